@@ -1,0 +1,34 @@
+#pragma once
+// File helpers. Names that come from outside input pass through isSafeName/safeJoin.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit::files {
+
+// A plain file name: [A-Za-z0-9._-], not "." or "..", no "..", 1..255 bytes.
+bool isSafeName(std::string_view name);
+// root + "/" + name when name is safe, else nothing.
+std::optional<std::string> safeJoin(std::string_view root, std::string_view name);
+// Joins with exactly one "/" between the parts.
+std::string join(std::string_view dir, std::string_view name);
+
+bool exists(const std::string& path);
+bool isDirectory(const std::string& path);
+// mkdir -p; mode applies to the folders it creates.
+bool makeDirectories(const std::string& path, unsigned mode = 0755);
+std::optional<std::string> read(const std::string& path);
+// Writes to a temporary name beside the target, then renames it over the target.
+bool writeAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
+bool copy(const std::string& from, const std::string& to);
+bool move(const std::string& from, const std::string& to);
+bool remove(const std::string& path);        // a file or an empty folder; true when gone
+bool removeAll(const std::string& path);     // recursively; true when gone
+std::optional<uint64_t> size(const std::string& path);
+std::optional<uint64_t> freeSpace(const std::string& path);
+// Names (not paths) of the entries of a folder, sorted.
+std::vector<std::string> list(const std::string& dir);
+
+}  // namespace kit::files

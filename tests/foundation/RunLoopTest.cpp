@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "kit/foundation/RunLoop.h"
+
+using namespace kit;
+
+TEST(RunLoop, TimersAndDelayedPostsFireInDateOrderByTheManualClock) {
+    ManualClock clock;
+    auto& loop = RunLoop::main();
+    std::vector<std::string> order;
+    auto late = loop.postDelayed(seconds(3), [&] { order.push_back("delayed-3"); });
+    auto early = Timer::scheduled(seconds(1), false, [&](Timer&) { order.push_back("timer-1"); });
+    auto tie = loop.postDelayed(seconds(1), [&] { order.push_back("delayed-1"); });
+    loop.post([&] { order.push_back("posted"); });
+
+    loop.runUntil([] { return false; }, seconds(0.05));
+    EXPECT_EQ(order, (std::vector<std::string>{"posted"}));  // nothing is due yet
+
+    clock.advance(seconds(1));
+    loop.runUntil([&] { return order.size() == 3; }, seconds(1));
+    clock.advance(seconds(5));
+    loop.runUntil([&] { return order.size() == 4; }, seconds(1));
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "timer-1", "delayed-1", "delayed-3"}));
+    EXPECT_EQ(loop.timerCount(), 0u);
+}
+
+TEST(RunLoop, RepeatingTimerSkipsMissedTicksAndStopsWhenInvalidated) {
+    ManualClock clock;
+    auto& loop = RunLoop::main();
+    int ticks = 0;
+    auto t = Timer::scheduled(seconds(1), true, [&](Timer& self) {
+        if (++ticks == 3) self.invalidate();
+    });
+    clock.advance(seconds(1));
+    loop.runUntil([&] { return ticks == 1; }, seconds(1));
+    clock.advance(seconds(3.5));  // three ticks missed: fires once, next on the grid
+    loop.runUntil([&] { return ticks == 2; }, seconds(1));
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(Clock::toSeconds(t->fireDate()) - Clock::toSeconds(clock.now()), 0.5);
+    clock.advance(seconds(0.5));
+    loop.runUntil([&] { return ticks == 3; }, seconds(1));
+    clock.advance(seconds(10));
+    loop.runFor(seconds(0.05));
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(t->isValid());
+}
+
+TEST(RunLoop, InvalidatedTimerReleasesItsTargetAndNeverCalls) {
+    ManualClock clock;
+    auto target = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = target;
+    auto t = RunLoop::main().postDelayed(seconds(1), [target] { ++*target; });
+    target.reset();
+    EXPECT_FALSE(watch.expired());  // the pending call keeps its target alive
+    t->invalidate();
+    EXPECT_TRUE(watch.expired());
+    clock.advance(seconds(2));
+    RunLoop::main().runFor(seconds(0.02));
+}
+
+TEST(RunLoop, WeaklyBoundCallSkipsAGoneTarget) {
+    auto target = std::make_shared<int>(0);
+    int calls = 0;
+    auto fn = weakly(target, [&](int& v) { ++v, ++calls; });
+    fn();
+    target.reset();
+    fn();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(RunLoop, WorkerResultReachesTheMainLoop) {
+    std::atomic<bool> onMain{false};
+    int result = 0;
+    detachThread([&] {
+        int computed = 6 * 7;
+        performOnMainThread([&, computed] {
+            result = computed;
+            onMain = RunLoop::isMainThread();
+        });
+    });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return result != 0; }, seconds(5)));
+    EXPECT_EQ(result, 42);
+    EXPECT_TRUE(onMain);
+}
+
+TEST(RunLoop, PerformOnMainWaitingRunsDirectlyOnMainAndBlocksAWorker) {
+    bool direct = false;
+    performOnMainThread([&] { direct = true; }, true);
+    EXPECT_TRUE(direct);
+
+    std::atomic<int> stage{0};
+    detachThread([&] {
+        performOnMainThread([&] { stage = 1; }, true);
+        stage = stage == 1 ? 2 : -1;  // ran before we resumed
+    });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return stage == 2; }, seconds(5)));
+}
+
+TEST(RunLoop, WorkerLoopRunsItsOwnPostsUntilStopped) {
+    std::shared_ptr<RunLoop> workerLoop;
+    std::atomic<bool> ready{false}, finished{false};
+    std::atomic<int> done{0};
+    detachThread([&] {
+        workerLoop = RunLoop::currentShared();
+        ready = true;
+        workerLoop->run();
+        finished = true;
+    });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return ready.load(); }, seconds(5)));
+    EXPECT_FALSE(workerLoop->isCurrent());
+    performOn(workerLoop, [&] { ++done; });
+    performOn(workerLoop, [&] { ++done; workerLoop->stop(); });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, seconds(5)));
+    EXPECT_EQ(done, 2);
+}

@@ -34,7 +34,7 @@ struct Rect {
     double minY() const;
     double midY() const;
     double maxY() const;
-    bool isEmpty() const;  // zero or negative area, or null
+    bool isEmpty() const;  // zero width or height, or null
     bool isNull() const { return isNull_; }
     static Rect null();
 

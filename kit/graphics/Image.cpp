@@ -1,0 +1,190 @@
+#include "kit/graphics/Image.h"
+
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <mutex>
+
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Log.h"
+#include "kit/graphics/Codecs.h"
+#include "kit/graphics/PixelConvert.h"
+
+namespace kit {
+
+namespace codecs {
+bool sizeAllowed(long long width, long long height) {
+    if (width <= 0 || height <= 0) return false;
+    if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max()) return false;
+    return static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) <= Image::kMaxPixels;
+}
+}  // namespace codecs
+
+Image::Image(int w, int h, PixelFormat f, std::vector<uint8_t> bytes, double scale, ImageOrientation o)
+    : width_(w), height_(h), format_(f), bytes_(std::move(bytes)), scale_(scale), orientation_(o) {}
+
+ImagePtr Image::create(int pixelWidth, int pixelHeight, const PixelFormat& format, std::vector<uint8_t> bytes,
+                       double scale, ImageOrientation orientation) {
+    if (!codecs::sizeAllowed(pixelWidth, pixelHeight)) {
+        Log::warning("Image: refused size " + std::to_string(pixelWidth) + "x" + std::to_string(pixelHeight));
+        return nullptr;
+    }
+    auto layout = pixels::layoutOf(format);
+    if (!layout) {
+        Log::warning("Image: unsupported pixel format");
+        return nullptr;
+    }
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
+    const int o = static_cast<int>(orientation);
+    if (o < 0 || o > 7) {
+        Log::warning("Image: invalid orientation " + std::to_string(o));
+        return nullptr;
+    }
+    PixelFormat f = format;
+    const size_t minRow = size_t(pixelWidth) * layout->bytesPerPixel;
+    if (f.bytesPerRow == 0) f.bytesPerRow = minRow;
+    if (f.bytesPerRow < minRow) {
+        Log::warning("Image: bytes per row too small");
+        return nullptr;
+    }
+    const size_t needed = f.bytesPerRow * size_t(pixelHeight - 1) + minRow;
+    if (bytes.size() < needed) {
+        Log::warning("Image: too few bytes for its size");
+        return nullptr;
+    }
+    return std::make_shared<const Image>(pixelWidth, pixelHeight, f, std::move(bytes), scale, orientation);
+}
+
+ImagePtr Image::createRGBA(int pixelWidth, int pixelHeight, std::vector<uint8_t> bytes, double scale) {
+    PixelFormat f;
+    f.alpha = AlphaInfo::PremultipliedLast;
+    f.bytesPerRow = pixelWidth > 0 ? size_t(pixelWidth) * 4 : 0;
+    return create(pixelWidth, pixelHeight, f, std::move(bytes), scale);
+}
+
+ImagePtr Image::decode(std::string_view data, double scale) {
+    if (data.empty()) {
+        Log::warning("Image: no data to decode");
+        return nullptr;
+    }
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
+    if (codecs::looksLikeJpeg(data)) return codecs::decodeJpeg(data, scale);
+    if (codecs::looksLikePng(data)) return codecs::decodePng(data, scale);
+    if (codecs::looksLikeGif(data)) {
+        auto frames = codecs::decodeGif(data);
+        if (frames.empty()) return nullptr;
+        ImagePtr first = frames.front().image;
+        if (scale == 1.0) return first;
+        return first->withScaleAndOrientation(scale, ImageOrientation::Up);
+    }
+    Log::warning("Image: data is not a JPEG, PNG or GIF picture");
+    return nullptr;
+}
+
+ImagePtr Image::fromFile(const std::string& path, double scale) {
+    auto data = files::read(path);
+    if (!data) {
+        Log::warning("Image: cannot read " + path);
+        return nullptr;
+    }
+    return decode(*data, scale);
+}
+
+std::vector<GifFrame> Image::decodeGif(std::string_view data) {
+    if (!codecs::looksLikeGif(data)) return {};
+    return codecs::decodeGif(data);
+}
+
+namespace {
+
+std::string bundleRoot() {
+    if (const char* env = std::getenv("RAZOZ_BUNDLE"); env && *env) return env;
+#ifdef RAZOZ_BUNDLE_DIR
+    return RAZOZ_BUNDLE_DIR;
+#else
+    return "bundle";
+#endif
+}
+
+// Decoded bundle pictures by file name; misses are remembered too.
+struct NamedCache {
+    std::mutex mutex;  // guards entries
+    std::map<std::string, ImagePtr> entries;
+};
+
+NamedCache& namedCache() {
+    static NamedCache cache;
+    return cache;
+}
+
+// "name@2x.png" is a picture at scale 2.
+double scaleFromName(const std::string& name) {
+    auto dot = name.rfind('.');
+    std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0) return 2.0;
+    if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@3x") == 0) return 3.0;
+    return 1.0;
+}
+
+}  // namespace
+
+ImagePtr Image::named(const std::string& name) {
+    auto path = files::safeJoin(bundleRoot(), name);
+    if (!path) {
+        Log::warning("Image: not a plain bundle name: " + name);
+        return nullptr;
+    }
+    NamedCache& cache = namedCache();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (auto it = cache.entries.find(name); it != cache.entries.end()) return it->second;
+    }
+    // Decode outside the lock so that threads asking for other names are not held up.
+    ImagePtr image;
+    if (files::exists(*path)) {
+        image = fromFile(*path, scaleFromName(name));
+    } else {
+        Log::warning("Image: no bundle picture named " + name);
+    }
+    std::lock_guard lock(cache.mutex);
+    auto [it, inserted] = cache.entries.emplace(name, image);
+    return it->second;
+}
+
+std::optional<std::string> Image::jpegData(double quality) const {
+    if (!(quality >= 0)) quality = 0;
+    if (quality > 1) quality = 1;
+    // No alpha in JPEG: transparent parts come out over black, as premultiplied colour reads.
+    auto rgba = rgbaPremultipliedBytes();
+    if (rgba.empty()) return std::nullopt;
+    return codecs::encodeJpeg(rgba.data(), width_, height_, static_cast<int>(std::lround(quality * 100)));
+}
+
+std::optional<std::string> Image::pngData() const {
+    auto rgba = pixels::toRGBAStraight(bytes(), width_, height_, format_);
+    if (rgba.empty()) return std::nullopt;
+    return codecs::encodePng(rgba.data(), width_, height_);
+}
+
+Size Image::size() const {
+    double w = width_ / scale_, h = height_ / scale_;
+    switch (orientation_) {
+        case ImageOrientation::Left:
+        case ImageOrientation::Right:
+        case ImageOrientation::LeftMirrored:
+        case ImageOrientation::RightMirrored:
+            return {h, w};
+        default:
+            return {w, h};
+    }
+}
+
+ImagePtr Image::withScaleAndOrientation(double scale, ImageOrientation orientation) const {
+    return create(width_, height_, format_, bytes_, scale, orientation);
+}
+
+std::vector<uint8_t> Image::rgbaPremultipliedBytes() const {
+    return pixels::toRGBAPremultiplied(bytes(), width_, height_, format_);
+}
+
+}  // namespace kit

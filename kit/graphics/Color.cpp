@@ -22,11 +22,11 @@ Color Color::withPattern(std::shared_ptr<const Image> image) {
 
 void Color::toBytes(uint8_t out[4]) const {
     auto clamp01 = [](double v) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0); };
-    const double a = clamp01(alpha);
-    out[0] = static_cast<uint8_t>(std::lround(clamp01(red) * a * 255));
-    out[1] = static_cast<uint8_t>(std::lround(clamp01(green) * a * 255));
-    out[2] = static_cast<uint8_t>(std::lround(clamp01(blue) * a * 255));
-    out[3] = static_cast<uint8_t>(std::lround(a * 255));
+    const double al = clamp01(a);
+    out[0] = static_cast<uint8_t>(std::lround(clamp01(r) * al * 255));
+    out[1] = static_cast<uint8_t>(std::lround(clamp01(g) * al * 255));
+    out[2] = static_cast<uint8_t>(std::lround(clamp01(b) * al * 255));
+    out[3] = static_cast<uint8_t>(std::lround(al * 255));
 }
 
 }  // namespace kit

@@ -8,13 +8,15 @@ namespace kit {
 class Image;
 
 struct Color {
-    double red = 0, green = 0, blue = 0, alpha = 1;
+    double r = 0, g = 0, b = 0, a = 1;
     // Set for a pattern colour: the picture tiled from the drawing space's origin.
     std::shared_ptr<const Image> pattern;
 
     bool operator==(const Color&) const = default;
 
-    static Color rgba(double r, double g, double b, double a = 1) { return Color{r, g, b, a, nullptr}; }
+    static Color rgba(double red, double green, double blue, double alpha = 1) {
+        return Color{red, green, blue, alpha, nullptr};
+    }
     // Components as 0..255 words, alpha 0..1.
     static Color fromWords(int r, int g, int b, double a = 1);
     // 0xAARRGGBB.
@@ -35,9 +37,9 @@ struct Color {
     static Color yellow() { return rgba(1, 1, 0); }
 
     bool isPattern() const { return pattern != nullptr; }
-    Color withAlpha(double a) const {
+    Color withAlpha(double alpha) const {
         Color c = *this;
-        c.alpha = a;
+        c.a = alpha;
         return c;
     }
     // Premultiplied 0..255 bytes r, g, b, a, rounded to nearest; pattern colours give their tint.

@@ -6,6 +6,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/UserDefaults.h"
 
 namespace razoz::test {
 
@@ -17,11 +18,13 @@ TempHome::TempHome() {
     kit::Paths::setHome(path_);
     kit::Paths::ensureLayout();
     kit::Settings::shared().reload();
+    kit::UserDefaults::resetForHome();
 }
 
 TempHome::~TempHome() {
     kit::Paths::setHome(previous_);
     kit::Settings::shared().reload();
+    kit::UserDefaults::resetForHome();
     kit::files::removeAll(path_);
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+// The phone the app believes it runs on: system version from the settings, a fixed model,
+// and an identifier made once per app home.
+#include <string>
+
+namespace kit {
+
+class Device {
+public:
+    static std::string systemName() { return "iPhone OS"; }
+    // Settings::kSystemVersion, e.g. "6.1.3".
+    static std::string systemVersion();
+    // Its leading number, e.g. 6.1 for "6.1.3"; 0 when it has none.
+    static double systemVersionNumber();
+    static std::string model() { return "iPhone"; }
+    static bool isMultitaskingSupported() { return true; }
+    // A random UUID kept in the app home (Library/device-identifier), made on first use.
+    static std::string identifier();
+};
+
+}  // namespace kit

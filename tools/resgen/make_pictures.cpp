@@ -1,0 +1,296 @@
+// Draws the pictures the photo looks load from the bundle: overlays, masks and the
+// colour-fever textures. Every picture is procedural (gradients, vignettes, value noise,
+// grain) with a fixed seed, so each build makes the same files.
+//
+//   resgen_pictures OUTPUT_FOLDER
+//
+// What each picture must do follows from how its look blends it: a screen or colour-dodge
+// layer is black where it should leave the photo alone, a multiply or colour-burn layer
+// white, an overlay or soft-light layer mid grey; lomo_mask.png is laid over the photo in
+// normal mode, so its centre is transparent; the fever textures matter by their alpha.
+// Masks fitted to the photo are 640 x 640 (the editor's square size); the masks used at
+// their own size (pure_white, simple_elegant1/2) must be 640 x 640 for a square photo.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/resgen/picture_io.h"
+
+namespace {
+
+struct Color {
+    float r = 0, g = 0, b = 0, a = 255;
+};
+
+Color operator+(Color x, Color y) { return {x.r + y.r, x.g + y.g, x.b + y.b, x.a}; }
+Color operator*(Color x, float k) { return {x.r * k, x.g * k, x.b * k, x.a}; }
+
+Color mix(Color x, Color y, float t) {
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
+}
+
+float clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
+
+float smoothstep(float edge0, float edge1, float x) {
+    float t = clamp01((x - edge0) / (edge1 - edge0));
+    return t * t * (3 - 2 * t);
+}
+
+// Integer hash of a lattice point; the same on every machine.
+uint32_t hash(int32_t x, int32_t y, uint32_t seed) {
+    uint32_t h = seed ^ (static_cast<uint32_t>(x) * 0x8da6b343u) ^ (static_cast<uint32_t>(y) * 0xd8163841u);
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return h;
+}
+
+float random01(int32_t x, int32_t y, uint32_t seed) { return static_cast<float>(hash(x, y, seed) >> 8) / 16777216.0f; }
+
+float valueNoise(float x, float y, uint32_t seed) {
+    const float fx = std::floor(x), fy = std::floor(y);
+    const auto ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
+    float tx = x - fx, ty = y - fy;
+    tx = tx * tx * (3 - 2 * tx);
+    ty = ty * ty * (3 - 2 * ty);
+    const float top = random01(ix, iy, seed) + (random01(ix + 1, iy, seed) - random01(ix, iy, seed)) * tx;
+    const float bottom =
+        random01(ix, iy + 1, seed) + (random01(ix + 1, iy + 1, seed) - random01(ix, iy + 1, seed)) * tx;
+    return top + (bottom - top) * ty;
+}
+
+// Fractal noise in 0..1.
+float fbm(float x, float y, uint32_t seed, int octaves = 4) {
+    float sum = 0, amplitude = 0.5f, norm = 0;
+    for (int i = 0; i < octaves; ++i) {
+        sum += valueNoise(x, y, seed + static_cast<uint32_t>(i) * 101u) * amplitude;
+        norm += amplitude;
+        x *= 2.03f;
+        y *= 2.03f;
+        amplitude *= 0.5f;
+    }
+    return sum / norm;
+}
+
+// Where a pixel lies: u, v in 0..1 across and down; d the distance from the centre, 1 at a corner.
+struct Spot {
+    int x, y;
+    float u, v, d;
+};
+
+float glow(const Spot& s, float cu, float cv, float spread) {
+    const float du = s.u - cu, dv = s.v - cv;
+    return std::exp(-(du * du + dv * dv) / spread);
+}
+
+using Recipe = std::function<Color(const Spot&)>;
+
+// Film grain: the same small offset on the three colour channels.
+Color grain(Color c, const Spot& s, uint32_t seed, float amount) {
+    const float n = (random01(s.x, s.y, seed) + random01(s.x, s.y, seed ^ 0x5bd1e995u) - 1.0f) * amount;
+    return {c.r + n, c.g + n, c.b + n, c.a};
+}
+
+resgen::Picture draw(int width, int height, int channels, const Recipe& recipe) {
+    resgen::Picture picture{width, height, channels, {}};
+    picture.pixels.resize(static_cast<size_t>(width) * height * channels);
+    const float halfDiagonal = std::sqrt(0.5f);
+    auto byte = [](float value) { return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 255.0f))); };
+    uint8_t* out = picture.pixels.data();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Spot s{x, y, (x + 0.5f) / width, (y + 0.5f) / height, 0};
+            s.d = std::hypot(s.u - 0.5f, s.v - 0.5f) / halfDiagonal;
+            const Color c = recipe(s);
+            *out++ = byte(c.r);
+            *out++ = byte(c.g);
+            *out++ = byte(c.b);
+            if (channels == 4) *out++ = byte(c.a);
+        }
+    }
+    return picture;
+}
+
+// A vignette from the centre colour to the edge colour, with grain.
+Recipe vignette(Color centre, Color edge, float from, float to, uint32_t seed, float grainAmount) {
+    return [=](const Spot& s) { return grain(mix(centre, edge, smoothstep(from, to, s.d)), s, seed, grainAmount); };
+}
+
+// Flame colours by heat, with the alpha of the heat.
+Color flame(float heat) {
+    const Color cool{214, 52, 8}, hot{255, 226, 120};
+    Color c = mix(cool, hot, clamp01(heat));
+    c.a = 255 * smoothstep(0.2f, 0.8f, heat);
+    return c;
+}
+
+struct Disc {
+    float u, v, radius;
+};
+
+std::vector<Disc> scatteredDiscs(int count, uint32_t seed) {
+    std::vector<Disc> discs;
+    for (int i = 0; i < count; ++i) {
+        discs.push_back({random01(i, 0, seed), random01(i, 1, seed), 0.025f + 0.085f * random01(i, 2, seed)});
+    }
+    return discs;
+}
+
+struct Output {
+    std::string name;
+    enum Kind { Jpeg, Png } kind;
+};
+
+struct Job {
+    std::vector<Output> outputs;
+    int width, height, channels;
+    Recipe recipe;
+};
+
+std::vector<Job> jobs() {
+    constexpr int kSize = 640;
+    const auto jpeg = Output::Jpeg;
+    const auto png = Output::Png;
+    std::vector<Job> list;
+
+    // 1977 look, blended in lighten: a faded rose lift with warm light leaks.
+    list.push_back({{{"m1977.jpg", jpeg}}, kSize, kSize, 3, [](const Spot& s) {
+                        Color c = Color{70, 40, 58} + Color{185, 140, 110} * glow(s, 0.92f, 0.08f, 0.12f) +
+                                  Color{150, 90, 100} * (0.6f * glow(s, 0.05f, 0.95f, 0.08f));
+                        return grain(c, s, 1977, 6);
+                    }});
+    // Noon look, blended in darken (stretched): warm light with darker warm corners.
+    list.push_back({{{"cnm.JPG", jpeg}}, kSize, kSize, 3, [](const Spot& s) {
+                        Color c = mix({255, 246, 222}, {196, 160, 120}, smoothstep(0.35f, 1.05f, s.d));
+                        return grain(c + Color{0, -6 * s.v, -18 * s.v}, s, 1030, 4);
+                    }});
+
+    // Colour-fever textures: what counts is where they are opaque.
+    list.push_back({{{"fire.png", png}}, kSize, kSize, 4, [](const Spot& s) {
+                        // flames rising from the bottom edge
+                        const float n = fbm(s.u * 6, s.v * 4 - 0.3f, 4101, 5);
+                        return flame((s.v - 0.3f) * 1.5f + (n - 0.5f) * 1.4f);
+                    }});
+    list.push_back({{{"fire2.png", png}}, kSize, kSize, 4, [](const Spot& s) {
+                        // light leaks streaming in from the left edge
+                        const float n = fbm(s.u * 1.5f, s.v * 7, 4102, 4);
+                        return flame(std::exp(-s.u * 3.2f) * (0.4f + 1.2f * n));
+                    }});
+    list.push_back({{{"fire3.png", png}}, kSize, kSize, 4, [](const Spot& s) {
+                        // bursts from the four corners, clear in the middle
+                        const float n = fbm(s.u * 5, s.v * 5, 4103, 4);
+                        return flame(smoothstep(0.45f, 1.0f, s.d) * (0.6f + 0.9f * n));
+                    }});
+    const auto discs = scatteredDiscs(28, 4104);
+    list.push_back({{{"fire4.png", png}}, kSize, kSize, 4, [discs](const Spot& s) {
+                        // soft out-of-focus lights
+                        float heat = 0;
+                        for (const Disc& disc : discs) {
+                            const float dist = std::hypot(s.u - disc.u, s.v - disc.v);
+                            heat += 1 - smoothstep(disc.radius * 0.7f, disc.radius, dist);
+                        }
+                        return flame(0.25f + 0.6f * std::min(heat, 1.0f) + 0.15f * fbm(s.u * 8, s.v * 8, 4105, 3));
+                    }});
+
+    // Red sun: a screen layer (black = untouched) and an overlay layer (grey = untouched).
+    list.push_back({{{"redsun_screen.jpg", jpeg}, {"redsun_screen.png", png}}, kSize, kSize, 3,
+                    [](const Spot& s) {
+                        Color c = Color{255, 130, 50} * (0.95f * glow(s, 0.8f, 0.2f, 0.09f)) +
+                                  Color{40, 12, 0} * (0.5f * (1 - s.v));
+                        return grain(c, s, 2801, 3);
+                    }});
+    list.push_back({{{"redsun_overly.jpg", jpeg}, {"redsun_overly.png", png}}, kSize, kSize, 3,
+                    [](const Spot& s) {
+                        Color c = mix({168, 132, 104}, {120, 104, 116}, s.v);
+                        return grain(c + Color{-30, -30, -30} * smoothstep(0.5f, 1.1f, s.d), s, 2802, 3);
+                    }});
+    // Grand bleu: two overlay layers, blue at top and bottom, and a dark blue vignette.
+    list.push_back({{{"grandbleu_tb.jpg", jpeg}, {"grandbleu_tb.png", png}}, kSize, kSize, 3,
+                    [](const Spot& s) {
+                        const float edge = std::pow(std::abs(s.v - 0.5f) * 2, 1.3f);
+                        return grain(mix({128, 134, 150}, {62, 92, 150}, edge), s, 2901, 3);
+                    }});
+    list.push_back({{{"grandbleu_m.jpg", jpeg}, {"grandbleu_m.png", png}}, kSize, kSize, 3,
+                    vignette({150, 152, 166}, {70, 84, 118}, 0.2f, 1.0f, 2902, 3)});
+    // Vivid: a warm overlay vignette.
+    list.push_back({{{"vivo_mask.jpg", jpeg}}, kSize, kSize, 3,
+                    vignette({156, 142, 124}, {104, 100, 112}, 0.1f, 1.0f, 3401, 3)});
+    // Pro: multiply, white over the middle of the photo.
+    list.push_back({{{"pro_mask.png", png}}, kSize, kSize, 3,
+                    vignette({255, 255, 255}, {150, 140, 132}, 0.45f, 1.1f, 4901, 2)});
+    // Pure white: an airy overlay, used at its own size.
+    list.push_back({{{"pure_white.jpg", jpeg}}, kSize, kSize, 3,
+                    vignette({176, 174, 170}, {134, 134, 136}, 0.0f, 1.0f, 4001, 2)});
+    // Simple elegant, own size: a dim screen light from the top left and a colour-burn tone.
+    list.push_back({{{"simple_elegant1.jpg", jpeg}}, kSize, kSize, 3, [](const Spot& s) {
+                        return grain(Color{8, 14, 18} + Color{96, 110, 96} * glow(s, 0.1f, 0.05f, 0.18f), s, 4111,
+                                     2);
+                    }});
+    list.push_back({{{"simple_elegant2.jpg", jpeg}}, kSize, kSize, 3,
+                    vignette({246, 238, 222}, {190, 176, 160}, 0.3f, 1.1f, 4112, 2)});
+    // Trudirect: a cool screen haze with a light streak, and an overlay vignette.
+    list.push_back({{{"tru_mask1.jpg", jpeg}}, kSize, kSize, 3, [](const Spot& s) {
+                        const float band = s.u - 0.6f * s.v - 0.55f;
+                        Color c = Color{36, 58, 92} * ((1 - s.v) * (1 - s.v)) +
+                                  Color{60, 50, 30} * std::exp(-band * band / 0.004f);
+                        return grain(c, s, 4201, 3);
+                    }});
+    list.push_back({{{"tru_mask2.jpg", jpeg}}, kSize, kSize, 3,
+                    vignette({136, 130, 124}, {72, 70, 78}, 0.25f, 1.05f, 4202, 3)});
+    // Dark green: handed to the look, which does not blend it.
+    list.push_back({{{"darkg_mask.jpg", jpeg}}, kSize, kSize, 3,
+                    vignette({64, 96, 66}, {12, 32, 22}, 0.0f, 1.0f, 4301, 3)});
+    // Lomo: laid over the photo in normal mode, so only the corners darken it.
+    list.push_back({{{"lomo_mask.png", png}}, kSize, kSize, 4, [](const Spot& s) {
+                        Color c{14, 8, 22, 215 * smoothstep(0.42f, 1.0f, s.d)};
+                        return c;
+                    }});
+    // Pink world: a multiply tint (white middle) and a screen glow from the bottom left.
+    list.push_back({{{"pink_mask1.jpg", jpeg}}, kSize, kSize, 3,
+                    vignette({255, 250, 250}, {240, 190, 206}, 0.3f, 1.1f, 5201, 2)});
+    list.push_back({{{"pink_mask2.jpg", jpeg}}, kSize, kSize, 3, [](const Spot& s) {
+                        return grain(Color{128, 54, 86} * glow(s, 0.15f, 0.85f, 0.2f), s, 5202, 3);
+                    }});
+    // Split: a colour-dodge streak across the diagonal and a screen haze from the top right.
+    list.push_back({{{"split_mask1.jpg", jpeg}}, kSize, kSize, 3, [](const Spot& s) {
+                        const float band = s.u + s.v - 1.0f;
+                        return grain(Color{70, 48, 30} * std::exp(-band * band / 0.03f), s, 5301, 3);
+                    }});
+    list.push_back({{{"split_mask2.jpg", jpeg}}, kSize, kSize, 3, [](const Spot& s) {
+                        return grain(Color{60, 90, 120} * glow(s, 0.9f, 0.1f, 0.25f), s, 5302, 3);
+                    }});
+    return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: resgen_pictures OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path folder(argv[1]);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "resgen_pictures: cannot create %s: %s\n", folder.c_str(), ec.message().c_str());
+        return 1;
+    }
+    for (const Job& job : jobs()) {
+        const resgen::Picture picture = draw(job.width, job.height, job.channels, job.recipe);
+        for (const Output& output : job.outputs) {
+            const std::string path = (folder / output.name).string();
+            const bool ok = output.kind == Output::Png ? resgen::writePng(path, picture)
+                                                       : resgen::writeJpeg(path, picture, 90);
+            if (!ok) return 1;
+        }
+    }
+    return 0;
+}

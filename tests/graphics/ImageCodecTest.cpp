@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <gif_lib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kit/foundation/Log.h"
+#include "kit/graphics/Image.h"
+
+using namespace kit;
+
+namespace {
+
+// Straight RGBA picture: a red left half, a blue right half, green bottom row.
+ImagePtr stripes(int w, int h, uint8_t alpha = 255) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            if (y == h - 1) { p[0] = 0; p[1] = 255; p[2] = 0; }
+            else if (x < w / 2) { p[0] = 255; p[1] = 0; p[2] = 0; }
+            else { p[0] = 0; p[1] = 0; p[2] = 255; }
+            p[3] = alpha;
+        }
+    PixelFormat f;
+    f.alpha = AlphaInfo::Last;
+    return Image::create(w, h, f, std::move(px));
+}
+
+std::vector<uint8_t> pixelAt(const ImagePtr& img, int x, int y) {
+    auto rgba = img->rgbaPremultipliedBytes();
+    const uint8_t* p = &rgba[(size_t(y) * img->pixelWidth() + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// An APP1 Exif block (big-endian TIFF) carrying only the orientation tag.
+std::string withExifOrientation(const std::string& jpeg, int orientation) {
+    std::string tiff = std::string("MM\0\x2a\0\0\0\x08", 8);
+    tiff += std::string("\0\x01", 2);                                     // one entry
+    tiff += std::string("\x01\x12\0\x03\0\0\0\x01", 8);                   // orientation, SHORT, 1
+    tiff += std::string(1, '\0') + char(orientation) + std::string(2, '\0');
+    tiff += std::string(4, '\0');                                         // no next IFD
+    std::string body = std::string("Exif\0\0", 6) + tiff;
+    const size_t len = body.size() + 2;
+    std::string app1 = std::string("\xFF\xE1", 2) + char(len >> 8) + char(len & 0xFF) + body;
+    return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+}
+
+struct GifWriter {
+    std::string out;
+    static int write(GifFileType* gif, const GifByteType* data, int len) {
+        static_cast<GifWriter*>(gif->UserData)->out.append(reinterpret_cast<const char*>(data), len);
+        return len;
+    }
+};
+
+// A 4 x 2 GIF: frame 1 all red (delay 0.1 s), frame 2 paints only the left half blue with
+// a transparent right half (delay 0.25 s), so the red shows through there.
+std::string twoFrameGif() {
+    GifWriter writer;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&writer, GifWriter::write, &error);
+    GifColorType colours[4] = {{255, 0, 0}, {0, 0, 255}, {0, 0, 0}, {0, 0, 0}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, 4, 2, 2, 0, map);
+    auto putFrame = [&](int delay, int transparent, std::vector<GifByteType> rows) {
+        GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, delay, transparent};
+        GifByteType ext[4];
+        EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+        EGifPutImageDesc(gif, 0, 0, 4, 2, false, nullptr);
+        for (int y = 0; y < 2; ++y) EGifPutLine(gif, rows.data() + y * 4, 4);
+    };
+    putFrame(10, NO_TRANSPARENT_COLOR, {0, 0, 0, 0, 0, 0, 0, 0});
+    putFrame(25, 2, {1, 1, 2, 2, 1, 1, 2, 2});
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return writer.out;
+}
+
+class QuietLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = Log::setSink([this](Log::Level, const std::string& m) { lines.push_back(m); });
+    }
+    void TearDown() override { Log::setSink(previous_); }
+    std::vector<std::string> lines;
+    Log::Sink previous_;
+};
+
+using ImageCodec = QuietLog;
+
+}  // namespace
+
+TEST(Image, CreateChecksSizesAndBytes) {
+    PixelFormat f;
+    EXPECT_TRUE(Image::create(2, 2, f, std::vector<uint8_t>(16)));
+    EXPECT_FALSE(Image::create(2, 2, f, std::vector<uint8_t>(15)));
+    EXPECT_FALSE(Image::create(0, 2, f, {}));
+    EXPECT_FALSE(Image::create(-1, 2, f, {}));
+    EXPECT_FALSE(Image::create(70000, 70000, f, {}));  // over the pixel cap, before any allocation
+    f.bytesPerRow = 4;  // shorter than a row
+    EXPECT_FALSE(Image::create(2, 2, f, std::vector<uint8_t>(16)));
+    f.bytesPerRow = 12;  // padded rows; the last row need not be padded
+    auto padded = Image::create(2, 2, f, std::vector<uint8_t>(20));
+    ASSERT_TRUE(padded);
+    EXPECT_EQ(padded->bytesPerRow(), 12u);
+}
+
+TEST(Image, SizeIsInPointsAndFollowsTheOrientation) {
+    auto img = Image::createRGBA(40, 20, std::vector<uint8_t>(40 * 20 * 4), 2.0);
+    EXPECT_EQ(img->size(), (Size{20, 10}));
+    EXPECT_EQ(img->withScaleAndOrientation(2.0, ImageOrientation::Right)->size(), (Size{10, 20}));
+    EXPECT_EQ(img->withScaleAndOrientation(1.0, ImageOrientation::LeftMirrored)->size(), (Size{20, 40}));
+    EXPECT_EQ(img->withScaleAndOrientation(1.0, ImageOrientation::DownMirrored)->size(), (Size{40, 20}));
+}
+
+TEST(Image, RgbaPremultipliedReadsEveryByteOrder) {
+    // One half-transparent orange pixel, premultiplied (100, 50, 0, 128), in each layout.
+    struct Case {
+        AlphaInfo alpha;
+        ByteOrder order;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {AlphaInfo::PremultipliedLast, ByteOrder::Default, {100, 50, 0, 128}},
+        {AlphaInfo::PremultipliedFirst, ByteOrder::Default, {128, 100, 50, 0}},
+        {AlphaInfo::PremultipliedFirst, ByteOrder::Little32, {0, 50, 100, 128}},
+        {AlphaInfo::PremultipliedLast, ByteOrder::Little32, {128, 0, 50, 100}},
+        {AlphaInfo::Last, ByteOrder::Default, {199, 100, 0, 128}},
+        {AlphaInfo::First, ByteOrder::Big32, {128, 199, 100, 0}},
+    };
+    for (const Case& c : cases) {
+        PixelFormat f;
+        f.alpha = c.alpha;
+        f.order = c.order;
+        auto img = Image::create(1, 1, f, c.bytes);
+        ASSERT_TRUE(img);
+        EXPECT_EQ(img->rgbaPremultipliedBytes(), (std::vector<uint8_t>{100, 50, 0, 128}))
+            << int(c.alpha) << "/" << int(c.order);
+    }
+    PixelFormat skip;
+    skip.alpha = AlphaInfo::NoneSkipFirst;
+    EXPECT_EQ(Image::create(1, 1, skip, {7, 1, 2, 3})->rgbaPremultipliedBytes(), (std::vector<uint8_t>{1, 2, 3, 255}));
+    PixelFormat grey;
+    grey.grey = true;
+    grey.alpha = AlphaInfo::None;
+    grey.bitsPerPixel = 8;
+    EXPECT_EQ(Image::create(1, 1, grey, {90})->rgbaPremultipliedBytes(), (std::vector<uint8_t>{90, 90, 90, 255}));
+}
+
+TEST_F(ImageCodec, PngRoundTripKeepsEveryByte) {
+    auto img = stripes(7, 5, 128);
+    auto png = img->pngData();
+    ASSERT_TRUE(png);
+    auto back = Image::decode(*png);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelWidth(), 7);
+    EXPECT_EQ(back->pixelHeight(), 5);
+    EXPECT_EQ(back->rgbaPremultipliedBytes(), img->rgbaPremultipliedBytes());
+}
+
+TEST_F(ImageCodec, JpegRoundTripKeepsSizeAndColoursClose) {
+    auto img = stripes(32, 16);
+    auto jpeg = img->jpegData(0.9);
+    ASSERT_TRUE(jpeg);
+    auto back = Image::decode(*jpeg, 2.0);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelWidth(), 32);
+    EXPECT_EQ(back->pixelHeight(), 16);
+    EXPECT_EQ(back->scale(), 2.0);
+    EXPECT_EQ(back->orientation(), ImageOrientation::Up);
+    auto left = pixelAt(back, 4, 4), right = pixelAt(back, 28, 4);
+    EXPECT_GT(left[0], 230);
+    EXPECT_LT(left[2], 30);
+    EXPECT_GT(right[2], 230);
+    EXPECT_EQ(left[3], 255);
+    // A lower quality makes a smaller file.
+    EXPECT_LT(stripes(64, 64)->jpegData(0.1)->size(), stripes(64, 64)->jpegData(1.0)->size());
+}
+
+TEST_F(ImageCodec, JpegExifOrientationIsRead) {
+    const std::string jpeg = *stripes(8, 4)->jpegData(0.8);
+    const std::pair<int, ImageOrientation> cases[] = {
+        {1, ImageOrientation::Up},           {2, ImageOrientation::UpMirrored},
+        {3, ImageOrientation::Down},         {4, ImageOrientation::DownMirrored},
+        {5, ImageOrientation::LeftMirrored}, {6, ImageOrientation::Right},
+        {7, ImageOrientation::RightMirrored}, {8, ImageOrientation::Left},
+        {9, ImageOrientation::Up},  // out of range: ignored
+    };
+    for (auto [exif, expected] : cases) {
+        auto img = Image::decode(withExifOrientation(jpeg, exif));
+        ASSERT_TRUE(img) << exif;
+        EXPECT_EQ(img->orientation(), expected) << exif;
+        EXPECT_EQ(img->pixelWidth(), 8);
+    }
+    EXPECT_EQ(Image::decode(withExifOrientation(jpeg, 6))->size(), (Size{4, 8}));
+}
+
+TEST_F(ImageCodec, GifFramesAreComposedWithTheirDelays) {
+    auto frames = Image::decodeGif(twoFrameGif());
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_DOUBLE_EQ(frames[0].delay, 0.10);
+    EXPECT_DOUBLE_EQ(frames[1].delay, 0.25);
+    EXPECT_EQ(pixelAt(frames[0].image, 3, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(frames[1].image, 0, 0), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(pixelAt(frames[1].image, 3, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
+    // decode() gives the first frame.
+    EXPECT_EQ(pixelAt(Image::decode(twoFrameGif()), 0, 0), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_TRUE(Image::decodeGif(*stripes(2, 2)->pngData()).empty());
+}
+
+TEST_F(ImageCodec, BadDataGivesNothingAndALogLine) {
+    const std::string png = *stripes(40, 40)->pngData();
+    const std::string jpeg = *stripes(40, 40)->jpegData(0.8);
+    const std::string gif = twoFrameGif();
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"text", "hello, this is not a picture"},
+        {"png signature only", png.substr(0, 8)},
+        {"png truncated", png.substr(0, png.size() / 2)},
+        {"jpeg header only", jpeg.substr(0, 20)},
+        {"jpeg truncated", jpeg.substr(0, jpeg.size() / 2)},
+        {"gif truncated", gif.substr(0, gif.size() - 8)},
+    };
+    for (const auto& [name, data] : cases) {
+        lines.clear();
+        EXPECT_FALSE(Image::decode(data)) << name;
+        EXPECT_FALSE(lines.empty()) << name;
+    }
+    EXPECT_TRUE(Image::decodeGif(gif.substr(0, gif.size() - 8)).empty());
+}
+
+TEST_F(ImageCodec, AbsurdDeclaredSizesAreRefusedBeforeDecoding) {
+    // A PNG header claiming 100000 x 100000 pixels.
+    std::string png = *stripes(1, 1)->pngData();
+    auto putU32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) png[at + i] = char(v >> (24 - 8 * i));
+    };
+    putU32(16, 100000);
+    putU32(20, 100000);
+    EXPECT_FALSE(Image::decode(png));
+    // A GIF screen of 65535 x 65535.
+    std::string gif = twoFrameGif();
+    gif[6] = gif[7] = gif[8] = gif[9] = char(0xFF);
+    EXPECT_TRUE(Image::decodeGif(gif).empty());
+    // A JPEG frame header of 60000 x 60000.
+    std::string jpeg = *stripes(8, 8)->jpegData(0.8);
+    size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    jpeg[sof + 5] = char(0xEA); jpeg[sof + 6] = char(0x60);
+    jpeg[sof + 7] = char(0xEA); jpeg[sof + 8] = char(0x60);
+    EXPECT_FALSE(Image::decode(jpeg));
+}

@@ -1,0 +1,459 @@
+#include "VexaImage/VexaKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vexa {
+
+namespace {
+
+template <class Fn>
+void forEachPixel(_VexaImage* image, Fn&& fn) {
+    for (int y = 0; y < image->nHeight; ++y) {
+        unsigned char* p = image->pData + static_cast<size_t>(y) * image->nBytesPerRow;
+        for (int x = 0; x < image->nWidth; ++x, p += 4) fn(p);
+    }
+}
+
+// Tables handed in by callers may hold anything; stored bytes stay within 0..255.
+void mapMasked(_VexaImage* image, const int* table, ChannelMask mask, bool alphaToo) {
+    uint8_t lut[256];
+    for (int i = 0; i < 256; ++i) lut[i] = clampByte(table[i]);
+    const bool r = mask & kChannelRed, g = mask & kChannelGreen, b = mask & kChannelBlue;
+    const bool a = alphaToo && (mask & kChannelAlpha);
+    forEachPixel(image, [&](unsigned char* p) {
+        if (r) p[0] = lut[p[0]];
+        if (g) p[1] = lut[p[1]];
+        if (b) p[2] = lut[p[2]];
+        if (a) p[3] = lut[p[3]];
+    });
+}
+
+struct SaturationTables {
+    int redToOther[256], redToRed[256], greenToOther[256], greenToGreen[256], blueToOther[256], blueToBlue[256];
+
+    explicit SaturationTables(int amount) {
+        buildSaturationTables(redToOther, redToRed, greenToOther, greenToGreen, blueToOther, blueToBlue, 256, amount);
+    }
+    void apply(unsigned char* p) const {
+        const int r = p[0], g = p[1], b = p[2];
+        p[0] = clampByte(redToRed[r] + greenToOther[g] + blueToOther[b]);
+        p[1] = clampByte(redToOther[r] + greenToGreen[g] + blueToOther[b]);
+        p[2] = clampByte(redToOther[r] + greenToOther[g] + blueToBlue[b]);
+    }
+};
+
+template <class Pred>
+int saturationWhere(_VexaImage* image, int amount, Pred&& pred) {
+    if (amount == 0) return 1;
+    if (!isRGBA32(image)) return 0;
+    const SaturationTables tables(amount);
+    forEachPixel(image, [&](unsigned char* p) {
+        if (pred(p[0], p[1], p[2])) tables.apply(p);
+    });
+    return 1;
+}
+
+int clampAmount(int amount) { return clampInt(amount, -100, 100); }
+
+}  // namespace
+
+int applyTableChannels(_VexaImage* image, const int* table, int tableLength, ChannelMask mask) {
+    if (table == nullptr || tableLength != kTableLength || !isRGBA32(image)) return 0;
+    mapMasked(image, table, mask, true);
+    return 1;
+}
+
+int applyTableRgb(_VexaImage* image, const int* table, int tableLength) {
+    if (table == nullptr || tableLength != kTableLength || !isRGBA32(image)) return 0;
+    mapMasked(image, table, kChannelRed | kChannelGreen | kChannelBlue, false);
+    return 1;
+}
+
+int buildLevelsTable(int* table, int tableLength, double black, double white, double gamma) {
+    if (table == nullptr || tableLength != kTableLength) return 0;
+    if (!(gamma >= 0.01 && gamma <= 9.99)) return 0;
+    const int lo = checkedInt(black);
+    const int hi = checkedInt(white);
+    const double e = (hi == lo) ? 1.0 : 1.0 / (static_cast<double>(hi) - lo);
+    for (int i = 0; i < 256; ++i) {
+        const double base = e * (static_cast<double>(i) - lo);
+        double v;
+        if (gamma == 1.0) {
+            v = e * 255 * (static_cast<double>(i) - lo);
+        } else if (base < 0) {
+            v = 0;  // below the black point
+        } else {
+            v = std::pow(base, 1 / gamma) * 255;
+        }
+        table[i] = clampInt(checkedInt(v), 0, 255);
+    }
+    return 1;
+}
+
+int adjustLevels(_VexaImage* image, ChannelMask mask, double black, double white, double gamma) {
+    int table[256];
+    if (!buildLevelsTable(table, 256, black, white, gamma)) return 0;
+    applyTableChannels(image, table, 256, mask);
+    return 1;
+}
+
+int buildOutputLevelsTable(int* table, int tableLength, double low, double high) {
+    if (table == nullptr || tableLength != kTableLength) return 0;
+    const int lo = checkedInt(low);
+    const int hi = checkedInt(high);
+    for (int i = 0; i < 256; ++i) {
+        const int64_t v = int64_t{lo} + checkedInt((static_cast<double>(hi) - lo) / 255.0 * i);
+        table[i] = static_cast<int>(std::clamp<int64_t>(v, 0, 255));
+    }
+    return 1;
+}
+
+int adjustOutputLevels(_VexaImage* image, ChannelMask mask, double low, double high) {
+    int table[256];
+    buildOutputLevelsTable(table, 256, low, high);
+    applyTableChannels(image, table, 256, mask);
+    return 1;
+}
+
+int invertChannels(_VexaImage* image, ChannelMask mask) {
+    if (!isRGBA32(image)) return 0;
+    const bool r = mask & kChannelRed, g = mask & kChannelGreen, b = mask & kChannelBlue;
+    forEachPixel(image, [&](unsigned char* p) {
+        if (r) p[0] = 255 - p[0];
+        if (g) p[1] = 255 - p[1];
+        if (b) p[2] = 255 - p[2];
+    });
+    return 1;
+}
+
+int desaturate(_VexaImage* image, int mode) {
+    if (!isRGBA32(image)) return 0;
+    forEachPixel(image, [&](unsigned char* p) {
+        const int grey = mode == 1 ? greyWeighted(p[0], p[1], p[2]) : greyAverage(p[0], p[1], p[2]);
+        p[0] = p[1] = p[2] = static_cast<unsigned char>(grey);
+    });
+    return 1;
+}
+
+int blackWhiteMix(_VexaImage* image, int reds, int yellows, int greens, int cyans, int blues, int magentas) {
+    if (!isRGBA32(image)) return 0;
+    forEachPixel(image, [&](unsigned char* p) {
+        const int r = p[0], g = p[1], b = p[2];
+        int mx, mid, mn, wMax, wMid;
+        if (r >= g && r >= b) {
+            mx = r;
+            wMax = reds;
+            if (g >= b) {
+                mid = g, mn = b, wMid = yellows;
+            } else {
+                mid = b, mn = g, wMid = magentas;
+            }
+        } else if (g >= b) {
+            mx = g;
+            wMax = greens;
+            if (r >= b) {
+                mid = r, mn = b, wMid = yellows;
+            } else {
+                mid = b, mn = r, wMid = cyans;
+            }
+        } else {
+            mx = b;
+            wMax = blues;
+            if (r >= g) {
+                mid = r, mn = g, wMid = magentas;
+            } else {
+                mid = g, mn = r, wMid = cyans;
+            }
+        }
+        // Wide arithmetic: weights come from callers and are not bounded.
+        const int64_t grey = mn + (int64_t{wMid} * (mid - mn) + int64_t{wMax} * (mx - mid) + 50) / 100;
+        p[0] = p[1] = p[2] = static_cast<unsigned char>(std::clamp<int64_t>(grey, 0, 255));
+    });
+    return 1;
+}
+
+int adjustBrightness(_VexaImage* image, int amount) {
+    if (amount == 0) return 1;
+    if (!isRGBA32(image)) return 0;
+    const int add = clampInt(amount, -255, 255);
+    forEachPixel(image, [&](unsigned char* p) {
+        p[0] = clampByte(p[0] + add);
+        p[1] = clampByte(p[1] + add);
+        p[2] = clampByte(p[2] + add);
+    });
+    return 1;
+}
+
+int buildContrastTable(int* table, int tableLength, int amount) {
+    if (table == nullptr || tableLength != kTableLength) return 0;
+    const int c = amount < -100 ? 0 : (amount > 100 ? 254 : amount * 127 / 100 + 127);
+    for (int i = 0; i < 256; ++i) table[i] = clampByte((127 - c) / 2 + i * c / 127);
+    return 1;
+}
+
+int adjustContrast(_VexaImage* image, int amount) {
+    if (amount == 0) return 1;
+    int table[256];
+    buildContrastTable(table, 256, amount);
+    return applyTableRgb(image, table, 256);
+}
+
+int shiftYellowTones(_VexaImage* image, float strength) {
+    if (!isRGBA32(image)) return 0;
+    const float s = strength;
+    forEachPixel(image, [&](unsigned char* p) {
+        const int r = p[0], g = p[1], b = p[2];
+        if (!(b < r && b < g)) return;
+        if (r == g) {
+            p[2] = static_cast<unsigned char>(r);
+            return;
+        }
+        const int mx = std::max(r, g);
+        const int mid = std::min(r, g);
+        const int d1 = mid - b;
+        const int d2 = mx - mid;
+        if (d1 / d2 >= 3) {
+            p[0] = p[1] = p[2] = static_cast<unsigned char>(mx);
+            return;
+        }
+        if (d2 / d1 > 2) return;
+        const int newBlue = checkedInt(static_cast<float>(b) + static_cast<float>(2 * d1 - (mx - b) / 2) * s);
+        int newMid;
+        if (d2 / d1 == 0) {
+            newMid = mid + d2 / 2 + (d1 - d2) / 4;
+        } else {
+            newMid = checkedInt(static_cast<float>(mid) + static_cast<float>(3 * d1 - d2) * s * 0.25f);
+        }
+        const unsigned char midByte = static_cast<unsigned char>(clampInt(newMid, 0, mx));
+        if (r > g) {
+            p[1] = midByte;
+        } else {
+            p[0] = midByte;
+        }
+        p[2] = static_cast<unsigned char>(clampInt(newBlue, 0, mx));
+    });
+    return 1;
+}
+
+int buildSaturationTables(int* redToOther, int* redToRed, int* greenToOther, int* greenToGreen, int* blueToOther,
+                          int* blueToBlue, int tableLength, int amount) {
+    if (!redToOther || !redToRed || !greenToOther || !greenToGreen || !blueToOther || !blueToBlue) return 0;
+    if (tableLength != kTableLength) return 0;
+    int a = clampAmount(amount);
+    if (a > 0) a *= 3;
+    const double factor = 1 + a / 100.0;
+    const double k = 1 - factor;
+    for (int i = 0; i < 256; ++i) {
+        redToOther[i] = checkedInt(k * 0.3086 * i);
+        redToRed[i] = checkedInt((factor + k * 0.3086) * i);
+        greenToOther[i] = checkedInt(k * 0.6094 * i);
+        greenToGreen[i] = checkedInt((factor + k * 0.6094) * i);
+        blueToOther[i] = checkedInt(k * 0.082 * i);
+        blueToBlue[i] = checkedInt((factor + k * 0.082) * i);
+    }
+    return 1;
+}
+
+int adjustSaturation(_VexaImage* image, int amount) {
+    return saturationWhere(image, amount, [](int, int, int) { return true; });
+}
+int adjustSaturationReds(_VexaImage* image, int amount) {
+    return saturationWhere(image, amount, [](int r, int g, int b) { return r > g && r > b; });
+}
+int adjustSaturationGreens(_VexaImage* image, int amount) {
+    return saturationWhere(image, amount, [](int r, int g, int b) { return g > r && g > b; });
+}
+int adjustSaturationBlues(_VexaImage* image, int amount) {
+    return saturationWhere(image, amount, [](int r, int g, int b) { return b > r && b > g; });
+}
+int adjustSaturationCyans(_VexaImage* image, int amount) {
+    return saturationWhere(image, amount, [](int r, int g, int b) { return r < g && r < b; });
+}
+int adjustSaturationYellows(_VexaImage* image, int amount) {
+    return saturationWhere(image, amount, [](int r, int g, int b) { return b < r && b < g; });
+}
+int adjustSaturationYellowsNarrow(_VexaImage* image, int amount) {
+    return saturationWhere(image, amount, [](int r, int g, int b) {
+        return b < r && b < g && (std::max(r, g) - std::min(r, g)) / (std::min(r, g) - b) <= 2;
+    });
+}
+
+void hslSaturatePixel(unsigned char* p, int a) {
+    const int r = p[0], g = p[1], b = p[2];
+    const int mx = std::max({r, g, b});
+    const int mn = std::min({r, g, b});
+    if (mx == mn) return;
+    const int sum = mx + mn;
+    const int s = (mx - mn) * 255 / (sum <= 255 ? sum : 510 - sum);
+    const int l = sum / 2;
+    if (a > 0) a = (a + s < 255) ? 65025 / (255 - a) - 255 : 65025 / s - 255;
+    for (int c = 0; c < 3; ++c) p[c] = clampByte(p[c] + a * (p[c] - l) / 255);
+}
+
+int adjustSaturationHsl(_VexaImage* image, int amount) {
+    if (!isRGBA32(image)) return 1;
+    const int a = amount < -100 ? -255 : (amount > 100 ? 255 : amount * 255 / 100);
+    forEachPixel(image, [&](unsigned char* p) { hslSaturatePixel(p, a); });
+    return 1;
+}
+
+int saturationBandMagentas(_VexaImage* image, int amount) {
+    if (!isRGBA32(image)) return 0;
+    const int am = clampAmount(amount);
+    forEachPixel(image, [&](unsigned char* p) {
+        const int r = p[0], g = p[1], b = p[2];
+        if (!(g < r && g < b)) return;
+        if (r == b) {
+            p[0] = p[2] = clampByte(r + (r - g) * am / 100);
+            return;
+        }
+        const int hi = std::max(r, b);
+        const int lo = std::min(r, b);
+        const float h = static_cast<float>(lo - g) / static_cast<float>(hi - lo);
+        int shiftLo, shiftHi;
+        if (h < 3) {
+            const float k = h <= 0.3f ? 0.5f : (h <= 1 ? 0.45f * h + 0.35f : 0.1f * h + 0.7f);
+            shiftLo = checkedInt(static_cast<float>(am * (lo - g)) * k / 100);
+            shiftHi = checkedInt(static_cast<float>(am * (hi - g)) * k / 100);
+        } else {
+            shiftLo = (lo - g) * am / 100;
+            shiftHi = (hi - g) * am / 100;
+        }
+        const unsigned char newHi = static_cast<unsigned char>(clampInt(hi + shiftHi, g, 255));
+        const unsigned char newLo = static_cast<unsigned char>(clampInt(lo + shiftLo, g, 255));
+        if (r > b) {
+            p[0] = newHi, p[2] = newLo;
+        } else {
+            p[2] = newHi, p[0] = newLo;
+        }
+    });
+    return 1;
+}
+
+namespace {
+
+// The blue and red band kernels share one shape: `top` is the largest channel, `one` and
+// `two` the others in the order the channel pair is tested.
+void bandShift(unsigned char* top, unsigned char* one, unsigned char* two, int am, float lowestNegative) {
+    const int t = *top, c1 = *one, c2 = *two;
+    const int mx = std::max(c1, c2);
+    const int mn = std::min(c1, c2);
+    const int dd = mx - mn;
+    if (dd == 0) {
+        if (am < 0) {
+            *top = clampByte(t + (t - c1) * am / 100);
+        } else if (am > 0) {
+            *one = *two = clampByte(c2 + (t - c2) * am / 100);
+        }
+        return;
+    }
+    const float g = static_cast<float>(t - mx) / static_cast<float>(dd);
+    const int u = t - mn;
+    const float kLow = 0.75f * g - 0.25f;
+    const float kHigh = 0.25f * g + 0.25f;
+    unsigned char* larger = c1 > c2 ? one : two;
+    unsigned char* smaller = c1 > c2 ? two : one;
+    if (am < 0) {
+        int topShift, midShift;
+        if (g <= lowestNegative) return;
+        if (g <= 1) {
+            topShift = checkedInt(static_cast<float>(am * u) * kLow / 100);
+            midShift = checkedInt(static_cast<float>(am * dd) * kLow / 100);
+        } else if (g <= 3) {
+            topShift = checkedInt(static_cast<float>(am * u) * kHigh / 100);
+            midShift = checkedInt(static_cast<float>(am * dd) * kHigh / 100);
+        } else {
+            topShift = u * am / 100;
+            midShift = dd * am / 100;
+        }
+        *top = clampByte(clampInt(t + topShift, mn, t));
+        *larger = clampByte(clampInt(mx + midShift, mn, t));
+    } else if (am > 0) {
+        const int up = t - mx;
+        int lowShift, midShift;
+        if (g <= 0.33f) return;
+        if (g <= 1) {
+            lowShift = checkedInt(static_cast<float>(am * u) * kLow / 100);
+            midShift = checkedInt(static_cast<float>(am * up) * kLow / 100);
+        } else if (g <= 3) {
+            lowShift = checkedInt(static_cast<float>(am * u) * kHigh / 100);
+            midShift = checkedInt(static_cast<float>(am * up) * kHigh / 100);
+        } else {
+            lowShift = u * am / 100;
+            midShift = up * am / 100;
+        }
+        *smaller = clampByte(clampInt(mn + lowShift, mn, t));
+        *larger = clampByte(clampInt(mx + midShift, mn, t));
+    }
+}
+
+}  // namespace
+
+int saturationBandBlues(_VexaImage* image, int amount) {
+    if (!isRGBA32(image)) return 0;
+    const int am = clampAmount(amount);
+    forEachPixel(image, [&](unsigned char* p) {
+        if (p[0] < p[2] && p[1] < p[2]) bandShift(&p[2], &p[0], &p[1], am, 0.3f);
+    });
+    return 1;
+}
+
+int saturationBandReds(_VexaImage* image, int amount) {
+    if (!isRGBA32(image)) return 0;
+    const int am = clampAmount(amount);
+    forEachPixel(image, [&](unsigned char* p) {
+        if (p[1] < p[0] && p[2] < p[0]) bandShift(&p[0], &p[1], &p[2], am, 0.33f);
+    });
+    return 1;
+}
+
+int extractGreyPlane(const _VexaImage* image, unsigned char* plane, size_t planeSize) {
+    if (!isRGBA32(image) || plane == nullptr) return 0;
+    if (planeSize != static_cast<size_t>(image->nWidth) * static_cast<size_t>(image->nHeight)) return 0;
+    for (int y = 0; y < image->nHeight; ++y) {
+        const unsigned char* p = image->pData + static_cast<size_t>(y) * image->nBytesPerRow;
+        unsigned char* out = plane + static_cast<size_t>(y) * image->nWidth;
+        for (int x = 0; x < image->nWidth; ++x, p += 4) {
+            out[x] = static_cast<unsigned char>((307 * p[0] + 512 * p[1] + 113 * p[2]) >> 10);
+        }
+    }
+    return 1;
+}
+
+int boxBlurPlane(unsigned char* destination, const unsigned char* source, size_t planeSize, int width, int height,
+                 int radius) {
+    if (destination == nullptr || source == nullptr || width <= 0 || height <= 0 || radius < 0) return 0;
+    if (planeSize != static_cast<size_t>(width) * static_cast<size_t>(height)) return 0;
+    std::vector<unsigned char> temp(planeSize);
+    const int r = std::min(radius, std::max(width, height));
+    // Running sums over the window; it shrinks where it would leave the plane.
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = source + static_cast<size_t>(y) * width;
+        unsigned char* out = temp.data() + static_cast<size_t>(y) * width;
+        int sum = 0;
+        for (int x = 0; x <= std::min(r, width - 1); ++x) sum += row[x];
+        for (int x = 0; x < width; ++x) {
+            const int lo = std::max(0, x - r);
+            const int hi = std::min(width - 1, x + r);
+            out[x] = clampByte(sum / (hi - lo + 1));
+            if (x + r + 1 < width) sum += row[x + r + 1];
+            if (x - r >= 0) sum -= row[x - r];
+        }
+    }
+    for (int x = 0; x < width; ++x) {
+        int sum = 0;
+        for (int y = 0; y <= std::min(r, height - 1); ++y) sum += temp[static_cast<size_t>(y) * width + x];
+        for (int y = 0; y < height; ++y) {
+            const int lo = std::max(0, y - r);
+            const int hi = std::min(height - 1, y + r);
+            destination[static_cast<size_t>(y) * width + x] = clampByte(sum / (hi - lo + 1));
+            if (y + r + 1 < height) sum += temp[static_cast<size_t>(y + r + 1) * width + x];
+            if (y - r >= 0) sum -= temp[static_cast<size_t>(y - r) * width + x];
+        }
+    }
+    return 1;
+}
+
+}  // namespace vexa

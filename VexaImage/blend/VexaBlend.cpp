@@ -1,0 +1,302 @@
+#include "VexaImage/blend/VexaBlend.h"
+
+#include "VexaImage/curves/StopTables.h"
+#include "VexaImage/curves/VexaCurve.h"
+
+namespace vexa {
+
+namespace {
+
+// vexaSqrtBits(d, 19) for every byte: the soft-light kernel's 16 * sqrt(d).
+struct SqrtTable {
+    int v[256];
+    SqrtTable() {
+        for (int d = 0; d < 256; ++d) v[d] = vexaSqrtBits(d, 19);
+    }
+};
+const SqrtTable& sqrt19() {
+    static const SqrtTable table;
+    return table;
+}
+
+inline int colorBurnK(int s, int d) {
+    if (s == 0) return 0;
+    const int c = (255 - d) * 255 / s;
+    return c < 256 ? 255 - c : 0;
+}
+inline int colorDodgeK(int s, int d) {
+    if (s == 255) return 255;
+    const int v = d * 255 / (255 - s);
+    return v > 255 ? 255 : v;
+}
+inline int minK(int s, int d) { return s < d ? s : d; }
+inline int maxK(int s, int d) { return s > d ? s : d; }
+inline int differenceK(int s, int d) { return s > d ? s - d : d - s; }
+inline int exclusionK(int s, int d) {
+    const float fs = static_cast<float>(s), fd = static_cast<float>(d);
+    return byteFromFloat(fs + fd - 2.0f * fs * fd / 255.0f);
+}
+inline int hardLightK(int s, int d) {
+    if (s >= 128) {
+        const int x = (510 - 2 * s) * (255 - d) + 128;
+        const int v = 255 - ((x + x / 256) >> 8);
+        return v < 0 ? 0 : v;
+    }
+    const int x = 2 * s * d + 128;
+    const int v = (x + x / 256) >> 8;
+    return v > 255 ? 255 : v;
+}
+inline int linearLightK(int s, int d) { return clampByte(d + 2 * s - 255); }
+inline int multiplyK(int s, int d) {
+    const int y = s * d + 128;
+    return (y + (y >> 8)) >> 8;
+}
+inline int overlayK(int s, int d) {
+    if (d >= 128) {
+        const int x = (255 - d) * (510 - 2 * s) + 128;
+        const int v = 255 - ((x + x / 256) >> 8);
+        return v < 0 ? 0 : v;
+    }
+    const int x = 2 * s * d + 128;
+    const int v = (x + x / 256) >> 8;
+    return v > 255 ? 255 : v;
+}
+inline int screenK(int s, int d) {
+    int x = 65153 - (255 - s) * (255 - d);
+    x += x >> 8;
+    return x >= 65536 ? 255 : x >> 8;
+}
+inline int softLightK(int s, int d, const int* sq) {
+    const int c = 2 * s - 255;
+    if (s >= 128) {
+        const int x = c * (sq[d] - d) + 128;
+        const int v = d + ((x + (x >> 8)) >> 8);
+        return v > 255 ? 255 : v;
+    }
+    const int r = d + d * c * (255 - d) / 65025;
+    return r < 0 ? 0 : (r > 255 ? 255 : r);
+}
+inline int vividLightK(int s, int d) {
+    if (s == 255) return d == 0 ? 0 : 255;
+    if (s == 0) return 0;
+    const float fd = static_cast<float>(d);
+    if (s >= 128) return byteFromFloat(fd * 255.0f / static_cast<float>(510 - 2 * s));
+    return byteFromFloat(255.0f - 128.0f * static_cast<float>(255 - d) / static_cast<float>(s));
+}
+inline int pinLightK(int s, int d) {
+    const int t = 2 * s - 255;
+    if (d < t) return t;
+    return 2 * s < d ? 2 * s : d;
+}
+inline int linearDodgeK(int s, int d) { return s + d > 255 ? 255 : s + d; }
+inline int linearBurnK(int s, int d) { return s + d - 255 < 0 ? 0 : s + d - 255; }
+
+// Calls fn with the kernel of the mode, chosen once per blend.
+template <typename Fn>
+void withKernel(BlendModeCode mode, Fn&& fn) {
+    switch (mode) {
+        case kBlendColorBurn: fn([](int s, int d) { return colorBurnK(s, d); }); break;
+        case kBlendColorDodge: fn([](int s, int d) { return colorDodgeK(s, d); }); break;
+        case kBlendDarken: fn([](int s, int d) { return minK(s, d); }); break;
+        case kBlendDifference: fn([](int s, int d) { return differenceK(s, d); }); break;
+        case kBlendExclusion: fn([](int s, int d) { return exclusionK(s, d); }); break;
+        case kBlendHardLight: fn([](int s, int d) { return hardLightK(s, d); }); break;
+        case kBlendLighten: fn([](int s, int d) { return maxK(s, d); }); break;
+        case kBlendLinearLight: fn([](int s, int d) { return linearLightK(s, d); }); break;
+        case kBlendMultiply: fn([](int s, int d) { return multiplyK(s, d); }); break;
+        case kBlendOverlay: fn([](int s, int d) { return overlayK(s, d); }); break;
+        case kBlendScreen: fn([](int s, int d) { return screenK(s, d); }); break;
+        case kBlendSoftLight: {
+            const int* sq = sqrt19().v;
+            fn([sq](int s, int d) { return softLightK(s, d, sq); });
+            break;
+        }
+        case kBlendVividLight: fn([](int s, int d) { return vividLightK(s, d); }); break;
+        case kBlendPinLight: fn([](int s, int d) { return pinLightK(s, d); }); break;
+        case kBlendLinearDodge: fn([](int s, int d) { return linearDodgeK(s, d); }); break;
+        case kBlendLinearBurn: fn([](int s, int d) { return linearBurnK(s, d); }); break;
+        default: fn([](int s, int) { return s; }); break;
+    }
+}
+
+// Weight of the top by its alpha, then of the result by the opacity weight l.
+inline int composite(int d, int w, int a, int l) {
+    int blended;
+    if (a == 255) {
+        blended = w;
+    } else if (a == 0) {
+        blended = d;
+    } else {
+        const int t = a * 257;
+        blended = ((65536 - t) * d + t * w) >> 16;
+    }
+    if (l == 0) return d;
+    if (l == 65536) return blended;
+    return (d * (65536 - l) + blended * l) >> 16;
+}
+
+inline int opacityWeight(int opacity) { return clampInt(opacity, 0, 255) * 65536 / 255; }
+
+// The channel-by-channel blend of one pixel; top holds the top colour, a its alpha.
+template <typename K>
+inline void blendPixel(unsigned char* p, const unsigned char* top, int a, const bool* on, int l, K& k) {
+    for (int c = 0; c < 3; ++c) {
+        if (on[c]) p[c] = static_cast<unsigned char>(composite(p[c], k(top[c], p[c]), a, l));
+    }
+}
+
+bool overlapSpan(int baseStart, int layerStart, int length, int baseLimit, int layerLimit, int& from, int& to) {
+    // Offsets i with both baseStart + i and layerStart + i inside their images.
+    int64_t lo = 0, hi = length;
+    if (-static_cast<int64_t>(baseStart) > lo) lo = -static_cast<int64_t>(baseStart);
+    if (-static_cast<int64_t>(layerStart) > lo) lo = -static_cast<int64_t>(layerStart);
+    if (static_cast<int64_t>(baseLimit) - baseStart < hi) hi = static_cast<int64_t>(baseLimit) - baseStart;
+    if (static_cast<int64_t>(layerLimit) - layerStart < hi) hi = static_cast<int64_t>(layerLimit) - layerStart;
+    if (hi <= lo) return false;
+    from = static_cast<int>(lo);
+    to = static_cast<int>(hi);
+    return true;
+}
+
+}  // namespace
+
+uint8_t colorBurnByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(colorBurnK(s, d)); }
+uint8_t colorDodgeByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(colorDodgeK(s, d)); }
+uint8_t minByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(minK(s, d)); }
+uint8_t differenceByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(differenceK(s, d)); }
+uint8_t exclusionByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(exclusionK(s, d)); }
+uint8_t hardLightByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(hardLightK(s, d)); }
+uint8_t maxByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(maxK(s, d)); }
+uint8_t linearLightByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(linearLightK(s, d)); }
+uint8_t multiplyByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(multiplyK(s, d)); }
+uint8_t overlayByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(overlayK(s, d)); }
+uint8_t screenByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(screenK(s, d)); }
+uint8_t softLightByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(softLightK(s, d, sqrt19().v)); }
+uint8_t vividLightByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(vividLightK(s, d)); }
+uint8_t pinLightByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(pinLightK(s, d)); }
+uint8_t linearDodgeByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(linearDodgeK(s, d)); }
+uint8_t linearBurnByte(uint8_t s, uint8_t d) { return static_cast<uint8_t>(linearBurnK(s, d)); }
+
+uint8_t blendByMode(BlendModeCode mode, uint8_t s, uint8_t d) {
+    int out = 0;
+    withKernel(mode, [&](auto k) { out = k(s, d); });
+    return static_cast<uint8_t>(out);
+}
+
+int blendByte16(int a, int b, int w, int v) {
+    if (w == 0) return a;
+    if (w == 65536) return b;
+    return (b * w + a * v) >> 16;
+}
+
+int blendLayerCpu(_VexaImage* base, const _VexaImage* layer, ChannelMask mask, BlendModeCode mode, int opacity) {
+    if (!isRGBA32(base) || !isRGBA32(layer)) return 0;
+    if (base->nWidth != layer->nWidth || base->nHeight != layer->nHeight) return 0;
+    return blendLayerRectCpu(base, layer, 0, 0, base->nWidth, base->nHeight, 0, 0, layer->nWidth, layer->nHeight,
+                             mask, mode, opacity);
+}
+
+int blendLayer(_VexaImage* base, const _VexaImage* layer, ChannelMask mask, BlendModeCode mode, int opacity) {
+    // The graphics-processor path is never switched on.
+    return blendLayerCpu(base, layer, mask, mode, opacity);
+}
+
+int blendLayerRectCpu(_VexaImage* base, const _VexaImage* layer, int baseX, int baseY, int baseWidth, int baseHeight,
+                      int layerX, int layerY, int layerWidth, int layerHeight, ChannelMask mask, BlendModeCode mode,
+                      int opacity) {
+    if (!isRGBA32(base) || !isRGBA32(layer)) return 0;
+    if (baseWidth != layerWidth || baseHeight != layerHeight) return 0;
+    int x0, x1, y0, y1;
+    if (!overlapSpan(baseX, layerX, baseWidth, base->nWidth, layer->nWidth, x0, x1) ||
+        !overlapSpan(baseY, layerY, baseHeight, base->nHeight, layer->nHeight, y0, y1)) {
+        return 1;
+    }
+    const int l = opacityWeight(opacity);
+    const bool on[3] = {(mask & kChannelRed) != 0, (mask & kChannelGreen) != 0, (mask & kChannelBlue) != 0};
+    if (l == 0 || !(on[0] || on[1] || on[2])) return 1;
+    withKernel(mode, [&](auto k) {
+        for (int j = y0; j < y1; ++j) {
+            unsigned char* p = base->pData + static_cast<ptrdiff_t>(baseY + j) * base->nBytesPerRow +
+                               static_cast<ptrdiff_t>(baseX + x0) * 4;
+            const unsigned char* q = layer->pData + static_cast<ptrdiff_t>(layerY + j) * layer->nBytesPerRow +
+                                     static_cast<ptrdiff_t>(layerX + x0) * 4;
+            for (int i = x0; i < x1; ++i, p += 4, q += 4) blendPixel(p, q, q[3], on, l, k);
+        }
+    });
+    return 1;
+}
+
+int blendLayerRect(_VexaImage* base, const _VexaImage* layer, int baseX, int baseY, int baseWidth, int baseHeight,
+                   int layerX, int layerY, int layerWidth, int layerHeight, ChannelMask mask, BlendModeCode mode,
+                   int opacity) {
+    // The graphics-processor path is never switched on.
+    return blendLayerRectCpu(base, layer, baseX, baseY, baseWidth, baseHeight, layerX, layerY, layerWidth,
+                             layerHeight, mask, mode, opacity);
+}
+
+int blendColorRect(_VexaImage* image, int red, int green, int blue, int x, int y, int width, int height,
+                   ChannelMask mask, BlendModeCode mode, int opacity) {
+    if (!isRGBA32(image)) return 0;
+    if (!clipRect(image, x, y, width, height)) return 1;
+    const int l = opacityWeight(opacity);
+    const bool on[3] = {(mask & kChannelRed) != 0, (mask & kChannelGreen) != 0, (mask & kChannelBlue) != 0};
+    const int top[3] = {clampByte(red), clampByte(green), clampByte(blue)};
+    // The top is constant, so each channel is a table over the base value.
+    uint8_t table[3][256];
+    withKernel(mode, [&](auto k) {
+        for (int c = 0; c < 3; ++c) {
+            for (int d = 0; d < 256; ++d) table[c][d] = static_cast<uint8_t>(composite(d, k(top[c], d), 255, l));
+        }
+    });
+    for (int row = y; row < y + height; ++row) {
+        unsigned char* p = image->pData + static_cast<ptrdiff_t>(row) * image->nBytesPerRow + static_cast<ptrdiff_t>(x) * 4;
+        for (int i = 0; i < width; ++i, p += 4) {
+            for (int c = 0; c < 3; ++c) {
+                if (on[c]) p[c] = table[c][p[c]];
+            }
+        }
+    }
+    return 1;
+}
+
+int blendColor(_VexaImage* image, int red, int green, int blue, ChannelMask mask, BlendModeCode mode, int opacity) {
+    if (!isRGBA32(image)) return 0;
+    return blendColorRect(image, red, green, blue, 0, 0, image->nWidth, image->nHeight, mask, mode, opacity);
+}
+
+int blendRadialGradientRect(_VexaImage* image, int centerX, int centerY, int radius, const uint32_t* colors,
+                            const float* locations, int count, int x, int y, int width, int height, ChannelMask mask,
+                            BlendModeCode mode, int opacity) {
+    if (!isRGBA32(image) || radius < 0 || colors == nullptr || !validateStopLocations(locations, count)) return 0;
+    if (!clipRect(image, x, y, width, height)) return 1;
+    RadialStops stops;
+    if (!stops.build(radius, farthestDistance(x, y, width, height, centerX, centerY), colors, locations, count)) {
+        return 0;
+    }
+    const int l = opacityWeight(opacity);
+    const bool on[3] = {(mask & kChannelRed) != 0, (mask & kChannelGreen) != 0, (mask & kChannelBlue) != 0};
+    if (l == 0) return 1;
+    withKernel(mode, [&](auto k) {
+        for (int row = y; row < y + height; ++row) {
+            unsigned char* p =
+                image->pData + static_cast<ptrdiff_t>(row) * image->nBytesPerRow + static_cast<ptrdiff_t>(x) * 4;
+            const int64_t dy = static_cast<int64_t>(row) - centerY;
+            for (int col = x; col < x + width; ++col, p += 4) {
+                int d = radialDistance(static_cast<int64_t>(col) - centerX, dy);
+                if (d > radius) d = radius;
+                const unsigned char top[3] = {stops.red[d], stops.green[d], stops.blue[d]};
+                blendPixel(p, top, stops.alpha[d], on, l, k);
+            }
+        }
+    });
+    return 1;
+}
+
+int blendRadialGradient(_VexaImage* image, int centerX, int centerY, int radius, const uint32_t* colors,
+                        const float* locations, int count, ChannelMask mask, BlendModeCode mode, int opacity) {
+    if (!isRGBA32(image)) return 0;
+    return blendRadialGradientRect(image, centerX, centerY, radius, colors, locations, count, 0, 0, image->nWidth,
+                                   image->nHeight, mask, mode, opacity);
+}
+
+}  // namespace vexa

@@ -111,7 +111,9 @@ bool Settings::save() const {
     nlohmann::json doc = nlohmann::json::object();
     for (auto& [k, v] : all()) doc[k] = v;
     files::makeDirectories(Paths::home());
-    return files::writeAtomic(files::join(Paths::home(), "settings.json"), doc.dump(2), 0600);
+    // Invalid UTF-8 in a run-time value is replaced; a strict dump would throw.
+    return files::writeAtomic(files::join(Paths::home(), "settings.json"),
+                              doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), 0600);
 }
 
 std::map<std::string, std::string> Settings::all() const {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <nlohmann/json.hpp>
 
 #include "kit/foundation/Digest.h"
@@ -136,7 +137,11 @@ Json encode(const Value& v) {
     return nullptr;
 }
 
-std::optional<Value> decode(const Json& j) {
+// Deeper nesting than any real file has is refused rather than recursed into.
+constexpr int kMaxDepth = 256;
+
+std::optional<Value> decode(const Json& j, int depth = 0) {
+    if (depth > kMaxDepth) return std::nullopt;
     switch (j.type()) {
         case Json::value_t::null: return Value();
         case Json::value_t::boolean: return Value(j.get<bool>());
@@ -153,7 +158,7 @@ std::optional<Value> decode(const Json& j) {
             ValueArray out;
             out.reserve(j.size());
             for (auto& item : j) {
-                auto v = decode(item);
+                auto v = decode(item, depth + 1);
                 if (!v) return std::nullopt;
                 out.push_back(std::move(*v));
             }
@@ -185,7 +190,7 @@ std::optional<Value> decode(const Json& j) {
                     if (!body.is_object()) return std::nullopt;
                     ValueDict out;
                     for (auto& [k, item] : body.items()) {
-                        auto v = decode(item);
+                        auto v = decode(item, depth + 1);
                         if (!v) return std::nullopt;
                         out.emplace(k, std::move(*v));
                     }
@@ -194,7 +199,7 @@ std::optional<Value> decode(const Json& j) {
             }
             ValueDict out;
             for (auto& [k, item] : j.items()) {
-                auto v = decode(item);
+                auto v = decode(item, depth + 1);
                 if (!v) return std::nullopt;
                 out.emplace(k, std::move(*v));
             }
@@ -210,6 +215,8 @@ std::string Value::toJson(bool pretty) const {
     // Invalid UTF-8 in a text is replaced rather than making the whole write fail.
     return encode(*this).dump(pretty ? 2 : -1, ' ', false, Json::error_handler_t::replace);
 }
+
+std::ostream& operator<<(std::ostream& os, const Value& v) { return os << v.toJson(); }
 
 std::optional<Value> Value::fromJson(std::string_view text) {
     Json j = Json::parse(text.begin(), text.end(), nullptr, false);

@@ -3,6 +3,7 @@
 // since 1970), array and dictionary. User defaults, archives and property lists hold it.
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,7 +81,7 @@ public:
     // ("$data" Base64, "$date" seconds, "$double" text); a dictionary whose only key
     // begins with "$" is wrapped in "$dict", so every value reads back as itself.
     std::string toJson(bool pretty = false) const;
-    // Nothing when the text is not JSON (or a tagged member is malformed).
+    // Nothing when the text is not JSON, nests deeper than 256, or a tagged member is malformed.
     static std::optional<Value> fromJson(std::string_view text);
 
 private:
@@ -93,5 +94,8 @@ private:
     std::variant<std::monostate, bool, long long, double, std::string, Bytes, Date, Box<ValueArray>, Box<ValueDict>>
         v_;
 };
+
+// Its JSON text (test failure messages, log lines).
+std::ostream& operator<<(std::ostream& os, const Value& v);
 
 }  // namespace kit

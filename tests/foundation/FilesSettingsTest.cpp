@@ -69,3 +69,13 @@ TEST(Settings, ACorruptFileLeavesTheDefaultsAndIsNotOverwritten) {
     EXPECT_TRUE(Settings::shared().getBool("flag"));
     EXPECT_EQ(Settings::shared().get(Settings::kApiHostCellular), "api.razoz.cn");
 }
+
+TEST(Settings, SavingAValueWithBrokenUtf8StillWritesTheFile) {
+    razoz::test::TempHome home;
+    Settings::shared().set(Settings::kCameraPictureFolder, "/pics/\xff");
+    Settings::shared().set(Settings::kApiHostWifi, "127.0.0.1:9");
+    ASSERT_TRUE(Settings::shared().save());
+    EXPECT_TRUE(Settings::shared().reload());
+    EXPECT_EQ(Settings::shared().get(Settings::kCameraPictureFolder), "/pics/\xEF\xBF\xBD");
+    EXPECT_EQ(Settings::shared().get(Settings::kApiHostWifi), "127.0.0.1:9");
+}

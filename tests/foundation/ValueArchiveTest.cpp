@@ -47,6 +47,11 @@ TEST(Value, MalformedJsonOrTagsAreNothing) {
                              "{\"$double\": \"big\"}", "{\"$dict\": []}"}) {
         EXPECT_FALSE(Value::fromJson(text)) << text;
     }
+    // A hostile file nested beyond reason is refused, not a stack overflow.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_FALSE(Value::fromJson(deep));
+    const std::string fine = std::string(200, '[') + std::string(200, ']');
+    EXPECT_TRUE(Value::fromJson(fine));
 }
 
 TEST(Value, NumbersConvertButOtherKindsDoNot) {

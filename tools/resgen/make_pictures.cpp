@@ -196,7 +196,7 @@ std::vector<Job> jobs() {
                             const float dist = std::hypot(s.u - disc.u, s.v - disc.v);
                             heat += 1 - smoothstep(disc.radius * 0.7f, disc.radius, dist);
                         }
-                        return flame(0.25f + 0.6f * std::min(heat, 1.0f) + 0.15f * fbm(s.u * 8, s.v * 8, 4105, 3));
+                        return flame(0.1f + 0.75f * std::min(heat, 1.0f) + 0.2f * fbm(s.u * 8, s.v * 8, 4105, 3));
                     }});
 
     // Red sun: a screen layer (black = untouched) and an overlay layer (grey = untouched).

@@ -46,6 +46,7 @@ size_t validSequence(std::string_view s, size_t i) {
 }  // namespace
 
 std::string orNull(const std::string* value) { return value ? *value : std::string(kNullText); }
+std::string orNull(const std::optional<std::string>& value) { return value ? *value : std::string(kNullText); }
 
 std::string formatC(const char* format, ...) {
     // uselocale is per thread, so other threads keep their own locale.

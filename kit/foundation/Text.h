@@ -1,5 +1,6 @@
 #pragma once
 // Small text helpers: the missing-object text, locale-independent numbers, UTF-8 checks.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@ namespace text {
 
 // The text, or kNullText when there is none.
 std::string orNull(const std::string* value);
+std::string orNull(const std::optional<std::string>& value);
 
 // printf-style formatting that always uses the C locale ("%f" never gets a comma),
 // for URLs, file names and log lines.

@@ -15,6 +15,11 @@ Value::Value(ValueArray a) : v_(Box<ValueArray>{std::make_unique<ValueArray>(std
 Value::Value(ValueDict d) : v_(Box<ValueDict>{std::make_unique<ValueDict>(std::move(d))}) {}
 Value::~Value() = default;
 
+Value::Value(unsigned long long n) {
+    if (n > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) v_ = static_cast<double>(n);
+    else v_ = static_cast<long long>(n);
+}
+
 Value Value::array(std::initializer_list<Value> items) { return Value(ValueArray(items)); }
 Value Value::dict(std::initializer_list<std::pair<const std::string, Value>> items) { return Value(ValueDict(items)); }
 

@@ -34,6 +34,9 @@ public:
     Value(int n) : v_(static_cast<long long>(n)) {}
     Value(long n) : v_(static_cast<long long>(n)) {}
     Value(long long n) : v_(n) {}
+    Value(unsigned n) : v_(static_cast<long long>(n)) {}
+    Value(unsigned long n) : Value(static_cast<unsigned long long>(n)) {}
+    Value(unsigned long long n);  // a double when it does not fit an integer
     Value(double d) : v_(d) {}
     Value(const char* s) : v_(std::string(s)) {}
     Value(std::string s) : v_(std::move(s)) {}

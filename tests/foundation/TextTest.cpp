@@ -11,7 +11,9 @@ TEST(Text, MissingObjectText) {
     EXPECT_EQ(kNullText, "(null)");
     std::string uid = "42";
     EXPECT_EQ(text::orNull(&uid), "42");
-    EXPECT_EQ(text::orNull(nullptr), "(null)");
+    EXPECT_EQ(text::orNull(static_cast<const std::string*>(nullptr)), "(null)");
+    EXPECT_EQ(text::orNull(std::optional<std::string>("")), "");
+    EXPECT_EQ(text::orNull(std::nullopt), "(null)");
 }
 
 TEST(Text, NumbersUseThePointWhateverTheProcessLocale) {

@@ -59,6 +59,8 @@ TEST(Value, NumbersConvertButOtherKindsDoNot) {
     EXPECT_EQ(Value(-2.9).asInt(), -2);
     EXPECT_FALSE(Value(1e300).asInt());
     EXPECT_EQ(Value(5).asDouble(), 5.0);
+    EXPECT_EQ(Value(std::size_t{7}).asInt(), 7);
+    EXPECT_EQ(Value(~0ULL).type(), Value::Type::Double);  // too big for an integer
     EXPECT_FALSE(Value(true).asInt());
     EXPECT_FALSE(Value("1").asDouble());
     EXPECT_FALSE(Value::date(1).asDouble());

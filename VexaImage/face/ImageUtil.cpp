@@ -155,6 +155,17 @@ kit::ImagePtr ImageUtil::FromPixData(const unsigned char* bytes, unsigned length
                               std::vector<uint8_t>(bytes, bytes + needed));
 }
 
+kit::ImagePtr ImageUtil::CreateMask(unsigned width, unsigned height, const kit::Color& color) {
+    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) return nullptr;
+    const size_t bytes = vexa::bufferSizeFor(static_cast<int>(width), static_cast<int>(height), 32);
+    if (bytes == 0) return nullptr;
+    uint8_t fill[4];
+    color.toBytes(fill);
+    std::vector<uint8_t> pixels(bytes);
+    for (size_t i = 0; i < bytes; i += 4) std::memcpy(&pixels[i], fill, 4);
+    return kit::Image::createRGBA(static_cast<int>(width), static_cast<int>(height), std::move(pixels));
+}
+
 kit::ImagePtr ImageUtil::copyImage(const kit::ImagePtr& image) {
     if (!image) return nullptr;
     unsigned length = 0;

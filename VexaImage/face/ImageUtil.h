@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "VexaImage/base/VexaImage.h"
+#include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
 
@@ -33,6 +34,8 @@ public:
     static kit::ImagePtr alloc_imageWithBits(unsigned char* bits, kit::Size size);
     // Straight-alpha RGBA bytes to a picture (copied); nil when length is too short.
     static kit::ImagePtr FromPixData(const unsigned char* bytes, unsigned length, unsigned width, unsigned height);
+    // width x height (scale 1) filled entirely with the colour; nil for an empty size.
+    static kit::ImagePtr CreateMask(unsigned width, unsigned height, const kit::Color& color);
     // A redrawn copy at the picture's own size.
     static kit::ImagePtr copyImage(const kit::ImagePtr& image);
 

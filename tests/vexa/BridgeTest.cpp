@@ -125,3 +125,20 @@ TEST(Bridge, WithRecordRunsTheRecipeOnStraightPixels) {
     ASSERT_TRUE(out);
     EXPECT_EQ(bytesOf(out), (std::vector<int>{63, 0, 0, 128}));
 }
+
+TEST(Bridge, SolidMasks) {
+    struct Case { kit::Color color; std::vector<int> pixel; };
+    for (const Case& c : {Case{kit::Color::fromWords(232, 225, 202), {232, 225, 202, 255}},
+                          Case{kit::Color::clear(), {0, 0, 0, 0}},
+                          Case{kit::Color::rgba(1, 0, 0, 0.5), {128, 0, 0, 128}}}) {
+        auto mask = ImageUtil::CreateMask(640, 88, c.color);
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(mask->pixelWidth(), 640);
+        EXPECT_EQ(mask->pixelHeight(), 88);
+        const auto px = bytesOf(mask);
+        EXPECT_EQ(std::vector<int>(px.begin(), px.begin() + 4), c.pixel);
+        EXPECT_EQ(std::vector<int>(px.end() - 4, px.end()), c.pixel);
+    }
+    EXPECT_EQ(ImageUtil::CreateMask(0, 10, kit::Color::black()), nullptr);
+    EXPECT_EQ(ImageUtil::CreateMask(1u << 20, 1u << 20, kit::Color::black()), nullptr);
+}

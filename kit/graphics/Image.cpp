@@ -187,4 +187,18 @@ std::vector<uint8_t> Image::rgbaPremultipliedBytes() const {
     return pixels::toRGBAPremultiplied(bytes(), width_, height_, format_);
 }
 
+AffineTransform orientationTransform(ImageOrientation o, double w, double h) {
+    switch (o) {
+        case ImageOrientation::Up: return {1, 0, 0, 1, 0, 0};
+        case ImageOrientation::Down: return {-1, 0, 0, -1, w, h};
+        case ImageOrientation::Left: return {0, -1, 1, 0, 0, w};
+        case ImageOrientation::Right: return {0, 1, -1, 0, h, 0};
+        case ImageOrientation::UpMirrored: return {-1, 0, 0, 1, w, 0};
+        case ImageOrientation::DownMirrored: return {1, 0, 0, -1, 0, h};
+        case ImageOrientation::LeftMirrored: return {0, 1, 1, 0, 0, 0};
+        case ImageOrientation::RightMirrored: return {0, -1, -1, 0, h, w};
+    }
+    return {};
+}
+
 }  // namespace kit

@@ -109,4 +109,8 @@ private:
     ImageOrientation orientation_;
 };
 
+// Maps the stored bitmap's pixel space (origin top-left, y down, w x h pixels) onto the
+// picture as its orientation shows it (the standard EXIF matrices).
+AffineTransform orientationTransform(ImageOrientation orientation, double w, double h);
+
 }  // namespace kit

@@ -119,7 +119,7 @@ TEST_F(Catalogue, DistrictsAndAreasExtendTheKeyOfTheirParent) {
 
 TEST_F(Catalogue, DistrictAndAreaQueriesReturnChildrenInListOrder) {
     const std::vector<std::string> guangzhou = {"天河区", "越秀区", "海珠区", "荔湾区", "白云区", "番禺区"};
-    // Bound as the mended store does, and formatted into the text as the statement is written.
+    // With the key bound, and with the key formatted into the statement unquoted.
     EXPECT_EQ(db.column("SELECT * FROM fd_location WHERE parentId=?", "name", {"101029001"}), guangzhou);
     EXPECT_EQ(db.column("SELECT * FROM fd_location WHERE parentId=101029001", "name"), guangzhou);
 

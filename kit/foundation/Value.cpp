@@ -23,10 +23,7 @@ Value::Value(unsigned long long n) {
 Value Value::array(std::initializer_list<Value> items) { return Value(ValueArray(items)); }
 Value Value::dict(std::initializer_list<std::pair<const std::string, Value>> items) { return Value(ValueDict(items)); }
 
-Value::Value(const Value& o) { *this = o; }
-
-Value& Value::operator=(const Value& o) {
-    if (this == &o) return *this;
+Value::Value(const Value& o) {
     if (auto a = o.asArray()) {
         v_ = Box<ValueArray>{std::make_unique<ValueArray>(*a)};
     } else if (auto d = o.asDict()) {
@@ -38,6 +35,22 @@ Value& Value::operator=(const Value& o) {
                 if constexpr (!std::is_same_v<T, Box<ValueArray>> && !std::is_same_v<T, Box<ValueDict>>) v_ = x;
             },
             o.v_);
+    }
+}
+
+// Copy (or move out) first: `o` may be a member of the array or dictionary being replaced.
+Value& Value::operator=(const Value& o) {
+    if (this != &o) {
+        Value copy(o);
+        v_ = std::move(copy.v_);
+    }
+    return *this;
+}
+
+Value& Value::operator=(Value&& o) noexcept {
+    if (this != &o) {
+        auto taken = std::move(o.v_);
+        v_ = std::move(taken);
     }
     return *this;
 }

@@ -51,8 +51,9 @@ public:
 
     Value(const Value& o);
     Value(Value&& o) noexcept = default;
+    // Both are safe when `o` lives inside this value (v = v.asArray()->at(0)).
     Value& operator=(const Value& o);
-    Value& operator=(Value&& o) noexcept = default;
+    Value& operator=(Value&& o) noexcept;
     ~Value();
 
     Type type() const { return static_cast<Type>(v_.index()); }

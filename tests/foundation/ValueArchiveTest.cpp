@@ -69,6 +69,16 @@ TEST(Value, NumbersConvertButOtherKindsDoNot) {
     EXPECT_TRUE(d.set("a", 1));
     ASSERT_TRUE(d.find("a"));
     EXPECT_EQ(d.find("a")->asInt(), 1);
+    // Assigning a member over its own container.
+    Value nested = Value::array({Value::array({true, "x"})});
+    nested = nested.asArray()->at(0);
+    EXPECT_EQ(nested, Value::array({true, "x"}));
+    nested = nested.asArray()->at(0);
+    EXPECT_EQ(nested, Value(true));
+    Value moved = Value::dict({{"k", "text"}});
+    moved = std::move(moved.asDict()->at("k"));
+    EXPECT_EQ(moved, Value("text"));
+
     Value s("text");
     EXPECT_FALSE(s.set("a", 1));
     EXPECT_EQ(s, Value("text"));

@@ -1,0 +1,57 @@
+#include "VexaImage/VexaKernels.h"
+#include "VexaImage/balance/VexaColorBalance.h"
+#include "VexaImage/curves/VexaCurve.h"
+#include "VexaImage/face/ImageFilter.h"
+#include "VexaImage/face/ImageUtil.h"
+
+using vexa::_VexaImage;
+
+kit::ImagePtr ImageFilter::whiteBalance(const kit::ImagePtr& image, float value) {
+    if (!image) return nullptr;
+    if (value > -1e-5f && value < 1e-5f) return image;
+    const int cyanRed = vexa::checkedInt(60.0f * value);
+    const int yellowBlue = vexa::checkedInt(-60.0f * value);
+    return vexa::withRecord(image, [&](_VexaImage* record) {
+        vexa::colorBalance(record, 0, cyanRed, 0, 0, 0, 0, 0, yellowBlue, 0, 1);
+    });
+}
+
+kit::ImagePtr ImageFilter::colorBalance(const kit::ImagePtr& image, double cyan_red_l, double cyan_red_m,
+                                        double cyan_red_h, double magenta_green_l, double magenta_green_m,
+                                        double magenta_green_h, double yellow_blue_l, double yellow_blue_m,
+                                        double yellow_blue_h, int preserve_luminosity) {
+    return vexa::withRecord(image, [&](_VexaImage* record) {
+        vexa::ColorBalanceParams params;
+        vexa::colorBalanceInit(&params);
+        params.cyan_red[0] = cyan_red_l;
+        params.cyan_red[1] = cyan_red_m;
+        params.cyan_red[2] = cyan_red_h;
+        params.magenta_green[0] = magenta_green_l;
+        params.magenta_green[1] = magenta_green_m;
+        params.magenta_green[2] = magenta_green_h;
+        params.yellow_blue[0] = yellow_blue_l;
+        params.yellow_blue[1] = yellow_blue_m;
+        params.yellow_blue[2] = yellow_blue_h;
+        params.preserve_luminosity = preserve_luminosity;
+        vexa::colorBalanceBuildTables(&params);
+        vexa::colorBalanceApply(&params, record);
+    });
+}
+
+kit::ImagePtr ImageFilter::foodLighten(const kit::ImagePtr& image) {
+    return vexa::withRecord(image, [](_VexaImage* record) {
+        int x[4] = {0, 13, 199, 255};
+        int y[4] = {0, 9, 245, 255};
+        vexa::applyCurve(record, vexa::kChannelsAll, x, y, 4, 256, 256);
+        vexa::adjustSaturation(record, 5);
+    });
+}
+
+kit::ImagePtr ImageFilter::foodWhite(const kit::ImagePtr& image) {
+    return vexa::withRecord(image, [](_VexaImage* record) {
+        vexa::colorBalance(record, 0, 0, -17, 0, 0, 0, 0, 25, 32, 0);
+        int x[4] = {5, 31, 195, 255};
+        int y[4] = {0, 19, 229, 255};
+        vexa::applyCurve(record, vexa::kChannelsAll, x, y, 4, 256, 256);
+    });
+}

@@ -49,12 +49,8 @@ public:
     size_t removeExpired();
 
 private:
-    struct Entry;
     DiskCache();  // the shared one: follows the current app home
     std::string folderLocked() const;
-    std::optional<Entry> readEntry(const std::string& dir, std::string_view key) const;
-    bool commit(const std::string& dir, std::string_view key, const std::string& dataName, size_t size,
-                double timeOut);
 
     mutable std::mutex mutex_;  // guards defaultTimeOut_ and every file operation of this cache
     std::string folder_;         // empty: the shared cache's folder under the current home

@@ -146,7 +146,9 @@ public:
     void clearDelegatesAndCancel() { cancel(); }
 
     bool isExecuting() const;
-    bool isFinished() const;  // ended in any way, cancelled included
+    // Ended in any way, cancelled included; once true, an asynchronous request's end is
+    // already queued on its loop.
+    bool isFinished() const;
     bool isCancelled() const { return cancelled_.load(); }
 
     // --- results: valid once the request ended (in its callbacks, after startSynchronous)
@@ -202,6 +204,7 @@ private:
     std::atomic<bool> started_{false};
     std::atomic<bool> cancelled_{false};
     std::atomic<int> retryCount_{0};
+    bool synchronous_ = false;  // fixed at the start
 
     mutable std::mutex callbackMutex_;  // guards the callbacks and queueHook_
     Callback onFinished_;

@@ -1,0 +1,252 @@
+#include "kit/net/DiskCache.h"
+
+#include <openssl/evp.h>
+
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Log.h"
+#include "kit/foundation/Paths.h"
+#include "kit/net/UrlEncoding.h"
+
+namespace kit {
+
+namespace {
+
+// One entry on disk: "<hash>.meta" (JSON: key in hex, expiry, data file name, size) names the
+// data file "<hash>-<random>.data". A store writes a fresh data file first and then replaces
+// the meta file in one rename, so a reader sees the old entry or the new one, never a mix.
+struct Entry {
+    std::string keyHex;
+    double expires = 0;
+    std::string dataName;
+    uint64_t size = 0;
+};
+
+std::string hashName(std::string_view key) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += kDigits[digest[i] >> 4];
+        out += kDigits[digest[i] & 0xF];
+    }
+    return out;
+}
+
+// Keys may be any bytes; JSON text holds only UTF-8.
+std::string hexOf(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 0xF];
+    }
+    return out;
+}
+
+std::string freshDataName(const std::string& hash) {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out = hash + "-";
+    for (int i = 0; i < 16; ++i) out += kDigits[rng() & 0xF];
+    return out + ".data";
+}
+
+bool endsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// The meta file's entry, or none when it is missing or damaged.
+std::optional<Entry> parseMeta(const std::string& dir, const std::string& hash) {
+    auto text = files::read(files::join(dir, hash + ".meta"));
+    if (!text) return std::nullopt;
+    auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (!json.is_object()) return std::nullopt;
+    auto key = json.find("key");
+    auto expires = json.find("expires");
+    auto file = json.find("file");
+    auto size = json.find("size");
+    if (key == json.end() || !key->is_string() || expires == json.end() || !expires->is_number() ||
+        file == json.end() || !file->is_string() || size == json.end() || !size->is_number_unsigned())
+        return std::nullopt;
+    Entry e;
+    e.keyHex = key->get<std::string>();
+    e.expires = expires->get<double>();
+    e.dataName = file->get<std::string>();
+    e.size = size->get<uint64_t>();
+    // The data file must be one of this entry's own.
+    if (!files::isSafeName(e.dataName) || e.dataName.rfind(hash + "-", 0) != 0) return std::nullopt;
+    return e;
+}
+
+bool isLive(const std::string& dir, const Entry& e, double now) {
+    return now < e.expires && files::size(files::join(dir, e.dataName)) == std::optional<uint64_t>(e.size);
+}
+
+// The key's live entry; an expired or damaged one is cleared away so it cannot come back.
+std::optional<Entry> readEntry(const std::string& dir, std::string_view key) {
+    const std::string hash = hashName(key);
+    const std::string metaPath = files::join(dir, hash + ".meta");
+    auto e = parseMeta(dir, hash);
+    if (e && e->keyHex != hexOf(key)) return std::nullopt;  // another key's entry (hash clash): leave it
+    if (e && isLive(dir, *e, Clock::nowSeconds())) return e;
+    if (files::exists(metaPath)) {
+        files::remove(metaPath);
+        if (e) files::remove(files::join(dir, e->dataName));
+    }
+    return std::nullopt;
+}
+
+bool commit(const std::string& dir, std::string_view key, const std::string& dataName, size_t size, double timeOut) {
+    const std::string hash = hashName(key);
+    auto previous = parseMeta(dir, hash);
+    nlohmann::json meta = {
+        {"key", hexOf(key)},
+        {"expires", Clock::nowSeconds() + timeOut},
+        {"file", dataName},
+        {"size", static_cast<uint64_t>(size)},
+    };
+    std::string text = meta.dump();
+    if (!files::writeAtomic(files::join(dir, hash + ".meta"), text, 0600)) return false;
+    if (previous && previous->dataName != dataName) files::remove(files::join(dir, previous->dataName));
+    return true;
+}
+
+}  // namespace
+
+DiskCache& DiskCache::shared() {
+    static DiskCache* cache = new DiskCache();  // lives for the process
+    return *cache;
+}
+
+DiskCache::DiskCache() : defaultTimeOut_(kDefaultTimeOut) {}
+
+DiskCache::DiskCache(std::string folder, double defaultTimeOut)
+    : folder_(std::move(folder)), defaultTimeOut_(defaultTimeOut) {}
+
+std::string DiskCache::folderLocked() const {
+    return folder_.empty() ? files::join(Paths::caches(), "DiskCache") : folder_;
+}
+
+std::string DiskCache::folder() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return folderLocked();
+}
+
+void DiskCache::setDefaultTimeOut(double seconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    defaultTimeOut_ = seconds;
+}
+
+double DiskCache::defaultTimeOut() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return defaultTimeOut_;
+}
+
+bool DiskCache::storeData(std::string_view key, std::string_view bytes, std::optional<double> timeOut) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string dir = folderLocked();
+    if (!files::makeDirectories(dir, 0700)) return false;
+    const std::string dataName = freshDataName(hashName(key));
+    const std::string dataPath = files::join(dir, dataName);
+    if (!files::writeAtomic(dataPath, bytes, 0600)) return false;
+    if (!commit(dir, key, dataName, bytes.size(), timeOut.value_or(defaultTimeOut_))) {
+        files::remove(dataPath);
+        return false;
+    }
+    return true;
+}
+
+bool DiskCache::storeFile(std::string_view key, const std::string& path, std::optional<double> timeOut) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string dir = folderLocked();
+    auto size = files::size(path);
+    if (!size || files::isDirectory(path) || !files::makeDirectories(dir, 0700)) return false;
+    const std::string dataName = freshDataName(hashName(key));
+    const std::string dataPath = files::join(dir, dataName);
+    if (!files::move(path, dataPath)) return false;
+    if (!commit(dir, key, dataName, *size, timeOut.value_or(defaultTimeOut_))) {
+        files::move(dataPath, path);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> DiskCache::data(std::string_view key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string dir = folderLocked();
+    auto e = readEntry(dir, key);
+    if (!e) return std::nullopt;
+    auto bytes = files::read(files::join(dir, e->dataName));
+    if (!bytes || bytes->size() != e->size) return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> DiskCache::text(std::string_view key) const {
+    auto bytes = data(key);
+    if (!bytes || !url::isValidUtf8(*bytes)) return std::nullopt;
+    return bytes;
+}
+
+bool DiskCache::contains(std::string_view key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return readEntry(folderLocked(), key).has_value();
+}
+
+std::optional<std::string> DiskCache::filePath(std::string_view key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string dir = folderLocked();
+    auto e = readEntry(dir, key);
+    if (!e) return std::nullopt;
+    return files::join(dir, e->dataName);
+}
+
+bool DiskCache::remove(std::string_view key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string dir = folderLocked();
+    const std::string hash = hashName(key);
+    auto e = parseMeta(dir, hash);
+    if (e && e->keyHex != hexOf(key)) return true;  // not this key's entry
+    bool ok = files::remove(files::join(dir, hash + ".meta"));
+    if (e) ok = files::remove(files::join(dir, e->dataName)) && ok;
+    return ok;
+}
+
+bool DiskCache::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return files::removeAll(folderLocked());
+}
+
+size_t DiskCache::removeExpired() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string dir = folderLocked();
+    const double now = Clock::nowSeconds();
+    size_t removed = 0;
+    std::set<std::string> keep;
+    const auto names = files::list(dir);
+    for (const auto& name : names) {
+        if (!endsWith(name, ".meta")) continue;
+        const std::string hash = name.substr(0, name.size() - 5);
+        auto e = parseMeta(dir, hash);
+        if (e && isLive(dir, *e, now)) {
+            keep.insert(name);
+            keep.insert(e->dataName);
+            continue;
+        }
+        files::remove(files::join(dir, name));
+        ++removed;
+    }
+    // Data files no live entry names: left by an entry just removed or by an interrupted store.
+    for (const auto& name : names)
+        if (!keep.count(name) && !endsWith(name, ".meta")) files::remove(files::join(dir, name));
+    return removed;
+}
+
+}  // namespace kit

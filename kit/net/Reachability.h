@@ -44,7 +44,8 @@ public:
 
     // Attaches the notifier to the calling thread's run loop: a later change of the network
     // state posts kChangedNotification there (so never, if that loop does not run).
-    // Starting again moves it to the calling thread's loop.
+    // Starting again moves it to the calling thread's loop. Changes are noticed through
+    // Settings::set; a reload of the settings file posts nothing.
     bool startNotifier();
     void stopNotifier();
     bool notifierStarted() const;

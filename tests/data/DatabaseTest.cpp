@@ -308,6 +308,7 @@ TEST_F(DatabaseTest, ThreadsShareOneHandle) {
     Database db(pathOf("shared.db"));
     ASSERT_TRUE(db.open());
     db.setShouldCacheStatements(true);
+    ASSERT_TRUE(db.executeUpdate("PRAGMA synchronous = OFF"));  // a flush per insert is not the point here
     ASSERT_TRUE(db.executeUpdate("CREATE TABLE t (thread INTEGER, n INTEGER)"));
 
     constexpr int kThreads = 4, kRows = 200;

@@ -22,4 +22,9 @@ public:
     static kit::ImagePtr foodLighten(const kit::ImagePtr& image);
     // Cooler highlights and warmer midtones, then a tone curve.
     static kit::ImagePtr foodWhite(const kit::ImagePtr& image);
+
+    // --- blurs ---
+    // Zoom blur of the rectangle around (cx, cy) (see vexa::zoomMotionBlur); quality is unused.
+    static kit::ImagePtr zoomMotionBlur(const kit::ImagePtr& image, int x, int y, int width, int height, int cx, int cy,
+                                        int length, int outward, int quality);
 };

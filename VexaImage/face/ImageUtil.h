@@ -54,6 +54,57 @@ public:
                                                                    int contrast, float saturationValue, int sharpen);
 
     // curves, blends, colour balance, colour spaces: declared below
+
+    // --- geometry, drawing, gradient masks and focus masks ---
+    // Never enlarges: scaled to the box height when taller, then to the box width when wider.
+    static kit::Size fitSize(kit::Size size, kit::Size box);
+    // The fitted size centred in the box.
+    static kit::Rect frameSize(kit::Size size, kit::Size box);
+    // Box-size pictures: letterboxed; unscaled and centred; covering the box, cut evenly.
+    static kit::ImagePtr fitInSize(const kit::ImagePtr& image, kit::Size size);
+    static kit::ImagePtr centerInSize(const kit::ImagePtr& image, kit::Size size);
+    static kit::ImagePtr fillSize(const kit::ImagePtr& image, kit::Size size);
+    static kit::ImagePtr resizeHalf(const kit::ImagePtr& image);
+    // The same picture when either side is within 1e-5 of 0; else stretched to the size.
+    static kit::ImagePtr ScaleSize(const kit::ImagePtr& image, kit::Size size);
+    // Drawn at its own size in coordinates scaled by (x, y), in a context of the size.
+    static kit::ImagePtr ScaleImage(const kit::ImagePtr& image, kit::Size size, float x, float y);
+    // The second picture stretched over the first, at the first's size.
+    static kit::ImagePtr CombineImage(const kit::ImagePtr& image, const kit::ImagePtr& img2);
+    // 0xAARRGGBB to a colour.
+    static kit::Color colorFromInt(uint32_t argb);
+    // A circle of diameter r whose bounding box starts at (x, y), on transparent.
+    static kit::ImagePtr drawCircle(kit::Size size, float x, float y, int r, const kit::Color& color);
+    // Clipped to a rounded rectangle with 6-pixel corners / drawn without a clip.
+    static kit::ImagePtr createRoundedRectImage(const kit::ImagePtr& image, kit::Size size);
+    static kit::ImagePtr createNomalRectImage(const kit::ImagePtr& image, kit::Size size);
+    // Radial stop masks (colours 0xAARRGGBB at locations 0..1); nil for an empty size or
+    // invalid stops.
+    static kit::ImagePtr createDarkCornerMask(int width, int height, const uint32_t* colors, const float* locations,
+                                              int gradient_num);
+    static kit::ImagePtr createMagickHour(int width, int height, const uint32_t* colors, const float* locations,
+                                          int gradient_num);
+    // random: three uniform numbers in 0..1 are drawn from it (ObjVexaMath::random by default).
+    static kit::ImagePtr createDazzle(int width, int height, const uint32_t* colors, const float* locations,
+                                      int gradient_num, const std::function<float()>& random = {});
+    // A blurred disc of the colour.
+    static kit::ImagePtr createMagickHour(int width, int height, uint32_t color, int blur);
+
+    // The whole photo through the direct mask Gaussian; alpha 255.
+    static kit::ImagePtr CreateGaussBlur(const kit::ImagePtr& image, int sigma, int radius);
+    // Blurred copy, transparent in the sharp band or disc, alpha rising linearly to opaque
+    // through the transition. angle in degrees.
+    static kit::ImagePtr createLinearMask(const kit::ImagePtr& image, int inner, int outer, float angle, int cenx,
+                                          int ceny, int sigma, int radius);
+    static kit::ImagePtr createCircleMask(const kit::ImagePtr& image, int radius1, int radius2, int cenx, int ceny,
+                                          int sigma, int radius);
+    // Pixel-buffer forms of the same effect, composited onto the photo.
+    static kit::ImagePtr linearBlur(const kit::ImagePtr& image, int inner, int outer, float angle, int cenx, int ceny,
+                                    int sigma, int radius);
+    static kit::ImagePtr circleBlur(const kit::ImagePtr& image, int radius1, int radius2, int cenx, int ceny,
+                                    int sigma, int radius);
+    // Transparent picture with the fade-in gradient below ceny + inner / 2.
+    static kit::ImagePtr OplinearMask(int width, int height, int inner, int outer, int cenx, int ceny);
 };
 
 namespace vexa {

@@ -136,7 +136,7 @@ struct BitmapContext::Impl {
     std::vector<uint8_t> shapeCoverage(const IntRect& box, const Shape& s, double alpha) const;
     std::vector<uint8_t> clipCoverage(const IntRect& box) const;
     void composite(const IntRect& box, const SourceFn& source, cairo_operator_t op,
-                   const std::vector<uint8_t>& coverage);
+                   const std::vector<uint8_t>& coverage, double alpha = 1);
     void draw(const SourceFn& source, const Shape& shape, bool withShadow = true,
               std::optional<BlendMode> blend = std::nullopt, std::optional<double> alpha = std::nullopt);
     void drawShadow(const SourceFn& source, const Shape& shape, const IntRect& shapeBounds);
@@ -245,7 +245,7 @@ std::vector<uint8_t> BitmapContext::Impl::clipCoverage(const IntRect& box) const
 }
 
 void BitmapContext::Impl::composite(const IntRect& box, const SourceFn& source, cairo_operator_t op,
-                                    const std::vector<uint8_t>& coverage) {
+                                    const std::vector<uint8_t>& coverage, double alpha) {
     const int bw = box.width(), bh = box.height();
     // The operator's full result over the box, then blended in by coverage: this keeps every
     // mode bounded by the shape, as the platform draws.
@@ -257,8 +257,18 @@ void BitmapContext::Impl::composite(const IntRect& box, const SourceFn& source, 
         cairo_image_surface_create_for_data(result.data(), CAIRO_FORMAT_ARGB32, bw, bh, bw * 4);
     surfaceOffset(s, box);
     cairo_t* cr = cairo_create(s);
+    if (op != CAIRO_OPERATOR_CLEAR) {
+        if (alpha >= 1) {
+            source(cr);
+        } else {
+            // The global alpha scales the source itself, whatever the mode.
+            cairo_push_group(cr);
+            source(cr);
+            cairo_paint_with_alpha(cr, alpha);
+            cairo_pop_group_to_source(cr);
+        }
+    }
     cairo_set_operator(cr, op);
-    if (op != CAIRO_OPERATOR_CLEAR) source(cr);
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(s);
@@ -287,7 +297,8 @@ void BitmapContext::Impl::composite(const IntRect& box, const SourceFn& source, 
 void BitmapContext::Impl::draw(const SourceFn& source, const Shape& shape, bool withShadow,
                                std::optional<BlendMode> blend, std::optional<double> alphaOverride) {
     const double alpha = alphaOverride.value_or(state.alpha);
-    if (!(alpha > 0) && !blend) return;
+    const cairo_operator_t op = operatorFor(blend.value_or(state.blend));
+    if (!(alpha > 0) && op == CAIRO_OPERATOR_OVER) return;
     const IntRect unclipped = shape.kind == Shape::Kind::Everything
                                   ? state.clipBox
                                   : (shape.kind == Shape::Kind::Fill && shape.path
@@ -297,10 +308,10 @@ void BitmapContext::Impl::draw(const SourceFn& source, const Shape& shape, bool 
     const IntRect box = shapeBox(shape).intersect(IntRect{0, 0, w, h});
     if (box.empty()) return;
     syncIn(box);
-    std::vector<uint8_t> cov = shapeCoverage(box, shape, alpha);
+    std::vector<uint8_t> cov = shapeCoverage(box, shape, 1.0);
     const std::vector<uint8_t> clip = clipCoverage(box);
     for (size_t i = 0; i < cov.size(); ++i) cov[i] = mul255(cov[i], clip[i]);
-    composite(box, source, operatorFor(blend.value_or(state.blend)), cov);
+    composite(box, source, op, cov, alpha);
     syncOut(box);
 }
 
@@ -537,37 +548,22 @@ void BitmapContext::strokePath() {
     d_->draw(colorSource(d_->state.stroke, d_->toDevice(), d_->base), s);
 }
 
-void BitmapContext::fillRect(const Rect& r) {
-    Path saved = std::move(d_->path);
-    d_->path.clear();
-    addRect(r);
-    fillPath();
-    d_->path = std::move(saved);
+void BitmapContext::fill(const Path& path, FillRule rule) {
+    if (path.isEmpty()) return;
+    Path p = path.transformed(d_->toDevice());
+    d_->draw(colorSource(d_->state.fill, d_->toDevice(), d_->base), Shape{Shape::Kind::Fill, &p, rule});
 }
 
-void BitmapContext::strokeRect(const Rect& r) {
-    Path saved = std::move(d_->path);
-    d_->path.clear();
-    addRect(r);
-    strokePath();
-    d_->path = std::move(saved);
+void BitmapContext::stroke(const Path& path) {
+    if (path.isEmpty()) return;
+    Path p = path.transformed(d_->toDevice());
+    d_->draw(colorSource(d_->state.stroke, d_->toDevice(), d_->base), Shape{Shape::Kind::Stroke, &p, FillRule::Winding});
 }
 
-void BitmapContext::fillEllipseInRect(const Rect& r) {
-    Path saved = std::move(d_->path);
-    d_->path.clear();
-    addEllipseInRect(r);
-    fillPath();
-    d_->path = std::move(saved);
-}
-
-void BitmapContext::strokeEllipseInRect(const Rect& r) {
-    Path saved = std::move(d_->path);
-    d_->path.clear();
-    addEllipseInRect(r);
-    strokePath();
-    d_->path = std::move(saved);
-}
+void BitmapContext::fillRect(const Rect& r) { fill(Path::rect(r)); }
+void BitmapContext::strokeRect(const Rect& r) { stroke(Path::rect(r)); }
+void BitmapContext::fillEllipseInRect(const Rect& r) { fill(Path::ellipse(r)); }
+void BitmapContext::strokeEllipseInRect(const Rect& r) { stroke(Path::ellipse(r)); }
 
 void BitmapContext::clearRect(const Rect& r) {
     Path p = Path::rect(r).transformed(d_->toDevice());

@@ -125,6 +125,9 @@ public:
     void strokeRect(const Rect& r);
     void fillEllipseInRect(const Rect& r);
     void strokeEllipseInRect(const Rect& r);
+    // Fills or strokes a user-space path, leaving the current path alone.
+    void fill(const Path& path, FillRule rule = FillRule::Winding);
+    void stroke(const Path& path);
     // Makes the rect transparent (opaque black without alpha), ignoring blend mode and shadow.
     void clearRect(const Rect& r);
 

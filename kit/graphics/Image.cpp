@@ -1,10 +1,10 @@
 #include "kit/graphics/Image.h"
 
-#include <cstdlib>
 #include <limits>
 #include <map>
 #include <mutex>
 
+#include "kit/foundation/Bundle.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/Codecs.h"
@@ -97,16 +97,7 @@ std::vector<GifFrame> Image::decodeGif(std::string_view data) {
 
 namespace {
 
-std::string bundleRoot() {
-    if (const char* env = std::getenv("RAZOZ_BUNDLE"); env && *env) return env;
-#ifdef RAZOZ_BUNDLE_DIR
-    return RAZOZ_BUNDLE_DIR;
-#else
-    return "bundle";
-#endif
-}
-
-// Decoded bundle pictures by file name; misses are remembered too.
+// Decoded bundle pictures by path; failures are not kept, so a later file is found.
 struct NamedCache {
     std::mutex mutex;  // guards entries
     std::map<std::string, ImagePtr> entries;
@@ -117,37 +108,29 @@ NamedCache& namedCache() {
     return cache;
 }
 
-// "name@2x.png" is a picture at scale 2.
-double scaleFromName(const std::string& name) {
-    auto dot = name.rfind('.');
-    std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-    if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0) return 2.0;
-    if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@3x") == 0) return 3.0;
-    return 1.0;
-}
-
 }  // namespace
 
 ImagePtr Image::named(const std::string& name) {
-    auto path = files::safeJoin(bundleRoot(), name);
-    if (!path) {
+    if (!files::isSafeName(name)) {
         Log::warning("Image: not a plain bundle name: " + name);
+        return nullptr;
+    }
+    auto path = Bundle::main().pathForResource(name, "");
+    if (!path) {
+        Log::warning("Image: no bundle picture named " + name);
         return nullptr;
     }
     NamedCache& cache = namedCache();
     {
         std::lock_guard lock(cache.mutex);
-        if (auto it = cache.entries.find(name); it != cache.entries.end()) return it->second;
+        if (auto it = cache.entries.find(*path); it != cache.entries.end()) return it->second;
     }
-    // Decode outside the lock so that threads asking for other names are not held up.
-    ImagePtr image;
-    if (files::exists(*path)) {
-        image = fromFile(*path, scaleFromName(name));
-    } else {
-        Log::warning("Image: no bundle picture named " + name);
-    }
+    // Decode outside the lock so that threads asking for other names are not held up; two
+    // threads decoding the same picture keep the first result.
+    ImagePtr image = fromFile(*path);
+    if (!image) return nullptr;
     std::lock_guard lock(cache.mutex);
-    auto [it, inserted] = cache.entries.emplace(name, image);
+    auto [it, inserted] = cache.entries.emplace(*path, image);
     return it->second;
 }
 

@@ -1,0 +1,221 @@
+#include "kit/graphics/Text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+#include <pango/pangocairo.h>
+
+namespace kit {
+
+namespace {
+
+constexpr const char* kFamily = "WenQuanYi Micro Hei";
+
+// Pango's default font map is per thread; so is this context over it.
+PangoContext* pangoContext() {
+    thread_local std::unique_ptr<PangoContext, void (*)(gpointer)> context(nullptr, g_object_unref);
+    if (!context) {
+        PangoFontMap* map = pango_cairo_font_map_get_default();
+        context.reset(pango_font_map_create_context(map));
+        // Unhinted outlines and metrics: the same layout at every scale.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context.get(), options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(context.get(), FALSE);
+    }
+    return context.get();
+}
+
+struct LayoutDeleter {
+    void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+PangoFontDescription* describe(const Font& font) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, kFamily);
+    const double size = std::isfinite(font.size) && font.size > 0 ? font.size : 1.0;
+    pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
+    pango_font_description_set_weight(d, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    return d;
+}
+
+LayoutPtr makeLayout(const std::string& text, const Font& font) {
+    LayoutPtr layout(pango_layout_new(pangoContext()));
+    PangoFontDescription* d = describe(font);
+    pango_layout_set_font_description(layout.get(), d);
+    pango_font_description_free(d);
+    // Bad bytes in user text become replacement characters instead of failing the layout.
+    gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+    pango_layout_set_text(layout.get(), valid, -1);
+    g_free(valid);
+    return layout;
+}
+
+double lineHeightOf(PangoLayout* layout) {
+    const PangoFontDescription* d = pango_layout_get_font_description(layout);
+    PangoFontMetrics* m = pango_context_get_metrics(pangoContext(), d, nullptr);
+    const double h = double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE;
+    pango_font_metrics_unref(m);
+    return h > 0 ? h : 1;
+}
+
+void constrain(PangoLayout* layout, double width, double height, text::LineBreak mode) {
+    if (width > 0 && std::isfinite(width)) pango_layout_set_width(layout, int(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, mode == text::LineBreak::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    PangoEllipsizeMode e = PANGO_ELLIPSIZE_NONE;
+    if (mode == text::LineBreak::TailTruncation) e = PANGO_ELLIPSIZE_END;
+    if (mode == text::LineBreak::HeadTruncation) e = PANGO_ELLIPSIZE_START;
+    if (mode == text::LineBreak::MiddleTruncation) e = PANGO_ELLIPSIZE_MIDDLE;
+    pango_layout_set_ellipsize(layout, e);
+    if (e != PANGO_ELLIPSIZE_NONE) {
+        // Lines that fit, the last one cut; without a height, one line.
+        const int lines = height > 0 ? std::max(1, int(std::floor(height / lineHeightOf(layout)))) : 1;
+        pango_layout_set_height(layout, -lines);
+    }
+}
+
+// The lines of a laid-out text that fit into height (all when height <= 0; at least one).
+int linesThatFit(PangoLayout* layout, double height) {
+    const int count = pango_layout_get_line_count(layout);
+    if (!(height > 0)) return count;
+    int fit = 0;
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        if (double(logical.y + logical.height) / PANGO_SCALE > height + 1e-6 && fit > 0) break;
+        ++fit;
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    return fit;
+}
+
+Size layoutSize(PangoLayout* layout, int lines) {
+    double width = 0, height = 0;
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    int i = 0;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        width = std::max(width, double(logical.width) / PANGO_SCALE);
+        height = double(logical.y + logical.height) / PANGO_SCALE;
+    } while (++i < lines && pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    return {std::ceil(width - 1e-6), std::ceil(height - 1e-6)};
+}
+
+// The outline of the first `lines` lines, in layout space (y down) moved by origin.
+Path outline(PangoLayout* layout, int lines, Point origin) {
+    // An unbounded surface: glyph outlines are not culled to any extents.
+    cairo_surface_t* s = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
+    cairo_t* cr = cairo_create(s);
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    int i = 0;
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        const int baseline = pango_layout_iter_get_baseline(it);
+        cairo_move_to(cr, origin.x + double(logical.x) / PANGO_SCALE, origin.y + double(baseline) / PANGO_SCALE);
+        pango_cairo_layout_line_path(cr, line);
+    } while (++i < lines && pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    Path path;
+    cairo_path_t* cp = cairo_copy_path(cr);
+    for (int k = 0; k < cp->num_data; k += cp->data[k].header.length) {
+        const cairo_path_data_t* d = &cp->data[k];
+        switch (d->header.type) {
+            case CAIRO_PATH_MOVE_TO: path.moveTo({d[1].point.x, d[1].point.y}); break;
+            case CAIRO_PATH_LINE_TO: path.lineTo({d[1].point.x, d[1].point.y}); break;
+            case CAIRO_PATH_CURVE_TO:
+                path.curveTo({d[1].point.x, d[1].point.y}, {d[2].point.x, d[2].point.y}, {d[3].point.x, d[3].point.y});
+                break;
+            case CAIRO_PATH_CLOSE_PATH: path.closeSubpath(); break;
+        }
+    }
+    cairo_path_destroy(cp);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return path;
+}
+
+PangoFontMetrics* metricsOf(const Font& font) {
+    PangoFontDescription* d = describe(font);
+    PangoFontMetrics* m = pango_context_get_metrics(pangoContext(), d, nullptr);
+    pango_font_description_free(d);
+    return m;
+}
+
+}  // namespace
+
+Font Font::named(const std::string& name, double size) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return Font{name, size, lower.find("bold") != std::string::npos};
+}
+
+double Font::ascender() const {
+    PangoFontMetrics* m = metricsOf(*this);
+    const double v = double(pango_font_metrics_get_ascent(m)) / PANGO_SCALE;
+    pango_font_metrics_unref(m);
+    return v;
+}
+
+double Font::descender() const {
+    PangoFontMetrics* m = metricsOf(*this);
+    const double v = double(pango_font_metrics_get_descent(m)) / PANGO_SCALE;
+    pango_font_metrics_unref(m);
+    return v;
+}
+
+double Font::lineHeight() const { return ascender() + descender(); }
+
+Size measureText(const std::string& text, const Font& font) {
+    LayoutPtr layout = makeLayout(text, font);
+    if (text.empty()) return {0, std::ceil(font.lineHeight() - 1e-6)};
+    return layoutSize(layout.get(), pango_layout_get_line_count(layout.get()));
+}
+
+Size measureText(const std::string& text, const Font& font, Size constraint, text::LineBreak mode) {
+    LayoutPtr layout = makeLayout(text, font);
+    constrain(layout.get(), constraint.width, constraint.height, mode);
+    if (text.empty()) return {0, 0};
+    const int lines = linesThatFit(layout.get(), constraint.height);
+    Size s = layoutSize(layout.get(), lines);
+    if (constraint.width > 0) s.width = std::min(s.width, std::ceil(constraint.width));
+    return s;
+}
+
+Size drawText(BitmapContext& ctx, const std::string& text, const Rect& rect, const Font& font, text::LineBreak mode,
+              text::Alignment align) {
+    if (text.empty()) return {0, 0};
+    const Rect r = rect.standardized();
+    LayoutPtr layout = makeLayout(text, font);
+    constrain(layout.get(), r.width(), r.height(), mode);
+    pango_layout_set_alignment(layout.get(), align == text::Alignment::Center  ? PANGO_ALIGN_CENTER
+                                             : align == text::Alignment::Right ? PANGO_ALIGN_RIGHT
+                                                                               : PANGO_ALIGN_LEFT);
+    const int lines = linesThatFit(layout.get(), r.height());
+    Path path = outline(layout.get(), lines, r.origin);
+    ctx.saveGState();
+    if (mode == text::LineBreak::Clip) ctx.clipToRect(r);
+    ctx.fill(path);
+    ctx.restoreGState();
+    return layoutSize(layout.get(), lines);
+}
+
+Size drawText(BitmapContext& ctx, const std::string& text, Point p, const Font& font) {
+    if (text.empty()) return {0, 0};
+    LayoutPtr layout = makeLayout(text, font);
+    const int lines = pango_layout_get_line_count(layout.get());
+    ctx.fill(outline(layout.get(), lines, p));
+    return layoutSize(layout.get(), lines);
+}
+
+}  // namespace kit

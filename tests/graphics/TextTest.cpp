@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "kit/graphics/ImageContext.h"
+#include "kit/graphics/Text.h"
+
+using namespace kit;
+
+namespace {
+
+// Bounding box of pixels with any alpha; null when nothing was drawn.
+Rect inked(const ImagePtr& img) {
+    auto rgba = img->rgbaPremultipliedBytes();
+    int x0 = img->pixelWidth(), y0 = img->pixelHeight(), x1 = -1, y1 = -1;
+    for (int y = 0; y < img->pixelHeight(); ++y)
+        for (int x = 0; x < img->pixelWidth(); ++x)
+            if (rgba[(size_t(y) * img->pixelWidth() + x) * 4 + 3] > 0) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return Rect::null();
+    return Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+}  // namespace
+
+TEST(Text, SingleLineSizeGrowsWithTextAndFont) {
+    const Font f = Font::systemFont(14);
+    const Size one = measureText("Razoz", f);
+    const Size two = measureText("Razoz Razoz", f);
+    EXPECT_GT(one.width, 20);
+    EXPECT_GT(two.width, one.width * 1.8);
+    EXPECT_EQ(one.height, two.height);
+    EXPECT_NEAR(one.height, std::ceil(f.lineHeight()), 1);
+    EXPECT_GT(measureText("Razoz", Font::systemFont(28)).width, one.width * 1.8);
+    EXPECT_EQ(one.width, std::floor(one.width));  // whole points
+    // Chinese text has glyphs in the one installed font: each character about one em wide.
+    EXPECT_NEAR(measureText("美食社区", f).width, 4 * 14, 6);
+    EXPECT_EQ(measureText("", f).width, 0);
+    // Bad bytes do not stop the measure.
+    EXPECT_GT(measureText(std::string("ab\xff\xfe", 4), f).width, 0);
+}
+
+TEST(Text, BoldIsWiderAndNamesMapToTheOneFont) {
+    EXPECT_TRUE(Font::named("Helvetica-Bold", 12).bold);
+    EXPECT_FALSE(Font::named("Cochin-Italic", 12).bold);
+    EXPECT_EQ(measureText("Razoz", Font::named("Cochin-Italic", 12)), measureText("Razoz", Font::systemFont(12)));
+    EXPECT_GE(measureText("Razoz", Font::boldSystemFont(12)).width, measureText("Razoz", Font::systemFont(12)).width);
+}
+
+TEST(Text, ConstrainedWidthWrapsOrTruncates) {
+    const Font f = Font::systemFont(14);
+    const std::string text = "one two three four five six seven eight nine ten";
+    const double line = measureText("x", f).height;
+    const Size wrapped = measureText(text, f, {80, 0}, text::LineBreak::WordWrap);
+    EXPECT_LE(wrapped.width, 80);
+    EXPECT_GE(wrapped.height, 3 * line - 1);
+    const Size limited = measureText(text, f, {80, 2 * line + 1}, text::LineBreak::WordWrap);
+    EXPECT_NEAR(limited.height, 2 * line, 2);
+    const Size truncated = measureText(text, f, {80, 0}, text::LineBreak::TailTruncation);
+    EXPECT_NEAR(truncated.height, line, 1);
+    EXPECT_LE(truncated.width, 80);
+}
+
+TEST(Text, DrawsInsideTheRectWithTheFillColour) {
+    ImageContextScope scope({200, 40});
+    BitmapContext* ctx = scope.context();
+    ctx->setFillColor(Color::red());
+    const Size drawn = drawText(*ctx, "Razoz 美食", Rect(10, 5, 180, 30), Font::systemFont(16));
+    ImagePtr img = scope.image();
+    const Rect ink = inked(img);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GE(ink.minX(), 10);
+    EXPECT_GE(ink.minY(), 5);  // y down: text starts at the rect's top
+    EXPECT_LE(ink.maxY(), 5 + drawn.height + 1);
+    EXPECT_LE(ink.maxX(), 10 + drawn.width + 1);
+    auto rgba = img->rgbaPremultipliedBytes();
+    bool sawRed = false;
+    for (size_t i = 0; i < rgba.size(); i += 4) sawRed |= rgba[i + 3] == 255 && rgba[i] == 255 && rgba[i + 1] == 0;
+    EXPECT_TRUE(sawRed);
+}
+
+TEST(Text, AlignmentMovesTheLine) {
+    auto inkOf = [](text::Alignment align) {
+        ImageContextScope scope({200, 30});
+        drawText(*scope.context(), "Razoz", Rect(0, 0, 200, 30), Font::systemFont(16), text::LineBreak::WordWrap,
+                 align);
+        return inked(scope.image());
+    };
+    const Rect left = inkOf(text::Alignment::Left), centre = inkOf(text::Alignment::Center),
+               right = inkOf(text::Alignment::Right);
+    EXPECT_LT(left.minX(), 5);
+    EXPECT_NEAR(centre.midX(), 100, 4);
+    EXPECT_GT(right.maxX(), 194);
+}
+
+TEST(Text, DrawAtAPointAndClipMode) {
+    ImageContextScope scope({100, 100});
+    drawText(*scope.context(), "Razoz", Point{20, 50}, Font::systemFont(12));
+    const Rect ink = inked(scope.image());
+    EXPECT_GE(ink.minX(), 20);
+    EXPECT_GE(ink.minY(), 50);
+    EXPECT_LT(ink.minY(), 50 + 12);
+
+    ImageContextScope clipped({100, 100});
+    drawText(*clipped.context(), "WWWWWWWWWWWWWWWWWWWW", Rect(0, 0, 30, 20), Font::systemFont(12),
+             text::LineBreak::Clip);
+    EXPECT_LE(inked(clipped.image()).maxX(), 30);
+}

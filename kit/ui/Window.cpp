@@ -1,0 +1,217 @@
+#include "kit/ui/Window.h"
+
+#include <algorithm>
+#include <set>
+
+#include "kit/foundation/Clock.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/Screen.h"
+
+namespace kit {
+
+Window::Window(const Rect& frame) : View(frame) {}
+Window::Window() : Window(Screen::mainScreen().bounds()) {}
+
+Window::~Window() = default;
+
+void Window::setRootViewController(const ViewControllerPtr& vc) {
+    if (root_ == vc) return;
+    bool shown = isKeyWindow() && !isHidden();
+    if (root_) {
+        if (shown) root_->beginAppearance(false, false);
+        if (root_->isViewLoaded() && root_->view()->parent() == this) root_->view()->removeFromSuperview();
+        if (shown) root_->endAppearance();
+    }
+    root_ = vc;
+    if (!vc) return;
+    const ViewPtr& v = vc->view();
+    if (!vc->wantsFullScreenLayout() && !Application::shared().isStatusBarHidden())
+        v->setFrame(Screen::mainScreen().applicationFrame());
+    else
+        v->setFrame(bounds());
+    if (shown) vc->beginAppearance(true, false);
+    insertSubview(v, 0);
+    if (shown) vc->endAppearance();
+}
+
+void Window::makeKeyAndVisible() {
+    setHidden(false);
+    makeKeyWindow();
+}
+
+void Window::makeKeyWindow() {
+    auto self = std::static_pointer_cast<Window>(View::self());
+    Application::shared().setKeyWindow(self);
+    if (root_ && !root_->isVisible()) {
+        root_->beginAppearance(true, false);
+        root_->endAppearance();
+    }
+}
+
+bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
+
+void Window::deliver(Active& a, TouchPhase phase) {
+    auto target = a.target.lock();
+    if (!target || a.cancelled) return;
+    Touches ts{a.touch};
+    Event e{a.touch->timestamp, ts};
+    switch (phase) {
+        case TouchPhase::Began: target->touchesBegan(ts, e); break;
+        case TouchPhase::Moved: target->touchesMoved(ts, e); break;
+        case TouchPhase::Ended: target->touchesEnded(ts, e); break;
+        case TouchPhase::Cancelled: target->touchesCancelled(ts, e); break;
+        default: break;
+    }
+}
+
+void Window::checkRecognized(Active& a, const Event& e) {
+    for (auto& r : a.recognizers) {
+        GestureState s = r->state();
+        bool recognized = s == GestureState::Began || s == GestureState::Changed || s == GestureState::Ended;
+        if (!recognized) continue;
+        for (auto& other : a.recognizers) {
+            if (other == r) continue;
+            bool together = false;
+            if (auto d = r->delegate())
+                together = d->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(r.get(), other.get());
+            if (!together)
+                if (auto d = other->delegate())
+                    together = d->gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(other.get(), r.get());
+            if (!together) other->fail();
+        }
+        if (r->cancelsTouchesInView() && !a.cancelled) {
+            auto target = a.target.lock();
+            if (target) {
+                Touches ts{a.touch};
+                target->touchesCancelled(ts, e);
+            }
+            a.cancelled = true;
+        }
+        break;
+    }
+}
+
+void Window::touchBegan(int id, Point p, int tapCount) {
+    if (Application::shared().isIgnoringInteractionEvents()) return;
+    if (touches_.count(id)) touchCancelled(id);
+    auto touch = std::make_shared<Touch>();
+    touch->id = id;
+    touch->phase = TouchPhase::Began;
+    touch->tapCount = tapCount;
+    touch->timestamp = Clock::nowSeconds();
+    touch->windowLocation = p;
+    touch->previousWindowLocation = p;
+    touch->window = std::static_pointer_cast<Window>(View::self());
+    View* hit = hitTest(p);
+    if (!hit) return;
+    touch->view = hit->self();
+
+    Active a;
+    a.touch = touch;
+    a.target = hit->self();
+    for (View* v = hit; v;) {
+        for (auto& g : v->gestureRecognizers())
+            if (g->isEnabled() && g->state() != GestureState::Failed && g->shouldReceive(*touch)) a.recognizers.push_back(g);
+        v = v->parent();
+    }
+    Touches ts{touch};
+    Event e{touch->timestamp, ts};
+    auto& slot = touches_[id] = std::move(a);
+    for (auto& g : std::vector(slot.recognizers))
+        if (g->state() == GestureState::Possible || g->isActive()) g->touchesBegan(ts, e);
+    if (!touches_.count(id)) return;
+    checkRecognized(touches_[id], e);
+    deliver(touches_[id], TouchPhase::Began);
+}
+
+void Window::touchMoved(int id, Point p) {
+    auto it = touches_.find(id);
+    if (it == touches_.end()) return;
+    Active& a = it->second;
+    a.touch->previousWindowLocation = a.touch->windowLocation;
+    a.touch->windowLocation = p;
+    a.touch->phase = TouchPhase::Moved;
+    a.touch->timestamp = Clock::nowSeconds();
+    Touches ts{a.touch};
+    Event e{a.touch->timestamp, ts};
+    auto recognizers = a.recognizers;
+    for (auto& g : recognizers)
+        if (g->state() == GestureState::Possible || g->isActive()) g->touchesMoved(ts, e);
+    it = touches_.find(id);
+    if (it == touches_.end()) return;
+    checkRecognized(it->second, e);
+    deliver(it->second, TouchPhase::Moved);
+}
+
+void Window::touchEnded(int id, Point p) {
+    auto it = touches_.find(id);
+    if (it == touches_.end()) return;
+    Active a = it->second;
+    a.touch->previousWindowLocation = a.touch->windowLocation;
+    a.touch->windowLocation = p;
+    a.touch->phase = TouchPhase::Ended;
+    a.touch->timestamp = Clock::nowSeconds();
+    Touches ts{a.touch};
+    Event e{a.touch->timestamp, ts};
+    for (auto& g : a.recognizers)
+        if (g->state() == GestureState::Possible || g->isActive()) g->touchesEnded(ts, e);
+    checkRecognized(a, e);
+    deliver(a, TouchPhase::Ended);
+    touches_.erase(id);
+    if (touches_.empty())
+        for (auto& g : a.recognizers) g->reset();
+}
+
+void Window::touchCancelled(int id) {
+    auto it = touches_.find(id);
+    if (it == touches_.end()) return;
+    Active a = it->second;
+    touches_.erase(it);
+    a.touch->phase = TouchPhase::Cancelled;
+    Touches ts{a.touch};
+    Event e{a.touch->timestamp, ts};
+    for (auto& g : a.recognizers) g->touchesCancelled(ts, e);
+    deliver(a, TouchPhase::Cancelled);
+    if (touches_.empty())
+        for (auto& g : a.recognizers) g->reset();
+}
+
+void Window::tap(Point p, int tapCount) {
+    static int next = 1000;
+    int id = next++;
+    touchBegan(id, p, tapCount);
+    touchEnded(id, p);
+}
+
+void Window::drag(Point from, Point to, int steps) {
+    static int next = 5000;
+    int id = next++;
+    if (steps < 1) steps = 1;
+    touchBegan(id, from);
+    for (int i = 1; i <= steps; ++i) {
+        double f = double(i) / steps;
+        touchMoved(id, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+    }
+    touchEnded(id, to);
+}
+
+void Window::shake() {
+    Responder* r = firstResponder();
+    if (!r && root_) r = topPresentedController(root_).get();
+    if (r) r->motionEnded(1);
+}
+
+void Window::viewWillLeave(View* v) {
+    if (auto fr = firstResponder_.lock()) {
+        if (auto fv = dynamic_cast<View*>(fr.get()); fv && fv->isDescendantOf(v)) fr->resignFirstResponder();
+    }
+    std::vector<int> gone;
+    for (auto& [id, a] : touches_) {
+        auto t = a.target.lock();
+        if (!t || t->isDescendantOf(v)) gone.push_back(id);
+    }
+    for (int id : gone) touchCancelled(id);
+}
+
+}  // namespace kit

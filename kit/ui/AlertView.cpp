@@ -136,10 +136,10 @@ void AlertView::layoutSubviews() {
     if (!titleLabel_) return;
     double inner = kAlertWidth - 24;
     double y = 16;
-    Size ts = measureText(title_, titleLabel_->font(), inner);
+    Size ts = textSize(title_, titleLabel_->font(), inner);
     titleLabel_->setFrame(Rect(12, y, inner, ts.height));
     y += ts.height + (title_.empty() ? 0 : 8);
-    Size ms = measureText(message_, messageLabel_->font(), inner);
+    Size ms = textSize(message_, messageLabel_->font(), inner);
     messageLabel_->setFrame(Rect(12, y, inner, ms.height));
     y += ms.height + (message_.empty() ? 0 : 12);
     // Leave room for views the caller put in (progress indicators sit near y = 80).

@@ -8,7 +8,7 @@
 
 #include "kit/graphics/Image.h"
 #include "kit/ui/Control.h"
-#include "kit/ui/Font.h"
+#include "kit/graphics/Text.h"
 
 namespace kit {
 

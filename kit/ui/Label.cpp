@@ -34,13 +34,13 @@ Font Label::fittedFont() const {
     Font f = font_;
     double minSize = minimumFontSize_ > 0 ? minimumFontSize_ : 1;
     // Shrink in half-point steps until the line fits or the minimum is reached.
-    while (f.pointSize > minSize && measureText(text_, f).width > width) f.pointSize = std::max(minSize, f.pointSize - 0.5);
+    while (f.size > minSize && measureText(text_, f).width > width) f.size = std::max(minSize, f.size - 0.5);
     return f;
 }
 
 Rect Label::textRectForBounds(const Rect& b, int lines) const {
     Font f = fittedFont();
-    Size s = measureText(text_, f, lines == 1 ? 0 : b.width(), lines, lineBreak_);
+    Size s = textSize(text_, f, lines == 1 ? 0 : b.width(), lines, lineBreak_);
     s.width = std::min(s.width, b.width());
     s.height = std::min(s.height, b.height());
     double x = b.x();
@@ -55,7 +55,7 @@ Size Label::sizeThatFits(Size s) const {
     if (text_.empty()) return {0, 0};
     if (lines_ == 1) return measureText(text_, font_);
     double w = s.width > 0 ? s.width : 0;
-    return measureText(text_, font_, w, lines_, lineBreak_);
+    return textSize(text_, font_, w, lines_, lineBreak_);
 }
 
 std::vector<std::string> Label::visibleTexts() const {

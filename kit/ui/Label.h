@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/ui/Font.h"
+#include "kit/graphics/Text.h"
 #include "kit/ui/View.h"
 
 namespace kit {
@@ -53,7 +53,7 @@ public:
 
 private:
     std::string text_;
-    Font font_ = Font::systemFont(Font::kLabelFontSize);
+    Font font_ = Font::systemFont(17);
     Color textColor_ = Color::black();
     std::optional<Color> highlightedTextColor_;
     bool highlighted_ = false;

@@ -153,6 +153,6 @@ TEST(Label, SizeToFitMeasuresTheTextAndShrinksWhenAsked) {
     l->setFrame(Rect(0, 0, one.width, one.height));
     l->setAdjustsFontSizeToFitWidth(true);
     l->setMinimumFontSize(10);
-    EXPECT_LT(l->fittedFont().pointSize, 17);
-    EXPECT_GE(l->fittedFont().pointSize, 10);
+    EXPECT_LT(l->fittedFont().size, 17);
+    EXPECT_GE(l->fittedFont().size, 10);
 }

@@ -1,0 +1,173 @@
+#include "kit/net/DiskCache.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Paths.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using kit::DiskCache;
+using kit::files::join;
+
+// Paths of the files in dir whose names end with suffix.
+std::vector<std::string> filesEnding(const std::string& dir, const std::string& suffix) {
+    std::vector<std::string> out;
+    for (const auto& name : kit::files::list(dir))
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            out.push_back(join(dir, name));
+    return out;
+}
+
+class DiskCacheTest : public testing::Test {
+protected:
+    razoz::test::TempHome home;
+    kit::ManualClock clock;
+    std::string dir = join(home.path(), "cache");
+    DiskCache cache{dir};
+};
+
+TEST_F(DiskCacheTest, EntriesExpireByTheClock) {
+    cache.setDefaultTimeOut(100);
+    ASSERT_TRUE(cache.storeText("reply", "<xml/>", 300));
+    ASSERT_TRUE(cache.storeData("default", "bytes"));
+
+    clock.advance(kit::seconds(99));
+    EXPECT_EQ(cache.text("reply").value_or(""), "<xml/>");
+    EXPECT_EQ(cache.data("default").value_or(""), "bytes");
+
+    clock.advance(kit::seconds(1));  // the default lifetime is over at its last second
+    EXPECT_FALSE(cache.contains("default"));
+    EXPECT_FALSE(cache.data("default"));
+    EXPECT_TRUE(cache.contains("reply"));
+
+    clock.advance(kit::seconds(200));
+    EXPECT_FALSE(cache.text("reply"));
+    // A fresh store brings the key back with a new lifetime.
+    ASSERT_TRUE(cache.storeText("reply", "new"));
+    EXPECT_EQ(cache.text("reply").value_or(""), "new");
+}
+
+TEST_F(DiskCacheTest, KeysOfAnyTextStayApartAndNameOnlySafeFiles) {
+    const std::vector<std::string> keys = {
+        "http://h/p.php?a=1&b=2", "../../etc/passwd", "中文/键", "", std::string("\0\xFF/..", 5), std::string(5000, 'k'),
+        "d41d8cd98f00b204e9800998ecf8427e"};
+    for (size_t i = 0; i < keys.size(); ++i) ASSERT_TRUE(cache.storeData(keys[i], "value" + std::to_string(i)));
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(cache.data(keys[i]).value_or(""), "value" + std::to_string(i));
+    for (const auto& name : kit::files::list(dir)) EXPECT_TRUE(kit::files::isSafeName(name)) << name;
+    EXPECT_FALSE(kit::files::exists(join(home.path(), "etc")));
+    // Overwriting keeps one entry per key: no stale data file is left behind.
+    ASSERT_TRUE(cache.storeData(keys[0], "again"));
+    EXPECT_EQ(cache.data(keys[0]).value_or(""), "again");
+    EXPECT_EQ(filesEnding(dir, ".data").size(), keys.size());
+}
+
+TEST_F(DiskCacheTest, DamagedEntriesReadAsMissing) {
+    struct Damage {
+        const char* what;
+        std::function<void(const std::string& dir)> apply;
+    };
+    const Damage damages[] = {
+        {"truncated meta", [](const std::string& dir) {
+             auto meta = filesEnding(dir, ".meta").at(0);
+             auto text = kit::files::read(meta).value();
+             kit::files::writeAtomic(meta, text.substr(0, text.size() / 2));
+         }},
+        {"empty meta", [](const std::string& dir) { kit::files::writeAtomic(filesEnding(dir, ".meta").at(0), ""); }},
+        {"meta naming a file elsewhere", [](const std::string& dir) {
+             kit::files::writeAtomic(filesEnding(dir, ".meta").at(0),
+                                     R"({"key":"6b","expires":1e12,"file":"../x.data","size":1})");
+         }},
+        {"data file gone", [](const std::string& dir) { kit::files::remove(filesEnding(dir, ".data").at(0)); }},
+        {"data file cut short", [](const std::string& dir) {
+             kit::files::writeAtomic(filesEnding(dir, ".data").at(0), "part");
+         }},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
+        ASSERT_TRUE(cache.clear());
+        ASSERT_TRUE(cache.storeData("k", "complete value"));
+        d.apply(dir);
+        EXPECT_FALSE(cache.data("k"));
+        EXPECT_FALSE(cache.contains("k"));
+        EXPECT_FALSE(cache.filePath("k"));
+        // The key is usable again.
+        ASSERT_TRUE(cache.storeData("k", "fresh"));
+        EXPECT_EQ(cache.data("k").value_or(""), "fresh");
+    }
+}
+
+TEST_F(DiskCacheTest, StoreFileMovesItIn) {
+    const std::string source = join(home.path(), "download.jpg");
+    ASSERT_TRUE(kit::files::writeAtomic(source, "jpeg bytes"));
+    ASSERT_TRUE(cache.storeFile("http://h/a.jpg", source, DiskCache::kPictureTimeOut));
+    EXPECT_FALSE(kit::files::exists(source));
+    auto path = cache.filePath("http://h/a.jpg");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(kit::files::read(*path).value_or(""), "jpeg bytes");
+
+    EXPECT_FALSE(cache.storeFile("missing", join(home.path(), "absent.jpg")));
+    EXPECT_FALSE(cache.contains("missing"));
+}
+
+TEST_F(DiskCacheTest, TextMustBeUtf8AndRemoveAndClearWork) {
+    ASSERT_TRUE(cache.storeData("bin", "\xFF\xFE"));
+    EXPECT_TRUE(cache.data("bin"));
+    EXPECT_FALSE(cache.text("bin"));
+
+    ASSERT_TRUE(cache.storeText("a", "1"));
+    EXPECT_TRUE(cache.remove("a"));
+    EXPECT_FALSE(cache.contains("a"));
+    EXPECT_TRUE(cache.remove("never stored"));
+    EXPECT_TRUE(cache.clear());
+    EXPECT_FALSE(cache.contains("bin"));
+}
+
+TEST_F(DiskCacheTest, RemoveExpiredSweepsOldAndDamagedEntries) {
+    ASSERT_TRUE(cache.storeData("short", "s", 10));
+    ASSERT_TRUE(cache.storeData("long", "l", 1000));
+    ASSERT_TRUE(kit::files::writeAtomic(join(dir, "stray.data"), "left by a crash"));
+    clock.advance(kit::seconds(20));
+    EXPECT_EQ(cache.removeExpired(), 1u);
+    EXPECT_EQ(filesEnding(dir, ".data").size(), 1u);
+    EXPECT_EQ(cache.data("long").value_or(""), "l");
+}
+
+TEST_F(DiskCacheTest, ReadersAndWritersOnManyThreadsSeeWholeValues) {
+    const std::string a(20000, 'a'), b(30000, 'b');
+    std::atomic<int> torn{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 40; ++i) {
+                if ((t + i) % 2 == 0) {
+                    cache.storeData("shared", t % 2 ? a : b);
+                } else if (auto v = cache.data("shared"); v && *v != a && *v != b) {
+                    ++torn;
+                }
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(torn.load(), 0);
+    auto last = cache.data("shared");
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(*last == a || *last == b);
+}
+
+TEST(DiskCacheShared, LivesInTheCurrentHomesCaches) {
+    razoz::test::TempHome home;
+    auto& shared = DiskCache::shared();
+    EXPECT_EQ(shared.folder(), join(kit::Paths::caches(), "DiskCache"));
+    EXPECT_EQ(shared.defaultTimeOut(), 86400);
+    ASSERT_TRUE(shared.storeText("k", "v"));
+    EXPECT_EQ(shared.text("k").value_or(""), "v");
+    EXPECT_TRUE(kit::files::isDirectory(join(kit::Paths::caches(), "DiskCache")));
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "VexaImage/blur/VexaBlur.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+inline unsigned char* rowOf(const _VexaImage* image, int y) {
+    return image->pData + static_cast<ptrdiff_t>(y) * image->nBytesPerRow;
+}
+
+// Integer weights for i = -r..r (index i + r); the exponent keeps the r^2 term on purpose.
+std::vector<int> gaussWeights(float sigma, int radius) {
+    const double s = sigma;
+    std::vector<int> weights(static_cast<size_t>(radius) * 2 + 1);
+    for (int i = -radius; i <= radius; ++i) {
+        const double r2 = static_cast<double>(radius) * radius + static_cast<double>(i) * i;
+        weights[static_cast<size_t>(i + radius)] = checkedInt(100000.0 * std::exp(-r2 / (2.0 * s * s)) / (kTwoPi * s * s));
+    }
+    return weights;
+}
+
+// One row (or column) of taps: sum of weight * value over the in-range taps, normalised
+// by the full sum inside and by the in-range sum near the ends; own value when that is 0.
+struct TapRange {
+    int first;  // first tap position inside
+    int last;   // last tap position inside
+    int64_t norm;
+};
+
+inline TapRange tapRange(int pos, int radius, int lo, int hi, const std::vector<int>& w, int64_t total) {
+    TapRange t{pos - radius < lo ? lo : pos - radius, pos + radius >= hi ? hi - 1 : pos + radius, 0};
+    if (pos - radius >= lo && pos + radius < hi) {
+        t.norm = total;
+    } else {
+        for (int p = t.first; p <= t.last; ++p) t.norm += w[static_cast<size_t>(p - pos + radius)];
+    }
+    return t;
+}
+
+bool channelOn(ChannelMask mask, int c) { return (mask >> c) & 1u; }
+
+// The two passes of the separable blur over columns [x0, x1) and rows [y0, y1). Horizontal
+// taps come from the whole row, vertical taps from rows [y0, y1) only.
+int separableBlur(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelMask mask, float sigma, int radius) {
+    if (radius < 0) return 0;
+    if (x0 >= x1 || y0 >= y1) return 1;
+    try {
+        const std::vector<int> w = gaussWeights(sigma, radius);
+        int64_t total = 0;
+        for (int v : w) total += v;
+        const int rw = x1 - x0;
+        const int rh = y1 - y0;
+        std::vector<uint8_t> temp(static_cast<size_t>(rw) * rh * 4);
+        const int width = image->nWidth;
+
+        for (int y = y0; y < y1; ++y) {
+            const unsigned char* src = rowOf(image, y);
+            uint8_t* out = &temp[static_cast<size_t>(y - y0) * rw * 4];
+            for (int x = x0; x < x1; ++x) {
+                const TapRange t = tapRange(x, radius, 0, width, w, total);
+                const unsigned char* own = src + static_cast<ptrdiff_t>(x) * 4;
+                uint8_t* o = out + static_cast<ptrdiff_t>(x - x0) * 4;
+                for (int c = 0; c < 4; ++c) {
+                    if (!channelOn(mask, c) || t.norm == 0) {
+                        o[c] = own[c];
+                        continue;
+                    }
+                    int64_t sum = 0;
+                    for (int p = t.first; p <= t.last; ++p)
+                        sum += static_cast<int64_t>(w[static_cast<size_t>(p - x + radius)]) * src[p * 4 + c];
+                    o[c] = static_cast<uint8_t>(sum / t.norm);
+                }
+            }
+        }
+
+        const size_t tempRow = static_cast<size_t>(rw) * 4;
+        for (int y = y0; y < y1; ++y) {
+            const TapRange t = tapRange(y, radius, y0, y1, w, total);
+            unsigned char* dst = rowOf(image, y);
+            for (int x = x0; x < x1; ++x) {
+                const size_t col = static_cast<size_t>(x - x0) * 4;
+                unsigned char* o = dst + static_cast<ptrdiff_t>(x) * 4;
+                for (int c = 0; c < 4; ++c) {
+                    if (!channelOn(mask, c)) continue;
+                    if (t.norm == 0) {
+                        o[c] = temp[static_cast<size_t>(y - y0) * tempRow + col + c];
+                        continue;
+                    }
+                    int64_t sum = 0;
+                    for (int p = t.first; p <= t.last; ++p)
+                        sum += static_cast<int64_t>(w[static_cast<size_t>(p - y + radius)]) *
+                               temp[static_cast<size_t>(p - y0) * tempRow + col + c];
+                    o[c] = static_cast<uint8_t>(sum / t.norm);
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
+    } catch (const std::length_error&) {
+        return 0;
+    }
+    return 1;
+}
+
+// The normalised 2-D grid in single precision, one level of the multi-radius blur.
+std::vector<float> normalisedGrid(float sigma, int radius) {
+    const int size = radius * 2 + 1;
+    std::vector<float> grid(static_cast<size_t>(size) * size);
+    const float twoSigma2 = 2.0f * sigma * sigma;
+    const float area = 6.2831855f * sigma * sigma;
+    float sum = 0.0f;
+    for (int i = -radius; i <= radius; ++i) {
+        for (int k = -radius; k <= radius; ++k) {
+            const float g = std::exp(static_cast<float>(-(i * i + k * k)) / twoSigma2) / area;
+            grid[static_cast<size_t>(i + radius) * size + (k + radius)] = g;
+            sum += g;
+        }
+    }
+    for (float& g : grid) g /= sum;
+    return grid;
+}
+
+bool pairArgumentsFit(const void* h, const void* v, int size, int radius) {
+    return h != nullptr && v != nullptr && radius >= 0 && size == radius * 2 + 1;
+}
+
+}  // namespace
+
+unsigned gaussKernelSize(double hint, double sigma) {
+    if (hint > 1e-6) return static_cast<unsigned>(2 * std::ceil(hint) + 1);
+    // A NaN or infinite sigma would never meet the stopping test.
+    if (std::fabs(sigma) <= 1e-6 || !std::isfinite(sigma)) return 3;
+    auto g = [sigma](int i) {
+        return std::exp(-static_cast<double>(i) * i / (2.0 * sigma * sigma)) / (sigma * 2.5066282746310002);
+    };
+    for (unsigned f = 5;; f += 2) {
+        const int e = static_cast<int>(f / 2);
+        double s = 0.0;
+        for (int i = -e; i <= e; ++i) s += g(i);
+        const double w = g(e) / s;
+        if (w < 0.00392156862745098 || w < 1e-6) return f - 2;
+    }
+}
+
+int gaussianBlur(_VexaImage* image, ChannelMask mask, float sigma, int radius) {
+    if (!isRGBA32(image)) return 0;
+    return separableBlur(image, 0, 0, image->nWidth, image->nHeight, mask, sigma, radius);
+}
+
+int eyeBlur(_VexaImage* image, int x, int y, int w, int h, ChannelMask mask, float sigma, int radius) {
+    if (!isRGBA32(image)) return 0;
+    // Half-open and clipped to the image: nothing outside it is read or written.
+    const int64_t x1 = static_cast<int64_t>(x) + (w > 0 ? w : 0);
+    const int64_t y1 = static_cast<int64_t>(y) + (h > 0 ? h : 0);
+    const int cx0 = x < 0 ? 0 : x;
+    const int cy0 = y < 0 ? 0 : y;
+    const int cx1 = static_cast<int>(x1 > image->nWidth ? image->nWidth : x1);
+    const int cy1 = static_cast<int>(y1 > image->nHeight ? image->nHeight : y1);
+    return separableBlur(image, cx0, cy0, cx1, cy1, mask, sigma, radius);
+}
+
+int gaussKernelPairFixed(int* horizontal, int* vertical, int size, float sigma, int radius) {
+    if (!pairArgumentsFit(horizontal, vertical, size, radius)) return 0;
+    const std::vector<float> grid = normalisedGrid(sigma, radius);
+    for (int k = 0; k < size; ++k) {
+        int row = 0;
+        int column = 0;
+        for (int j = 0; j < size; ++j) {
+            row += checkedInt(1048576.0f * grid[static_cast<size_t>(k) * size + j]);
+            column += checkedInt(1048576.0f * grid[static_cast<size_t>(j) * size + k]);
+        }
+        horizontal[k] = row;
+        vertical[k] = column;
+    }
+    return 0;
+}
+
+int gaussKernelPairFloat(float* horizontal, float* vertical, int size, float sigma, int radius) {
+    if (!pairArgumentsFit(horizontal, vertical, size, radius)) return 0;
+    const std::vector<float> grid = normalisedGrid(sigma, radius);
+    for (int k = 0; k < size; ++k) {
+        float row = 0.0f;
+        float column = 0.0f;
+        for (int j = 0; j < size; ++j) {
+            row += grid[static_cast<size_t>(k) * size + j];
+            column += grid[static_cast<size_t>(j) * size + k];
+        }
+        horizontal[k] = row;
+        vertical[k] = column;
+    }
+    return 0;
+}
+
+int multiRadiusBlurPass(_VexaImage* image, const _VexaImage* guide, ChannelMask mask, const int* radii,
+                        const int* const* horizontal, const int* const* vertical, int levels) {
+    if (!isRGBA32(image) || !isRGBA32(guide)) return 0;
+    if (image->nWidth != guide->nWidth || image->nHeight != guide->nHeight) return 0;
+    if (levels > 0 && (radii == nullptr || horizontal == nullptr || vertical == nullptr)) return 0;
+    const int width = image->nWidth;
+    const int height = image->nHeight;
+    const int n = levels > 0 ? levels : 0;
+    try {
+        // Level per pixel, -1 for sharp.
+        std::vector<int16_t> level(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* g = rowOf(guide, y);
+            for (int x = 0; x < width; ++x) {
+                const int l = n * g[x * 4];
+                level[static_cast<size_t>(y) * width + x] = static_cast<int16_t>(l <= 254 ? -1 : l / 255 - 1);
+            }
+        }
+        std::vector<uint8_t> temp(static_cast<size_t>(width) * height * 4);
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* src = rowOf(image, y);
+            uint8_t* out = &temp[static_cast<size_t>(y) * width * 4];
+            for (int x = 0; x < width; ++x) {
+                const int l = level[static_cast<size_t>(y) * width + x];
+                const unsigned char* own = src + x * 4;
+                uint8_t* o = out + x * 4;
+                if (l < 0) {
+                    for (int c = 0; c < 4; ++c) o[c] = own[c];
+                    continue;
+                }
+                const int r = radii[l];
+                const int* k = horizontal[l];
+                const int first = x - r < 0 ? 0 : x - r;
+                const int last = x + r >= width ? width - 1 : x + r;
+                int64_t norm = 0;
+                for (int p = first; p <= last; ++p) norm += k[p - x + r];
+                for (int c = 0; c < 4; ++c) {
+                    if (!channelOn(mask, c) || norm == 0) {
+                        o[c] = own[c];
+                        continue;
+                    }
+                    int64_t sum = 0;
+                    for (int p = first; p <= last; ++p) sum += static_cast<int64_t>(k[p - x + r]) * src[p * 4 + c];
+                    o[c] = static_cast<uint8_t>(sum / norm);
+                }
+            }
+        }
+        const size_t tempRow = static_cast<size_t>(width) * 4;
+        for (int y = 0; y < height; ++y) {
+            unsigned char* dst = rowOf(image, y);
+            for (int x = 0; x < width; ++x) {
+                const int l = level[static_cast<size_t>(y) * width + x];
+                if (l < 0) continue;
+                const int r = radii[l];
+                const int* k = vertical[l];
+                const int first = y - r < 0 ? 0 : y - r;
+                const int last = y + r >= height ? height - 1 : y + r;
+                int64_t norm = 0;
+                for (int p = first; p <= last; ++p) norm += k[p - y + r];
+                for (int c = 0; c < 4; ++c) {
+                    if (!channelOn(mask, c)) continue;
+                    const size_t at = static_cast<size_t>(x) * 4 + c;
+                    if (norm == 0) {
+                        dst[x * 4 + c] = temp[static_cast<size_t>(y) * tempRow + at];
+                        continue;
+                    }
+                    int64_t sum = 0;
+                    for (int p = first; p <= last; ++p)
+                        sum += static_cast<int64_t>(k[p - y + r]) * temp[static_cast<size_t>(p) * tempRow + at];
+                    dst[x * 4 + c] = static_cast<uint8_t>(sum / norm);
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+int multiRadiusBlur(_VexaImage* image, const _VexaImage* guide, ChannelMask mask, int largestSigma) {
+    if (!isRGBA32(image) || !isRGBA32(guide)) return 0;
+    if (image->nWidth != guide->nWidth || image->nHeight != guide->nHeight) return 0;
+    const int n = largestSigma > 0 ? largestSigma * 2 : 0;
+    try {
+        std::vector<int> radii(static_cast<size_t>(n));
+        std::vector<std::vector<int>> hk(static_cast<size_t>(n));
+        std::vector<std::vector<int>> vk(static_cast<size_t>(n));
+        std::vector<const int*> hp(static_cast<size_t>(n));
+        std::vector<const int*> vp(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j) {
+            const float sigma = static_cast<float>((j + 1) * 0.5);
+            const int size = static_cast<int>(gaussKernelSize(0, sigma));
+            const int r = (size - 1) / 2;
+            radii[static_cast<size_t>(j)] = r;
+            hk[static_cast<size_t>(j)].assign(static_cast<size_t>(size), 0);
+            vk[static_cast<size_t>(j)].assign(static_cast<size_t>(size), 0);
+            gaussKernelPairFixed(hk[static_cast<size_t>(j)].data(), vk[static_cast<size_t>(j)].data(), size, sigma, r);
+            hp[static_cast<size_t>(j)] = hk[static_cast<size_t>(j)].data();
+            vp[static_cast<size_t>(j)] = vk[static_cast<size_t>(j)].data();
+        }
+        return multiRadiusBlurPass(image, guide, mask, radii.data(), hp.data(), vp.data(), n);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+int unsharpMask(_VexaImage* image, ChannelMask mask, double sigma, double amount, double threshold) {
+    if (!isRGBA32(image)) return 0;
+    ScopedImage blurred;
+    if (cloneImage(blurred.get(), image) == 0) return 0;
+    const int size = static_cast<int>(gaussKernelSize(0, sigma));
+    if (gaussianBlur(blurred.get(), mask, static_cast<float>(sigma), (size - 1) / 2) == 0) return 0;
+    const int a = checkedInt(amount);
+    const int t = checkedInt(threshold);
+    for (int y = 0; y < image->nHeight; ++y) {
+        unsigned char* p = rowOf(image, y);
+        const unsigned char* b = rowOf(blurred.get(), y);
+        for (int i = 0; i < image->nWidth * 4; ++i) {
+            if (!channelOn(mask, i & 3)) continue;
+            const int d = p[i] - b[i];
+            if (2 * (d < 0 ? -d : d) > t) p[i] = clampByte(p[i] + static_cast<int>(static_cast<int64_t>(d) * a / 100));
+        }
+    }
+    return 1;
+}
+
+int gaussianBlurAuto(_VexaImage* image, ChannelMask mask, float sigma, int radius) {
+    return gaussianBlur(image, mask, sigma, radius);
+}
+
+int gaussianBlurSigma(_VexaImage* image, ChannelMask mask, float sigma) {
+    const int size = static_cast<int>(gaussKernelSize(0, sigma));
+    return gaussianBlurAuto(image, mask, sigma, (size - 1) / 2);
+}
+
+int multiRadiusBlurAuto(_VexaImage* image, const _VexaImage* guide, ChannelMask mask, int largestSigma) {
+    return multiRadiusBlur(image, guide, mask, largestSigma);
+}
+
+}  // namespace vexa

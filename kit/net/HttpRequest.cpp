@@ -335,6 +335,12 @@ std::string HttpRequest::requestMethod() const {
 }
 
 void HttpRequest::addRequestHeader(std::string name, std::string value) {
+    // A line break would end the header and start another one of the text's choosing.
+    auto breaks = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
+    if (name.empty() || breaks(name) || breaks(value) || name.find(':') != std::string::npos) {
+        Log::warning("HTTP header refused: line break or colon in its name or value");
+        return;
+    }
     for (auto& h : requestHeaders_) {
         if (equalsIgnoreCase(h.first, name)) {
             h.second = std::move(value);

@@ -74,7 +74,7 @@ public:
     void setRequestMethod(std::string method);
     std::string requestMethod() const;
     // Replaces an earlier header of the same name (case-insensitive). "Content-Length" is
-    // always computed from the body.
+    // always computed from the body. A name or value with a line break is refused.
     void addRequestHeader(std::string name, std::string value);
     const Headers& requestHeaders() const { return requestHeaders_; }
 

@@ -169,6 +169,22 @@ TEST_F(HttpRequestTest, RawBodyGoesByteForByteWithTheCallersContentType) {
     EXPECT_EQ(seen->parts[0].data, "line");
 }
 
+TEST_F(HttpRequestTest, HeadersAreSentAndCannotSmuggleOthers) {
+    server.route("GET", "/h", CannedReply::text("ok"));
+    auto r = HttpRequest::create(server.url("/h"));
+    r->addRequestHeader("X-Token", "first");
+    r->addRequestHeader("x-token", "second");  // same header, replaced
+    r->addRequestHeader("X-Note", "a\r\nX-Evil: 1");
+    r->addRequestHeader("X-Evil: 2\r\nX-Other", "v");
+    ASSERT_TRUE(r->startSynchronous());
+    auto seen = server.lastRequest();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->header("X-Token").value_or(""), "second");
+    EXPECT_FALSE(seen->header("X-Note"));
+    EXPECT_FALSE(seen->header("X-Evil"));
+    EXPECT_EQ(seen->header("User-Agent").value_or(""), HttpRequest::defaultUserAgent());
+}
+
 TEST_F(HttpRequestTest, AsynchronousRequestReportsOnceOnTheStartingLoop) {
     server.route("GET", "/hello", CannedReply::xml("<xml><result>0000</result></xml>"));
     auto r = HttpRequest::create(server.url("/hello"));

@@ -1,5 +1,7 @@
 #include "VexaImage/VexaColorSpace.h"
 
+#include "VexaImage/HslInt.h"
+
 #include <cmath>
 
 namespace vexa {
@@ -31,21 +33,6 @@ unsigned char linearToSrgbByte(double c) {
     if (v < 0) return 0;
     if (v > 255) return 255;
     return static_cast<unsigned char>(checkedInt(v));
-}
-
-// value(t) of the integer HSL inverse, scaled by 65025.
-inline int hslChannel(int t, int m1, int m2) {
-    const int diff = m2 - m1;
-    if (t <= 42) return m1 + diff * t * 10 / 425;
-    if (t <= 127) return m2;
-    if (t <= 169) return m1 + diff * (170 - t) * 10 / 425;
-    return m1;
-}
-
-inline int wrapHue(int t) {
-    if (t < 0) return t + 255;
-    if (t > 255) return t - 255;
-    return t;
 }
 
 inline float hslFloatChannel(float t, float p, float q) {
@@ -114,43 +101,9 @@ void ConvertXYZToRGB(double X, double Y, double Z, unsigned char* red, unsigned 
     *blue = linearToSrgbByte(b);
 }
 
-void rgbToHsl(int* red, int* green, int* blue) {
-    const int r = *red, g = *green, b = *blue;
-    const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
-    const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
-    const int sum = mx + mn;
-    const int l = sum / 2;
-    int h = 0, s = 0;
-    if (mx != mn) {
-        s = (mx - mn) * 255 / (sum < 256 ? sum : 511 - sum);
-        const int d = (mx - mn) * 10;
-        if (r == mx) {
-            h = (g - b) * 425 / d;
-        } else if (g == mx) {
-            h = (b - r) * 425 / d + 85;
-        } else {
-            h = (r - g) * 425 / d + 170;
-        }
-        if (h < 0) h += 255;
-        if (h > 255) h -= 255;
-    }
-    *red = h;
-    *green = s;
-    *blue = l;
-}
+void rgbToHsl(int* red, int* green, int* blue) { hslint::rgbToHsl(red, green, blue); }
 
-void hslToRgb(int* hue, int* saturation, int* lightness) {
-    const int h = *hue, s = *saturation, l = *lightness;
-    if (s == 0) {
-        *hue = *saturation = *lightness = l;
-        return;
-    }
-    const int m2 = l > 127 ? (s + l) * 255 - s * l : l * (s + 255);
-    const int m1 = 510 * l - m2;
-    *hue = hslChannel(wrapHue(h + 85), m1, m2) / 255;
-    *saturation = hslChannel(wrapHue(h), m1, m2) / 255;
-    *lightness = hslChannel(wrapHue(h - 85), m1, m2) / 255;
-}
+void hslToRgb(int* hue, int* saturation, int* lightness) { hslint::hslToRgb(hue, saturation, lightness); }
 
 void rgbToHsvFixed(HsvFixed* result, int red, int green, int blue) {
     const int mx = red > green ? (red > blue ? red : blue) : (green > blue ? green : blue);

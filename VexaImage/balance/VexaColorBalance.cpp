@@ -1,6 +1,6 @@
 #include "VexaImage/balance/VexaColorBalance.h"
 
-#include "VexaImage/VexaColorSpace.h"
+#include "VexaImage/HslInt.h"
 
 namespace vexa {
 
@@ -79,9 +79,9 @@ int colorBalanceApply(const ColorBalanceParams* params, _VexaImage* image) {
         for (int x = 0; x < image->nWidth; ++x, p += 4) {
             int r = red[p[0]], g = green[p[1]], b = blue[p[2]];
             if (preserve) {
-                rgbToHsl(&r, &g, &b);
+                hslint::rgbToHsl(&r, &g, &b);
                 b = hslLightness(p[0], p[1], p[2]);
-                hslToRgb(&r, &g, &b);
+                hslint::hslToRgb(&r, &g, &b);
             }
             p[0] = clampByte(r);
             p[1] = clampByte(g);

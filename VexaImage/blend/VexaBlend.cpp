@@ -1,7 +1,14 @@
 #include "VexaImage/blend/VexaBlend.h"
 
+#include <vector>
+
 #include "VexaImage/curves/StopTables.h"
 #include "VexaImage/curves/VexaCurve.h"
+
+#if defined(__GNUC__) && !defined(__clang__)
+// The row loops below are written to vectorise; -O2's cheapest cost model declines them.
+#pragma GCC optimize("vect-cost-model=dynamic")
+#endif
 
 namespace vexa {
 
@@ -36,14 +43,15 @@ inline int exclusionK(int s, int d) {
     const float fs = static_cast<float>(s), fd = static_cast<float>(d);
     return byteFromFloat(fs + fd - 2.0f * fs * fd / 255.0f);
 }
+// x is never negative here, so x / 256 is x >> 8.
 inline int hardLightK(int s, int d) {
     if (s >= 128) {
         const int x = (510 - 2 * s) * (255 - d) + 128;
-        const int v = 255 - ((x + x / 256) >> 8);
+        const int v = 255 - ((x + (x >> 8)) >> 8);
         return v < 0 ? 0 : v;
     }
     const int x = 2 * s * d + 128;
-    const int v = (x + x / 256) >> 8;
+    const int v = (x + (x >> 8)) >> 8;
     return v > 255 ? 255 : v;
 }
 inline int linearLightK(int s, int d) { return clampByte(d + 2 * s - 255); }
@@ -54,11 +62,11 @@ inline int multiplyK(int s, int d) {
 inline int overlayK(int s, int d) {
     if (d >= 128) {
         const int x = (255 - d) * (510 - 2 * s) + 128;
-        const int v = 255 - ((x + x / 256) >> 8);
+        const int v = 255 - ((x + (x >> 8)) >> 8);
         return v < 0 ? 0 : v;
     }
     const int x = 2 * s * d + 128;
-    const int v = (x + x / 256) >> 8;
+    const int v = (x + (x >> 8)) >> 8;
     return v > 255 ? 255 : v;
 }
 inline int screenK(int s, int d) {
@@ -119,29 +127,66 @@ void withKernel(BlendModeCode mode, Fn&& fn) {
     }
 }
 
-// Weight of the top by its alpha, then of the result by the opacity weight l.
-inline int composite(int d, int w, int a, int l) {
-    int blended;
-    if (a == 255) {
-        blended = w;
-    } else if (a == 0) {
-        blended = d;
-    } else {
-        const int t = a * 257;
-        blended = ((65536 - t) * d + t * w) >> 16;
-    }
-    if (l == 0) return d;
-    if (l == 65536) return blended;
-    return (d * (65536 - l) + blended * l) >> 16;
+// Weight of the top by its alpha a, then of the result by the opacity weight l:
+// ((65536 - t) * d + t * w) >> 16 with t = a * 257 (65536 for 255), then the same with l.
+// Written as d + ((t * (w - d)) >> 16), which is equal because 65536 * d has no low bits;
+// t = 0 and t = 65536 give d and w exactly, so no branch is needed.
+inline int alphaWeight(int a) { return a * 257 + (a == 255 ? 1 : 0); }
+inline int composite(int d, int w, int t, int l) {
+    const int blended = d + ((t * (w - d)) >> 16);
+    return d + ((l * (blended - d)) >> 16);
 }
 
 inline int opacityWeight(int opacity) { return clampInt(opacity, 0, 255) * 65536 / 255; }
 
-// The channel-by-channel blend of one pixel; top holds the top colour, a its alpha.
+// One row: p is the base, q the top with its alpha in the fourth byte. Branch-free so
+// the integer modes vectorise; the base alpha is stored back unchanged.
 template <typename K>
-inline void blendPixel(unsigned char* p, const unsigned char* top, int a, const bool* on, int l, K& k) {
-    for (int c = 0; c < 3; ++c) {
-        if (on[c]) p[c] = static_cast<unsigned char>(composite(p[c], k(top[c], p[c]), a, l));
+void blendRow(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int l, int m0, int m1, int m2,
+              K k) {
+    for (int i = 0; i < n; ++i) {
+        const int t = alphaWeight(q[4 * i + 3]);
+        const int d0 = p[4 * i], d1 = p[4 * i + 1], d2 = p[4 * i + 2], d3 = p[4 * i + 3];
+        const int o0 = composite(d0, k(q[4 * i], d0), t, l);
+        const int o1 = composite(d1, k(q[4 * i + 1], d1), t, l);
+        const int o2 = composite(d2, k(q[4 * i + 2], d2), t, l);
+        p[4 * i] = static_cast<unsigned char>(m0 ? o0 : d0);
+        p[4 * i + 1] = static_cast<unsigned char>(m1 ? o1 : d1);
+        p[4 * i + 2] = static_cast<unsigned char>(m2 ? o2 : d2);
+        p[4 * i + 3] = static_cast<unsigned char>(d3);
+    }
+}
+
+// The common case of an opaque top at full opacity: the kernel alone. Written the same
+// for all four bytes (alpha kept by its zero mask) so the loop runs over plain bytes.
+template <typename K>
+void blendRowOpaque(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int m0, int m1, int m2,
+                    K k) {
+    const unsigned char k0 = m0 ? 0xFF : 0, k1 = m1 ? 0xFF : 0, k2 = m2 ? 0xFF : 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char d0 = p[4 * i], d1 = p[4 * i + 1], d2 = p[4 * i + 2], d3 = p[4 * i + 3];
+        const unsigned char w0 = static_cast<unsigned char>(k(q[4 * i], d0));
+        const unsigned char w1 = static_cast<unsigned char>(k(q[4 * i + 1], d1));
+        const unsigned char w2 = static_cast<unsigned char>(k(q[4 * i + 2], d2));
+        p[4 * i] = static_cast<unsigned char>((w0 & k0) | (d0 & ~k0));
+        p[4 * i + 1] = static_cast<unsigned char>((w1 & k1) | (d1 & ~k1));
+        p[4 * i + 2] = static_cast<unsigned char>((w2 & k2) | (d2 & ~k2));
+        p[4 * i + 3] = d3;
+    }
+}
+
+bool rowOpaque(const unsigned char* q, int n) {
+    unsigned all = 255;
+    for (int i = 0; i < n; ++i) all &= q[4 * i + 3];
+    return all == 255;
+}
+
+template <typename K>
+void blendAnyRow(unsigned char* p, const unsigned char* q, int n, int l, int m0, int m1, int m2, K k) {
+    if (l == 65536 && rowOpaque(q, n)) {
+        blendRowOpaque(p, q, n, m0, m1, m2, k);
+    } else {
+        blendRow(p, q, n, l, m0, m1, m2, k);
     }
 }
 
@@ -212,15 +257,23 @@ int blendLayerRectCpu(_VexaImage* base, const _VexaImage* layer, int baseX, int 
         return 1;
     }
     const int l = opacityWeight(opacity);
-    const bool on[3] = {(mask & kChannelRed) != 0, (mask & kChannelGreen) != 0, (mask & kChannelBlue) != 0};
-    if (l == 0 || !(on[0] || on[1] || on[2])) return 1;
+    const int m0 = (mask & kChannelRed) != 0, m1 = (mask & kChannelGreen) != 0, m2 = (mask & kChannelBlue) != 0;
+    if (l == 0 || !(m0 || m1 || m2)) return 1;
     withKernel(mode, [&](auto k) {
         for (int j = y0; j < y1; ++j) {
             unsigned char* p = base->pData + static_cast<ptrdiff_t>(baseY + j) * base->nBytesPerRow +
                                static_cast<ptrdiff_t>(baseX + x0) * 4;
             const unsigned char* q = layer->pData + static_cast<ptrdiff_t>(layerY + j) * layer->nBytesPerRow +
                                      static_cast<ptrdiff_t>(layerX + x0) * 4;
-            for (int i = x0; i < x1; ++i, p += 4, q += 4) blendPixel(p, q, q[3], on, l, k);
+            const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
+            const auto pAt = reinterpret_cast<uintptr_t>(p), qAt = reinterpret_cast<uintptr_t>(q);
+            if (qAt < pAt + bytes && pAt < qAt + bytes) {
+                // A layer sharing the base's pixels: blend from a copy of its row.
+                std::vector<unsigned char> top(q, q + bytes);
+                blendAnyRow(p, top.data(), x1 - x0, l, m0, m1, m2, k);
+            } else {
+                blendAnyRow(p, q, x1 - x0, l, m0, m1, m2, k);
+            }
         }
     });
     return 1;
@@ -245,7 +298,7 @@ int blendColorRect(_VexaImage* image, int red, int green, int blue, int x, int y
     uint8_t table[3][256];
     withKernel(mode, [&](auto k) {
         for (int c = 0; c < 3; ++c) {
-            for (int d = 0; d < 256; ++d) table[c][d] = static_cast<uint8_t>(composite(d, k(top[c], d), 255, l));
+            for (int d = 0; d < 256; ++d) table[c][d] = static_cast<uint8_t>(composite(d, k(top[c], d), alphaWeight(255), l));
         }
     });
     for (int row = y; row < y + height; ++row) {
@@ -274,19 +327,24 @@ int blendRadialGradientRect(_VexaImage* image, int centerX, int centerY, int rad
         return 0;
     }
     const int l = opacityWeight(opacity);
-    const bool on[3] = {(mask & kChannelRed) != 0, (mask & kChannelGreen) != 0, (mask & kChannelBlue) != 0};
-    if (l == 0) return 1;
+    const int m0 = (mask & kChannelRed) != 0, m1 = (mask & kChannelGreen) != 0, m2 = (mask & kChannelBlue) != 0;
+    if (l == 0 || !(m0 || m1 || m2)) return 1;
+    // Each row's gradient colours go into a row buffer, then blend like a layer row.
+    std::vector<unsigned char> top(static_cast<size_t>(width) * 4);
     withKernel(mode, [&](auto k) {
         for (int row = y; row < y + height; ++row) {
+            const int64_t dy = static_cast<int64_t>(row) - centerY;
+            for (int i = 0; i < width; ++i) {
+                int d = radialDistance(static_cast<int64_t>(x) + i - centerX, dy);
+                if (d > radius) d = radius;
+                top[4 * i] = stops.red[d];
+                top[4 * i + 1] = stops.green[d];
+                top[4 * i + 2] = stops.blue[d];
+                top[4 * i + 3] = stops.alpha[d];
+            }
             unsigned char* p =
                 image->pData + static_cast<ptrdiff_t>(row) * image->nBytesPerRow + static_cast<ptrdiff_t>(x) * 4;
-            const int64_t dy = static_cast<int64_t>(row) - centerY;
-            for (int col = x; col < x + width; ++col, p += 4) {
-                int d = radialDistance(static_cast<int64_t>(col) - centerX, dy);
-                if (d > radius) d = radius;
-                const unsigned char top[3] = {stops.red[d], stops.green[d], stops.blue[d]};
-                blendPixel(p, top, stops.alpha[d], on, l, k);
-            }
+            blendAnyRow(p, top.data(), width, l, m0, m1, m2, k);
         }
     });
     return 1;

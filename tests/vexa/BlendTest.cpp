@@ -277,3 +277,50 @@ TEST(BlendRadial, StopsByDistanceWithTheirAlpha) {
     EXPECT_EQ(blendRadialGradient(nullptr, 0, 0, 4, colors, ends, 2, kChannelsAll, kBlendNormal, 255), 0);
     EXPECT_EQ(bytes(img), before);
 }
+
+namespace {
+
+// The compositing exactly as stated, branch by branch, one pixel at a time.
+void referenceBlend(ScopedImage& base, const ScopedImage& top, ChannelMask mask, BlendModeCode mode, int opacity) {
+    const int l = opacity * 65536 / 255;
+    for (int i = 0; i < base->nWidth * base->nHeight; ++i) {
+        uint8_t* p = base->pData + 4 * i;
+        const uint8_t* q = top->pData + 4 * i;
+        for (int c = 0; c < 3; ++c) {
+            if (!(mask & (1u << c))) continue;
+            const int d = p[c];
+            const int w = blendByMode(mode, q[c], p[c]);
+            const int a = q[3];
+            const int t = a == 255 ? 65536 : a * 257;
+            const int A = t == 0 ? d : (a == 255 ? w : ((65536 - t) * d + t * w) >> 16);
+            p[c] = static_cast<uint8_t>(l == 0 ? d : (l == 65536 ? A : (d * (65536 - l) + A * l) >> 16));
+        }
+    }
+}
+
+}  // namespace
+
+TEST(BlendLayer, FastRowsGiveTheBytesOfTheStatedArithmetic) {
+    // Rows 0-3 opaque (the kernel-only path), rows 4-7 with varied alpha.
+    ScopedImage top = noise(37, 8, 7);
+    for (int i = 0; i < 37 * 4; ++i) top->pData[4 * i + 3] = 255;
+    for (BlendModeCode mode : kAllModes) {
+        for (int opacity : {255, 254, 128, 1}) {
+            for (ChannelMask mask : {kChannelsAll, kChannelGreen, kChannelRed | kChannelBlue}) {
+                ScopedImage fast = noise(37, 8, 8);
+                ScopedImage slow = noise(37, 8, 8);
+                ASSERT_EQ(blendLayer(fast.get(), top.get(), mask, mode, opacity), 1);
+                referenceBlend(slow, top, mask, mode, opacity);
+                ASSERT_EQ(bytes(fast), bytes(slow)) << "mode " << mode << " opacity " << opacity << " mask " << mask;
+            }
+        }
+    }
+}
+
+TEST(BlendLayer, ALayerSharingTheBasePixelsBlendsFromItsOriginalRow) {
+    ScopedImage img = row({{10, 20, 30, 255}, {100, 110, 120, 255}, {200, 210, 220, 255}});
+    // Shift by one pixel within the same record: each pixel takes its left neighbour's original.
+    ASSERT_EQ(blendLayerRect(img.get(), img.get(), 1, 0, 2, 1, 0, 0, 2, 1, kChannelsAll, kBlendNormal, 255), 1);
+    EXPECT_EQ(pixel(img, 1), (Rgba{10, 20, 30, 255}));
+    EXPECT_EQ(pixel(img, 2), (Rgba{100, 110, 120, 255}));
+}

@@ -249,3 +249,68 @@ TEST(LabDeathTest, NullResultsStopTheProcess) {
     EXPECT_DEATH(ConvertXYZToLab(1, 2, 3, &v, &v, nullptr), "b != \\(double \\*\\) NULL");
     EXPECT_DEATH(ConvertXYZToRGB(1, 2, 3, nullptr, &c, &c), "red != \\(unsigned char \\*\\) NULL");
 }
+
+namespace {
+
+// The integer HSL steps exactly as stated, branch by branch.
+Triple statedHsl(int r, int g, int b) {
+    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const int sum = mx + mn;
+    if (mx == mn) return {0, 0, sum / 2};
+    const int s = (mx - mn) * 255 / (sum < 256 ? sum : 511 - sum);
+    const int d = (mx - mn) * 10;
+    int h;
+    if (r == mx) {
+        h = (g - b) * 425 / d;
+    } else if (g == mx) {
+        h = (b - r) * 425 / d + 85;
+    } else {
+        h = (r - g) * 425 / d + 170;
+    }
+    if (h < 0) h += 255;
+    if (h > 255) h -= 255;
+    return {h, s, sum / 2};
+}
+
+Triple statedRgb(int h, int s, int l) {
+    if (s == 0) return {l, l, l};
+    const int m2 = l > 127 ? (s + l) * 255 - s * l : l * (s + 255);
+    const int m1 = 510 * l - m2;
+    const int diff = m2 - m1;
+    auto value = [&](int t) {
+        if (t < 0) t += 255;
+        if (t > 255) t -= 255;
+        int v;
+        if (t <= 42) {
+            v = m1 + diff * t * 10 / 425;
+        } else if (t <= 127) {
+            v = m2;
+        } else if (t <= 169) {
+            v = m1 + diff * (170 - t) * 10 / 425;
+        } else {
+            v = m1;
+        }
+        return v / 255;
+    };
+    return {value(h + 85), value(h), value(h - 85)};
+}
+
+}  // namespace
+
+TEST(IntegerHsl, EveryByteTripleMatchesTheStatedSteps) {
+    // The library's form is branch-free for speed; it must agree everywhere.
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            for (int c = 0; c < 256; ++c) {
+                const Triple want = statedHsl(a, b, c);
+                Triple got{a, b, c};
+                rgbToHsl(&got.a, &got.b, &got.c);
+                if (!(got == want)) FAIL() << "rgbToHsl" << Triple{a, b, c} << " gave " << got << " not " << want;
+                const Triple back = statedRgb(a, b, c);
+                Triple inv{a, b, c};
+                hslToRgb(&inv.a, &inv.b, &inv.c);
+                if (!(inv == back)) FAIL() << "hslToRgb" << Triple{a, b, c} << " gave " << inv << " not " << back;
+            }
+        }
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The integer HSL conversions, inline so the colour-balance pass runs them per pixel
+// without calls. Written with selects instead of branches: which channel is largest and
+// which part of the hue circle a channel sits in are unpredictable on photos.
+namespace vexa::hslint {
+
+inline void rgbToHsl(int* red, int* green, int* blue) {
+    const int r = *red, g = *green, b = *blue;
+    const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    const int sum = mx + mn;
+    const int delta = mx - mn;
+    *blue = sum / 2;
+    if (delta == 0) {
+        *red = 0;
+        *green = 0;
+        return;
+    }
+    *green = delta * 255 / (sum < 256 ? sum : 511 - sum);
+    // r is tested first, then g.
+    const int diff = r == mx ? g - b : (g == mx ? b - r : r - g);
+    const int base = r == mx ? 0 : (g == mx ? 85 : 170);
+    int h = diff * 425 / (delta * 10) + base;
+    h += h < 0 ? 255 : 0;
+    h -= h > 255 ? 255 : 0;
+    *red = h;
+}
+
+// value(t) scaled by 65025, for a hue already brought into range: m1 + diff * t * 10 / 425
+// up to 42, m2 up to 127, m1 + diff * (170 - t) * 10 / 425 up to 169, else m1.
+inline int hslChannel(int t, int m1, int m2) {
+    const int k = t <= 42 ? t : (t <= 169 ? 170 - t : 0);
+    const int ramp = m1 + (m2 - m1) * k * 10 / 425;
+    return (t > 42 && t <= 127) ? m2 : ramp;
+}
+
+inline int wrapHue(int t) {
+    if (t < 0) return t + 255;
+    if (t > 255) return t - 255;
+    return t;
+}
+
+inline void hslToRgb(int* hue, int* saturation, int* lightness) {
+    const int h = *hue, s = *saturation, l = *lightness;
+    if (s == 0) {
+        *hue = *saturation = *lightness = l;
+        return;
+    }
+    const int m2 = l > 127 ? (s + l) * 255 - s * l : l * (s + 255);
+    const int m1 = 510 * l - m2;
+    *hue = hslChannel(wrapHue(h + 85), m1, m2) / 255;
+    *saturation = hslChannel(wrapHue(h), m1, m2) / 255;
+    *lightness = hslChannel(wrapHue(h - 85), m1, m2) / 255;
+}
+
+}  // namespace vexa::hslint

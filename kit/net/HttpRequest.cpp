@@ -41,8 +41,16 @@ std::string trim(std::string_view s) {
     return std::string(s);
 }
 
-// Log lines name the address without its query: queries carry tokens and hashes.
-std::string loggable(const std::string& url) { return url.substr(0, url.find('?')); }
+// Log lines name the address without its query or user part: those carry tokens and hashes.
+std::string loggable(const std::string& url) {
+    std::string out = url.substr(0, url.find_first_of("?#"));
+    if (auto scheme = out.find("://"); scheme != std::string::npos) {
+        auto hostStart = scheme + 3;
+        auto at = out.find('@', hostStart);
+        if (at != std::string::npos && at < out.find('/', hostStart)) out.erase(hostStart, at + 1 - hostStart);
+    }
+    return out;
+}
 
 std::string randomBoundary() {
     static thread_local std::mt19937_64 rng{std::random_device{}()};

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "kit/foundation/Files.h"
+#include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
@@ -325,6 +326,21 @@ TEST_F(HttpRequestTest, FailuresAreClearValues) {
         EXPECT_FALSE(r->error().message.empty());
         EXPECT_EQ(r->responseData().find("localhost"), std::string::npos);
     }
+}
+
+TEST_F(HttpRequestTest, FailureLogLinesLeaveOutQueriesAndCredentials) {
+    std::vector<std::string> lines;
+    auto previous = kit::Log::setSink([&](kit::Log::Level, const std::string& line) { lines.push_back(line); });
+    const std::string port = std::to_string(closedPort());
+    auto r = HttpRequest::create("http://member:s3cret@127.0.0.1:" + port + "/User/login_md5.php?pass=0a1b2c#frag");
+    r->startSynchronous();
+    kit::Log::setSink(previous);
+    ASSERT_FALSE(lines.empty());
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+        EXPECT_EQ(line.find("0a1b2c"), std::string::npos) << line;
+    }
+    EXPECT_NE(lines.back().find("127.0.0.1:" + port + "/User/login_md5.php"), std::string::npos) << lines.back();
 }
 
 TEST_F(HttpRequestTest, ErrorStatusFinishesUnlessAskedToFail) {

@@ -152,7 +152,6 @@ public:
     void drawImageOriented(const Rect& r, const ImagePtr& image);
 
     struct Impl;
-    Impl& impl() { return *d_; }
 
 private:
     explicit BitmapContext(std::unique_ptr<Impl> d);

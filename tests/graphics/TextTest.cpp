@@ -108,3 +108,8 @@ TEST(Text, DrawAtAPointAndClipMode) {
              text::LineBreak::Clip);
     EXPECT_LE(inked(clipped.image()).maxX(), 30);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration and match caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -28,10 +28,19 @@ inline void rgbToHsl(int* red, int* green, int* blue) {
 
 // value(t) scaled by 65025, for a hue already brought into range: m1 + diff * t * 10 / 425
 // up to 42, m2 up to 127, m1 + diff * (170 - t) * 10 / 425 up to 169, else m1.
+// With hue, saturation and lightness all within 0..255, 0 <= m1 <= m2 and 0 <= t <= 255,
+// so the byte form may divide unsigned (cheaper); the general form keeps the signs.
+template <bool Bytes>
 inline int hslChannel(int t, int m1, int m2) {
     const int k = t <= 42 ? t : (t <= 169 ? 170 - t : 0);
-    const int ramp = m1 + (m2 - m1) * k * 10 / 425;
-    return (t > 42 && t <= 127) ? m2 : ramp;
+    const int step = Bytes ? static_cast<int>(static_cast<unsigned>((m2 - m1) * k * 10) / 425u)
+                           : (m2 - m1) * k * 10 / 425;
+    return (t > 42 && t <= 127) ? m2 : m1 + step;
+}
+
+template <bool Bytes>
+inline int scaledDown(int v) {
+    return Bytes ? static_cast<int>(static_cast<unsigned>(v) / 255u) : v / 255;
 }
 
 inline int wrapHue(int t) {
@@ -40,7 +49,8 @@ inline int wrapHue(int t) {
     return t;
 }
 
-inline void hslToRgb(int* hue, int* saturation, int* lightness) {
+template <bool Bytes>
+inline void hslToRgbWith(int* hue, int* saturation, int* lightness) {
     const int h = *hue, s = *saturation, l = *lightness;
     if (s == 0) {
         *hue = *saturation = *lightness = l;
@@ -48,9 +58,22 @@ inline void hslToRgb(int* hue, int* saturation, int* lightness) {
     }
     const int m2 = l > 127 ? (s + l) * 255 - s * l : l * (s + 255);
     const int m1 = 510 * l - m2;
-    *hue = hslChannel(wrapHue(h + 85), m1, m2) / 255;
-    *saturation = hslChannel(wrapHue(h), m1, m2) / 255;
-    *lightness = hslChannel(wrapHue(h - 85), m1, m2) / 255;
+    *hue = scaledDown<Bytes>(hslChannel<Bytes>(wrapHue(h + 85), m1, m2));
+    *saturation = scaledDown<Bytes>(hslChannel<Bytes>(wrapHue(h), m1, m2));
+    *lightness = scaledDown<Bytes>(hslChannel<Bytes>(wrapHue(h - 85), m1, m2));
+}
+
+// For hue, saturation and lightness known to lie within 0..255.
+inline void hslToRgbBytes(int* hue, int* saturation, int* lightness) { hslToRgbWith<true>(hue, saturation, lightness); }
+
+inline void hslToRgb(int* hue, int* saturation, int* lightness) {
+    const bool bytes = static_cast<unsigned>(*hue) <= 255u && static_cast<unsigned>(*saturation) <= 255u &&
+                       static_cast<unsigned>(*lightness) <= 255u;
+    if (bytes) {
+        hslToRgbWith<true>(hue, saturation, lightness);
+    } else {
+        hslToRgbWith<false>(hue, saturation, lightness);
+    }
 }
 
 }  // namespace vexa::hslint

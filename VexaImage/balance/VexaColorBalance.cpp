@@ -81,7 +81,7 @@ int colorBalanceApply(const ColorBalanceParams* params, _VexaImage* image) {
             if (preserve) {
                 hslint::rgbToHsl(&r, &g, &b);
                 b = hslLightness(p[0], p[1], p[2]);
-                hslint::hslToRgb(&r, &g, &b);
+                hslint::hslToRgbBytes(&r, &g, &b);
             }
             p[0] = clampByte(r);
             p[1] = clampByte(g);

@@ -313,4 +313,11 @@ TEST(IntegerHsl, EveryByteTripleMatchesTheStatedSteps) {
             }
         }
     }
+    // Values outside the byte range take the signed arithmetic as stated.
+    for (Triple t : {Triple{-300, 200, 100}, Triple{300, 40, 200}, Triple{10, 300, 100}, Triple{10, 200, 300},
+                     Triple{10, -50, 100}, Triple{-20, 100, -5}}) {
+        Triple got = t;
+        hslToRgb(&got.a, &got.b, &got.c);
+        EXPECT_EQ(got, statedRgb(t.a, t.b, t.c)) << t;
+    }
 }

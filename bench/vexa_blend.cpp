@@ -1,0 +1,191 @@
+// Layer blends, integer HSL and the lightness-keeping colour balance against the nearest
+// OpenCV operations on the same generated photos; prints ours/OpenCV for each pair.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "VexaImage/VexaColorSpace.h"
+#include "VexaImage/balance/VexaColorBalance.h"
+#include "VexaImage/blend/VexaBlend.h"
+
+namespace {
+
+struct PhotoSize {
+    int width, height;
+};
+constexpr PhotoSize kSizes[] = {{640, 853}, {2048, 1536}};
+
+// A photo-like picture: smooth colour ramps and a little noise. Layers are opaque, as the
+// looks' texture layers are.
+vexa::ScopedImage makePhoto(int w, int h, unsigned seed) {
+    vexa::ScopedImage img = vexa::ScopedImage::create(w, h);
+    unsigned state = seed;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = static_cast<int>(state >> 28) - 8;
+            unsigned char* p = img->pData + static_cast<size_t>(y) * img->nBytesPerRow + x * 4;
+            p[0] = vexa::clampByte(x * 255 / w + noise);
+            p[1] = vexa::clampByte(y * 255 / h - noise);
+            p[2] = vexa::clampByte(128 + static_cast<int>(100 * std::sin(x * 0.01 + y * 0.02 + seed)) + noise);
+            p[3] = 255;
+        }
+    }
+    return img;
+}
+
+cv::Mat matOf(const vexa::ScopedImage& img) {
+    return cv::Mat(img->nHeight, img->nWidth, CV_8UC4, img->pData, static_cast<size_t>(img->nBytesPerRow)).clone();
+}
+
+void blendOurs(benchmark::State& state, vexa::BlendModeCode mode) {
+    const PhotoSize s = kSizes[state.range(0)];
+    const vexa::ScopedImage photo = makePhoto(s.width, s.height, 7);
+    const vexa::ScopedImage layer = makePhoto(s.width, s.height, 99);
+    vexa::ScopedImage work = makePhoto(s.width, s.height, 7);
+    for (auto _ : state) {
+        vexa::copyImagePixels(work.get(), photo.get());
+        vexa::blendLayer(work.get(), layer.get(), vexa::kChannelsColour, mode, 255);
+        benchmark::DoNotOptimize(work->pData);
+    }
+}
+
+void BM_BlendMultiply_Ours(benchmark::State& state) { blendOurs(state, vexa::kBlendMultiply); }
+void BM_BlendOverlay_Ours(benchmark::State& state) { blendOurs(state, vexa::kBlendOverlay); }
+
+// The copy is timed on both sides, so the two loops do the same memory work.
+void BM_BlendMultiply_OpenCV(benchmark::State& state) {
+    const PhotoSize s = kSizes[state.range(0)];
+    const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
+    const cv::Mat layer = matOf(makePhoto(s.width, s.height, 99));
+    cv::Mat work;
+    for (auto _ : state) {
+        photo.copyTo(work);
+        cv::multiply(work, layer, work, 1.0 / 255);
+        benchmark::DoNotOptimize(work.data);
+    }
+}
+
+// OpenCV has no overlay; a weighted sum is the nearest single pass over two pictures.
+void BM_BlendOverlay_OpenCV(benchmark::State& state) {
+    const PhotoSize s = kSizes[state.range(0)];
+    const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
+    const cv::Mat layer = matOf(makePhoto(s.width, s.height, 99));
+    cv::Mat work;
+    for (auto _ : state) {
+        photo.copyTo(work);
+        cv::addWeighted(work, 0.5, layer, 0.5, 0, work);
+        benchmark::DoNotOptimize(work.data);
+    }
+}
+
+void BM_RgbToHsl_Ours(benchmark::State& state) {
+    const PhotoSize s = kSizes[state.range(0)];
+    const vexa::ScopedImage photo = makePhoto(s.width, s.height, 7);
+    vexa::ScopedImage work = makePhoto(s.width, s.height, 7);
+    for (auto _ : state) {
+        for (int y = 0; y < photo->nHeight; ++y) {
+            const unsigned char* in = photo->pData + static_cast<size_t>(y) * photo->nBytesPerRow;
+            unsigned char* out = work->pData + static_cast<size_t>(y) * work->nBytesPerRow;
+            for (int x = 0; x < photo->nWidth; ++x, in += 4, out += 4) {
+                int r = in[0], g = in[1], b = in[2];
+                vexa::rgbToHsl(&r, &g, &b);
+                out[0] = static_cast<unsigned char>(r);
+                out[1] = static_cast<unsigned char>(g);
+                out[2] = static_cast<unsigned char>(b);
+            }
+        }
+        benchmark::DoNotOptimize(work->pData);
+    }
+}
+
+void BM_RgbToHsl_OpenCV(benchmark::State& state) {
+    const PhotoSize s = kSizes[state.range(0)];
+    const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
+    cv::Mat hls;
+    for (auto _ : state) {
+        cv::cvtColor(photo, hls, cv::COLOR_RGB2HLS);
+        benchmark::DoNotOptimize(hls.data);
+    }
+}
+
+// The white-balance pass: lookups, then an HSL trip keeping each pixel's lightness.
+void BM_WhiteBalance_Ours(benchmark::State& state) {
+    const PhotoSize s = kSizes[state.range(0)];
+    const vexa::ScopedImage photo = makePhoto(s.width, s.height, 7);
+    vexa::ScopedImage work = makePhoto(s.width, s.height, 7);
+    for (auto _ : state) {
+        vexa::copyImagePixels(work.get(), photo.get());
+        vexa::colorBalance(work.get(), 0, 21, 0, 0, 0, 0, 0, -21, 0, 1);
+        benchmark::DoNotOptimize(work->pData);
+    }
+}
+
+void BM_WhiteBalance_OpenCV(benchmark::State& state) {
+    const PhotoSize s = kSizes[state.range(0)];
+    cv::Mat rgb;
+    cv::cvtColor(matOf(makePhoto(s.width, s.height, 7)), rgb, cv::COLOR_RGBA2RGB);
+    cv::Mat lut(1, 256, CV_8UC3), work, hls;
+    for (int i = 0; i < 256; ++i) lut.at<cv::Vec3b>(i) = cv::Vec3b(cv::saturate_cast<uint8_t>(i + 14), i, i);
+    for (auto _ : state) {
+        cv::LUT(rgb, lut, work);
+        cv::cvtColor(work, hls, cv::COLOR_RGB2HLS);
+        cv::cvtColor(hls, work, cv::COLOR_HLS2RGB);
+        benchmark::DoNotOptimize(work.data);
+    }
+}
+
+#define PAIR(name)                                                                  \
+    BENCHMARK(BM_##name##_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);     \
+    BENCHMARK(BM_##name##_OpenCV)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+PAIR(BlendMultiply)
+PAIR(BlendOverlay)
+PAIR(RgbToHsl)
+PAIR(WhiteBalance)
+
+// Collects the times so that each pair can be printed as a ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
+    }
+    void printRatios() const {
+        std::printf("\nratio ours/OpenCV (single thread):\n");
+        for (const auto& [name, ours] : times_) {
+            const auto at = name.find("_Ours");
+            if (at == std::string::npos) continue;
+            const std::string other = name.substr(0, at) + "_OpenCV" + name.substr(at + 5);
+            const auto it = times_.find(other);
+            if (it != times_.end() && it->second > 0) {
+                std::printf("  %-28s %6.2f\n", name.substr(3, at - 3).append(name.substr(at + 5)).c_str(),
+                            ours / it->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    cv::setNumThreads(1);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The crash handler: an uncaught C++ exception or a fatal signal leaves one line with its
+// reason (event id 0) in the run-time log, then the process ends with the same failure.
+//
+// The application delegate calls installCrashHandlers() one run-loop turn after launch.
+// A signal is recorded from inside its handler, which only uses async-signal-safe calls:
+// it writes a line formatted at install time to Documents/runtime_reporting/crash-events
+// (opened at install), restores the default actions and raises the signal again. The
+// next installCrashHandlers() moves those lines into the run-time log.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Classes/ExceptionReportting/AppException.h"
+
+inline constexpr const char* UncaughtExceptionHandlerSignalExceptionName = "UncaughtExceptionHandlerSignalExceptionName";
+inline constexpr const char* UncaughtExceptionHandlerSignalKey = "UncaughtExceptionHandlerSignalKey";
+inline constexpr const char* UncaughtExceptionHandlerAddressesKey = "UncaughtExceptionHandlerAddressesKey";
+
+// At most this many failures are handled per process.
+inline constexpr int32_t kMaxHandledFailures = 10;
+
+// The watched signals, installed and removed in this order (SIGKILL takes no handler).
+const std::array<int, 7>& watchedSignals();
+
+void installCrashHandlers();
+void uncaughtExceptionCallback(const AppException& exception);
+void fatalSignalCallback(int signal);
+
+// Moves lines recorded by an earlier process's signal handler into the run-time log;
+// false when they could not be moved (they stay for the next try).
+bool recoverCrashRecords();
+std::string crashRecordPath();
+
+// The handled-failure counter (only grows).
+std::atomic<int32_t>& crashEventCounter();
+
+class UncaughtExceptionHandler {
+public:
+    // Symbol texts of the current stack's fifth to ninth frames.
+    static std::vector<std::string> backtrace();
+    // Nothing to save in this app.
+    void validateAndSaveCriticalApplicationData() {}
+    // Records the failure, removes the handlers and ends the process with the failure.
+    [[noreturn]] void handleException(const AppException& exception);
+};

@@ -1,0 +1,22 @@
+#include "Classes/shell/Reporting.h"
+
+#include "kit/foundation/RunLoop.h"
+
+Reporting::Reporting() : ReportingCore("reporting", "reporting") {}
+
+std::shared_ptr<Reporting> Reporting::create() { return std::shared_ptr<Reporting>(new Reporting()); }
+
+std::shared_ptr<Reporting> Reporting::sharedInstance() {
+    static std::shared_ptr<Reporting> instance = create();  // never released
+    return instance;
+}
+
+void Reporting::installExceptionCallback() { setUncaughtExceptionHandler(reportingExceptionCallback); }
+
+void Reporting::afterInitDevice() {
+    auto self = std::static_pointer_cast<Reporting>(shared_from_this());
+    // The folder is fixed now: the home cannot change under the thread.
+    kit::detachThread([self, folder = exceptionFolder()] { self->sendStoredExceptionReports(folder); });
+}
+
+void reportingExceptionCallback(const AppException& exception) { Reporting::sharedInstance()->reportException(exception); }

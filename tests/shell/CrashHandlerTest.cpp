@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "Classes/ExceptionReportting/RuntimeReportting.h"
+#include "Classes/ExceptionReportting/UncaughtExceptionHandler.h"
+#include "Classes/shell/Reporting.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+// Every failure happens in a forked child; the test process never installs the handlers.
+int statusOfChild(const std::function<void()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+struct OddFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void throwOddFailure() { throw OddFailure("the fryer caught fire"); }
+// An exception leaving a noexcept function goes straight to std::terminate.
+void failUncaught() noexcept { throwOddFailure(); }
+
+volatile int* volatile gNowhere = nullptr;
+
+std::string runtimeLog() {
+    return kit::files::read(kit::files::join(kit::Paths::documents(), "runtime_reporting/runtime_reporting-0"))
+        .value_or("");
+}
+
+class CrashHandlerTest : public ::testing::Test {
+protected:
+    razoz::test::TempHome home_;
+};
+
+TEST_F(CrashHandlerTest, FatalSignalIsRecordedThenEndsTheProcessWithIt) {
+    struct Case {
+        const char* name;
+        int signal;
+        std::function<void()> fail;
+    };
+    const std::vector<Case> cases = {
+        {"real segmentation fault", SIGSEGV, [] { *gNowhere = 1; }},
+        {"abort", SIGABRT, [] { std::abort(); }},
+        {"floating-point exception", SIGFPE, [] { ::raise(SIGFPE); }},
+        {"illegal instruction", SIGILL, [] { ::raise(SIGILL); }},
+        {"bus error", SIGBUS, [] { ::raise(SIGBUS); }},
+        {"broken pipe", SIGPIPE, [] { ::raise(SIGPIPE); }},
+    };
+    for (const Case& c : cases) {
+        kit::files::removeAll(kit::files::join(kit::Paths::documents(), "runtime_reporting"));
+        const int status = statusOfChild([&] {
+            installCrashHandlers();
+            c.fail();
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " status " << status;
+        EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+
+        // The next launch carries the record into the run-time log.
+        ASSERT_TRUE(recoverCrashRecords());
+        const std::string expected = "event_id=0&event_time=[0-9]+&Signal " + std::to_string(c.signal) + " was raised\\.\r\n";
+        EXPECT_TRUE(std::regex_match(runtimeLog(), std::regex(expected))) << c.name << ": " << runtimeLog();
+        EXPECT_FALSE(kit::files::exists(crashRecordPath()));
+    }
+}
+
+TEST_F(CrashHandlerTest, UncaughtExceptionIsRecordedWithItsReasonThenAborts) {
+    const int status = statusOfChild([] {
+        // The crash handler installed last takes the one slot from the statistics client.
+        setUncaughtExceptionHandler(reportingExceptionCallback);
+        installCrashHandlers();
+        failUncaught();
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    EXPECT_TRUE(std::regex_match(runtimeLog(), std::regex("event_id=0&event_time=[0-9]+&the fryer caught fire\r\n")))
+        << runtimeLog();
+}
+
+TEST_F(CrashHandlerTest, ExceptionOnAWorkerIsHandledOnTheMainThread) {
+    const int status = statusOfChild([] {
+        installCrashHandlers();
+        std::thread([] { failUncaught(); }).detach();
+        kit::RunLoop::main().runUntil([] { return false; }, kit::seconds(20));
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    EXPECT_NE(runtimeLog().find("&the fryer caught fire\r\n"), std::string::npos) << runtimeLog();
+}
+
+TEST_F(CrashHandlerTest, EleventhFailureWritesNothing) {
+    const int status = statusOfChild([] {
+        installCrashHandlers();
+        crashEventCounter() = kMaxHandledFailures;
+        ::raise(SIGSEGV);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    ASSERT_TRUE(recoverCrashRecords());
+    EXPECT_EQ(runtimeLog(), "");
+}
+
+TEST_F(CrashHandlerTest, RecordsOfEarlierCrashesJoinTheEndOfTheLog) {
+    kit::files::makeDirectories(kit::files::join(kit::Paths::documents(), "runtime_reporting"));
+    kit::files::writeAtomic(crashRecordPath(), "event_id=0&event_time=5&Signal 6 was raised.\r\n");
+    RuntimeReportting::sharedInstance()->pushOtherEvent("before");
+    ASSERT_TRUE(recoverCrashRecords());
+    const std::string log = runtimeLog();
+    EXPECT_NE(log.find("&before\r\nevent_id=0&event_time=5&Signal 6 was raised.\r\n"), std::string::npos) << log;
+    // Nothing to move twice.
+    ASSERT_TRUE(recoverCrashRecords());
+    EXPECT_EQ(runtimeLog(), log);
+}
+
+TEST(UncaughtExceptionRecord, DynamicTypeAndReason) {
+    try {
+        throwOddFailure();
+    } catch (...) {
+        const AppException e = appExceptionFromCurrent();
+        EXPECT_EQ(e.name, "(anonymous namespace)::OddFailure");
+        EXPECT_EQ(e.reason, "the fryer caught fire");
+        EXPECT_FALSE(e.callStackReturnAddresses.empty());
+    }
+    try {
+        throw 42;
+    } catch (...) {
+        const AppException e = appExceptionFromCurrent();
+        EXPECT_EQ(e.name, "int");
+        EXPECT_EQ(e.reason, "");
+    }
+    EXPECT_EQ(UncaughtExceptionHandler::backtrace().size(), 5u);
+}
+
+}  // namespace

@@ -8,6 +8,14 @@
 #if defined(__GNUC__) && !defined(__clang__)
 // The row loops below are written to vectorise; -O2's cheapest cost model declines them.
 #pragma GCC optimize("vect-cost-model=dynamic")
+#if defined(__x86_64__)
+// Row loops also get a wider-vector build, picked at load time where the processor has it;
+// integer steps and unfused float steps give the same bytes either way.
+#define VEXA_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef VEXA_ROW_CLONES
+#define VEXA_ROW_CLONES
 #endif
 
 namespace vexa {
@@ -142,7 +150,7 @@ inline int opacityWeight(int opacity) { return clampInt(opacity, 0, 255) * 65536
 // One row: p is the base, q the top with its alpha in the fourth byte. Branch-free so
 // the integer modes vectorise; the base alpha is stored back unchanged.
 template <typename K>
-void blendRow(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int l, int m0, int m1, int m2,
+VEXA_ROW_CLONES void blendRow(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int l, int m0, int m1, int m2,
               K k) {
     for (int i = 0; i < n; ++i) {
         const int t = alphaWeight(q[4 * i + 3]);
@@ -160,7 +168,7 @@ void blendRow(unsigned char* __restrict p, const unsigned char* __restrict q, in
 // The common case of an opaque top at full opacity: the kernel alone. Written the same
 // for all four bytes (alpha kept by its zero mask) so the loop runs over plain bytes.
 template <typename K>
-void blendRowOpaque(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int m0, int m1, int m2,
+VEXA_ROW_CLONES void blendRowOpaque(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int m0, int m1, int m2,
                     K k) {
     const unsigned char k0 = m0 ? 0xFF : 0, k1 = m1 ? 0xFF : 0, k2 = m2 ? 0xFF : 0;
     for (int i = 0; i < n; ++i) {

@@ -18,8 +18,8 @@ ImagePtr decodeJpeg(std::string_view data, double scale);
 ImagePtr decodePng(std::string_view data, double scale);
 std::vector<GifFrame> decodeGif(std::string_view data);
 
-// RGBA rows, packed (alpha ignored); quality 0..100.
-std::optional<std::string> encodeJpeg(const uint8_t* rgba, int width, int height, int quality);
+// RGBA rows of stride bytes (the fourth byte ignored); quality 0..100.
+std::optional<std::string> encodeJpeg(const uint8_t* rgba, int width, int height, size_t stride, int quality);
 // RGBA straight rows, packed.
 std::optional<std::string> encodePng(const uint8_t* rgba, int width, int height);
 

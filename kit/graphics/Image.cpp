@@ -21,7 +21,12 @@ bool sizeAllowed(long long width, long long height) {
 }  // namespace codecs
 
 Image::Image(int w, int h, PixelFormat f, std::vector<uint8_t> bytes, double scale, ImageOrientation o)
-    : width_(w), height_(h), format_(f), bytes_(std::move(bytes)), scale_(scale), orientation_(o) {}
+    : width_(w),
+      height_(h),
+      format_(f),
+      bytes_(std::make_shared<const std::vector<uint8_t>>(std::move(bytes))),
+      scale_(scale),
+      orientation_(o) {}
 
 ImagePtr Image::create(int pixelWidth, int pixelHeight, const PixelFormat& format, std::vector<uint8_t> bytes,
                        double scale, ImageOrientation orientation) {
@@ -137,10 +142,16 @@ ImagePtr Image::named(const std::string& name) {
 std::optional<std::string> Image::jpegData(double quality) const {
     if (!(quality >= 0)) quality = 0;
     if (quality > 1) quality = 1;
+    const int q = static_cast<int>(std::lround(quality * 100));
+    // Rows already red, green, blue first (a decoded JPEG, an RGBA context) go as they are.
+    const bool direct = format_.bitsPerComponent == 8 && format_.bitsPerPixel == 32 && !format_.grey &&
+                        format_.order != ByteOrder::Little32 &&
+                        (format_.alpha == AlphaInfo::PremultipliedLast || format_.alpha == AlphaInfo::NoneSkipLast);
+    if (direct) return codecs::encodeJpeg(bytes(), width_, height_, format_.bytesPerRow, q);
     // No alpha in JPEG: transparent parts come out over black, as premultiplied colour reads.
     auto rgba = rgbaPremultipliedBytes();
     if (rgba.empty()) return std::nullopt;
-    return codecs::encodeJpeg(rgba.data(), width_, height_, static_cast<int>(std::lround(quality * 100)));
+    return codecs::encodeJpeg(rgba.data(), width_, height_, size_t(width_) * 4, q);
 }
 
 std::optional<std::string> Image::pngData() const {
@@ -163,7 +174,17 @@ Size Image::size() const {
 }
 
 ImagePtr Image::withScaleAndOrientation(double scale, ImageOrientation orientation) const {
-    return create(width_, height_, format_, bytes_, scale, orientation);
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
+    const int o = static_cast<int>(orientation);
+    if (o < 0 || o > 7) {
+        Log::warning("Image: invalid orientation " + std::to_string(o));
+        return nullptr;
+    }
+    // The pixels are immutable, so the new label shares them.
+    auto copy = std::make_shared<Image>(*this);
+    copy->scale_ = scale;
+    copy->orientation_ = orientation;
+    return copy;
 }
 
 std::vector<uint8_t> Image::rgbaPremultipliedBytes() const {

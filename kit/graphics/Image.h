@@ -87,8 +87,8 @@ public:
     // In points, as the orientation shows it (Left/Right swap width and height).
     Size size() const;
     const PixelFormat& format() const { return format_; }
-    const uint8_t* bytes() const { return bytes_.data(); }
-    size_t byteCount() const { return bytes_.size(); }
+    const uint8_t* bytes() const { return bytes_->data(); }
+    size_t byteCount() const { return bytes_->size(); }
     size_t bytesPerRow() const { return format_.bytesPerRow; }
 
     // Same pixels, other scale or orientation label.
@@ -104,7 +104,7 @@ private:
     int width_;
     int height_;
     PixelFormat format_;
-    std::vector<uint8_t> bytes_;
+    std::shared_ptr<const std::vector<uint8_t>> bytes_;  // shared by relabelled copies
     double scale_;
     ImageOrientation orientation_;
 };

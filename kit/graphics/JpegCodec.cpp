@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -41,15 +42,6 @@ void onJpegMessage(j_common_ptr cinfo, int level) {
     }
 }
 
-struct RawJpeg {
-    unsigned char* pixels;  // malloc'd RGBA rows, owned by the caller on success
-    unsigned width;
-    unsigned height;
-    int exifOrientation;  // 1..8, 0 when absent
-    bool refusedSize;
-    char message[JMSG_LENGTH_MAX];
-};
-
 unsigned readU16(const unsigned char* p, bool little) {
     return little ? unsigned(p[0] | (p[1] << 8)) : unsigned((p[0] << 8) | p[1]);
 }
@@ -85,84 +77,92 @@ int exifOrientation(const unsigned char* data, unsigned len) {
     return 0;
 }
 
-bool decodeRaw(const unsigned char* data, unsigned long len, RawJpeg* out) {
+// Decoder state kept between the two steps; plain data, so a longjmp skips no destructor.
+struct JpegDecoder {
     jpeg_decompress_struct cinfo;
     JpegError err;
-    std::memset(&err, 0, sizeof err);
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = onJpegError;
-    err.pub.emit_message = onJpegMessage;
-    out->pixels = nullptr;
-    if (setjmp(err.jump)) {
-        std::memcpy(out->message, err.message, sizeof out->message);
-        jpeg_destroy_decompress(&cinfo);
-        std::free(out->pixels);
-        out->pixels = nullptr;
+    bool created;
+    bool cmyk;
+    int exifOrientation;  // 1..8, 0 when absent
+    unsigned width;
+    unsigned height;
+    unsigned char* out;  // rows of width x 4 bytes, given before the pixels are read
+    char message[JMSG_LENGTH_MAX];
+};
+
+void destroyDecoder(JpegDecoder* d) {
+    if (d->created) jpeg_destroy_decompress(&d->cinfo);
+    d->created = false;
+}
+
+// Step one: the header, the orientation and the output size.
+bool readJpegHeader(const unsigned char* data, unsigned long len, JpegDecoder* d) {
+    std::memset(d, 0, sizeof *d);
+    d->cinfo.err = jpeg_std_error(&d->err.pub);
+    d->err.pub.error_exit = onJpegError;
+    d->err.pub.emit_message = onJpegMessage;
+    if (setjmp(d->err.jump)) {
+        std::memcpy(d->message, d->err.message, sizeof d->message);
+        destroyDecoder(d);
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, len);
-    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&cinfo, TRUE);
-    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+    jpeg_create_decompress(&d->cinfo);
+    d->created = true;
+    jpeg_mem_src(&d->cinfo, data, len);
+    jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&d->cinfo, TRUE);
+    for (jpeg_saved_marker_ptr m = d->cinfo.marker_list; m; m = m->next) {
         if (m->marker == JPEG_APP0 + 1) {
-            out->exifOrientation = exifOrientation(m->data, m->data_length);
-            if (out->exifOrientation) break;
+            d->exifOrientation = exifOrientation(m->data, m->data_length);
+            if (d->exifOrientation) break;
         }
     }
-    if (!sizeAllowed(cinfo.image_width, cinfo.image_height)) {
-        out->refusedSize = true;
-        out->width = cinfo.image_width;
-        out->height = cinfo.image_height;
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-    jpeg_start_decompress(&cinfo);
-    out->width = cinfo.output_width;
-    out->height = cinfo.output_height;
-    const size_t stride = size_t(out->width) * 4;
-    out->pixels = static_cast<unsigned char*>(std::malloc(stride * out->height));
-    if (!out->pixels) {
-        std::snprintf(out->message, sizeof out->message, "out of memory");
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out->pixels + stride * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    const bool missing = err.dataMissing;
-    if (missing) std::memcpy(out->message, err.message, sizeof out->message);
-    jpeg_destroy_decompress(&cinfo);
-    if (missing) {
-        std::free(out->pixels);
-        out->pixels = nullptr;
-        return false;
-    }
-    if (cmyk) {
-        // Adobe writes CMYK inverted; that is what every photo tool produces.
-        unsigned char* p = out->pixels;
-        for (size_t i = 0, n = size_t(out->width) * out->height; i < n; ++i, p += 4) {
-            const unsigned k = p[3];
-            p[0] = static_cast<unsigned char>((p[0] * k + 127) / 255);
-            p[1] = static_cast<unsigned char>((p[1] * k + 127) / 255);
-            p[2] = static_cast<unsigned char>((p[2] * k + 127) / 255);
-            p[3] = 255;
-        }
-    }
+    d->cmyk = d->cinfo.jpeg_color_space == JCS_CMYK || d->cinfo.jpeg_color_space == JCS_YCCK;
+    d->cinfo.out_color_space = d->cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+    jpeg_calc_output_dimensions(&d->cinfo);
+    d->width = d->cinfo.output_width;
+    d->height = d->cinfo.output_height;
     return true;
+}
+
+// Step two: every row into d->out. The decoder is destroyed either way.
+bool readJpegPixels(JpegDecoder* d) {
+    if (setjmp(d->err.jump)) {
+        std::memcpy(d->message, d->err.message, sizeof d->message);
+        destroyDecoder(d);
+        return false;
+    }
+    jpeg_start_decompress(&d->cinfo);
+    while (d->cinfo.output_scanline < d->cinfo.output_height) {
+        JSAMPROW row = d->out + size_t(d->width) * 4 * d->cinfo.output_scanline;
+        jpeg_read_scanlines(&d->cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&d->cinfo);
+    if (d->err.dataMissing) std::memcpy(d->message, d->err.message, sizeof d->message);
+    destroyDecoder(d);
+    return !d->err.dataMissing;
+}
+
+// Adobe writes CMYK inverted; that is what every photo tool produces.
+void cmykToRgbx(uint8_t* p, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i, p += 4) {
+        const unsigned k = p[3];
+        p[0] = uint8_t((p[0] * k + 127) / 255);
+        p[1] = uint8_t((p[1] * k + 127) / 255);
+        p[2] = uint8_t((p[2] * k + 127) / 255);
+        p[3] = 255;
+    }
 }
 
 struct RawJpegOut {
     unsigned char* buffer;  // malloc'd by the library
     unsigned long size;
+    const unsigned char* rows;
+    size_t stride;
     char message[JMSG_LENGTH_MAX];
 };
 
-bool encodeRaw(const unsigned char* rgba, int width, int height, int quality, RawJpegOut* out) {
+bool encodeRaw(int width, int height, int quality, RawJpegOut* out) {
     jpeg_compress_struct cinfo;
     JpegError err;
     std::memset(&err, 0, sizeof err);
@@ -187,7 +187,7 @@ bool encodeRaw(const unsigned char* rgba, int width, int height, int quality, Ra
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(rgba) + size_t(width) * 4 * cinfo.next_scanline;
+        JSAMPROW row = const_cast<unsigned char*>(out->rows) + out->stride * cinfo.next_scanline;
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -215,30 +215,45 @@ bool looksLikeJpeg(std::string_view d) {
 }
 
 ImagePtr decodeJpeg(std::string_view data, double scale) {
-    RawJpeg raw{};
-    if (!decodeRaw(reinterpret_cast<const unsigned char*>(data.data()), data.size(), &raw)) {
-        if (raw.refusedSize)
-            Log::warning("Image: JPEG of " + std::to_string(raw.width) + "x" + std::to_string(raw.height) +
-                         " pixels exceeds the limit");
-        else
-            Log::warning(std::string("Image: JPEG not decoded: ") + raw.message);
+    JpegDecoder d;
+    if (!readJpegHeader(reinterpret_cast<const unsigned char*>(data.data()), data.size(), &d)) {
+        Log::warning(std::string("Image: JPEG not decoded: ") + d.message);
         return nullptr;
     }
-    const size_t n = size_t(raw.width) * raw.height * 4;
-    std::vector<uint8_t> bytes(raw.pixels, raw.pixels + n);
-    std::free(raw.pixels);
+    if (!sizeAllowed(d.width, d.height)) {
+        destroyDecoder(&d);
+        Log::warning("Image: JPEG of " + std::to_string(d.width) + "x" + std::to_string(d.height) +
+                     " pixels exceeds the limit");
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(d.width) * d.height * 4);
+    } catch (const std::bad_alloc&) {
+        destroyDecoder(&d);
+        Log::warning("Image: no memory for a JPEG picture");
+        return nullptr;
+    }
+    d.out = bytes.data();
+    if (!readJpegPixels(&d)) {
+        Log::warning(std::string("Image: JPEG not decoded: ") + d.message);
+        return nullptr;
+    }
+    if (d.cmyk) cmykToRgbx(bytes.data(), size_t(d.width) * d.height);
     PixelFormat f;
     f.alpha = AlphaInfo::NoneSkipLast;
-    f.bytesPerRow = size_t(raw.width) * 4;
-    return Image::create(int(raw.width), int(raw.height), f, std::move(bytes), scale,
-                         orientationFromExif(raw.exifOrientation));
+    f.bytesPerRow = size_t(d.width) * 4;
+    return Image::create(int(d.width), int(d.height), f, std::move(bytes), scale,
+                         orientationFromExif(d.exifOrientation));
 }
 
-std::optional<std::string> encodeJpeg(const uint8_t* rgba, int width, int height, int quality) {
+std::optional<std::string> encodeJpeg(const uint8_t* rgba, int width, int height, size_t stride, int quality) {
     if (quality < 1) quality = 1;
     if (quality > 100) quality = 100;
     RawJpegOut out{};
-    if (!encodeRaw(rgba, width, height, quality, &out)) {
+    out.rows = rgba;
+    out.stride = stride;
+    if (!encodeRaw(width, height, quality, &out)) {
         Log::warning(std::string("Image: JPEG not encoded: ") + out.message);
         return std::nullopt;
     }

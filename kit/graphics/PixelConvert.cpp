@@ -105,6 +105,8 @@ inline void unword(uint32_t w, uint8_t q[4]) {
     q[3] = uint8_t(w >> 24);
 }
 
+bool isRgbaOrder(const Layout& l) { return l.bytesPerPixel == 4 && l.r == 0 && l.g == 1 && l.b == 2 && l.a == 3; }
+
 size_t strideOf(const PixelFormat& f, const Layout& l, int width) {
     return f.bytesPerRow ? f.bytesPerRow : size_t(width) * l.bytesPerPixel;
 }
@@ -116,9 +118,17 @@ std::vector<uint8_t> toRGBAPremultiplied(const uint8_t* src, int width, int heig
     if (!l || width <= 0 || height <= 0) return {};
     std::vector<uint8_t> out(size_t(width) * height * 4);
     const size_t stride = strideOf(format, *l, width);
+    const size_t rowBytes = size_t(width) * 4;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = src + y * stride;
-        uint8_t* o = out.data() + size_t(y) * width * 4;
+        uint8_t* o = out.data() + size_t(y) * rowBytes;
+        if (isRgbaOrder(*l) && (l->premultiplied || !l->hasAlpha)) {
+            // Already in this layout: a copy, with skip bytes made opaque.
+            std::memcpy(o, row, rowBytes);
+            if (!l->hasAlpha)
+                for (int x = 0; x < width; ++x) o[x * 4 + 3] = 255;
+            continue;
+        }
         for (int x = 0; x < width; ++x) readPremultiplied(row + x * l->bytesPerPixel, *l, o + x * 4);
     }
     return out;
@@ -170,9 +180,20 @@ void toNative(const uint8_t* src, const PixelFormat& format, int width, int heig
     auto l = layoutOf(format);
     if (!l) return;
     const size_t stride = strideOf(format, *l, width);
+    const bool rgba = isRgbaOrder(*l) && (l->premultiplied || !l->hasAlpha);
+    const uint32_t opaque = l->hasAlpha ? 0 : 0xFF000000u;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = src + y * stride;
         uint8_t* o = dst + y * dstStride;
+        if (rgba) {
+            // The common case, kept branch-free so it vectorises.
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = row + x * 4;
+                const uint32_t w = (uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) | opaque;
+                std::memcpy(o + x * 4, &w, 4);
+            }
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             uint8_t q[4];
             readPremultiplied(row + x * l->bytesPerPixel, *l, q);

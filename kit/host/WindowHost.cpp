@@ -1,0 +1,183 @@
+#include "kit/host/WindowHost.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "kit/foundation/Log.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/graphics/Snapshot.h"
+#include "kit/host/ScriptHost.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Snapshot.h"
+#include "kit/ui/TextInput.h"
+#include "kit/ui/Window.h"
+
+namespace kit::host {
+
+struct WindowHost::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texW = 0, texH = 0;
+    bool fingerDown = false;
+    bool sdlStarted = false;
+    uint32_t lastClick = 0;
+    int clicks = 0;
+};
+
+namespace {
+constexpr int kMouseFinger = 1;
+
+std::shared_ptr<Window> keyWindow() { return Application::shared().keyWindow(); }
+}  // namespace
+
+WindowHost::WindowHost() : d_(std::make_unique<Impl>()) {}
+
+WindowHost::~WindowHost() { close(); }
+
+bool WindowHost::open(const std::string& title) {
+    if (d_->window) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::error(std::string("window host: no video: ") + SDL_GetError());
+        return false;
+    }
+    d_->sdlStarted = true;
+    Rect b = Screen::mainScreen().bounds();
+    int w = int(b.width() * scale()), h = int(b.height() * scale());
+    d_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
+    if (!d_->window) {
+        Log::error(std::string("window host: no window: ") + SDL_GetError());
+        close();
+        return false;
+    }
+    d_->renderer = SDL_CreateRenderer(d_->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!d_->renderer) {
+        Log::error(std::string("window host: no renderer: ") + SDL_GetError());
+        close();
+        return false;
+    }
+    SDL_StartTextInput();
+    return true;
+}
+
+bool WindowHost::isOpen() const { return d_->window != nullptr; }
+
+void WindowHost::close() {
+    if (d_->texture) SDL_DestroyTexture(d_->texture);
+    if (d_->renderer) SDL_DestroyRenderer(d_->renderer);
+    if (d_->window) SDL_DestroyWindow(d_->window);
+    d_->texture = nullptr;
+    d_->renderer = nullptr;
+    d_->window = nullptr;
+    if (d_->sdlStarted) {
+        SDL_StopTextInput();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        d_->sdlStarted = false;
+    }
+}
+
+bool WindowHost::frame() {
+    if (!d_->window) return false;
+    auto window = keyWindow();
+    SDL_Event e;
+    bool running = true;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                running = false;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && window) {
+                    d_->fingerDown = true;
+                    window->touchBegan(kMouseFinger, {e.button.x / scale(), e.button.y / scale()},
+                                       std::max<int>(1, e.button.clicks));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (d_->fingerDown && window) window->touchMoved(kMouseFinger, {e.motion.x / scale(), e.motion.y / scale()});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && d_->fingerDown && window) {
+                    d_->fingerDown = false;
+                    window->touchEnded(kMouseFinger, {e.button.x / scale(), e.button.y / scale()});
+                }
+                break;
+            case SDL_TEXTINPUT:
+                if (window)
+                    if (auto input = dynamic_cast<TextInput*>(window->firstResponder())) input->insertText(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (!window) break;
+                if (auto input = dynamic_cast<TextInput*>(window->firstResponder())) {
+                    if (e.key.keysym.sym == SDLK_BACKSPACE) input->deleteBackward();
+                    else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) input->pressReturn();
+                }
+                if (e.key.keysym.sym == SDLK_F5) window->shake();
+                break;
+            default:
+                break;
+        }
+    }
+    // The app's own work for about a frame.
+    RunLoop::current().runFor(seconds(1.0 / 60));
+    window = keyWindow();
+    if (!window) return running;
+    window->layoutIfNeeded();
+    ImagePtr img = snapshot(window.get(), scale());
+    if (!img) return running;
+    last_ = img;
+    if (!d_->texture || d_->texW != img->pixelWidth() || d_->texH != img->pixelHeight()) {
+        if (d_->texture) SDL_DestroyTexture(d_->texture);
+        // Bytes R, G, B, A in memory, whatever the machine's byte order.
+        d_->texture = SDL_CreateTexture(d_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                        img->pixelWidth(), img->pixelHeight());
+        d_->texW = img->pixelWidth();
+        d_->texH = img->pixelHeight();
+    }
+    if (d_->texture) {
+        SDL_UpdateTexture(d_->texture, nullptr, img->bytes(), int(img->bytesPerRow()));
+        SDL_SetRenderDrawColor(d_->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(d_->renderer);
+        SDL_RenderCopy(d_->renderer, d_->texture, nullptr, nullptr);
+        SDL_RenderPresent(d_->renderer);
+    }
+    return running;
+}
+
+int runWindow(const std::shared_ptr<ApplicationDelegate>& delegate, const WindowOptions& options) {
+    auto& app = Application::shared();
+    app.setDelegate(delegate);
+    if (!app.launch()) {
+        std::printf("razoz: the application did not finish launching\n");
+        return 1;
+    }
+    settle();
+    if (!app.keyWindow()) {
+        std::printf("razoz: the application showed no window\n");
+        return 1;
+    }
+    WindowHost host;
+    if (!host.open()) {
+        std::printf("razoz: cannot open a window (is there a display? SDL_VIDEODRIVER=offscreen runs without one)\n");
+        return 1;
+    }
+    std::printf("razoz: window open; the mouse is a finger, F5 shakes\n");
+    int frames = 0;
+    while (host.frame()) {
+        if (options.maxFrames > 0 && ++frames >= options.maxFrames) break;
+    }
+    int status = 0;
+    if (!options.lastShotPath.empty()) {
+        if (host.lastFrame() && writePngFile(host.lastFrame(), options.lastShotPath))
+            std::printf("razoz: wrote %s\n", options.lastShotPath.c_str());
+        else
+            status = 2;
+    }
+    host.close();
+    app.terminate();
+    return status;
+}
+
+}  // namespace kit::host

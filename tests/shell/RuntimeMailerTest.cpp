@@ -82,6 +82,7 @@ TEST_F(MailerTest, MailCarriesTheLogFileAsAnAttachment) {
     const std::string bytes = *kit::files::read(runtimeFile(0));
 
     ASSERT_TRUE(client_->reportEventsByEmail({"unused", "unused.txt", runtimeFile(0)}));
+    ASSERT_TRUE(relay_.waitForSessions(1));  // the relay files a session once it closed
     auto mails = relay_.deliveries();
     ASSERT_EQ(mails.size(), 1u);
     const auto& m = mails[0];
@@ -105,6 +106,7 @@ TEST_F(MailerTest, MailCarriesTheLogFileAsAnAttachment) {
 TEST_F(MailerTest, MailForAVanishedFileHasOnlyTheTextPart) {
     client_->registerApp("key", "2");
     ASSERT_TRUE(client_->reportEventsByEmail({"", "", runtimeFile(7)}));
+    ASSERT_TRUE(relay_.waitForSessions(1));
     auto mails = relay_.deliveries();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].data.find("events.txt"), std::string::npos);
@@ -183,6 +185,7 @@ TEST_F(MailerTest, RelayFailuresReachTheDelegate) {
         EXPECT_EQ(delegate->failures[0].code, c.code) << c.name;
         EXPECT_EQ(delegate->failures[0].domain, "SmtpMessageError") << c.name;
     }
+    ASSERT_TRUE(relay_.waitForSessions(cases.size()));
     EXPECT_TRUE(relay_.deliveries().empty());
     EXPECT_EQ(delegate->sent, 0);
 
@@ -211,6 +214,7 @@ TEST_F(MailerTest, PortListRunsOutAfterThreeSessions) {
     EXPECT_FALSE(m.send2());
     ASSERT_EQ(delegate->failures.size(), 1u);
     EXPECT_EQ(delegate->failures[0].code, -3);
+    ASSERT_TRUE(relay_.waitForSessions(3));
     EXPECT_EQ(relay_.sessions().size(), 3u);  // the fourth never connected
 
     // The default list is the Part's three ports.

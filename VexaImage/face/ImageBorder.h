@@ -23,7 +23,7 @@ public:
     // The photo at its own size centred on black in a canvas of the frame size's
     // proportions and the photo's longer side, the frame stretched over it. Both colour
     // variants give black. Nil photo: nil; nil frame: the photo on black; a zero frame
-    // size or a frame picture without pixels: nil.
+    // size or a frame picture without area: the photo itself.
     static kit::ImagePtr addBlackBackgroundFixedBorder(const kit::ImagePtr& image, const kit::ImagePtr& frame,
                                                        kit::Size frameSize);
     static kit::ImagePtr addWhiteBackgroundFixedBorder(const kit::ImagePtr& image, const kit::ImagePtr& frame,

@@ -79,7 +79,7 @@ public:
     static kit::ImagePtr createRoundedRectImage(const kit::ImagePtr& image, kit::Size size);
     static kit::ImagePtr createNomalRectImage(const kit::ImagePtr& image, kit::Size size);
     // Radial stop masks (colours 0xAARRGGBB at locations 0..1); nil for an empty size or
-    // invalid stops.
+    // no stops.
     static kit::ImagePtr createDarkCornerMask(int width, int height, const uint32_t* colors, const float* locations,
                                               int gradient_num);
     static kit::ImagePtr createMagickHour(int width, int height, const uint32_t* colors, const float* locations,

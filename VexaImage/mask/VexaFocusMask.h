@@ -19,8 +19,9 @@ MaskBuffer linearBandMask(int width, int height, int inner, int outer);
 // The mask turned by angle radians about its centre into its bounding box; what lies
 // outside the source is opaque black. Empty when refused.
 MaskBuffer rotateMaskBuffer(const MaskBuffer& band, double angle);
-// ANDs the alpha bytes with a band of width inner through (cenx, ceny) turned by angle
-// degrees; outside the band's box alpha is 255. 1 done, 0 refused.
+// ANDs the alpha bytes with the band mask (inner clear rows between two outer ramps, as
+// long as the diagonal) turned by angle degrees and centred on (cenx, ceny); pixels the
+// turned band does not reach keep their alpha. 1 done, 0 refused.
 int linearMask(unsigned char* bytes, int width, int height, int inner, int outer, float angle, int cenx, int ceny);
 // Alpha 0 inside radius1 around (cenx, ceny), 255 outside; radius2 is not used. 1 / 0.
 int circleMask(unsigned char* bytes, int width, int height, int radius1, int radius2, int cenx, int ceny);

@@ -1,0 +1,192 @@
+#include "Classes/shell/AppUtils.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "Classes/shell/KWAlertViewController.h"
+#include "Classes/shell/NetworkUtils.h"
+#include "Classes/shell/ShellXml.h"
+#include "kit/data/Database.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/DateText.h"
+#include "kit/foundation/Device.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Log.h"
+#include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Settings.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Value.h"
+#include "kit/net/HttpRequest.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Window.h"
+
+namespace {
+
+// One row of share_info.
+struct ShareRow {
+    std::string provider, token, tokenSec, authType, uid;
+    bool on = false;
+    bool sharing = false;
+};
+
+std::optional<ShareRow> loadShareInfo(kit::Database& db, const std::string& provider) {
+    auto rs = db.executeQuery("select * from share_info where provider=? order by id desc limit 1", provider);
+    if (!rs.ok() || !rs.next()) return std::nullopt;
+    return ShareRow{rs.text("provider"), rs.text("token"),  rs.text("tokenSec"),         rs.text("authType"),
+                    rs.text("uid"),      rs.text("shareOn") == "1", rs.text("sharing") == "1"};
+}
+
+bool insertShareInfo(kit::Database& db, const ShareRow& row) {
+    const bool ok = db.executeUpdate(
+        "replace into share_info (provider,token,tokenSec,authType,uid,shareOn,sharing) values (?,?,?,?,?,?,?)",
+        row.provider, row.token, row.tokenSec, row.authType, row.uid, std::string(row.on ? "1" : "0"),
+        std::string(row.sharing ? "1" : "0"));
+    if (!ok) kit::Log::error("cannot write the share account " + row.provider + ": " + db.lastErrorMessage());
+    return ok;
+}
+
+// "yyyyMMdd" of a moment in Shanghai, as a number.
+long long shanghaiDay(double seconds) {
+    const std::string text = kit::DateText::format(seconds, "yyyyMMdd", "Asia/Shanghai");
+    try {
+        return std::stoll(text);
+    } catch (...) {
+        return 0;
+    }
+}
+
+struct NoticeCloser : KWAlertViewDelegate {
+    void kwAlertViewClose(KWAlertViewController* notice) override { AppUtils::kwAlertViewClose(notice); }
+};
+
+// Main thread only.
+std::shared_ptr<KWAlertViewController>& noticeSlot() {
+    static std::shared_ptr<KWAlertViewController> notice;
+    return notice;
+}
+
+std::shared_ptr<NoticeCloser>& noticeCloser() {
+    static auto closer = std::make_shared<NoticeCloser>();
+    return closer;
+}
+
+}  // namespace
+
+std::string AppUtils::storePageUrl() {
+    kit::Settings::shared().registerDefault(kStorePageSetting, std::string(kStoreScheme) + "://app/razoz");
+    return kit::Settings::shared().get(kStorePageSetting);
+}
+
+bool AppUtils::isOpenableDownloadUrl(const std::string& url) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "http" || scheme == "https" || scheme == kStoreScheme;
+}
+
+void AppUtils::handleCheckDevoZorazOauthExpireTime(std::shared_ptr<kit::Database> userDb) {
+    if (!userDb) return;
+    kit::detachThread([userDb] { devoZorazOauthExpireTimeCheck(*userDb); });
+}
+
+void AppUtils::handleOtherShareItemsExpirationDateUpdate(std::shared_ptr<kit::Database> userDb) {
+    if (!userDb) return;
+    kit::detachThread([userDb] { otherShareItemsExpirationDateUpdate(*userDb); });
+}
+
+void AppUtils::handleGetShareTopicList() {
+    // The path is fixed now, so the job writes where the app home was when it started.
+    kit::detachThread([] { getShareTopicList(); });
+}
+
+bool AppUtils::devoZorazOauthExpireTimeCheck(kit::Database& userDb) {
+    auto lock = userDb.hold();  // read and write back with no other writer in between
+    auto row = loadShareInfo(userDb, "devo");
+    if (!row || !row->on) return false;
+    auto& d = kit::UserDefaults::standard();
+    // An absent expiry reads as 0: the account is switched off.
+    const double left = d.doubleForKey(kDevoExpireTimeKey) - kit::Clock::nowSeconds();
+    if (left >= kDevoExpiryMargin) return false;
+    row->on = false;
+    row->sharing = false;
+    if (!insertShareInfo(userDb, *row)) return false;
+    d.removeObjectForKey(kDevoExpireTimeKey);
+    d.synchronize();
+    kit::Log::info("the Devo Zoraz token expires soon: its account is switched off");
+    return true;
+}
+
+int AppUtils::otherShareItemsExpirationDateUpdate(kit::Database& userDb) {
+    const long long today = shanghaiDay(kit::Clock::nowSeconds());
+    auto& d = kit::UserDefaults::standard();
+    int unbound = 0;
+    for (auto [key, provider] : {std::pair{kRenrenExpirationKey, "renren"}, std::pair{kQZoneExpirationKey, "qzone"}}) {
+        auto expiry = d.dateForKey(key);
+        if (!expiry || today < shanghaiDay(*expiry)) continue;
+        auto lock = userDb.hold();
+        if (insertShareInfo(userDb, ShareRow{provider, "", "", "oauth", "", false, false})) ++unbound;
+    }
+    return unbound;
+}
+
+std::string AppUtils::topicListPath() { return kit::files::join(kit::Paths::tmp(), kTopicListFileName); }
+
+bool AppUtils::getShareTopicList() {
+    try {
+        const std::string path = topicListPath();
+        const std::string url = NetworkUtils::creatOtherRequestUrl(kTopicListPath);
+        kit::Log::info("topic_list_utf8 " + url);
+        const auto reply = kit::UrlLoader::load(url);
+        // A failed request reads as an empty reply: nothing parses, the old list stays.
+        auto doc = ShellXml::parse(reply.ok() ? reply.body : std::string());
+        if (!doc) return false;
+        if (auto result = doc->firstText("//xml/result"); result && *result != "0000") {
+            kit::files::remove(path);
+            return false;
+        }
+        kit::ValueArray topics;
+        for (const auto& item : doc->select("//xml/topic/item")) {
+            auto intro = item.attributes.find("intro");
+            // An item without its introduction still lists its keyword.
+            topics.push_back(kit::Value::dict(
+                {{"keyword", kit::Value(item.text)},
+                 {"detail", kit::Value(intro == item.attributes.end() ? std::string() : intro->second)}}));
+        }
+        if (topics.empty()) return false;
+        kit::files::makeDirectories(kit::Paths::tmp(), 0700);
+        if (!kit::files::writeAtomic(path, kit::Value(std::move(topics)).toJson())) {
+            kit::Log::error("cannot write the topic list " + path);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        kit::Log::error(std::string("topic list: ") + e.what());
+        return false;
+    }
+}
+
+void AppUtils::showKWAlertView() {
+    const int major = static_cast<int>(kit::Device::systemVersionNumber());
+    kit::Log::info("system version " + std::to_string(major));
+    if (!kit::UserDefaults::standard().boolForKey("ios6alert") && major > 5) return;
+    auto window = kit::Application::shared().keyWindow();
+    if (!window) {
+        kit::Log::warning("no window for the notice");
+        return;
+    }
+    if (auto old = noticeSlot()) kwAlertViewClose(old.get());
+    auto notice = std::make_shared<KWAlertViewController>(1);
+    notice->setDelegate(noticeCloser());
+    noticeSlot() = notice;
+    window->addSubview(notice->view());
+}
+
+void AppUtils::kwAlertViewClose(KWAlertViewController* notice) {
+    if (!notice) return;
+    notice->view()->removeFromSuperview();
+    if (noticeSlot().get() == notice) noticeSlot().reset();
+}
+
+std::shared_ptr<KWAlertViewController> AppUtils::currentNotice() { return noticeSlot(); }

@@ -1,0 +1,57 @@
+#pragma once
+// Launch-time background jobs and the one-time notice.
+//
+// The application delegate's launch calls, in this order:
+//   AppUtils::handleCheckDevoZorazOauthExpireTime(userDb);
+//   AppUtils::handleOtherShareItemsExpirationDateUpdate(userDb);
+//   AppUtils::handleGetShareTopicList();
+// Each starts its job on a thread of its own and returns at once. The account jobs write
+// the share-account table (share_info) of the user database; every write holds the
+// handle, so the two jobs never interleave on it.
+// The photo editor calls AppUtils::showKWAlertView() after a failed save to the album.
+#include <memory>
+#include <string>
+
+namespace kit {
+class Database;
+}
+class KWAlertViewController;
+
+class AppUtils {
+public:
+    static constexpr const char* kTopicListFileName = "API-Recommend-get_topic_list.plist";
+    static constexpr const char* kTopicListPath = "API/tam_sel/topic_list_utf8.xml";
+    static constexpr const char* kDevoExpireTimeKey = "devo-zoraz-oauth-expireTime";
+    static constexpr const char* kRenrenExpirationKey = "rr-expiration_Date";
+    static constexpr const char* kQZoneExpirationKey = "QQZone-expiration_date";
+    // Less than this many seconds left switches the Devo Zoraz account off.
+    static constexpr double kDevoExpiryMargin = 10800;
+
+    // The product's page in the application store (a setting, so tests and builds can move it).
+    static constexpr const char* kStorePageSetting = "storePageUrl";
+    static constexpr const char* kStoreScheme = "appstore";
+    static std::string storePageUrl();
+    // Download addresses from a server are opened only as http(s) or store links.
+    static bool isOpenableDownloadUrl(const std::string& url);
+
+    static void handleCheckDevoZorazOauthExpireTime(std::shared_ptr<kit::Database> userDb);
+    static void handleOtherShareItemsExpirationDateUpdate(std::shared_ptr<kit::Database> userDb);
+    static void handleGetShareTopicList();
+
+    // The jobs themselves, on the calling thread.
+    // True when the bound Devo Zoraz account was switched off.
+    static bool devoZorazOauthExpireTimeCheck(kit::Database& userDb);
+    // The number of accounts unbound (Renren, QQ Zone).
+    static int otherShareItemsExpirationDateUpdate(kit::Database& userDb);
+    // True when a new topic list was written.
+    static bool getShareTopicList();
+    static std::string topicListPath();
+
+    // The full-screen notice over the application window (main thread).
+    static void showKWAlertView();
+    static void kwAlertViewClose(KWAlertViewController* notice);
+    // The notice on screen now, if any.
+    static std::shared_ptr<KWAlertViewController> currentNotice();
+
+    AppUtils() = delete;
+};

@@ -1,7 +1,11 @@
 #pragma once
 // The pixel library's looks: each takes a picture and returns a new one made through a
 // record (vexa::withRecord); nil in gives nil out.
+#include <cstdint>
+#include <vector>
+
 #include "VexaImage/base/VexaImage.h"
+#include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
 
 class ImageFilter {
@@ -27,4 +31,153 @@ public:
     // Zoom blur of the rectangle around (cx, cy) (see vexa::zoomMotionBlur); quality is unused.
     static kit::ImagePtr zoomMotionBlur(const kit::ImagePtr& image, int x, int y, int width, int height, int cx, int cy,
                                         int length, int outward, int quality);
+
+    // --- looks: classic ---
+    // The size argument of the ...:size: looks is accepted and not used.
+    static kit::ImagePtr xProIIFilter(const kit::ImagePtr& image, kit::Size size);
+    static kit::ImagePtr LomoFi(const kit::ImagePtr& image, kit::Size size);
+    // The bundle overlay "m1977.jpg", aspect-filled.
+    static kit::ImagePtr f1977(const kit::ImagePtr& image, kit::Size size);
+    static kit::ImagePtr studio(const kit::ImagePtr& image, kit::Size size);
+    // The bundle overlay "cnm.JPG", stretched.
+    static kit::ImagePtr cerbbeanNoon(const kit::ImagePtr& image, kit::Size size);
+    static kit::ImagePtr polaroid_g(const kit::ImagePtr& image, kit::Size size);
+    static kit::ImagePtr polaroid_y(const kit::ImagePtr& image, kit::Size size);
+    static kit::ImagePtr lomo(const kit::ImagePtr& image, kit::Size size);
+    static kit::ImagePtr foodColor(const kit::ImagePtr& image);
+    static kit::ImagePtr magickPurple(const kit::ImagePtr& image);
+    static kit::ImagePtr HDR(const kit::ImagePtr& image);
+    static kit::ImagePtr HDRDarkenBlue(const kit::ImagePtr& image);
+    static kit::ImagePtr HDRRed(const kit::ImagePtr& image);
+    static kit::ImagePtr Brannan(const kit::ImagePtr& image);
+    // Flags 0..3 pick a midtone colour balance, any other none; nil when the photo cannot
+    // be converted.
+    static kit::ImagePtr lomo4(const kit::ImagePtr& image, int flag);
+    static kit::ImagePtr sketch(const kit::ImagePtr& image, kit::Size size);
+    // White at both corners of the diagonal fading to transparent between 0.4 and 0.6.
+    static kit::ImagePtr createMagicPurpleMask(int width, int height);
+
+    // --- looks: colour fever ---
+    // The shader is stretched to the photo; only its size and alpha shape the result.
+    static kit::ImagePtr colorFeverYellow(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr colorFeverYellow2(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr colorFeverRed(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr colorFeverRed2(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr colorFeverRed3(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr colorFeverGray(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr colorFeverGreen(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr colorFeverGreen2(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    // Mixing stages; a shader of another size than the photo is stretched to it first.
+    static kit::ImagePtr addColorFeverYellow(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr addColorFeverYellow2(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr addColorFeverRed(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr addColorFeverRed2(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr addColorFeverRed3(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr addColorFeverGray(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr addColorFeverGreen(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    static kit::ImagePtr addColorFeverGreen2(const kit::ImagePtr& image, const kit::ImagePtr& shader);
+    // Fever layers of the shader's size: a gradient shaped by its alpha over a dark corner.
+    static kit::ImagePtr drawColorFeverYellow(const kit::ImagePtr& shader);
+    static kit::ImagePtr drawColorFeverYellow2(const kit::ImagePtr& shader);
+    static kit::ImagePtr drawColorFeverYellow2b(const kit::ImagePtr& shader);
+    static kit::ImagePtr drawColorFeverRed(const kit::ImagePtr& shader);
+    static kit::ImagePtr drawColorFeverRed2(const kit::ImagePtr& shader);
+    static kit::ImagePtr drawColorFeverRed3(const kit::ImagePtr& shader);
+    static kit::ImagePtr drawColorFeverGray(const kit::ImagePtr& shader);
+    static kit::ImagePtr drawColorFeverGreen(const kit::ImagePtr& shader);
+    static kit::ImagePtr drawColorFeverGreen2(const kit::ImagePtr& shader);
+    // A radial gradient from the centre to the half-diagonal, confined to the image's alpha
+    // (source-in) / drawn over the whole image.
+    static kit::ImagePtr createBlendingImage(const kit::ImagePtr& image, const uint32_t* colors,
+                                             const float* locations, int gradient_num);
+    static kit::ImagePtr createBlendingImageNew(const kit::ImagePtr& image, const uint32_t* colors,
+                                                const float* locations, int gradient_num);
+    // A red gradient lightening the photo, then a little more saturation.
+    static kit::ImagePtr hotRed(const kit::ImagePtr& image);
+    // Of the image's size: a radial gradient around (x, y) out to r, the last stop beyond;
+    // a solid colour.
+    static kit::ImagePtr drawColorFever(const kit::ImagePtr& image, int x, int y, int r, const uint32_t* colors,
+                                        const float* locations, int gradient_num);
+    static kit::ImagePtr drawColorFever(const kit::ImagePtr& image, uint32_t color);
+
+    // --- looks: film and tone ---
+    static kit::ImagePtr oldFilm(const kit::ImagePtr& image);
+    static kit::ImagePtr toaster(const kit::ImagePtr& image);
+    static kit::ImagePtr addSunset(const kit::ImagePtr& image);
+    static kit::ImagePtr scratches(const kit::ImagePtr& image);
+    static kit::ImagePtr nash(const kit::ImagePtr& image);
+    static kit::ImagePtr vale(const kit::ImagePtr& image);
+    static kit::ImagePtr walden(const kit::ImagePtr& image);
+    static kit::ImagePtr amaro(const kit::ImagePtr& image);
+    static kit::ImagePtr wbFilm(const kit::ImagePtr& image);
+    static kit::ImagePtr brightGreen(const kit::ImagePtr& image);
+    static kit::ImagePtr country(const kit::ImagePtr& image);
+    // Of the image's size: a radial gradient between two circles, extended at both ends.
+    static kit::ImagePtr createDarkMaskImage(const kit::ImagePtr& image, kit::Point start, kit::Point end,
+                                             int startradius, int endradius, const uint32_t* colors,
+                                             const float* locations, int gradient_num);
+
+    // --- looks: masks ---
+    // Masks are aspect-filled to the photo unless said; a nil mask only skips its blend.
+    static kit::ImagePtr redsun(const kit::ImagePtr& image, const kit::ImagePtr& mask_screen,
+                                const kit::ImagePtr& mask_over);
+    static kit::ImagePtr grandBleu(const kit::ImagePtr& image, const kit::ImagePtr& gb_mask_tb,
+                                   const kit::ImagePtr& gb_mask_m);
+    static kit::ImagePtr vivo(const kit::ImagePtr& image, const kit::ImagePtr& vivo_mask);
+    static kit::ImagePtr pro(const kit::ImagePtr& image, const kit::ImagePtr& pro_mask);
+    // Masks at their own size: blended only when that is the photo's size.
+    static kit::ImagePtr pureWhite(const kit::ImagePtr& image, const kit::ImagePtr& pure_mask);
+    static kit::ImagePtr simpleElegant(const kit::ImagePtr& image, const kit::ImagePtr& simple_mask,
+                                       const kit::ImagePtr& simple_mask1);
+    // Nil unless the photo and both masks convert; second mask in overlay, first in screen.
+    static kit::ImagePtr trudirect(const kit::ImagePtr& image, const kit::ImagePtr& trud_mask,
+                                   const kit::ImagePtr& trud_mask1);
+    // The mask is converted and released, never blended.
+    static kit::ImagePtr darkGreen(const kit::ImagePtr& image, const kit::ImagePtr& dark_mask);
+    static kit::ImagePtr pinkWorld(const kit::ImagePtr& image, const kit::ImagePtr& pink_mask,
+                                   const kit::ImagePtr& pink_mask1);
+    static kit::ImagePtr split(const kit::ImagePtr& image, const kit::ImagePtr& split_mask,
+                               const kit::ImagePtr& split_mask1);
+    static kit::ImagePtr lomo2(const kit::ImagePtr& image, const kit::ImagePtr& lomo2_mask);
+    static kit::ImagePtr gradientBlue(const kit::ImagePtr& image);
+    static kit::ImagePtr lightengreen(const kit::ImagePtr& image);
+    static kit::ImagePtr lightengreen2(const kit::ImagePtr& image);
+    static kit::ImagePtr simpleElegant3(const kit::ImagePtr& image);
+    // Of the image's size: a linear gradient from start to end, extended at both ends, over
+    // the image itself when isdrawImage is set.
+    static kit::ImagePtr createMaskImage(const kit::ImagePtr& image, const uint32_t* i_colors, const float* locations,
+                                         int num, kit::Point start, kit::Point end, bool isdrawImage);
+
+    // --- skin beautify ---
+    static kit::ImagePtr moreBeauteDefault(const kit::ImagePtr& image);
+    // light, blur and sharpen (the third value) with a neutral hue.
+    static kit::ImagePtr moreBeaute(const kit::ImagePtr& image, int light, int blur, int hue);
+    static kit::ImagePtr moreBeauteUser(const kit::ImagePtr& image, int light, int blur, int hue);
+    static kit::ImagePtr moreBeauteGray(const kit::ImagePtr& image);
+    static kit::ImagePtr moreBeauteMoonlight(const kit::ImagePtr& image);
+    static kit::ImagePtr moreBeauteSlight(const kit::ImagePtr& image);
+    static kit::ImagePtr moreBeauteFresh(const kit::ImagePtr& image);
+    static kit::ImagePtr moreBeauteCountryside(const kit::ImagePtr& image);
+    static kit::ImagePtr moreBeauteSexy(const kit::ImagePtr& image);
+    // The mask is aspect-filled to the photo.
+    static kit::ImagePtr moreBeauteMoon(const kit::ImagePtr& image, const kit::ImagePtr& maskimage);
+    static kit::ImagePtr moreBeauteSweet(const kit::ImagePtr& image);
+    static kit::ImagePtr moreBeauteABS(const kit::ImagePtr& image);
+    static kit::ImagePtr moreBeauteClear(const kit::ImagePtr& image);
+    static kit::ImagePtr moreBeauteLittle(const kit::ImagePtr& image);
+    static kit::ImagePtr moreBeauteMidd(const kit::ImagePtr& image);
+    static kit::ImagePtr moreBeauteQx(const kit::ImagePtr& image);
+    static kit::ImagePtr moreBeauteCandy(const kit::ImagePtr& image);
+    static kit::ImagePtr moreBeauteWB(const kit::ImagePtr& image);
+    // The conversion round trip only.
+    static kit::ImagePtr moreBeauteNo(const kit::ImagePtr& image);
+    // Nil for a nil photo or decoration; the decoration itself for a cosmetic type above 1;
+    // else the decoration with the styled photo's colours under its visible pixels. The
+    // frame and the face list do not influence the result.
+    static kit::ImagePtr moreBeauteCosmetics(const kit::ImagePtr& image, const kit::ImagePtr& decorateImage, int style,
+                                             kit::Rect decorateFrame, const std::vector<kit::Rect>& faceDeterInfo,
+                                             int cosmeticType);
+    static void faceDeter();
+    // Unsharp mask, then a curve on red and green.
+    static kit::ImagePtr portraitHDR(const kit::ImagePtr& image);
 };

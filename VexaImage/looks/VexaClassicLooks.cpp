@@ -1,0 +1,205 @@
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "VexaImage/VexaKernels.h"
+#include "VexaImage/VexaSharpen.h"
+#include "VexaImage/balance/VexaColorBalance.h"
+#include "VexaImage/blend/VexaBlend.h"
+#include "VexaImage/blur/VexaBlur.h"
+#include "VexaImage/curves/VexaCurve.h"
+#include "VexaImage/looks/LookSteps.h"
+#include "VexaImage/looks/VexaLooks.h"
+#include "VexaImage/selective/VexaSelectiveColor.h"
+
+namespace vexa {
+
+using look::blendVignette;
+using look::samePhotoSize;
+
+// These two test nothing themselves; each step refuses on its own.
+int filterXProII(_VexaImage* image) {
+    adjustLevels(image, kChannelRed | kChannelGreen, 50, 225, 1.0);
+    adjustOutputLevels(image, kChannelBlue, 0, 225);
+    return isRGBA32(image) ? 1 : 0;
+}
+
+int filterLomoFi(_VexaImage* image) {
+    adjustLevels(image, kChannelsColour, 45, 225, 1.0);
+    blendColor(image, 255, 255, 255, kChannelsColour, kBlendOverlay, 204);
+    blendVignette<4>(image, {0xFFFFFFFF, 0xFFDCDCDC, 0xFFC8C8C8, 0xFF646464}, {0.0f, 0.5f, 0.6f, 1.0f},
+                     kChannelsColour, kBlendMultiply, 128);
+    return isRGBA32(image) ? 1 : 0;
+}
+
+int filter1977(_VexaImage* image, const _VexaImage* overlay) {
+    if (!samePhotoSize(image, overlay)) return 0;
+    adjustLevels(image, kChannelRed, 0, 215, 1.0);
+    blendColor(image, 228, 254, 215, kChannelsColour, kBlendDarken, 255);
+    blendLayer(image, overlay, kChannelsColour, kBlendLighten, 230);
+    return 1;
+}
+
+int filterStudio(_VexaImage* image) {
+    if (!isRGBA32(image)) return 0;
+    adjustLevels(image, kChannelRed | kChannelBlue, 0, 210, 1.0);
+    blendColor(image, 208, 208, 246, kChannelsAll, kBlendOverlay, 153);
+    blendColor(image, 74, 139, 215, kChannelsAll, kBlendHardLight, 102);
+    return 1;
+}
+
+int filterCerbbeanNoon(_VexaImage* image, const _VexaImage* overlay) {
+    if (!isRGBA32(image)) return 0;
+    adjustLevels(image, kChannelsColour, 45, 255, 1.0);
+    // Refuses by itself when the overlay is missing or of another size.
+    blendLayer(image, overlay, kChannelsColour, kBlendDarken, 235);
+    return 1;
+}
+
+namespace {
+
+int polaroid(_VexaImage* image, uint32_t inner, uint32_t outer) {
+    if (!isRGBA32(image)) return 0;
+    ScopedImage layer = ScopedImage::create(image->nWidth, image->nHeight);
+    if (!layer) return 0;
+    const uint32_t colors[] = {inner, outer};
+    const float locations[] = {0.0f, 1.0f};
+    radialGradientLayer(layer.get(), colors, locations, 2);
+    blendLayer(image, layer.get(), kChannelsColour, kBlendOverlay, 178);
+    blendLayer(image, layer.get(), kChannelsColour, kBlendDarken, 178);
+    return 1;
+}
+
+}  // namespace
+
+int filterPolaroidG(_VexaImage* image) { return polaroid(image, 0xFFCED6C6, 0xFF7AA594); }
+
+int filterPolaroidY(_VexaImage* image) { return polaroid(image, 0xFFE2E3B7, 0xFFADAD8B); }
+
+int filterLomo(_VexaImage* image) {
+    if (!isRGBA32(image)) return 0;
+    blendVignette<4>(image, {0xFFFFFFFF, 0xFFDCDCDC, 0xFFBFBFBF, 0xFF000000}, {0.0f, 0.4f, 0.5f, 1.0f},
+                     kChannelsColour, kBlendMultiply, 255);
+    adjustLevels(image, kChannelsColour, 20, 255, 1.0);
+    return 1;
+}
+
+int filterFoodColor(_VexaImage* image) {
+    if (!isRGBA32(image)) return 0;
+    colorBalance(image, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0);
+    adjustSaturation(image, 13);
+    adjustLevels(image, kChannelsColour, 0, 250, 1.0);
+    adjustBrightness(image, 9);
+    adjustContrast(image, -9);
+    sharpen(image, 0, 0, image->nWidth, image->nHeight, 30);
+    return 1;
+}
+
+int filterMagickPurple(_VexaImage* image, const _VexaImage* mask) {
+    if (!samePhotoSize(image, mask)) return 0;
+    multiRadiusBlurAuto(image, mask, kChannelsColour, 8);
+    scaleChannels(image, 100, 100, 71);
+    blendColor(image, 159, 39, 159, kChannelsColour, kBlendScreen, 110);
+    selectiveColorTones(image, {0, 0, 0, 0, 20, 30, 0, 0});
+    std::array<int, 24> hues{};
+    hues[5 * 4 + 2] = 20;  // yellows, yellow
+    selectiveColorHues(image, hues);
+    return 1;
+}
+
+int filterHDR(_VexaImage* image) {
+    if (!isRGBA32(image)) return 0;
+    ScopedImage layer;
+    if (cloneImage(layer.get(), image) == 0) return 0;
+    hdrLocalContrast(layer.get());
+    gaussianBlurSigma(layer.get(), kChannelsColour, 0.5f);
+    blendLayer(image, layer.get(), kChannelsColour, kBlendOverlay, 255);
+    blendColor(image, 255, 255, 255, kChannelsColour, kBlendOverlay, 128);
+    return 1;
+}
+
+int filterHDRDarkenBlue(_VexaImage* image, const _VexaImage* mask) {
+    if (!samePhotoSize(image, mask)) return 0;
+    blendLayer(image, mask, kChannelsColour, kBlendMultiply, 255);
+    scaleChannels(image, 100, 100, 91);
+    colorBalance(image, 0, -100, 30, 0, -27, 0, 0, 0, 0, 1);
+    selectiveColorTones(image, {0, 0, 65, 0, 5, 5, -10, 0});
+    return 1;
+}
+
+int filterHDRRed(_VexaImage* image) {
+    if (!isRGBA32(image)) return 0;
+    colorBalance(image, 0, 70, 35, 0, 0, 0, 0, 0, 0, 1);
+    std::array<int, 24> hues{};
+    hues[5 * 4 + 2] = 100;  // yellows, yellow
+    selectiveColorHues(image, hues);
+    selectiveColorTones(image, {0, 0, 30, 0, 70, 0, 0, 0});
+    adjustLevels(image, kChannelsColour, 5, 245, 1.0);
+    return 1;
+}
+
+int filterBrannan(_VexaImage* image) {
+    if (!isRGBA32(image)) return 0;
+    adjustSaturation(image, -37);
+    adjustSaturationBlues(image, -20);
+    const int rx[] = {0, 64, 97, 212, 255}, ry[] = {0, 63, 95, 243, 255};
+    applyChannelCurve(image, kChannelRed, rx, ry, 5);
+    const int gx[] = {0, 132, 201, 255}, gy[] = {0, 147, 217, 255};
+    applyChannelCurve(image, kChannelGreen, gx, gy, 4);
+    const int bx[] = {0, 74, 201, 255}, by[] = {0, 78, 179, 255};
+    applyChannelCurve(image, kChannelBlue, bx, by, 4);
+    colorBalance(image, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0);
+    return 1;
+}
+
+namespace {
+
+// Minimum of each run of 2r+1 values with the ends repeated (the erosion is separable).
+void minRun(const uint8_t* in, uint8_t* out, int n, int r) {
+    for (int i = 0; i < n; ++i) {
+        uint8_t m = 255;
+        for (int k = std::max(0, i - r); k <= std::min(n - 1, i + r); ++k) m = std::min(m, in[k]);
+        out[i] = m;
+    }
+}
+
+}  // namespace
+
+int filterSketch(_VexaImage* image, int radius) {
+    if (!isRGBA32(image)) return 0;
+    radius = clampInt(radius, 1, 10);
+    const int w = image->nWidth, h = image->nHeight;
+    // Both copies exist before anything changes, so a failed copy leaves the photo alone.
+    ScopedImage grey;
+    if (cloneImage(grey.get(), image) == 0) return 0;
+    desaturate(grey.get(), 0);
+    ScopedImage dodgeBase;
+    if (cloneImage(dodgeBase.get(), grey.get()) == 0) return 0;
+    invertChannels(dodgeBase.get(), kChannelsAll);
+
+    // Grey erosion of the red bytes: rows, then columns.
+    std::vector<uint8_t> plane(static_cast<size_t>(w) * h), rows(plane.size()), line(std::max(w, h)),
+        eroded(std::max(w, h));
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* p = grey->pData + static_cast<size_t>(y) * grey->nBytesPerRow;
+        for (int x = 0; x < w; ++x) line[x] = p[x * 4];
+        minRun(line.data(), &rows[static_cast<size_t>(y) * w], w, radius);
+    }
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y) line[y] = rows[static_cast<size_t>(y) * w + x];
+        minRun(line.data(), eroded.data(), h, radius);
+        for (int y = 0; y < h; ++y) plane[static_cast<size_t>(y) * w + x] = eroded[y];
+    }
+    for (int y = 0; y < h; ++y) {
+        unsigned char* p = image->pData + static_cast<size_t>(y) * image->nBytesPerRow;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t v = plane[static_cast<size_t>(y) * w + x];
+            p[x * 4] = p[x * 4 + 1] = p[x * 4 + 2] = v;
+        }
+    }
+    blendLayer(dodgeBase.get(), image, kChannelsAll, kBlendColorDodge, 255);
+    copyImagePixels(image, dodgeBase.get());
+    return 1;
+}
+
+}  // namespace vexa

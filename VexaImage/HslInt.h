@@ -2,9 +2,23 @@
 // The integer HSL conversions, inline so the colour-balance pass runs them per pixel
 // without calls. Written with selects instead of branches: which channel is largest and
 // which part of the hue circle a channel sits in are unpredictable on photos.
+#include <cstdint>
+
 namespace vexa::hslint {
 
-inline void rgbToHsl(int* red, int* green, int* blue) {
+// The two divisions of the forward conversion for byte inputs, precomputed:
+// saturation[delta][sum] = delta * 255 / (sum < 256 ? sum : 511 - sum) and
+// hue[diff + 255][delta] = diff * 425 / (delta * 10).
+struct DivisionTables {
+    uint8_t saturation[256][512];
+    int16_t hue[511][256];
+    DivisionTables();
+};
+// Built once, shared by all threads.
+const DivisionTables& divisionTables();
+
+template <bool Bytes>
+inline void rgbToHslWith(int* red, int* green, int* blue, const DivisionTables* tables) {
     const int r = *red, g = *green, b = *blue;
     const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
     const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
@@ -16,14 +30,34 @@ inline void rgbToHsl(int* red, int* green, int* blue) {
         *green = 0;
         return;
     }
-    *green = delta * 255 / (sum < 256 ? sum : 511 - sum);
     // r is tested first, then g.
     const int diff = r == mx ? g - b : (g == mx ? b - r : r - g);
     const int base = r == mx ? 0 : (g == mx ? 85 : 170);
-    int h = diff * 425 / (delta * 10) + base;
+    int h;
+    if constexpr (Bytes) {
+        *green = tables->saturation[delta][sum];
+        h = tables->hue[diff + 255][delta] + base;
+    } else {
+        *green = delta * 255 / (sum < 256 ? sum : 511 - sum);
+        h = diff * 425 / (delta * 10) + base;
+    }
     h += h < 0 ? 255 : 0;
     h -= h > 255 ? 255 : 0;
     *red = h;
+}
+
+// For channels known to lie within 0..255.
+inline void rgbToHslBytes(int* red, int* green, int* blue, const DivisionTables& tables) {
+    rgbToHslWith<true>(red, green, blue, &tables);
+}
+
+inline void rgbToHsl(int* red, int* green, int* blue) {
+    if (static_cast<unsigned>(*red) <= 255u && static_cast<unsigned>(*green) <= 255u &&
+        static_cast<unsigned>(*blue) <= 255u) {
+        rgbToHslWith<true>(red, green, blue, &divisionTables());
+    } else {
+        rgbToHslWith<false>(red, green, blue, nullptr);
+    }
 }
 
 // value(t) scaled by 65025, for a hue already brought into range: m1 + diff * t * 10 / 425

@@ -105,6 +105,25 @@ void rgbToHsl(int* red, int* green, int* blue) { hslint::rgbToHsl(red, green, bl
 
 void hslToRgb(int* hue, int* saturation, int* lightness) { hslint::hslToRgb(hue, saturation, lightness); }
 
+namespace hslint {
+
+DivisionTables::DivisionTables() : saturation{}, hue{} {
+    for (int delta = 1; delta < 256; ++delta) {
+        for (int sum = delta; sum <= 510; ++sum) {
+            const int den = sum < 256 ? sum : 511 - sum;
+            if (den > 0) saturation[delta][sum] = static_cast<uint8_t>(clampByte(delta * 255 / den));
+        }
+        for (int diff = -255; diff <= 255; ++diff) hue[diff + 255][delta] = static_cast<int16_t>(diff * 425 / (delta * 10));
+    }
+}
+
+const DivisionTables& divisionTables() {
+    static const DivisionTables tables;
+    return tables;
+}
+
+}  // namespace hslint
+
 void rgbToHsvFixed(HsvFixed* result, int red, int green, int blue) {
     const int mx = red > green ? (red > blue ? red : blue) : (green > blue ? green : blue);
     const int mn = red < green ? (red < blue ? red : blue) : (green < blue ? green : blue);

@@ -74,12 +74,13 @@ int colorBalanceApply(const ColorBalanceParams* params, _VexaImage* image) {
         blue[v] = clampByte(params->blue_lookup[v]);
     }
     const bool preserve = params->preserve_luminosity != 0;
+    const hslint::DivisionTables& tables = hslint::divisionTables();
     for (int y = 0; y < image->nHeight; ++y) {
         unsigned char* p = image->pData + static_cast<ptrdiff_t>(y) * image->nBytesPerRow;
         for (int x = 0; x < image->nWidth; ++x, p += 4) {
             int r = red[p[0]], g = green[p[1]], b = blue[p[2]];
             if (preserve) {
-                hslint::rgbToHsl(&r, &g, &b);
+                hslint::rgbToHslBytes(&r, &g, &b, tables);
                 b = hslLightness(p[0], p[1], p[2]);
                 hslint::hslToRgbBytes(&r, &g, &b);
             }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Text.h"
 
@@ -107,6 +109,28 @@ TEST(Text, DrawAtAPointAndClipMode) {
     drawText(*clipped.context(), "WWWWWWWWWWWWWWWWWWWW", Rect(0, 0, 30, 20), Font::systemFont(12),
              text::LineBreak::Clip);
     EXPECT_LE(inked(clipped.image()).maxX(), 30);
+}
+
+TEST(Text, WorkerThreadsMeasureAndDrawAtTheSameTime) {
+    const Size expected = measureText("美食 Razoz", Font::systemFont(15));
+    std::vector<Size> measured(4);
+    std::vector<int> inkWidth(4);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([i, &measured, &inkWidth] {
+            for (int round = 0; round < 10; ++round) {
+                measured[i] = measureText("美食 Razoz", Font::systemFont(15));
+                ImageContextScope scope({120, 30});
+                drawText(*scope.context(), "美食 Razoz", Point{0, 0}, Font::systemFont(15));
+                inkWidth[i] = int(inked(scope.image()).width());
+            }
+        });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(measured[i], expected);
+        EXPECT_EQ(inkWidth[i], inkWidth[0]);
+        EXPECT_GT(inkWidth[i], 40);
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -118,6 +118,13 @@ bool recoverCrashRecords() {
     return true;
 }
 
+void removeCrashHandlers() {
+    removeHandlers();
+    const int fd = gRecordFd;
+    gRecordFd = -1;
+    if (fd >= 0) ::close(fd);
+}
+
 void installCrashHandlers() {
     recoverCrashRecords();
     const auto& signals = watchedSignals();

@@ -26,6 +26,8 @@ inline constexpr int32_t kMaxHandledFailures = 10;
 const std::array<int, 7>& watchedSignals();
 
 void installCrashHandlers();
+// Removes both handlers (the default action for the signals) and closes the record file.
+void removeCrashHandlers();
 void uncaughtExceptionCallback(const AppException& exception);
 void fatalSignalCallback(int signal);
 

@@ -98,7 +98,7 @@ void AppUtils::handleOtherShareItemsExpirationDateUpdate(std::shared_ptr<kit::Da
 
 void AppUtils::handleGetShareTopicList() {
     // The path is fixed now, so the job writes where the app home was when it started.
-    kit::detachThread([] { getShareTopicList(); });
+    kit::detachThread([path = topicListPath()] { getShareTopicList(path); });
 }
 
 bool AppUtils::devoZorazOauthExpireTimeCheck(kit::Database& userDb) {
@@ -133,9 +133,8 @@ int AppUtils::otherShareItemsExpirationDateUpdate(kit::Database& userDb) {
 
 std::string AppUtils::topicListPath() { return kit::files::join(kit::Paths::tmp(), kTopicListFileName); }
 
-bool AppUtils::getShareTopicList() {
+bool AppUtils::getShareTopicList(const std::string& path) {
     try {
-        const std::string path = topicListPath();
         const std::string url = NetworkUtils::creatOtherRequestUrl(kTopicListPath);
         kit::Log::info("topic_list_utf8 " + url);
         const auto reply = kit::UrlLoader::load(url);
@@ -155,7 +154,7 @@ bool AppUtils::getShareTopicList() {
                  {"detail", kit::Value(intro == item.attributes.end() ? std::string() : intro->second)}}));
         }
         if (topics.empty()) return false;
-        kit::files::makeDirectories(kit::Paths::tmp(), 0700);
+        kit::files::makeDirectories(path.substr(0, path.rfind('/')), 0700);
         if (!kit::files::writeAtomic(path, kit::Value(std::move(topics)).toJson())) {
             kit::Log::error("cannot write the topic list " + path);
             return false;

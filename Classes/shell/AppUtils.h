@@ -43,8 +43,9 @@ public:
     static bool devoZorazOauthExpireTimeCheck(kit::Database& userDb);
     // The number of accounts unbound (Renren, QQ Zone).
     static int otherShareItemsExpirationDateUpdate(kit::Database& userDb);
-    // True when a new topic list was written.
-    static bool getShareTopicList();
+    // True when a new topic list was written (to `path`, by default topicListPath()).
+    static bool getShareTopicList() { return getShareTopicList(topicListPath()); }
+    static bool getShareTopicList(const std::string& path);
     static std::string topicListPath();
 
     // The full-screen notice over the application window (main thread).

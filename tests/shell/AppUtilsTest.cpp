@@ -96,7 +96,9 @@ TEST_F(ShareJobsTest, DevoAccountIsSwitchedOffThreeHoursBeforeExpiry) {
             EXPECT_FALSE(d.objectForKey("devo-zoraz-oauth-expireTime")) << c.name;
         } else {
             EXPECT_EQ(d.objectForKey("devo-zoraz-oauth-expireTime").has_value(), c.expiresIn.has_value()) << c.name;
-            if (c.hasRow && c.on) EXPECT_EQ(row("devo"), bound) << c.name;
+            if (c.hasRow && c.on) {
+                EXPECT_EQ(row("devo"), bound) << c.name;
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 // records, and the adjustments. Every operation given nil returns nil.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "VexaImage/base/VexaImage.h"
 #include "kit/graphics/Color.h"
@@ -80,6 +81,16 @@ public:
     static kit::Color colorFromInt(uint32_t argb);
     // A circle of diameter r whose bounding box starts at (x, y), on transparent.
     static kit::ImagePtr drawCircle(kit::Size size, float x, float y, int r, const kit::Color& color);
+    // The text (clipped lines, left-aligned) in the text colour on transparent; an italic
+    // face when is_english. A size within 1e-4 of 0 in either side becomes the text's own
+    // width + 50 by its height. The background colour is not used. Nil for a nil text.
+    static kit::ImagePtr drawTextSize(kit::Size size, int font_size, const std::string* content,
+                                      const kit::Color& color, const kit::Color& bg_color, bool is_english);
+    static kit::ImagePtr drawTextSize(kit::Size size, int font_size, const std::string* content,
+                                      const kit::Color& color, const kit::Color& bg_color);
+    // The picture at its size with one line of text whose baseline starts at (x, y).
+    static kit::ImagePtr addFont(const kit::ImagePtr& image, const std::string& FontType, float FontSize, float x,
+                                 float y, uint32_t color, const std::string& FontText);
     // Clipped to a rounded rectangle with 6-pixel corners / drawn without a clip.
     static kit::ImagePtr createRoundedRectImage(const kit::ImagePtr& image, kit::Size size);
     static kit::ImagePtr createNomalRectImage(const kit::ImagePtr& image, kit::Size size);

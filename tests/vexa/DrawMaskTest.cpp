@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "VexaImage/face/ImageUtil.h"
+#include "kit/graphics/Text.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/View.h"
 #include "tests/vexa/PictureFixture.h"
@@ -275,4 +276,38 @@ TEST(ViewToImage, ViewSizedPlacement) {
     EXPECT_EQ(at(centred, 10, 25), kRed);
     EXPECT_EQ(at(centred, 40, 25), kBlue);
     EXPECT_EQ(ImageUtil::fitInView(halves, nullptr), nullptr);
+}
+
+TEST(TextPictures, OwnSizeWhenNoneGivenAndNilText) {
+    const std::string text = "Razoz";
+    const kit::ImagePtr own = ImageUtil::drawTextSize({0, 0}, 20, &text, kit::Color::red(), kit::Color::blue(), false);
+    ASSERT_TRUE(own);
+    const kit::Size measured = kit::measureText(text, kit::Font::systemFont(20));
+    EXPECT_EQ(own->pixelWidth(), static_cast<int>(std::ceil(measured.width + 50)));
+    // Some red ink, and the unused background colour nowhere.
+    bool ink = false, blue = false;
+    for (int y = 0; y < own->pixelHeight(); ++y) {
+        for (int x = 0; x < own->pixelWidth(); ++x) {
+            const Rgba p = at(own, x, y);
+            ink |= p[0] > 0 && p[3] > 0;
+            blue |= p[2] > 0;
+        }
+    }
+    EXPECT_TRUE(ink);
+    EXPECT_FALSE(blue);
+    const kit::ImagePtr fixed = ImageUtil::drawTextSize({40, 30}, 12, &text, kit::Color::red(), kit::Color::blue());
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->pixelWidth(), 40);
+    EXPECT_EQ(ImageUtil::drawTextSize({40, 30}, 12, nullptr, kit::Color::red(), kit::Color::blue(), true), nullptr);
+
+    const kit::ImagePtr base = solid(60, 30, {0, 0, 0, 255});
+    const kit::ImagePtr over = ImageUtil::addFont(base, "Helvetica", 16, 2, 20, 0xFFFFFFFFu, "Hi");
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->pixelWidth(), 60);
+    int lit = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x) lit += at(over, x, y)[0] > 128;
+    EXPECT_GT(lit, 10);
+    EXPECT_EQ(at(over, 55, 28), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(ImageUtil::addFont(nullptr, "Helvetica", 16, 2, 20, 0xFFFFFFFFu, "Hi"), nullptr);
 }

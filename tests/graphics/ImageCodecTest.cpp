@@ -81,6 +81,46 @@ std::string twoFrameGif() {
     return writer.out;
 }
 
+// A 4 x 8 GIF: an interlaced first frame (even rows red, odd rows blue), a green 2 x 2 patch
+// at the top-left disposed to the background, a green pixel at (3, 7) disposed to the
+// previous picture, and a last one-pixel transparent frame.
+std::string disposalGif() {
+    GifWriter writer;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&writer, GifWriter::write, &error);
+    GifColorType colours[4] = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {0, 0, 0}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, 4, 8, 2, 0, map);
+    auto control = [&](int disposal) {
+        GraphicsControlBlock gcb{disposal, false, 5, 3};
+        GifByteType ext[4];
+        EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+    };
+    control(DISPOSE_DO_NOT);
+    EGifPutImageDesc(gif, 0, 0, 4, 8, true, nullptr);
+    for (int y : {0, 4, 2, 6, 1, 3, 5, 7}) {  // interlaced passes
+        std::vector<GifByteType> row(4, GifByteType(y % 2));
+        EGifPutLine(gif, row.data(), 4);
+    }
+    control(DISPOSE_BACKGROUND);
+    EGifPutImageDesc(gif, 0, 0, 2, 2, false, nullptr);
+    std::vector<GifByteType> green(4, 2);
+    EGifPutLine(gif, green.data(), 2);
+    EGifPutLine(gif, green.data() + 2, 2);
+    control(DISPOSE_PREVIOUS);
+    EGifPutImageDesc(gif, 3, 7, 1, 1, false, nullptr);
+    EGifPutLine(gif, green.data(), 1);
+    control(DISPOSE_DO_NOT);
+    EGifPutImageDesc(gif, 0, 0, 1, 1, false, nullptr);
+    GifByteType clear = 3;
+    EGifPutLine(gif, &clear, 1);
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return writer.out;
+}
+
 class QuietLog : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -211,6 +251,20 @@ TEST_F(ImageCodec, GifFramesAreComposedWithTheirDelays) {
     // decode() gives the first frame.
     EXPECT_EQ(pixelAt(Image::decode(twoFrameGif()), 0, 0), (std::vector<uint8_t>{255, 0, 0, 255}));
     EXPECT_TRUE(Image::decodeGif(*stripes(2, 2)->pngData()).empty());
+}
+
+TEST_F(ImageCodec, GifInterlaceAndDisposal) {
+    auto frames = Image::decodeGif(disposalGif());
+    ASSERT_EQ(frames.size(), 4u);
+    const std::vector<uint8_t> red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255}, clear{0, 0, 0, 0};
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(pixelAt(frames[0].image, 2, y), y % 2 ? blue : red) << y;
+    EXPECT_EQ(pixelAt(frames[1].image, 1, 1), green);
+    EXPECT_EQ(pixelAt(frames[1].image, 2, 1), blue);
+    EXPECT_EQ(pixelAt(frames[2].image, 1, 1), clear);  // the patch went back to the background
+    EXPECT_EQ(pixelAt(frames[2].image, 3, 7), green);
+    EXPECT_EQ(pixelAt(frames[3].image, 3, 7), blue);   // back to what was there before
+    EXPECT_EQ(pixelAt(frames[3].image, 0, 0), clear);
+    EXPECT_EQ(pixelAt(frames[3].image, 0, 2), red);
 }
 
 TEST_F(ImageCodec, BadDataGivesNothingAndALogLine) {

@@ -249,3 +249,40 @@ TEST(Adjust, OlderCombinedAdjustment) {
     EXPECT_EQ(g[1], g[2]);
     EXPECT_EQ(ImageUtil::changeBrightnessContrastSaturationSharpen(nullptr, 1, 1, 1.0f, 1), nullptr);
 }
+
+// The filter exactly as stated, pixel by pixel from the two tables: the fast row code
+// must give the same bytes for every pixel size, percent and value width.
+TEST(Adjust, SharpenMatchesTheStraightforwardFilter) {
+    for (int bits : {8, 16, 24, 32}) {
+        for (int percent : {1, 23, 46, 64, 75, 76, 90, 99, 100, 250, -40, -100000}) {
+            const int w = 37, h = 11, bpp = bits / 8;
+            ScopedImage img = ScopedImage::create(w, h, bits);
+            unsigned state = 99u + static_cast<unsigned>(percent * 7 + bits);
+            for (int i = 0; i < img->nBytesPerRow * h; ++i) {
+                state = state * 1103515245u + 12345u;
+                img->pData[i] = static_cast<unsigned char>(state >> 16);
+            }
+            const auto src = bytes(img);
+            const SharpenTables t(percent);
+            std::vector<unsigned char> want = src;
+            const int colours = bpp == 2 ? 1 : (bpp == 4 ? 3 : bpp);
+            const int stride = img->nBytesPerRow;
+            for (int y = 1; y < h - 1; ++y) {
+                for (int x = 1; x < w - 1; ++x) {
+                    for (int c = 0; c < colours; ++c) {
+                        int neighbours = 0;
+                        for (int dy = -1; dy <= 1; ++dy) {
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                if (dx || dy) neighbours += t.negativeTable[src[(y + dy) * stride + (x + dx) * bpp + c]];
+                            }
+                        }
+                        const int v = t.positiveTable[src[y * stride + x * bpp + c]] - neighbours + 4;
+                        want[y * stride + x * bpp + c] = v < 0 ? 0 : static_cast<unsigned char>(std::min(255, v >> 3));
+                    }
+                }
+            }
+            ASSERT_EQ(sharpen(img.get(), 0, 0, w, h, percent), 1);
+            EXPECT_EQ(bytes(img), want) << "bits " << bits << " percent " << percent;
+        }
+    }
+}

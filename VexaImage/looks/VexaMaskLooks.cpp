@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdint>
 
 #include "VexaImage/VexaColorSpace.h"
 #include "VexaImage/VexaKernels.h"
@@ -14,11 +15,18 @@ namespace vexa {
 using look::blendVignette;
 using look::curve;
 
+namespace {
+
+int toByteRange(int64_t v) { return static_cast<int>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+}  // namespace
+
 int hslColorShift(_VexaImage* image, uint32_t color, int amount, int preserve) {
     if (image == nullptr || image->pData == nullptr) return 0;
     if (!isRGBA32(image)) return 1;
-    const int k = (amount * 255 / 100) * 65536 / 255;
-    const int kk = 65536 - k;
+    // 64-bit so that no amount can overflow; the callers' amounts are small.
+    const int64_t k = (int64_t{amount} * 255 / 100) * 65536 / 255;
+    const int64_t kk = 65536 - k;
     const int m[3] = {static_cast<int>((color >> 16) & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                       static_cast<int>(color & 0xFF)};
     for (int y = 0; y < image->nHeight; ++y) {
@@ -29,7 +37,7 @@ int hslColorShift(_VexaImage* image, uint32_t color, int amount, int preserve) {
                 const int v = p[c];
                 const int mc = m[c] * v;
                 const int t = (mc + ((mc + 128) >> 8) + 128) >> 8;
-                out[c] = k == 0 ? v : (k == 65536 ? t : (t * k + v * kk) >> 16);
+                out[c] = k == 0 ? v : (k == 65536 ? t : toByteRange((t * k + v * kk) >> 16));
             }
             if (preserve) {
                 const int lightness = hslLightness(p[0], p[1], p[2]) * 245 >> 8;

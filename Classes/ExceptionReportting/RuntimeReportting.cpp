@@ -51,7 +51,11 @@ std::shared_ptr<RuntimeReportting> RuntimeReportting::sharedInstance() {
 
 void RuntimeReportting::installExceptionCallback() { setUncaughtExceptionHandler(runtimeReportingExceptionCallback); }
 
-void RuntimeReportting::afterInitDevice() { registered_ = true; }
+void RuntimeReportting::afterInitDevice() {
+    registered_ = true;
+    auto self = std::static_pointer_cast<RuntimeReportting>(shared_from_this());
+    kit::detachThread([self, folder = exceptionFolder()] { self->sendStoredExceptionReports(folder); });
+}
 
 bool RuntimeReportting::isRegistered() const { return registered_; }
 

@@ -126,7 +126,8 @@ void removeCrashHandlers() {
 }
 
 void installCrashHandlers() {
-    recoverCrashRecords();
+    // Records of an earlier process move into the log; our own open record file stays put.
+    if (gRecordFd < 0) recoverCrashRecords();
     const auto& signals = watchedSignals();
     for (size_t i = 0; i < signals.size(); ++i) {
         const std::string reason = signalReason(signals[i]);

@@ -76,6 +76,20 @@ TEST_F(ReportingTest, EventLinesAsTheServiceReadsThem) {
                                  "event_id=7&event_time=" + t2 + "&b=2&a=1\r\n");
 }
 
+TEST_F(ReportingTest, UnwritableLogIsAFailureNotACrash) {
+    // A file where the folder should be: nothing can be written under it.
+    ASSERT_TRUE(kit::files::writeAtomic(dir(), "in the way"));
+    EXPECT_FALSE(client_->pushEvent(1, "lost"));
+    EXPECT_TRUE(client_->getReportingFiles().empty());
+    client_->reportEvents();
+    EXPECT_EQ(client_->uploadsInFlight(), 0u);
+    EXPECT_EQ(read(dir()), "in the way");
+
+    kit::files::remove(dir());
+    EXPECT_TRUE(client_->pushEvent(2, "kept"));
+    EXPECT_EQ(read(file(0)), "event_id=2&event_time=" + t() + "&kept\r\n");
+}
+
 TEST_F(ReportingTest, LogFilesRollAtTwoMebibytes) {
     kit::files::makeDirectories(dir());
     struct Case {

@@ -1,0 +1,213 @@
+#include "kit/ui/WebView.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "kit/graphics/Text.h"
+#include "kit/net/HttpRequest.h"
+#include "kit/ui/TextMeasure.h"
+
+namespace kit {
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+std::string decodeEntities(const std::string& s) {
+    static const std::pair<const char*, const char*> kEntities[] = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}};
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        bool done = false;
+        if (s[i] == '&') {
+            for (auto& [from, to] : kEntities) {
+                size_t n = std::char_traits<char>::length(from);
+                if (s.compare(i, n, from) == 0) {
+                    out += to;
+                    i += n;
+                    done = true;
+                    break;
+                }
+            }
+        }
+        if (!done) out += s[i++];
+    }
+    return out;
+}
+
+std::string collapse(const std::string& s) {
+    std::string out;
+    bool blank = true;
+    for (unsigned char c : s) {
+        if (std::isspace(c)) {
+            if (!blank) out += ' ';
+            blank = true;
+        } else {
+            out += char(c);
+            blank = false;
+        }
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+bool isWebUrl(const std::string& url) {
+    std::string l = lower(url.substr(0, 8));
+    return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0;
+}
+
+}  // namespace
+
+std::string htmlTitle(const std::string& html) {
+    std::string l = lower(html);
+    size_t open = l.find("<title");
+    if (open == std::string::npos) return {};
+    size_t start = l.find('>', open);
+    if (start == std::string::npos) return {};
+    size_t end = l.find("</title", start);
+    if (end == std::string::npos) return {};
+    return collapse(decodeEntities(html.substr(start + 1, end - start - 1)));
+}
+
+std::string htmlText(const std::string& html) {
+    std::string l = lower(html);
+    std::string out;
+    for (size_t i = 0; i < html.size();) {
+        if (html[i] != '<') {
+            out += html[i++];
+            continue;
+        }
+        // Whole script, style and head blocks go.
+        for (const char* block : {"script", "style", "head", "title"}) {
+            std::string tag = std::string("<") + block;
+            if (l.compare(i, tag.size(), tag) == 0) {
+                size_t close = l.find(std::string("</") + block, i);
+                if (close != std::string::npos) i = close;
+                break;
+            }
+        }
+        size_t end = html.find('>', i);
+        if (end == std::string::npos) break;
+        out += ' ';
+        i = end + 1;
+    }
+    return collapse(decodeEntities(out));
+}
+
+WebView::WebView(const Rect& frame) : View(frame) { setBackgroundColor(Color::white()); }
+
+WebView::~WebView() {
+    if (request_) request_->cancel();
+}
+
+std::string WebView::currentURL() const {
+    if (index_ >= 0 && index_ < int(history_.size())) return history_[size_t(index_)];
+    return baseUrl_;
+}
+
+std::string WebView::title() const { return htmlTitle(html_); }
+
+std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) const {
+    std::string s = script;
+    s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) || c == ';'; }), s.end());
+    return s == "document.title" ? title() : std::string();
+}
+
+void WebView::loadHTMLString(const std::string& html, const std::string& baseUrl) {
+    stopLoading();
+    auto keep = self();
+    html_ = html;
+    baseUrl_ = baseUrl;
+    if (auto d = delegate_.lock()) d->webViewDidStartLoad(this);
+    if (auto d = delegate_.lock()) d->webViewDidFinishLoad(this);
+    setNeedsDisplay();
+}
+
+void WebView::load(const std::string& url, WebViewNavigationType type, bool record, int entry) {
+    auto keep = self();
+    if (auto d = delegate_.lock())
+        if (!d->webViewShouldStartLoadWithRequest(this, url, type)) return;
+    stopLoading();
+    if (auto d = delegate_.lock()) d->webViewDidStartLoad(this);
+    if (!isWebUrl(url)) {
+        // Only web pages load here; other schemes belong to the delegate.
+        if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(this, "unsupported URL: " + url);
+        return;
+    }
+    request_ = HttpRequest::create(url);
+    request_->setTimeOutSeconds(timeOut_);
+    request_->setMaxDownloadBytes(8u << 20);
+    std::weak_ptr<View> weak = self();
+    request_->setCompletionCallback([weak, url, record, entry](HttpRequest& r) {
+        if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
+            v->finished(url, record, entry, r.responseStatusCode(), r.responseData(), "");
+    });
+    request_->setFailedCallback([weak, url, record, entry](HttpRequest& r) {
+        if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
+            v->finished(url, record, entry, 0, "", r.error().message);
+    });
+    request_->startAsynchronous();
+}
+
+void WebView::finished(const std::string& url, bool record, int entry, int status, const std::string& body,
+                       const std::string& error) {
+    request_.reset();
+    auto keep = self();
+    if (!error.empty() || status < 200 || status >= 300) {
+        std::string why = !error.empty() ? error : "HTTP status " + std::to_string(status);
+        if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(this, why);
+        return;
+    }
+    html_ = body;
+    baseUrl_.clear();
+    if (record) {
+        history_.resize(size_t(index_ + 1));
+        history_.push_back(url);
+        index_ = int(history_.size()) - 1;
+    } else if (entry >= 0 && entry < int(history_.size())) {
+        index_ = entry;
+    }
+    setNeedsDisplay();
+    if (auto d = delegate_.lock()) d->webViewDidFinishLoad(this);
+}
+
+void WebView::reload() {
+    std::string url = currentURL();
+    if (index_ >= 0) load(url, WebViewNavigationType::Reload, false, index_);
+}
+
+void WebView::stopLoading() {
+    if (request_) request_->cancel();
+    request_.reset();
+}
+
+void WebView::goBack() {
+    if (!canGoBack()) return;
+    load(history_[size_t(index_ - 1)], WebViewNavigationType::BackForward, false, index_ - 1);
+}
+
+void WebView::goForward() {
+    if (!canGoForward()) return;
+    load(history_[size_t(index_ + 1)], WebViewNavigationType::BackForward, false, index_ + 1);
+}
+
+void WebView::draw(BitmapContext& ctx, const Rect&) {
+    std::string text = htmlText(html_);
+    if (text.empty()) return;
+    Rect b = bounds();
+    ctx.setFillColor(Color::black());
+    drawText(ctx, text, Rect(b.x() + 8, b.y() + 8, std::max(0.0, b.width() - 16), std::max(0.0, b.height() - 16)),
+             Font::systemFont(15), text::LineBreak::WordWrap, text::Alignment::Left);
+}
+
+std::vector<std::string> WebView::visibleTexts() const {
+    std::vector<std::string> out;
+    std::string t = title();
+    if (!t.empty()) out.push_back(t);
+    return out;
+}
+
+}  // namespace kit

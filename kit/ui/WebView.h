@@ -1,0 +1,86 @@
+#pragma once
+// A web view that loads pages through the HTTP client and runs no script. It asks its
+// delegate before every load, keeps a back/forward history, and answers the one script
+// the system asks, "document.title", from the page's <title>.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/ui/View.h"
+
+namespace kit {
+
+class HttpRequest;
+class WebView;
+
+enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool webViewShouldStartLoadWithRequest(WebView*, const std::string& url, WebViewNavigationType type) {
+        (void)url;
+        (void)type;
+        return true;
+    }
+    virtual void webViewDidStartLoad(WebView*) {}
+    virtual void webViewDidFinishLoad(WebView*) {}
+    virtual void webViewDidFailLoadWithError(WebView*, const std::string& error) { (void)error; }
+};
+
+class WebView : public View {
+public:
+    explicit WebView(const Rect& frame = {});
+    ~WebView() override;
+
+    void setDelegate(std::weak_ptr<WebViewDelegate> d) { delegate_ = std::move(d); }
+    std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+
+    void loadRequest(const std::string& url) { load(url, WebViewNavigationType::Other, true); }
+    // The page from text; links resolve against the base URL (recorded).
+    void loadHTMLString(const std::string& html, const std::string& baseUrl);
+    void reload();
+    void stopLoading();
+    void goBack();
+    void goForward();
+    bool canGoBack() const { return index_ > 0; }
+    bool canGoForward() const { return index_ + 1 < int(history_.size()); }
+    bool isLoading() const { return request_ != nullptr; }
+    // The page's address ("" before the first load); the base URL for HTML strings.
+    std::string currentURL() const;
+    const std::string& html() const { return html_; }
+    std::string title() const;
+    // Scripts do not run; "document.title" gives the page's title, anything else "".
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script) const;
+    // A person followed a link on the page.
+    void userClickedLink(const std::string& url) { load(url, WebViewNavigationType::LinkClicked, true); }
+
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool s) { scalesPageToFit_ = s; }
+    double timeOutSeconds() const { return timeOut_; }
+    void setTimeOutSeconds(double s) { timeOut_ = s; }
+
+    void draw(BitmapContext& ctx, const Rect& rect) override;
+    std::vector<std::string> visibleTexts() const override;
+
+private:
+    // record: a new history entry; else the entry `entry` (back, forward, reload) on success.
+    void load(const std::string& url, WebViewNavigationType type, bool record, int entry = -1);
+    void finished(const std::string& url, bool record, int entry, int status, const std::string& body,
+                  const std::string& error);
+    std::weak_ptr<WebViewDelegate> delegate_;
+    std::shared_ptr<HttpRequest> request_;
+    std::vector<std::string> history_;
+    int index_ = -1;
+    std::string html_;
+    std::string baseUrl_;
+    bool scalesPageToFit_ = false;
+    double timeOut_ = 60;
+};
+
+// The text of the first <title> element, entities decoded and blanks trimmed.
+std::string htmlTitle(const std::string& html);
+// The page's text without tags, scripts or styles, blanks collapsed.
+std::string htmlText(const std::string& html);
+
+}  // namespace kit

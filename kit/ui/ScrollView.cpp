@@ -194,11 +194,14 @@ void ScrollView::zoomToRect(const Rect& r, bool animated) {
 void ScrollView::simulateDrag(double dx, double dy, bool flick) {
     Window* w = window();
     Rect vis = convertRectTo(bounds(), nullptr);
-    Point from{vis.x() + vis.width() / 2, vis.y() + vis.height() / 2};
     if (!w) return;
-    // Start so the whole move stays on the screen where possible.
-    from.x -= dx / 2;
-    from.y -= dy / 2;
+    // Start at the edge the finger moves away from, so long drags begin on the view.
+    auto start = [](double lo, double len, double d) {
+        if (d < 0) return lo + len - 1;
+        if (d > 0) return lo + 1;
+        return lo + len / 2;
+    };
+    Point from{start(vis.x(), vis.width(), dx), start(vis.y(), vis.height(), dy)};
     static int next = 7000;
     int id = next++;
     w->touchBegan(id, from);

@@ -286,3 +286,30 @@ TEST(Adjust, SharpenMatchesTheStraightforwardFilter) {
         }
     }
 }
+
+// The editor pass computed in lanes must give the bytes of the stated tables.
+TEST(Adjust, EditorPassMatchesItsTables) {
+    struct Setting { int brightness, contrast; float saturation; };
+    const Setting settings[] = {{0, 0, 0.0f},     {18, 12, 8.0f},    {-40, -30, -55.5f}, {255, 100, 100.0f},
+                                {-300, -100, -100.0f}, {7, 150, 0.00002f}, {0, -170, 33.3f}, {90, 45, 3000.0f},
+                                {-12, 3, 1e6f}};  // the last runs the table path
+    for (const Setting& s : settings) {
+        ScopedImage img = patch(64, 16);  // 4096 bytes: every value many times
+        const auto before = bytes(img);
+        SaturationLuts luts;
+        buildSaturationLuts(&luts, s.saturation);
+        uint8_t lut[256];
+        buildContrastLut(lut, s.contrast);
+        std::vector<unsigned char> want = before;
+        for (size_t i = 0; i < want.size(); i += 4) {
+            const int r = clampByte(want[i] + clampInt(s.brightness, -255, 255));
+            const int g = clampByte(want[i + 1] + clampInt(s.brightness, -255, 255));
+            const int b = clampByte(want[i + 2] + clampInt(s.brightness, -255, 255));
+            want[i] = lut[clampByte(luts.redToRed[r] + luts.greenToOther[g] + luts.blueToOther[b])];
+            want[i + 1] = lut[clampByte(luts.redToOther[r] + luts.greenToGreen[g] + luts.blueToOther[b])];
+            want[i + 2] = lut[clampByte(luts.redToOther[r] + luts.greenToOther[g] + luts.blueToBlue[b])];
+        }
+        ASSERT_EQ(adjustBrightnessContrastSaturation(img.get(), s.brightness, s.contrast, s.saturation), 1);
+        EXPECT_EQ(bytes(img), want) << s.brightness << "/" << s.contrast << "/" << s.saturation;
+    }
+}

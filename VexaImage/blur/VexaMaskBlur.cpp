@@ -11,7 +11,6 @@ namespace vexa {
 
 int gaussBlurMask(unsigned char* bytes, int width, int height, double sigma, int radius) {
     std::printf("w:%d h:%d s:%f r:%d", width, height, sigma, radius);
-    std::fflush(stdout);
     // The tool's radius is small; a larger one would make a huge kernel and a huge loop.
     if (bytes == nullptr || width <= 0 || height <= 0 || radius < 0 || radius > kMaxMaskBlurRadius) return 0;
     const size_t count = bufferSizeFor(width, height, 32);

@@ -311,3 +311,9 @@ TEST(TextPictures, OwnSizeWhenNoneGivenAndNilText) {
     EXPECT_EQ(at(over, 55, 28), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(ImageUtil::addFont(nullptr, "Helvetica", 16, 2, 20, 0xFFFFFFFFu, "Hi"), nullptr);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration and match caches until the process ends; this is the
+// one definition in the pixel library's test binary.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

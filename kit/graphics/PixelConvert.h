@@ -1,7 +1,8 @@
 #pragma once
 // Byte-exact conversions between our pixel formats and the drawing engine's native one.
-// Premultiplying rounds to nearest: c * a / 255; unpremultiplying rounds to nearest and
-// clamps to 255. Alpha 0 gives zero colour, alpha 255 leaves colour as it is.
+// Premultiplying and unpremultiplying use the pixel library's arithmetic: a x c / 255 and
+// c x 255 / a in unsigned integers (truncated), the latter clamped to 255. Alpha 0 gives
+// zero colour, alpha 255 leaves colour as it is.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,12 +13,13 @@
 namespace kit::pixels {
 
 inline uint8_t premultiply(uint8_t c, uint8_t a) {
-    return static_cast<uint8_t>((static_cast<unsigned>(c) * a + 127) / 255);
+    if (a == 255) return c;
+    return static_cast<uint8_t>(static_cast<unsigned>(c) * a / 255);
 }
 inline uint8_t unpremultiply(uint8_t c, uint8_t a) {
     if (a == 0) return 0;
     if (a == 255) return c;
-    unsigned v = (static_cast<unsigned>(c) * 255 + a / 2) / a;
+    const unsigned v = static_cast<unsigned>(c) * 255 / a;
     return static_cast<uint8_t>(v > 255 ? 255 : v);
 }
 

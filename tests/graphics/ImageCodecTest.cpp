@@ -170,8 +170,8 @@ TEST(Image, RgbaPremultipliedReadsEveryByteOrder) {
         {AlphaInfo::PremultipliedFirst, ByteOrder::Default, {128, 100, 50, 0}},
         {AlphaInfo::PremultipliedFirst, ByteOrder::Little32, {0, 50, 100, 128}},
         {AlphaInfo::PremultipliedLast, ByteOrder::Little32, {128, 0, 50, 100}},
-        {AlphaInfo::Last, ByteOrder::Default, {199, 100, 0, 128}},
-        {AlphaInfo::First, ByteOrder::Big32, {128, 199, 100, 0}},
+        {AlphaInfo::Last, ByteOrder::Default, {200, 100, 0, 128}},
+        {AlphaInfo::First, ByteOrder::Big32, {128, 200, 100, 0}},
     };
     for (const Case& c : cases) {
         PixelFormat f;

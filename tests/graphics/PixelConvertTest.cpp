@@ -6,37 +6,45 @@
 
 using namespace kit;
 
-TEST(PixelConvert, PremultiplyRoundsToNearest) {
+TEST(PixelConvert, PremultiplyTruncatesLikeThePixelLibrary) {
     struct Case {
         uint8_t c, a, premultiplied;
     };
     const Case cases[] = {
-        {255, 128, 128}, {255, 0, 0},   {255, 255, 255}, {199, 128, 100}, {1, 127, 0},
-        {1, 128, 1},     {100, 1, 0},   {200, 1, 1},     {0, 200, 0},     {254, 254, 253},
+        {255, 128, 128}, {255, 0, 0}, {255, 255, 255}, {99, 128, 49},  {199, 128, 99},
+        {1, 128, 0},     {2, 128, 1}, {200, 1, 0},     {254, 254, 253}, {0, 200, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pixels::premultiply(c.c, c.a), c.premultiplied) << int(c.c) << " at " << int(c.a);
 }
 
-TEST(PixelConvert, UnpremultiplyRoundsClampsAndClearsZeroAlpha) {
+TEST(PixelConvert, UnpremultiplyTruncatesClampsAndClearsZeroAlpha) {
     struct Case {
         uint8_t c, a, straight;
     };
     const Case cases[] = {
-        {128, 128, 255}, {100, 128, 199}, {10, 0, 0}, {30, 255, 30}, {64, 128, 128}, {1, 2, 128}, {3, 2, 255},
+        {50, 128, 99}, {100, 128, 199}, {0, 128, 0}, {128, 128, 255}, {10, 0, 0},
+        {30, 255, 30}, {1, 2, 127},     {3, 2, 255},  // colour above alpha: clamped
+        {127, 254, 127},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pixels::unpremultiply(c.c, c.a), c.straight) << int(c.c) << " at " << int(c.a);
 }
 
-TEST(PixelConvert, PremultipliedBytesSurviveAStraightRoundTrip) {
-    // Every premultiplied value at these alphas comes back unchanged.
+TEST(PixelConvert, PremultipliedRoundTripLosesAtMostOne) {
+    // Through straight alpha and back, every premultiplied value comes back or one below;
+    // opaque and fully transparent pixels come back exactly.
     for (int a : {1, 2, 3, 17, 64, 127, 128, 129, 200, 254, 255}) {
         for (int c = 0; c <= a; ++c) {
-            const uint8_t straight = pixels::unpremultiply(uint8_t(c), uint8_t(a));
-            ASSERT_EQ(pixels::premultiply(straight, uint8_t(a)), c) << c << " at " << a;
+            const int back = pixels::premultiply(pixels::unpremultiply(uint8_t(c), uint8_t(a)), uint8_t(a));
+            ASSERT_TRUE(back == c || back == c - 1) << c << " at " << a << " came back " << back;
+            if (a == 255) {
+                ASSERT_EQ(back, c);
+            }
         }
     }
+    EXPECT_EQ(pixels::premultiply(pixels::unpremultiply(49, 128), 128), 48);
+    EXPECT_EQ(pixels::unpremultiply(0, 0), 0);
 }
 
 TEST(PixelConvert, NativeWordsSwizzleBothWays) {

@@ -8,7 +8,8 @@ using vexa::_VexaImage;
 
 kit::ImagePtr ImageFilter::whiteBalance(const kit::ImagePtr& image, float value) {
     if (!image) return nullptr;
-    if (value > -1e-5f && value < 1e-5f) return image;
+    // Compared as doubles: the float 1e-5f lies just below 1e-5 and counts as zero.
+    if (value > -1e-5 && value < 1e-5) return image;
     const int cyanRed = vexa::checkedInt(60.0f * value);
     const int yellowBlue = vexa::checkedInt(-60.0f * value);
     return vexa::withRecord(image, [&](_VexaImage* record) {

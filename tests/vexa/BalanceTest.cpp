@@ -142,6 +142,8 @@ TEST(WhiteBalance, NearZeroIsTheSamePictureAndNilStaysNil) {
     ASSERT_TRUE(photo);
     EXPECT_EQ(ImageFilter::whiteBalance(photo, 0.000009f), photo);
     EXPECT_EQ(ImageFilter::whiteBalance(photo, -0.000009f), photo);
+    EXPECT_EQ(ImageFilter::whiteBalance(photo, 1e-5f), photo) << "the float nearest 1e-5 is below it";
+    EXPECT_NE(ImageFilter::whiteBalance(photo, 1.01e-5f), photo);
     EXPECT_EQ(ImageFilter::whiteBalance(nullptr, 0.5f), nullptr);
 
     // 0.01 truncates both amounts to 0, yet the lightness-keeping pass still runs.

@@ -1,5 +1,7 @@
 #include "VexaImage/face/ImageUtil.h"
 
+#include "kit/graphics/BitmapContext.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -174,6 +176,22 @@ kit::ImagePtr ImageUtil::copyImage(const kit::ImagePtr& image) {
 }
 
 namespace vexa {
+
+std::unique_ptr<kit::BitmapContext> createRGBABitmapContext(double width, double height) {
+    const int w = truncatedDimension(width);
+    const int h = truncatedDimension(height);
+    if (w > 0 && h > 0 && bufferSizeFor(w, h, 32) == 0) {
+        std::fputs("Error: Memory not allocated!", stderr);
+        return nullptr;
+    }
+    kit::PixelFormat format;
+    format.alpha = kit::AlphaInfo::PremultipliedLast;
+    format.bytesPerRow = w > 0 ? static_cast<size_t>(w) * 4 : 0;
+    std::unique_ptr<kit::BitmapContext> context =
+        (w > 0 && h > 0) ? kit::BitmapContext::create(w, h, format) : nullptr;
+    if (!context) std::fputs("Error: Context not created!", stderr);
+    return context;
+}
 
 kit::ImagePtr withRecord(const kit::ImagePtr& image, const std::function<void(_VexaImage*)>& recipe) {
     if (!image) return nullptr;

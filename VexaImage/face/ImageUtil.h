@@ -138,7 +138,15 @@ public:
     static kit::ImagePtr ViewToImage3(const std::shared_ptr<kit::View>& view, kit::Size size);
 };
 
+namespace kit {
+class BitmapContext;
+}
+
 namespace vexa {
+
+// A zero-filled RGBA premultiplied-last bitmap of the sizes truncated to whole pixels;
+// null, with the platform's message on standard error, when it cannot be made.
+std::unique_ptr<kit::BitmapContext> createRGBABitmapContext(double width, double height);
 
 // The record pattern of every face operation: convert, run the recipe when the record
 // received pixels, convert back. Nil in gives nil out; nil when no buffer could be made.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VexaImage/face/ImageUtil.h"
+#include "kit/graphics/BitmapContext.h"
 
 using vexa::_VexaImage;
 
@@ -141,4 +142,16 @@ TEST(Bridge, SolidMasks) {
     }
     EXPECT_EQ(ImageUtil::CreateMask(0, 10, kit::Color::black()), nullptr);
     EXPECT_EQ(ImageUtil::CreateMask(1u << 20, 1u << 20, kit::Color::black()), nullptr);
+}
+
+TEST(Bridge, BitmapContextsAreZeroFilledRGBA) {
+    auto context = vexa::createRGBABitmapContext(3.9, 2.2);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->width(), 3);
+    EXPECT_EQ(context->height(), 2);
+    EXPECT_EQ(context->bytesPerRow(), 12u);
+    EXPECT_EQ(context->format().alpha, kit::AlphaInfo::PremultipliedLast);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(context->data()[i], 0);
+    EXPECT_EQ(vexa::createRGBABitmapContext(0, 5), nullptr);
+    EXPECT_EQ(vexa::createRGBABitmapContext(1e6, 1e6), nullptr);
 }

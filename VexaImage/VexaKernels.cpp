@@ -22,6 +22,23 @@ void mapMasked(_VexaImage* image, const int* table, ChannelMask mask, bool alpha
     for (int i = 0; i < 256; ++i) lut[i] = clampByte(table[i]);
     const bool r = mask & kChannelRed, g = mask & kChannelGreen, b = mask & kChannelBlue;
     const bool a = alphaToo && (mask & kChannelAlpha);
+    if (r && g && b && a) {
+        // Every byte of the row: one flat loop.
+        const size_t rowBytes = static_cast<size_t>(image->nWidth) * 4;
+        for (int y = 0; y < image->nHeight; ++y) {
+            unsigned char* p = image->pData + static_cast<size_t>(y) * image->nBytesPerRow;
+            for (size_t i = 0; i < rowBytes; ++i) p[i] = lut[p[i]];
+        }
+        return;
+    }
+    if (r && g && b) {
+        forEachPixel(image, [&](unsigned char* p) {
+            p[0] = lut[p[0]];
+            p[1] = lut[p[1]];
+            p[2] = lut[p[2]];
+        });
+        return;
+    }
     forEachPixel(image, [&](unsigned char* p) {
         if (r) p[0] = lut[p[0]];
         if (g) p[1] = lut[p[1]];

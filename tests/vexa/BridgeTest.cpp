@@ -155,3 +155,26 @@ TEST(Bridge, BitmapContextsAreZeroFilledRGBA) {
     EXPECT_EQ(vexa::createRGBABitmapContext(0, 5), nullptr);
     EXPECT_EQ(vexa::createRGBABitmapContext(1e6, 1e6), nullptr);
 }
+
+TEST(Bridge, OtherByteLayoutsArriveAsRGBA) {
+    struct Case { kit::AlphaInfo alpha; kit::ByteOrder order; std::vector<uint8_t> stored; };
+    const Case cases[] = {
+        {kit::AlphaInfo::PremultipliedFirst, kit::ByteOrder::Default, {128, 100, 50, 25}},   // A R G B
+        {kit::AlphaInfo::PremultipliedFirst, kit::ByteOrder::Little32, {25, 50, 100, 128}},  // B G R A
+        {kit::AlphaInfo::PremultipliedLast, kit::ByteOrder::Default, {100, 50, 25, 128}},
+    };
+    for (const Case& c : cases) {
+        kit::PixelFormat f;
+        f.alpha = c.alpha;
+        f.order = c.order;
+        f.bytesPerRow = 4;
+        auto image = kit::Image::create(1, 1, f, c.stored);
+        ASSERT_TRUE(image);
+        _VexaImage rec;
+        ImageUtil::UIImage2stImage(image, &rec);
+        ASSERT_NE(rec.pData, nullptr);
+        // Straight: 100 * 255 / 128 = 199, 50 -> 99, 25 -> 49.
+        EXPECT_EQ(std::vector<int>(rec.pData, rec.pData + 4), (std::vector<int>{199, 99, 49, 128}));
+        ImageUtil::freeStImage(&rec);
+    }
+}

@@ -1,7 +1,5 @@
 #include "VexaImage/VexaColorSpace.h"
 
-#include "VexaImage/HslInt.h"
-
 #include <cmath>
 
 namespace vexa {
@@ -100,10 +98,6 @@ void ConvertXYZToRGB(double X, double Y, double Z, unsigned char* red, unsigned 
     *green = linearToSrgbByte(g);
     *blue = linearToSrgbByte(b);
 }
-
-void rgbToHsl(int* red, int* green, int* blue) { hslint::rgbToHsl(red, green, blue); }
-
-void hslToRgb(int* hue, int* saturation, int* lightness) { hslint::hslToRgb(hue, saturation, lightness); }
 
 namespace hslint {
 

@@ -4,6 +4,7 @@
 // 0..255 hue circle, fixed-point HSV with hue in 16.16 degrees, single-precision HSL.
 #include <cstdint>
 
+#include "VexaImage/HslInt.h"
 #include "VexaImage/base/VexaImage.h"
 
 namespace vexa {
@@ -15,8 +16,9 @@ void ConvertLabToXYZ(double L, double a, double b, double* X, double* Y, double*
 void ConvertXYZToRGB(double X, double Y, double Z, unsigned char* red, unsigned char* green, unsigned char* blue);
 
 // Integer HSL, in place: red becomes hue, green saturation, blue lightness, and back.
-void rgbToHsl(int* red, int* green, int* blue);
-void hslToRgb(int* hue, int* saturation, int* lightness);
+// Inline: the looks call them once per pixel.
+inline void rgbToHsl(int* red, int* green, int* blue) { hslint::rgbToHsl(red, green, blue); }
+inline void hslToRgb(int* hue, int* saturation, int* lightness) { hslint::hslToRgb(hue, saturation, lightness); }
 
 struct HsvFixed {
     int32_t hue = 0;         // 0 .. 360 * 65536

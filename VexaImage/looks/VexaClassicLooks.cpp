@@ -177,25 +177,23 @@ int filterSketch(_VexaImage* image, int radius) {
     if (cloneImage(dodgeBase.get(), grey.get()) == 0) return 0;
     invertChannels(dodgeBase.get(), kChannelsAll);
 
-    // Grey erosion of the red bytes: rows, then columns.
-    std::vector<uint8_t> plane(static_cast<size_t>(w) * h), rows(plane.size()), line(std::max(w, h)),
-        eroded(std::max(w, h));
+    // Grey erosion of the red bytes: along each row, then down the columns a whole row at
+    // a time (edge rows repeated).
+    const size_t width = static_cast<size_t>(w);
+    std::vector<uint8_t> rows(width * h), line(width);
     for (int y = 0; y < h; ++y) {
         const unsigned char* p = grey->pData + static_cast<size_t>(y) * grey->nBytesPerRow;
         for (int x = 0; x < w; ++x) line[x] = p[x * 4];
-        minRun(line.data(), &rows[static_cast<size_t>(y) * w], w, radius);
-    }
-    for (int x = 0; x < w; ++x) {
-        for (int y = 0; y < h; ++y) line[y] = rows[static_cast<size_t>(y) * w + x];
-        minRun(line.data(), eroded.data(), h, radius);
-        for (int y = 0; y < h; ++y) plane[static_cast<size_t>(y) * w + x] = eroded[y];
+        minRun(line.data(), &rows[y * width], w, radius);
     }
     for (int y = 0; y < h; ++y) {
-        unsigned char* p = image->pData + static_cast<size_t>(y) * image->nBytesPerRow;
-        for (int x = 0; x < w; ++x) {
-            const uint8_t v = plane[static_cast<size_t>(y) * w + x];
-            p[x * 4] = p[x * 4 + 1] = p[x * 4 + 2] = v;
+        std::copy_n(&rows[static_cast<size_t>(std::max(0, y - radius)) * width], width, line.begin());
+        for (int k = std::max(0, y - radius) + 1; k <= std::min(h - 1, y + radius); ++k) {
+            const uint8_t* other = &rows[static_cast<size_t>(k) * width];
+            for (size_t x = 0; x < width; ++x) line[x] = std::min(line[x], other[x]);
         }
+        unsigned char* p = image->pData + static_cast<size_t>(y) * image->nBytesPerRow;
+        for (int x = 0; x < w; ++x) p[x * 4] = p[x * 4 + 1] = p[x * 4 + 2] = line[x];
     }
     blendLayer(dodgeBase.get(), image, kChannelsAll, kBlendColorDodge, 255);
     copyImagePixels(image, dodgeBase.get());

@@ -144,19 +144,21 @@ TEST(Sketch, FlatGreyStaysFlat) {
 }
 
 TEST(Sketch, ADarkDotBecomesARingAsWideAsTheWindow) {
-    // White with one black pixel: the erosion spreads it over 5 x 5; dodging that onto the
-    // inverted grey leaves the ring black and the dot and the rest white.
-    vexa::ScopedImage img = vexa::ScopedImage::create(11, 11);
-    for (int i = 0; i < 11 * 11 * 4; ++i) img->pData[i] = 255;
-    unsigned char* dot = img->pData + (5 * 11 + 5) * 4;
-    dot[0] = dot[1] = dot[2] = 0;
-    ASSERT_EQ(vexa::filterSketch(img.get(), 2), 1);
-    for (int y = 0; y < 11; ++y) {
-        for (int x = 0; x < 11; ++x) {
-            const unsigned char* p = img->pData + (y * 11 + x) * 4;
-            const bool ring = std::abs(x - 5) <= 2 && std::abs(y - 5) <= 2 && !(x == 5 && y == 5);
-            EXPECT_EQ(p[0], ring ? 0 : 255) << x << "," << y;
-            EXPECT_EQ(p[3], 255);
+    // White with one black pixel: the erosion spreads it over 5 x 5 (cut at the edges);
+    // dodging that onto the inverted grey leaves the ring black and the dot and the rest white.
+    for (auto [dx, dy] : {std::pair{5, 5}, std::pair{0, 0}, std::pair{10, 3}, std::pair{4, 8}}) {
+        vexa::ScopedImage img = vexa::ScopedImage::create(11, 9);
+        for (int i = 0; i < 11 * 9 * 4; ++i) img->pData[i] = 255;
+        unsigned char* dot = img->pData + (dy * 11 + dx) * 4;
+        dot[0] = dot[1] = dot[2] = 0;
+        ASSERT_EQ(vexa::filterSketch(img.get(), 2), 1);
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 11; ++x) {
+                const unsigned char* p = img->pData + (y * 11 + x) * 4;
+                const bool ring = std::abs(x - dx) <= 2 && std::abs(y - dy) <= 2 && !(x == dx && y == dy);
+                EXPECT_EQ(p[0], ring ? 0 : 255) << "dot " << dx << "," << dy << " at " << x << "," << y;
+                EXPECT_EQ(p[3], 255);
+            }
         }
     }
 }

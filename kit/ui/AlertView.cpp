@@ -263,6 +263,7 @@ Button* ActionSheet::buttonAtIndex(int i) const {
 }
 
 double ActionSheet::preferredHeight() const {
+    if (panelHeight_ > 0) return panelHeight_;
     double h = 10;
     if (!title_.empty()) h += 30;
     h += double(buttonTitles_.size()) * 50;

@@ -146,8 +146,11 @@ public:
     void dismissWithClickedButtonIndex(int index, bool animated);
     int dismissedWithIndex() const { return dismissedIndex_; }
 
-    // The sheet's height: the buttons and title, as laid out.
+    // The sheet's height: the panel height when set, else the buttons and title as laid out.
     double preferredHeight() const;
+    // A bottom panel of this height (0: from the buttons).
+    void setPanelHeight(double h) { panelHeight_ = h; }
+    double panelHeight() const { return panelHeight_; }
     std::vector<std::string> visibleTexts() const override;
     void layoutSubviews() override;
     Button* buttonAtIndex(int index) const;
@@ -162,6 +165,7 @@ private:
     ActionSheetStyle style_ = ActionSheetStyle::Automatic;
     bool visible_ = false;
     int dismissedIndex_ = -1;
+    double panelHeight_ = 0;
     std::weak_ptr<View> shownIn_;
     std::vector<std::shared_ptr<Button>> buttons_;
     std::shared_ptr<Label> titleLabel_;

@@ -16,6 +16,9 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextMeasure.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
 
 namespace kit {
 
@@ -218,6 +221,17 @@ void TableViewCell::draw(BitmapContext& ctx, const Rect&) {
 }
 
 void TableView::draw(BitmapContext&, const Rect&) {}
+
+void Window::draw(BitmapContext& ctx, const Rect&) {
+    auto& app = Application::shared();
+    if (app.isStatusBarHidden()) return;
+    bool dark = app.statusBarStyle() != StatusBarStyle::Default;
+    Rect bar(0, 0, bounds().width(), Screen::kStatusBarHeight);
+    ctx.setFillColor(dark ? Color::black() : Color::gray(0.78));
+    ctx.fillRect(bar);
+    drawLineCentred(ctx, "12:00", bar, Font::boldSystemFont(12), dark ? Color::white() : Color::black(),
+                    TextAlignment::Center);
+}
 
 void TextField::draw(BitmapContext& ctx, const Rect&) {
     Rect b = bounds();

@@ -44,6 +44,9 @@ public:
     // The tree a view's removal takes away: first responder and touches are let go.
     void viewWillLeave(View* v);
 
+    // The status bar, when it shows, above the root view.
+    void draw(BitmapContext& ctx, const Rect& rect) override;
+
 protected:
     Window* asWindow() override { return this; }
     const Window* asWindow() const override { return this; }

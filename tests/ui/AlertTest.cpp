@@ -94,7 +94,31 @@ TEST(ActionSheet, ShownSheetIsRecordedAndPressedByTitle) {
     s->showInView(host.get());
     ASSERT_EQ(driver.sheet(), s);
     EXPECT_DOUBLE_EQ(s->frame().y() + s->frame().height(), driver.window().bounds().height());
+    EXPECT_DOUBLE_EQ(s->frame().height(), s->preferredHeight());
     EXPECT_TRUE(driver.pressSheetButton("短信"));
     EXPECT_EQ(log->lines, (std::vector<std::string>{"sheet 0"}));
     EXPECT_EQ(driver.sheet(), nullptr);
+}
+
+TEST(ActionSheet, BottomPanelOfAGivenHeightHoldsTheCallersViews) {
+    razoz::test::ScreenDriver driver;
+    auto panel = std::make_shared<ActionSheet>();
+    panel->setPanelHeight(260);
+    auto content = View::make(Rect(0, 44, 320, 216));
+    auto done = Button::withType(ButtonType::Custom, Rect(250, 0, 60, 44));
+    done->setTitle("确定");
+    bool closed = false;
+    done->addAction([&, weak = std::weak_ptr<ActionSheet>(panel)] {
+        if (auto p = weak.lock()) p->dismissWithClickedButtonIndex(0, true);
+        closed = true;
+    }, ControlEvent::TouchUpInside);
+    panel->addSubview(content);
+    panel->addSubview(done);
+    panel->showInView(&driver.window());
+    EXPECT_EQ(panel->frame(), Rect(0, driver.window().bounds().height() - 260, 320, 260));
+    // The panel covers the screen: taps above it reach nothing below.
+    EXPECT_TRUE(driver.tapText("确定"));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(driver.sheet(), nullptr);
+    EXPECT_EQ(panel->dismissedWithIndex(), 0);
 }

@@ -67,8 +67,8 @@ inline void rgbToHsl(int* red, int* green, int* blue) {
 template <bool Bytes>
 inline int hslChannel(int t, int m1, int m2) {
     const int k = t <= 42 ? t : (t <= 169 ? 170 - t : 0);
-    const int step = Bytes ? static_cast<int>(static_cast<unsigned>((m2 - m1) * k * 10) / 425u)
-                           : (m2 - m1) * k * 10 / 425;
+    const int step =
+        Bytes ? static_cast<int>(static_cast<unsigned>((m2 - m1) * k * 10) / 425u) : (m2 - m1) * k * 10 / 425;
     return (t > 42 && t <= 127) ? m2 : m1 + step;
 }
 

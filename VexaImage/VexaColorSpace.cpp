@@ -17,7 +17,9 @@ double srgbToLinear(unsigned char byte) {
     return c > 0.04045 ? std::pow((c + 0.055) / 1.055, 2.4) : c / 12.92;
 }
 
-double labF(double t) { return t > 0.008856451679035631 ? std::pow(t, 1.0 / 3.0) : 7.787037037037037 * t + 16.0 / 116.0; }
+double labF(double t) {
+    return t > 0.008856451679035631 ? std::pow(t, 1.0 / 3.0) : 7.787037037037037 * t + 16.0 / 116.0;
+}
 
 double labG(double t) {
     if (t > 0.20689655172413793) return t * t * t;
@@ -107,7 +109,8 @@ DivisionTables::DivisionTables() : saturation{}, hue{} {
             const int den = sum < 256 ? sum : 511 - sum;
             if (den > 0) saturation[delta][sum] = static_cast<uint8_t>(clampByte(delta * 255 / den));
         }
-        for (int diff = -255; diff <= 255; ++diff) hue[diff + 255][delta] = static_cast<int16_t>(diff * 425 / (delta * 10));
+        for (int diff = -255; diff <= 255; ++diff)
+            hue[diff + 255][delta] = static_cast<int16_t>(diff * 425 / (delta * 10));
     }
 }
 
@@ -158,12 +161,24 @@ void hsvToRgbFixed(RgbBytes* result, int hue, int saturation, int value) {
     const uint8_t t = clampByte(static_cast<int>((v1 * (256 - ((s * (65536 - f)) >> 16))) >> 8));
     const uint8_t v = clampByte(value);
     switch (sector) {
-        case 1: *result = {q, v, p}; break;
-        case 2: *result = {p, v, t}; break;
-        case 3: *result = {p, q, v}; break;
-        case 4: *result = {t, p, v}; break;
-        case 5: *result = {v, p, q}; break;
-        default: *result = {v, t, p}; break;
+        case 1:
+            *result = {q, v, p};
+            break;
+        case 2:
+            *result = {p, v, t};
+            break;
+        case 3:
+            *result = {p, q, v};
+            break;
+        case 4:
+            *result = {t, p, v};
+            break;
+        case 5:
+            *result = {v, p, q};
+            break;
+        default:
+            *result = {v, t, p};
+            break;
     }
 }
 
@@ -197,7 +212,8 @@ void hslToRgbFloat(RgbBytes* result, float hue, float saturation, float lightnes
         *result = {v, v, v};
         return;
     }
-    const float q = lightness < 0.5f ? lightness * (1.0f + saturation) : lightness + saturation - lightness * saturation;
+    const float q =
+        lightness < 0.5f ? lightness * (1.0f + saturation) : lightness + saturation - lightness * saturation;
     const float p = 2.0f * lightness - q;
     result->red = byteFromFloat(255.0f * hslFloatChannel(hue + 1.0f / 3.0f, p, q));
     result->green = byteFromFloat(255.0f * hslFloatChannel(hue, p, q));

@@ -5,11 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <string>
-#include <vector>
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <string>
+#include <vector>
 
 #include "VexaImage/VexaColorSpace.h"
 #include "VexaImage/balance/VexaColorBalance.h"
@@ -142,8 +141,8 @@ void BM_WhiteBalance_OpenCV(benchmark::State& state) {
     }
 }
 
-#define PAIR(name)                                                                  \
-    BENCHMARK(BM_##name##_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);     \
+#define PAIR(name)                                                              \
+    BENCHMARK(BM_##name##_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond); \
     BENCHMARK(BM_##name##_OpenCV)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 PAIR(BlendMultiply)

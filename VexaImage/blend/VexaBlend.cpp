@@ -111,27 +111,59 @@ inline int linearBurnK(int s, int d) { return s + d - 255 < 0 ? 0 : s + d - 255;
 template <typename Fn>
 void withKernel(BlendModeCode mode, Fn&& fn) {
     switch (mode) {
-        case kBlendColorBurn: fn([](int s, int d) { return colorBurnK(s, d); }); break;
-        case kBlendColorDodge: fn([](int s, int d) { return colorDodgeK(s, d); }); break;
-        case kBlendDarken: fn([](int s, int d) { return minK(s, d); }); break;
-        case kBlendDifference: fn([](int s, int d) { return differenceK(s, d); }); break;
-        case kBlendExclusion: fn([](int s, int d) { return exclusionK(s, d); }); break;
-        case kBlendHardLight: fn([](int s, int d) { return hardLightK(s, d); }); break;
-        case kBlendLighten: fn([](int s, int d) { return maxK(s, d); }); break;
-        case kBlendLinearLight: fn([](int s, int d) { return linearLightK(s, d); }); break;
-        case kBlendMultiply: fn([](int s, int d) { return multiplyK(s, d); }); break;
-        case kBlendOverlay: fn([](int s, int d) { return overlayK(s, d); }); break;
-        case kBlendScreen: fn([](int s, int d) { return screenK(s, d); }); break;
+        case kBlendColorBurn:
+            fn([](int s, int d) { return colorBurnK(s, d); });
+            break;
+        case kBlendColorDodge:
+            fn([](int s, int d) { return colorDodgeK(s, d); });
+            break;
+        case kBlendDarken:
+            fn([](int s, int d) { return minK(s, d); });
+            break;
+        case kBlendDifference:
+            fn([](int s, int d) { return differenceK(s, d); });
+            break;
+        case kBlendExclusion:
+            fn([](int s, int d) { return exclusionK(s, d); });
+            break;
+        case kBlendHardLight:
+            fn([](int s, int d) { return hardLightK(s, d); });
+            break;
+        case kBlendLighten:
+            fn([](int s, int d) { return maxK(s, d); });
+            break;
+        case kBlendLinearLight:
+            fn([](int s, int d) { return linearLightK(s, d); });
+            break;
+        case kBlendMultiply:
+            fn([](int s, int d) { return multiplyK(s, d); });
+            break;
+        case kBlendOverlay:
+            fn([](int s, int d) { return overlayK(s, d); });
+            break;
+        case kBlendScreen:
+            fn([](int s, int d) { return screenK(s, d); });
+            break;
         case kBlendSoftLight: {
             const int* sq = sqrt19().v;
             fn([sq](int s, int d) { return softLightK(s, d, sq); });
             break;
         }
-        case kBlendVividLight: fn([](int s, int d) { return vividLightK(s, d); }); break;
-        case kBlendPinLight: fn([](int s, int d) { return pinLightK(s, d); }); break;
-        case kBlendLinearDodge: fn([](int s, int d) { return linearDodgeK(s, d); }); break;
-        case kBlendLinearBurn: fn([](int s, int d) { return linearBurnK(s, d); }); break;
-        default: fn([](int s, int) { return s; }); break;
+        case kBlendVividLight:
+            fn([](int s, int d) { return vividLightK(s, d); });
+            break;
+        case kBlendPinLight:
+            fn([](int s, int d) { return pinLightK(s, d); });
+            break;
+        case kBlendLinearDodge:
+            fn([](int s, int d) { return linearDodgeK(s, d); });
+            break;
+        case kBlendLinearBurn:
+            fn([](int s, int d) { return linearBurnK(s, d); });
+            break;
+        default:
+            fn([](int s, int) { return s; });
+            break;
     }
 }
 
@@ -150,8 +182,8 @@ inline int opacityWeight(int opacity) { return clampInt(opacity, 0, 255) * 65536
 // One row: p is the base, q the top with its alpha in the fourth byte. Branch-free so
 // the integer modes vectorise; the base alpha is stored back unchanged.
 template <typename K>
-VEXA_ROW_CLONES void blendRow(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int l, int m0, int m1, int m2,
-              K k) {
+VEXA_ROW_CLONES void blendRow(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int l, int m0,
+                              int m1, int m2, K k) {
     for (int i = 0; i < n; ++i) {
         const int t = alphaWeight(q[4 * i + 3]);
         const int d0 = p[4 * i], d1 = p[4 * i + 1], d2 = p[4 * i + 2], d3 = p[4 * i + 3];
@@ -168,8 +200,8 @@ VEXA_ROW_CLONES void blendRow(unsigned char* __restrict p, const unsigned char* 
 // The common case of an opaque top at full opacity: the kernel alone. Written the same
 // for all four bytes (alpha kept by its zero mask) so the loop runs over plain bytes.
 template <typename K>
-VEXA_ROW_CLONES void blendRowOpaque(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int m0, int m1, int m2,
-                    K k) {
+VEXA_ROW_CLONES void blendRowOpaque(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int m0,
+                                    int m1, int m2, K k) {
     const unsigned char k0 = m0 ? 0xFF : 0, k1 = m1 ? 0xFF : 0, k2 = m2 ? 0xFF : 0;
     for (int i = 0; i < n; ++i) {
         const unsigned char d0 = p[4 * i], d1 = p[4 * i + 1], d2 = p[4 * i + 2], d3 = p[4 * i + 3];
@@ -245,8 +277,8 @@ int blendByte16(int a, int b, int w, int v) {
 int blendLayerCpu(_VexaImage* base, const _VexaImage* layer, ChannelMask mask, BlendModeCode mode, int opacity) {
     if (!isRGBA32(base) || !isRGBA32(layer)) return 0;
     if (base->nWidth != layer->nWidth || base->nHeight != layer->nHeight) return 0;
-    return blendLayerRectCpu(base, layer, 0, 0, base->nWidth, base->nHeight, 0, 0, layer->nWidth, layer->nHeight,
-                             mask, mode, opacity);
+    return blendLayerRectCpu(base, layer, 0, 0, base->nWidth, base->nHeight, 0, 0, layer->nWidth, layer->nHeight, mask,
+                             mode, opacity);
 }
 
 int blendLayer(_VexaImage* base, const _VexaImage* layer, ChannelMask mask, BlendModeCode mode, int opacity) {
@@ -291,8 +323,8 @@ int blendLayerRect(_VexaImage* base, const _VexaImage* layer, int baseX, int bas
                    int layerX, int layerY, int layerWidth, int layerHeight, ChannelMask mask, BlendModeCode mode,
                    int opacity) {
     // The graphics-processor path is never switched on.
-    return blendLayerRectCpu(base, layer, baseX, baseY, baseWidth, baseHeight, layerX, layerY, layerWidth,
-                             layerHeight, mask, mode, opacity);
+    return blendLayerRectCpu(base, layer, baseX, baseY, baseWidth, baseHeight, layerX, layerY, layerWidth, layerHeight,
+                             mask, mode, opacity);
 }
 
 int blendColorRect(_VexaImage* image, int red, int green, int blue, int x, int y, int width, int height,
@@ -306,11 +338,13 @@ int blendColorRect(_VexaImage* image, int red, int green, int blue, int x, int y
     uint8_t table[3][256];
     withKernel(mode, [&](auto k) {
         for (int c = 0; c < 3; ++c) {
-            for (int d = 0; d < 256; ++d) table[c][d] = static_cast<uint8_t>(composite(d, k(top[c], d), alphaWeight(255), l));
+            for (int d = 0; d < 256; ++d)
+                table[c][d] = static_cast<uint8_t>(composite(d, k(top[c], d), alphaWeight(255), l));
         }
     });
     for (int row = y; row < y + height; ++row) {
-        unsigned char* p = image->pData + static_cast<ptrdiff_t>(row) * image->nBytesPerRow + static_cast<ptrdiff_t>(x) * 4;
+        unsigned char* p =
+            image->pData + static_cast<ptrdiff_t>(row) * image->nBytesPerRow + static_cast<ptrdiff_t>(x) * 4;
         for (int i = 0; i < width; ++i, p += 4) {
             for (int c = 0; c < 3; ++c) {
                 if (on[c]) p[c] = table[c][p[c]];

@@ -213,7 +213,8 @@ int buildSplineTable(int* table, int size, const int* points, int count) {
     for (int j = 0; j + 1 < count; ++j) {
         const int from = points[2 * j] < 0 ? 0 : points[2 * j];
         const int to = points[2 * j + 2] > size ? size : points[2 * j + 2];
-        for (int i = from; i < to; ++i) table[i] = splineRule(checkedInt(splineValueAt(x.data(), y.data(), y2.data(), j, i)));
+        for (int i = from; i < to; ++i)
+            table[i] = splineRule(checkedInt(splineValueAt(x.data(), y.data(), y2.data(), j, i)));
     }
     for (int i = lastX < 0 ? 0 : lastX; i < size; ++i) table[i] = lastY;
     if (firstX > 0) {
@@ -374,7 +375,8 @@ bool fillStopTables(uint8_t* red, uint8_t* green, uint8_t* blue, uint8_t* alpha,
         const int64_t end = p1 < filled ? p1 : filled;
         for (int64_t k = p0; k < end; ++k) {
             auto mix = [&](int shift) {
-                return static_cast<uint8_t>((channel(c0, shift) * (p1 - k) + channel(c1, shift) * (k - p0)) / (p1 - p0));
+                return static_cast<uint8_t>((channel(c0, shift) * (p1 - k) + channel(c1, shift) * (k - p0)) /
+                                            (p1 - p0));
             };
             red[k] = mix(16);
             green[k] = mix(8);
@@ -457,7 +459,8 @@ int radialGradientFill(_VexaImage* image, int left, int top, int width, int heig
         return 0;
     }
     for (int y = top; y < top + height; ++y) {
-        unsigned char* p = image->pData + static_cast<ptrdiff_t>(y) * image->nBytesPerRow + static_cast<ptrdiff_t>(left) * 4;
+        unsigned char* p =
+            image->pData + static_cast<ptrdiff_t>(y) * image->nBytesPerRow + static_cast<ptrdiff_t>(left) * 4;
         const int64_t dy = static_cast<int64_t>(y) - centerY;
         for (int x = left; x < left + width; ++x, p += 4) {
             int d = radialDistance(static_cast<int64_t>(x) - centerX, dy);
@@ -474,7 +477,8 @@ int radialGradientFill(_VexaImage* image, int left, int top, int width, int heig
 int radialGradientLayer(_VexaImage* image, const uint32_t* colors, const float* locations, int count) {
     if (image == nullptr) return 0;
     const int cx = image->nWidth / 2, cy = image->nHeight / 2;
-    const int radius = checkedInt(std::sqrt(static_cast<double>(static_cast<int64_t>(cx) * cx + static_cast<int64_t>(cy) * cy)));
+    const int radius =
+        checkedInt(std::sqrt(static_cast<double>(static_cast<int64_t>(cx) * cx + static_cast<int64_t>(cy) * cy)));
     return radialGradientFill(image, 0, 0, image->nWidth, image->nHeight, cx, cy, radius, colors, locations, count);
 }
 

@@ -13,8 +13,7 @@ namespace vexa {
 // colour channels (bits 1, 2, 4) through the table. 0, arrays untouched, when the record
 // is not 32-bit, a range is not positive, or a point is out of its range or not strictly
 // after the one before.
-int applyCurve(_VexaImage* image, ChannelMask mask, int* xPoints, int* yPoints, int count, int xRange,
-               int yRange);
+int applyCurve(_VexaImage* image, ChannelMask mask, int* xPoints, int* yPoints, int count, int xRange, int yRange);
 
 // The natural-spline table; points are (x, y) pairs, x strictly increasing. Entries
 // are left unclamped apart from the spline's own 254/1 rule. 0 for a missing table or no

@@ -12,9 +12,8 @@ kit::ImagePtr ImageFilter::whiteBalance(const kit::ImagePtr& image, float value)
     if (value > -1e-5 && value < 1e-5) return image;
     const int cyanRed = vexa::checkedInt(60.0f * value);
     const int yellowBlue = vexa::checkedInt(-60.0f * value);
-    return vexa::withRecord(image, [&](_VexaImage* record) {
-        vexa::colorBalance(record, 0, cyanRed, 0, 0, 0, 0, 0, yellowBlue, 0, 1);
-    });
+    return vexa::withRecord(
+        image, [&](_VexaImage* record) { vexa::colorBalance(record, 0, cyanRed, 0, 0, 0, 0, 0, yellowBlue, 0, 1); });
 }
 
 kit::ImagePtr ImageFilter::colorBalance(const kit::ImagePtr& image, double cyan_red_l, double cyan_red_m,

@@ -11,11 +11,10 @@ using namespace colortest;
 
 namespace {
 
-const BlendModeCode kAllModes[] = {kBlendColorBurn, kBlendColorDodge,  kBlendDarken,     kBlendDifference,
-                                   kBlendExclusion, kBlendHardLight,   kBlendLighten,    kBlendLinearLight,
-                                   kBlendMultiply,  kBlendOverlay,     kBlendScreen,     kBlendSoftLight,
-                                   kBlendVividLight, kBlendPinLight,   kBlendLinearDodge, kBlendLinearBurn,
-                                   kBlendNormal,    1};
+const BlendModeCode kAllModes[] = {
+    kBlendColorBurn,  kBlendColorDodge,  kBlendDarken,      kBlendDifference, kBlendExclusion, kBlendHardLight,
+    kBlendLighten,    kBlendLinearLight, kBlendMultiply,    kBlendOverlay,    kBlendScreen,    kBlendSoftLight,
+    kBlendVividLight, kBlendPinLight,    kBlendLinearDodge, kBlendLinearBurn, kBlendNormal,    1};
 
 }  // namespace
 
@@ -100,7 +99,8 @@ TEST(BlendKernels, EachModeMovesTheBaseTheRightWayOverAllPairs) {
             ASSERT_LE(linearBurnByte(S, D), lo);
             ASSERT_EQ(overlayByte(S, D), hardLightByte(D, S)) << "overlay is hard light with roles exchanged";
             // Light modes lighten for a top of 128 or more and darken below.
-            for (BlendModeCode mode : {kBlendHardLight, kBlendOverlay, kBlendSoftLight, kBlendVividLight, kBlendLinearLight}) {
+            for (BlendModeCode mode :
+                 {kBlendHardLight, kBlendOverlay, kBlendSoftLight, kBlendVividLight, kBlendLinearLight}) {
                 const int v = blendByMode(mode, S, D);
                 if (s >= 128) {
                     ASSERT_GE(v, d) << "mode " << mode << " " << s << "," << d;
@@ -164,10 +164,8 @@ TEST(BlendLayer, MaskSelectsColourChannelsAndAlphaIsNeverWritten) {
         Rgba want;
     };
     const Case cases[] = {
-        {kChannelBlue, {10, 20, 0, 40}},
-        {kChannelRed | kChannelGreen, {0, 0, 30, 40}},
-        {kChannelsColour, {0, 0, 0, 40}},
-        {kChannelsAll, {0, 0, 0, 40}},
+        {kChannelBlue, {10, 20, 0, 40}},   {kChannelRed | kChannelGreen, {0, 0, 30, 40}},
+        {kChannelsColour, {0, 0, 0, 40}},  {kChannelsAll, {0, 0, 0, 40}},
         {kChannelAlpha, {10, 20, 30, 40}},
     };
     for (const Case& c : cases) {
@@ -191,7 +189,8 @@ TEST(BlendLayer, RefusalsLeaveTheBaseUntouched) {
     ScopedImage big = noise(100, 100, 5);
     ScopedImage layer = noise(100, 100, 6);
     const Rgba bigBefore = bytes(big);
-    EXPECT_EQ(blendLayerRect(big.get(), layer.get(), 0, 0, 100, 100, 0, 0, 100, 99, kChannelsAll, kBlendNormal, 255), 0);
+    EXPECT_EQ(blendLayerRect(big.get(), layer.get(), 0, 0, 100, 100, 0, 0, 100, 99, kChannelsAll, kBlendNormal, 255),
+              0);
     EXPECT_EQ(blendLayerRect(big.get(), nullptr, 0, 0, 1, 1, 0, 0, 1, 1, kChannelsAll, kBlendNormal, 255), 0);
     EXPECT_EQ(bytes(big), bigBefore);
     EXPECT_EQ(bytes(base), before);
@@ -257,15 +256,16 @@ TEST(BlendRadial, StopsByDistanceWithTheirAlpha) {
     const float ends[] = {0, 1};
     ASSERT_EQ(blendRadialGradient(img.get(), 0, 0, 4, colors, ends, 2, kChannelsAll, kBlendNormal, 255), 1);
     const int want[] = {0, 63, 127, 191, 255, 255, 255, 255, 255};
-    for (int x = 0; x < 9; ++x) EXPECT_EQ(pixel(img, x), (Rgba{static_cast<uint8_t>(want[x]), static_cast<uint8_t>(want[x]),
-                                                             static_cast<uint8_t>(want[x]), 77}))
-                                    << x;
+    for (int x = 0; x < 9; ++x)
+        EXPECT_EQ(pixel(img, x), (Rgba{static_cast<uint8_t>(want[x]), static_cast<uint8_t>(want[x]),
+                                       static_cast<uint8_t>(want[x]), 77}))
+            << x;
 
     // A transparent end: the gradient's alpha weighs it in like a layer's.
     ScopedImage fade = makeImage(9, 1, {100, 100, 100, 255});
     const uint32_t fading[] = {0xFF000000u, 0x00000000u};
-    ASSERT_EQ(blendRadialGradientRect(fade.get(), 0, 0, 4, fading, ends, 2, 0, 0, 3, 1, kChannelsAll, kBlendNormal, 255),
-              1);
+    ASSERT_EQ(
+        blendRadialGradientRect(fade.get(), 0, 0, 4, fading, ends, 2, 0, 0, 3, 1, kChannelsAll, kBlendNormal, 255), 1);
     EXPECT_EQ(pixel(fade, 0), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(pixel(fade, 2), (Rgba{50, 50, 50, 255}));  // alpha 127: (32897 * 100 + 32639 * 0) >> 16
     EXPECT_EQ(pixel(fade, 3), (Rgba{100, 100, 100, 255})) << "outside the rectangle";

@@ -17,7 +17,9 @@ struct Triple {
     int a, b, c;
     bool operator==(const Triple&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const Triple& t) { return os << "(" << t.a << ", " << t.b << ", " << t.c << ")"; }
+std::ostream& operator<<(std::ostream& os, const Triple& t) {
+    return os << "(" << t.a << ", " << t.b << ", " << t.c << ")";
+}
 
 Triple toHsl(Triple rgb) {
     rgbToHsl(&rgb.a, &rgb.b, &rgb.c);
@@ -35,13 +37,9 @@ TEST(IntegerHsl, WorkedConversions) {
         Triple rgb, hsl;
     };
     const Case forward[] = {
-        {{255, 0, 0}, {0, 255, 127}},
-        {{0, 255, 0}, {85, 255, 127}},
-        {{0, 0, 255}, {170, 255, 127}},
-        {{128, 128, 128}, {0, 0, 128}},
-        {{255, 0, 10}, {254, 255, 127}},  // hue -1 wraps by 255
-        {{255, 255, 255}, {0, 0, 255}},
-        {{200, 100, 50}, {14, 153, 125}},
+        {{255, 0, 0}, {0, 255, 127}},   {{0, 255, 0}, {85, 255, 127}},    {{0, 0, 255}, {170, 255, 127}},
+        {{128, 128, 128}, {0, 0, 128}}, {{255, 0, 10}, {254, 255, 127}},  // hue -1 wraps by 255
+        {{255, 255, 255}, {0, 0, 255}}, {{200, 100, 50}, {14, 153, 125}},
     };
     for (const Case& c : forward) EXPECT_EQ(toHsl(c.rgb), c.hsl) << c.rgb;
 
@@ -61,7 +59,8 @@ TEST(IntegerHsl, RoundTripStaysWithinTheScalingLoss) {
             for (int b = 0; b < 256; b += 7) {
                 const Triple back = toRgb(toHsl({r, g, b}));
                 worst = std::max({worst, std::abs(back.a - r), std::abs(back.b - g), std::abs(back.c - b)});
-                ASSERT_TRUE(back.a >= 0 && back.a <= 255 && back.b >= 0 && back.b <= 255 && back.c >= 0 && back.c <= 255);
+                ASSERT_TRUE(back.a >= 0 && back.a <= 255 && back.b >= 0 && back.b <= 255 && back.c >= 0 &&
+                            back.c <= 255);
             }
         }
     }
@@ -100,7 +99,8 @@ TEST(FixedHsv, WorkedConversions) {
     EXPECT_EQ((Rgba{grey.red, grey.green, grey.blue}), (Rgba{93, 93, 93}));
 
     // Every sector on the way round, from the hue of a pure or mixed colour.
-    for (Triple c : {Triple{255, 255, 0}, Triple{0, 255, 255}, Triple{255, 0, 255}, Triple{0, 255, 0}, Triple{0, 0, 255}}) {
+    for (Triple c :
+         {Triple{255, 255, 0}, Triple{0, 255, 255}, Triple{255, 0, 255}, Triple{0, 255, 0}, Triple{0, 0, 255}}) {
         HsvFixed hsv;
         rgbToHsvFixed(&hsv, c.a, c.b, c.c);
         RgbBytes back;

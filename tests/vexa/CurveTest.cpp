@@ -114,9 +114,8 @@ TEST(NaturalCurve, BadPointsRefuseAndTouchNothing) {
         ScopedImage img = greyRamp();
         const Rgba before = bytes(img);
         std::vector<int> x = c.x, y = c.y;
-        EXPECT_EQ(applyCurve(img.get(), kChannelsAll, x.data(), y.data(), static_cast<int>(x.size()), c.xRange,
-                             c.yRange),
-                  0)
+        EXPECT_EQ(
+            applyCurve(img.get(), kChannelsAll, x.data(), y.data(), static_cast<int>(x.size()), c.xRange, c.yRange), 0)
             << c.what;
         EXPECT_EQ(bytes(img), before) << c.what;
         EXPECT_EQ(x, c.x) << c.what << ": arrays untouched";
@@ -260,15 +259,8 @@ TEST(ColorStops, LocationValidation) {
         int valid;
     };
     const Case cases[] = {
-        {{0, 1}, 1},
-        {{0, 0.5f, 0.5f, 1}, 1},
-        {{0, 0.6f, 0.5f, 1}, 0},
-        {{0.1f, 1}, 0},
-        {{0, 0.9f}, 0},
-        {{0, 1.5f, 1}, 0},
-        {{0, -0.2f, 1}, 0},
-        {{0, NAN, 1}, 0},
-        {{}, 0},
+        {{0, 1}, 1},       {{0, 0.5f, 0.5f, 1}, 1}, {{0, 0.6f, 0.5f, 1}, 0}, {{0.1f, 1}, 0}, {{0, 0.9f}, 0},
+        {{0, 1.5f, 1}, 0}, {{0, -0.2f, 1}, 0},      {{0, NAN, 1}, 0},        {{}, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(validateStopLocations(c.locations.data(), static_cast<int>(c.locations.size())), c.valid)

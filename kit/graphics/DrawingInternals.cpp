@@ -1,5 +1,6 @@
 #include "kit/graphics/DrawingInternals.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "kit/graphics/PixelConvert.h"
@@ -32,15 +33,20 @@ SourceFn fromPattern(PatternPtr p) {
 // A native surface holding the picture's premultiplied pixels; null when it cannot be made.
 cairo_surface_t* nativeSurface(const Image& image) {
     const int w = image.pixelWidth(), h = image.pixelHeight();
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    if (stride <= 0) return nullptr;
+    // Every byte is written below, so the buffer is not cleared first.
+    auto* data = static_cast<unsigned char*>(std::malloc(size_t(stride) * h));
+    if (!data) return nullptr;
+    pixels::toNative(image.bytes(), image.format(), w, h, data, size_t(stride));
+    cairo_surface_t* s = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride);
+    static cairo_user_data_key_t key;
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s, &key, data, std::free) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
+        std::free(data);
         return nullptr;
     }
-    cairo_surface_flush(s);
-    pixels::toNative(image.bytes(), image.format(), w, h, cairo_image_surface_get_data(s),
-                     size_t(cairo_image_surface_get_stride(s)));
-    cairo_surface_mark_dirty(s);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "kit/graphics/PixelConvert.h"
 
+#include <bit>
 #include <cstring>
 
 namespace kit::pixels {
@@ -186,11 +187,17 @@ void toNative(const uint8_t* src, const PixelFormat& format, int width, int heig
         const uint8_t* row = src + y * stride;
         uint8_t* o = dst + y * dstStride;
         if (rgba) {
-            // The common case, kept branch-free so it vectorises.
+            // The common case: read as words, swap red and blue; branch-free so it vectorises.
             for (int x = 0; x < width; ++x) {
-                const uint8_t* p = row + x * 4;
-                const uint32_t w = (uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) | opaque;
-                std::memcpy(o + x * 4, &w, 4);
+                uint32_t v;
+                std::memcpy(&v, row + x * 4, 4);
+                if constexpr (std::endian::native == std::endian::little) {
+                    v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+                } else {
+                    v = (v >> 8) | (v << 24);
+                }
+                v |= opaque;
+                std::memcpy(o + x * 4, &v, 4);
             }
             continue;
         }

@@ -1,0 +1,154 @@
+// Picture operations of the screens and the JPEG codec against OpenCV on the same generated
+// photo; prints ours/OpenCV for each pair.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "Classes/widgets/ImageHelper.h"
+#include "Classes/widgets/ImageScale.h"
+#include "kit/graphics/Image.h"
+
+namespace {
+
+constexpr int kWidth = 3264, kHeight = 2448;
+
+// A photo-like 8 Mpx picture: smooth ramps with a little noise, opaque RGBA.
+std::vector<uint8_t> photoBytes() {
+    std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
+    unsigned state = 2024;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int(state >> 28) - 8;
+            uint8_t* p = &px[(size_t(y) * kWidth + x) * 4];
+            p[0] = uint8_t(std::clamp(x * 255 / kWidth + noise, 0, 255));
+            p[1] = uint8_t(std::clamp(y * 255 / kHeight - noise, 0, 255));
+            p[2] = uint8_t(std::clamp(128 + int(100 * std::sin(x * 0.01 + y * 0.02)) + noise, 0, 255));
+            p[3] = 255;
+        }
+    return px;
+}
+
+const std::vector<uint8_t>& photo() {
+    static const std::vector<uint8_t> bytes = photoBytes();
+    return bytes;
+}
+
+kit::ImagePtr photoImage(kit::ImageOrientation o = kit::ImageOrientation::Up) {
+    return kit::Image::createRGBA(kWidth, kHeight, photo())->withScaleAndOrientation(1.0, o);
+}
+
+cv::Mat photoMat() { return cv::Mat(kHeight, kWidth, CV_8UC4, const_cast<uint8_t*>(photo().data())).clone(); }
+
+const std::string& photoJpeg() {
+    static const std::string jpeg = *photoImage()->jpegData(0.8);
+    return jpeg;
+}
+
+void BM_ScaleAndRotate_Ours(benchmark::State& state) {
+    const kit::ImagePtr img = photoImage(kit::ImageOrientation::Right);
+    for (auto _ : state) benchmark::DoNotOptimize(ImageHelper::scaleAndRotateImage(img, 640, true));
+}
+
+void BM_ScaleAndRotate_OpenCV(benchmark::State& state) {
+    const cv::Mat img = photoMat();
+    cv::Mat small, turned;
+    for (auto _ : state) {
+        cv::resize(img, small, cv::Size(640, 480), 0, 0, cv::INTER_AREA);
+        cv::rotate(small, turned, cv::ROTATE_90_CLOCKWISE);
+        benchmark::DoNotOptimize(turned.data);
+    }
+}
+
+void BM_JpegDecode_Ours(benchmark::State& state) {
+    const std::string& jpeg = photoJpeg();
+    for (auto _ : state) benchmark::DoNotOptimize(kit::Image::decode(jpeg));
+}
+
+void BM_JpegDecode_OpenCV(benchmark::State& state) {
+    const std::string& jpeg = photoJpeg();
+    const cv::Mat data(1, int(jpeg.size()), CV_8UC1, const_cast<char*>(jpeg.data()));
+    for (auto _ : state) benchmark::DoNotOptimize(cv::imdecode(data, cv::IMREAD_COLOR).data);
+}
+
+void BM_JpegEncode_Ours(benchmark::State& state) {
+    const kit::ImagePtr img = kit::Image::decode(photoJpeg());
+    for (auto _ : state) benchmark::DoNotOptimize(img->jpegData(0.8));
+}
+
+void BM_JpegEncode_OpenCV(benchmark::State& state) {
+    cv::Mat bgr;
+    cv::cvtColor(photoMat(), bgr, cv::COLOR_RGBA2BGR);
+    std::vector<uchar> out;
+    for (auto _ : state) {
+        cv::imencode(".jpg", bgr, out, {cv::IMWRITE_JPEG_QUALITY, 80});
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void BM_CropCenterAndScale_Ours(benchmark::State& state) {
+    const kit::ImagePtr img = photoImage();
+    for (auto _ : state) benchmark::DoNotOptimize(ImageScale::cropCenterAndScaleImageToSize(img, {100, 100}));
+}
+
+void BM_CropCenterAndScale_OpenCV(benchmark::State& state) {
+    const cv::Mat img = photoMat();
+    cv::Mat small;
+    for (auto _ : state) {
+        cv::resize(img, small, cv::Size(133, 100), 0, 0, cv::INTER_AREA);
+        benchmark::DoNotOptimize(small(cv::Rect(16, 0, 100, 100)).clone().data);
+    }
+}
+
+#define PAIR(name)                                                     \
+    BENCHMARK(BM_##name##_Ours)->Unit(benchmark::kMillisecond);       \
+    BENCHMARK(BM_##name##_OpenCV)->Unit(benchmark::kMillisecond);
+
+PAIR(ScaleAndRotate)
+PAIR(JpegDecode)
+PAIR(JpegEncode)
+PAIR(CropCenterAndScale)
+
+// Collects the times so that each pair can be printed as a ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    void printRatios() const {
+        std::printf("\nratio ours/OpenCV (single thread):\n");
+        for (const auto& [name, ours] : times_) {
+            const auto at = name.find("_Ours");
+            if (at == std::string::npos) continue;
+            const auto it = times_.find(name.substr(0, at) + "_OpenCV" + name.substr(at + 5));
+            if (it != times_.end() && it->second > 0)
+                std::printf("  %-28s %6.2f\n", name.substr(3, at - 3).c_str(), ours / it->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    cv::setNumThreads(1);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

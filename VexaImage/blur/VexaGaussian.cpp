@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -47,8 +49,94 @@ inline TapRange tapRange(int pos, int radius, int lo, int hi, const std::vector<
 
 bool channelOn(ChannelMask mask, int c) { return (mask >> c) & 1u; }
 
-// The two passes of the separable blur over columns [x0, x1) and rows [y0, y1). Horizontal
-// taps come from the whole row, vertical taps from rows [y0, y1) only.
+// Quotient of two non-negative sums; through doubles when both fit 32 bits, which is
+// exact for quotients up to 255 and lets the loops vectorise.
+inline uint8_t quotient(int32_t sum, int32_t norm) {
+    return static_cast<uint8_t>(static_cast<int32_t>(static_cast<double>(sum) / static_cast<double>(norm)));
+}
+inline uint8_t quotient(int64_t sum, int64_t norm) { return static_cast<uint8_t>(sum / norm); }
+
+// The two passes over columns [x0, x1) and rows [y0, y1); Acc holds the weighted sums.
+// Horizontal taps come from the whole row, vertical taps from rows [y0, y1) only. The
+// weights are symmetric, so taps at equal distance share one product.
+template <typename Acc>
+void separablePasses(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelMask mask, const std::vector<int>& w,
+                     int radius, std::vector<uint8_t>& temp) {
+    int64_t total64 = 0;
+    for (int v : w) total64 += v;
+    const Acc total = static_cast<Acc>(total64);
+    const int width = image->nWidth;
+    const int rw = x1 - x0;
+    const size_t tempRow = static_cast<size_t>(rw) * 4;
+    bool on[4];
+    for (int c = 0; c < 4; ++c) on[c] = channelOn(mask, c);
+    std::vector<Acc> acc(tempRow);
+
+    // Horizontal: interior columns [xi0, xi1) use the full sum, the others their in-range sum.
+    const int xi0 = std::max(x0, radius);
+    const int xi1 = std::min(x1, width - radius);
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* src = rowOf(image, y);
+        uint8_t* out = &temp[static_cast<size_t>(y - y0) * tempRow];
+        if (xi0 < xi1) {
+            const size_t n = static_cast<size_t>(xi1 - xi0) * 4;
+            const unsigned char* base = src + static_cast<ptrdiff_t>(xi0 - radius) * 4;
+            Acc* a = acc.data();
+            const Acc wc = w[static_cast<size_t>(radius)];
+            const unsigned char* centre = base + static_cast<ptrdiff_t>(radius) * 4;
+            for (size_t t = 0; t < n; ++t) a[t] = wc * centre[t];
+            for (int k = 0; k < radius; ++k) {
+                const Acc wk = w[static_cast<size_t>(k)];
+                if (wk == 0) continue;
+                const unsigned char* left = base + static_cast<ptrdiff_t>(k) * 4;
+                const unsigned char* right = base + static_cast<ptrdiff_t>(2 * radius - k) * 4;
+                for (size_t t = 0; t < n; ++t) a[t] += wk * static_cast<Acc>(left[t] + right[t]);
+            }
+            uint8_t* o = out + static_cast<ptrdiff_t>(xi0 - x0) * 4;
+            const unsigned char* own = src + static_cast<ptrdiff_t>(xi0) * 4;
+            for (size_t t = 0; t < n; ++t) o[t] = (on[t & 3] && total != 0) ? quotient(a[t], total) : own[t];
+        }
+        for (int x = x0; x < x1; ++x) {
+            if (x >= xi0 && x < xi1) continue;
+            const TapRange t = tapRange(x, radius, 0, width, w, total64);
+            const unsigned char* own = src + static_cast<ptrdiff_t>(x) * 4;
+            uint8_t* o = out + static_cast<ptrdiff_t>(x - x0) * 4;
+            for (int c = 0; c < 4; ++c) {
+                if (!on[c] || t.norm == 0) {
+                    o[c] = own[c];
+                    continue;
+                }
+                Acc sum = 0;
+                for (int p = t.first; p <= t.last; ++p) sum += static_cast<Acc>(w[static_cast<size_t>(p - x + radius)]) * src[p * 4 + c];
+                o[c] = quotient(sum, static_cast<Acc>(t.norm));
+            }
+        }
+    }
+
+    // Vertical: whole rows of the temporary at a time.
+    for (int y = y0; y < y1; ++y) {
+        const TapRange t = tapRange(y, radius, y0, y1, w, total64);
+        unsigned char* dst = rowOf(image, y) + static_cast<ptrdiff_t>(x0) * 4;
+        const uint8_t* centre = &temp[static_cast<size_t>(y - y0) * tempRow];
+        if (t.norm == 0) {
+            for (size_t i = 0; i < tempRow; ++i)
+                if (on[i & 3]) dst[i] = centre[i];
+            continue;
+        }
+        Acc* a = acc.data();
+        std::fill(acc.begin(), acc.end(), Acc{0});
+        for (int p = t.first; p <= t.last; ++p) {
+            const Acc wp = w[static_cast<size_t>(p - y + radius)];
+            if (wp == 0) continue;
+            const uint8_t* tap = &temp[static_cast<size_t>(p - y0) * tempRow];
+            for (size_t i = 0; i < tempRow; ++i) a[i] += wp * tap[i];
+        }
+        const Acc norm = static_cast<Acc>(t.norm);
+        for (size_t i = 0; i < tempRow; ++i)
+            if (on[i & 3]) dst[i] = quotient(a[i], norm);
+    }
+}
+
 int separableBlur(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelMask mask, float sigma, int radius) {
     if (radius < 0) return 0;
     if (x0 >= x1 || y0 >= y1) return 1;
@@ -56,52 +144,10 @@ int separableBlur(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelMask
         const std::vector<int> w = gaussWeights(sigma, radius);
         int64_t total = 0;
         for (int v : w) total += v;
-        const int rw = x1 - x0;
-        const int rh = y1 - y0;
-        std::vector<uint8_t> temp(static_cast<size_t>(rw) * rh * 4);
-        const int width = image->nWidth;
-
-        for (int y = y0; y < y1; ++y) {
-            const unsigned char* src = rowOf(image, y);
-            uint8_t* out = &temp[static_cast<size_t>(y - y0) * rw * 4];
-            for (int x = x0; x < x1; ++x) {
-                const TapRange t = tapRange(x, radius, 0, width, w, total);
-                const unsigned char* own = src + static_cast<ptrdiff_t>(x) * 4;
-                uint8_t* o = out + static_cast<ptrdiff_t>(x - x0) * 4;
-                for (int c = 0; c < 4; ++c) {
-                    if (!channelOn(mask, c) || t.norm == 0) {
-                        o[c] = own[c];
-                        continue;
-                    }
-                    int64_t sum = 0;
-                    for (int p = t.first; p <= t.last; ++p)
-                        sum += static_cast<int64_t>(w[static_cast<size_t>(p - x + radius)]) * src[p * 4 + c];
-                    o[c] = static_cast<uint8_t>(sum / t.norm);
-                }
-            }
-        }
-
-        const size_t tempRow = static_cast<size_t>(rw) * 4;
-        for (int y = y0; y < y1; ++y) {
-            const TapRange t = tapRange(y, radius, y0, y1, w, total);
-            unsigned char* dst = rowOf(image, y);
-            for (int x = x0; x < x1; ++x) {
-                const size_t col = static_cast<size_t>(x - x0) * 4;
-                unsigned char* o = dst + static_cast<ptrdiff_t>(x) * 4;
-                for (int c = 0; c < 4; ++c) {
-                    if (!channelOn(mask, c)) continue;
-                    if (t.norm == 0) {
-                        o[c] = temp[static_cast<size_t>(y - y0) * tempRow + col + c];
-                        continue;
-                    }
-                    int64_t sum = 0;
-                    for (int p = t.first; p <= t.last; ++p)
-                        sum += static_cast<int64_t>(w[static_cast<size_t>(p - y + radius)]) *
-                               temp[static_cast<size_t>(p - y0) * tempRow + col + c];
-                    o[c] = static_cast<uint8_t>(sum / t.norm);
-                }
-            }
-        }
+        std::vector<uint8_t> temp(static_cast<size_t>(x1 - x0) * (y1 - y0) * 4);
+        // 32-bit sums whenever the largest one fits.
+        if (total * 255 * 2 <= INT32_MAX) separablePasses<int32_t>(image, x0, y0, x1, y1, mask, w, radius, temp);
+        else separablePasses<int64_t>(image, x0, y0, x1, y1, mask, w, radius, temp);
     } catch (const std::bad_alloc&) {
         return 0;
     } catch (const std::length_error&) {

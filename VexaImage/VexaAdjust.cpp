@@ -59,7 +59,8 @@ __attribute__((target_clones("avx2", "default"))) void adjustRow(unsigned char* 
         const int nr = clamp8(static_cast<int>(cRR * r) + go + bo);
         const int ng = clamp8(ro + static_cast<int>(cGG * g) + bo);
         const int nb = clamp8(ro + go + static_cast<int>(cBB * b));
-        p[4 * x] = static_cast<unsigned char>(clamp8(static_cast<int>(static_cast<float>(nr - 128) * cc / 100.0f + 128.0f)));
+        p[4 * x] =
+            static_cast<unsigned char>(clamp8(static_cast<int>(static_cast<float>(nr - 128) * cc / 100.0f + 128.0f)));
         p[4 * x + 1] =
             static_cast<unsigned char>(clamp8(static_cast<int>(static_cast<float>(ng - 128) * cc / 100.0f + 128.0f)));
         p[4 * x + 2] =
@@ -77,9 +78,14 @@ int adjustBrightnessContrastSaturation(_VexaImage* image, int brightness, int co
     const float s = static_cast<float>(amount / 100 + 1);
     if (std::isfinite(s) && std::fabs(s) < 1e4f && contrast > -100000 && contrast < 100000) {
         const float k = 1.0f - s;
-        const Coefficients c{k * 0.3086f,     s + k * 0.3086f, k * 0.6094f,
-                             s + k * 0.6094f, k * 0.082f,      s + k * 0.082f,
-                             static_cast<float>(contrast) + 100.0f, clampInt(brightness, -255, 255)};
+        const Coefficients c{k * 0.3086f,
+                             s + k * 0.3086f,
+                             k * 0.6094f,
+                             s + k * 0.6094f,
+                             k * 0.082f,
+                             s + k * 0.082f,
+                             static_cast<float>(contrast) + 100.0f,
+                             clampInt(brightness, -255, 255)};
         for (int y = 0; y < image->nHeight; ++y) {
             adjustRow(image->pData + static_cast<size_t>(y) * image->nBytesPerRow, image->nWidth, c);
         }

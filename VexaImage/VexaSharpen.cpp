@@ -22,9 +22,11 @@ namespace {
 // the table look-ups happen before, so these loops are plain arithmetic that the
 // compiler vectorises. T is int, or int16_t when the tables' values leave room for it.
 template <int bpp, int colours, typename T>
-__attribute__((target_clones("avx2", "default"))) void sharpenRow(int width, const unsigned char* __restrict src, unsigned char* __restrict dst,
-                const T* __restrict above, const T* __restrict at, const T* __restrict below,
-                const T* __restrict positive) {
+__attribute__((target_clones("avx2", "default"))) void sharpenRow(int width, const unsigned char* __restrict src,
+                                                                  unsigned char* __restrict dst,
+                                                                  const T* __restrict above, const T* __restrict at,
+                                                                  const T* __restrict below,
+                                                                  const T* __restrict positive) {
     const size_t rowBytes = static_cast<size_t>(width) * bpp;
     if (width < 3) {
         std::memcpy(dst, src, rowBytes);
@@ -59,8 +61,9 @@ __attribute__((target_clones("avx2", "default"))) void sharpenRow(int width, con
 // Positive values by table, then the negative table's own formula on them (the same
 // values as looking the negatives up, in lanes).
 template <typename T>
-__attribute__((target_clones("avx2", "default"))) void lookUpRow(const unsigned char* __restrict s, size_t n, const T* __restrict table, T* __restrict pos,
-               T* __restrict neg) {
+__attribute__((target_clones("avx2", "default"))) void lookUpRow(const unsigned char* __restrict s, size_t n,
+                                                                 const T* __restrict table, T* __restrict pos,
+                                                                 T* __restrict neg) {
     for (size_t i = 0; i < n; ++i) pos[i] = table[s[i]];
     for (size_t i = 0; i < n; ++i) {
         const T v = static_cast<T>(static_cast<T>(pos[i] - static_cast<T>(s[i] * 8)) + 4);
@@ -74,11 +77,16 @@ using RowFilter = void (*)(int, const unsigned char*, unsigned char*, const T*, 
 template <typename T>
 RowFilter<T> rowFilterFor(int bitsPerPixel) {
     switch (bitsPerPixel) {
-        case 8: return sharpenRow<1, 1, T>;
-        case 16: return sharpenRow<2, 1, T>;
-        case 24: return sharpenRow<3, 3, T>;
-        case 32: return sharpenRow<4, 3, T>;
-        default: return nullptr;
+        case 8:
+            return sharpenRow<1, 1, T>;
+        case 16:
+            return sharpenRow<2, 1, T>;
+        case 24:
+            return sharpenRow<3, 3, T>;
+        case 32:
+            return sharpenRow<4, 3, T>;
+        default:
+            return nullptr;
     }
 }
 
@@ -130,8 +138,8 @@ void sharpenRowGrey(int width, const unsigned char* s, unsigned char* d, const i
                     const int* p) {
     sharpenRow<1, 1, int>(width, s, d, a, m, b, p);
 }
-void sharpenRowGreyAlpha(int width, const unsigned char* s, unsigned char* d, const int* a, const int* m,
-                         const int* b, const int* p) {
+void sharpenRowGreyAlpha(int width, const unsigned char* s, unsigned char* d, const int* a, const int* m, const int* b,
+                         const int* p) {
     sharpenRow<2, 1, int>(width, s, d, a, m, b, p);
 }
 void sharpenRowRgb(int width, const unsigned char* s, unsigned char* d, const int* a, const int* m, const int* b,

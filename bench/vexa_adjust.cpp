@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <string>
-#include <vector>
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <string>
+#include <vector>
 
 #include "VexaImage/VexaAdjust.h"
 #include "VexaImage/VexaKernels.h"
@@ -153,8 +152,8 @@ void BM_Sharpen_OpenCV(benchmark::State& state) {
     }
 }
 
-#define PAIR(name)                                                                  \
-    BENCHMARK(BM_##name##_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);     \
+#define PAIR(name)                                                              \
+    BENCHMARK(BM_##name##_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond); \
     BENCHMARK(BM_##name##_OpenCV)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 PAIR(EditorAdjust)

@@ -23,8 +23,10 @@ size_t bufferSizeFor(int width, int height, int bitsPerPixel) {
 }
 
 unsigned char* getPixelAddress(const _VexaImage* image, int x, int y) {
-    if (!((x >= 0) && (x < image->nWidth))) vexaFatal("(x >= 0) && (x < image->nWidth)", "VexaImage/base/VexaImage", 38);
-    if (!((y >= 0) && (y < image->nHeight))) vexaFatal("(y >= 0) && (y < image->nHeight)", "VexaImage/base/VexaImage", 39);
+    if (!((x >= 0) && (x < image->nWidth)))
+        vexaFatal("(x >= 0) && (x < image->nWidth)", "VexaImage/base/VexaImage", 38);
+    if (!((y >= 0) && (y < image->nHeight)))
+        vexaFatal("(y >= 0) && (y < image->nHeight)", "VexaImage/base/VexaImage", 39);
     return image->pData + static_cast<ptrdiff_t>(y) * image->nBytesPerRow +
            static_cast<ptrdiff_t>(x) * image->nBitsPerPixel / 8;
 }
@@ -125,8 +127,8 @@ int premultiplyAlpha(_VexaImage* image) {
 
 void fetchBlockClamped(const _VexaImage* image, unsigned char* destination, int x, int y, int blockWidth,
                        int blockHeight, int bytesPerPixel) {
-    if (image == nullptr || image->pData == nullptr || destination == nullptr || blockWidth <= 0 ||
-        blockHeight <= 0 || bytesPerPixel <= 0 || image->nWidth <= 0 || image->nHeight <= 0) {
+    if (image == nullptr || image->pData == nullptr || destination == nullptr || blockWidth <= 0 || blockHeight <= 0 ||
+        bytesPerPixel <= 0 || image->nWidth <= 0 || image->nHeight <= 0) {
         return;
     }
     const size_t rowBytes = static_cast<size_t>(blockWidth) * bytesPerPixel;

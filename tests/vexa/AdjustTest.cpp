@@ -55,7 +55,12 @@ TEST(Adjust, EditorAdjustmentReturnsTheSamePictureWhenNeutral) {
 }
 
 TEST(Adjust, EditorAdjustmentArithmetic) {
-    struct Case { int brightness, contrast; float saturation; std::vector<uint8_t> in; std::vector<int> want; };
+    struct Case {
+        int brightness, contrast;
+        float saturation;
+        std::vector<uint8_t> in;
+        std::vector<int> want;
+    };
     const Case cases[] = {
         // The editor's "smart" values on one pixel, worked through the tables by hand.
         {18, 12, 8.0f, {100, 150, 200}, {106, 176, 246, 255}},
@@ -96,9 +101,11 @@ TEST(Adjust, EditorSharpenRuns) {
 }
 
 TEST(Adjust, SharpenArithmetic) {
-    struct Case { int percent, centre, around, want; };
-    for (const Case& c : {Case{50, 100, 50, 150}, Case{30, 100, 50, 122}, Case{100, 100, 50, 255},
-                          Case{50, 0, 255, 0}, Case{0, 100, 50, 100}, Case{-100, 100, 50, 75}}) {
+    struct Case {
+        int percent, centre, around, want;
+    };
+    for (const Case& c : {Case{50, 100, 50, 150}, Case{30, 100, 50, 122}, Case{100, 100, 50, 255}, Case{50, 0, 255, 0},
+                          Case{0, 100, 50, 100}, Case{-100, 100, 50, 75}}) {
         for (int bits : {8, 16, 24, 32}) {
             ScopedImage img = cross(bits, c.centre, c.around);
             const auto before = bytes(img);
@@ -196,7 +203,10 @@ TEST(Adjust, BrightnessContrastOnPictureBytes) {
     EXPECT_EQ(ImageUtil::changeBrightnessContrast(photo, 0, 0), photo);
     EXPECT_EQ(ImageUtil::changeBrightnessContrast(nullptr, 1, 1), nullptr);
 
-    struct Case { int brightness, contrast; std::vector<int> want; };
+    struct Case {
+        int brightness, contrast;
+        std::vector<int> want;
+    };
     for (const Case& c : {Case{-20, 0, {0, 80, 180, 255, 0, 108, 235, 255, 10, 40, 70, 255}},
                           Case{0, 50, {0, 118, 255, 255, 0, 160, 255, 255, 13, 58, 103, 255}},
                           Case{0, -100, {63, 63, 63, 255, 63, 63, 63, 255, 63, 63, 63, 255}}}) {
@@ -226,7 +236,10 @@ TEST(Adjust, BrightnessContrastOnPictureBytes) {
 
 TEST(Adjust, ContrastFactorRoundsHalfAwayFromZero) {
     auto photo = opaquePicture(4, 1, {0, 100, 127, 128, 129, 200, 255, 255, 255, 60, 70, 80});
-    struct Case { float factor; std::vector<int> want; };
+    struct Case {
+        float factor;
+        std::vector<int> want;
+    };
     for (const Case& c : {Case{1.0f, {0, 100, 127, 255, 129, 130, 201, 255, 255, 255, 255, 255, 60, 70, 80, 255}},
                           Case{2.0f, {0, 73, 127, 255, 129, 131, 255, 255, 255, 255, 255, 255, 0, 13, 33, 255}},
                           Case{0.5f, {64, 114, 128, 255, 128, 129, 164, 255, 192, 192, 192, 255, 94, 99, 104, 255}}}) {
@@ -273,7 +286,8 @@ TEST(Adjust, SharpenMatchesTheStraightforwardFilter) {
                         int neighbours = 0;
                         for (int dy = -1; dy <= 1; ++dy) {
                             for (int dx = -1; dx <= 1; ++dx) {
-                                if (dx || dy) neighbours += t.negativeTable[src[(y + dy) * stride + (x + dx) * bpp + c]];
+                                if (dx || dy)
+                                    neighbours += t.negativeTable[src[(y + dy) * stride + (x + dx) * bpp + c]];
                             }
                         }
                         const int v = t.positiveTable[src[y * stride + x * bpp + c]] - neighbours + 4;
@@ -289,9 +303,12 @@ TEST(Adjust, SharpenMatchesTheStraightforwardFilter) {
 
 // The editor pass computed in lanes must give the bytes of the stated tables.
 TEST(Adjust, EditorPassMatchesItsTables) {
-    struct Setting { int brightness, contrast; float saturation; };
-    const Setting settings[] = {{0, 0, 0.0f},     {18, 12, 8.0f},    {-40, -30, -55.5f}, {255, 100, 100.0f},
-                                {-300, -100, -100.0f}, {7, 150, 0.00002f}, {0, -170, 33.3f}, {90, 45, 3000.0f},
+    struct Setting {
+        int brightness, contrast;
+        float saturation;
+    };
+    const Setting settings[] = {{0, 0, 0.0f},          {18, 12, 8.0f},     {-40, -30, -55.5f}, {255, 100, 100.0f},
+                                {-300, -100, -100.0f}, {7, 150, 0.00002f}, {0, -170, 33.3f},   {90, 45, 3000.0f},
                                 {-12, 3, 1e6f}};  // the last runs the table path
     for (const Setting& s : settings) {
         ScopedImage img = patch(64, 16);  // 4096 bytes: every value many times

@@ -128,10 +128,13 @@ TEST(Bridge, WithRecordRunsTheRecipeOnStraightPixels) {
 }
 
 TEST(Bridge, SolidMasks) {
-    struct Case { kit::Color color; std::vector<int> pixel; };
-    for (const Case& c : {Case{kit::Color::fromWords(232, 225, 202), {232, 225, 202, 255}},
-                          Case{kit::Color::clear(), {0, 0, 0, 0}},
-                          Case{kit::Color::rgba(1, 0, 0, 0.5), {128, 0, 0, 128}}}) {
+    struct Case {
+        kit::Color color;
+        std::vector<int> pixel;
+    };
+    for (const Case& c :
+         {Case{kit::Color::fromWords(232, 225, 202), {232, 225, 202, 255}}, Case{kit::Color::clear(), {0, 0, 0, 0}},
+          Case{kit::Color::rgba(1, 0, 0, 0.5), {128, 0, 0, 128}}}) {
         auto mask = ImageUtil::CreateMask(640, 88, c.color);
         ASSERT_TRUE(mask);
         EXPECT_EQ(mask->pixelWidth(), 640);
@@ -157,7 +160,11 @@ TEST(Bridge, BitmapContextsAreZeroFilledRGBA) {
 }
 
 TEST(Bridge, OtherByteLayoutsArriveAsRGBA) {
-    struct Case { kit::AlphaInfo alpha; kit::ByteOrder order; std::vector<uint8_t> stored; };
+    struct Case {
+        kit::AlphaInfo alpha;
+        kit::ByteOrder order;
+        std::vector<uint8_t> stored;
+    };
     const Case cases[] = {
         {kit::AlphaInfo::PremultipliedFirst, kit::ByteOrder::Default, {128, 100, 50, 25}},   // A R G B
         {kit::AlphaInfo::PremultipliedFirst, kit::ByteOrder::Little32, {25, 50, 100, 128}},  // B G R A

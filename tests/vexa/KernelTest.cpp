@@ -36,11 +36,16 @@ Pixel afterKernel(Pixel in, Fn&& fn) {
 TEST(Kernel, TablesHonourTheMask) {
     std::vector<int> inverse(256);
     for (int i = 0; i < 256; ++i) inverse[i] = 255 - i;
-    struct Case { ChannelMask mask; Pixel want; };
-    for (const Case& c : {Case{kChannelsAll, {245, 235, 225, 215}}, Case{kChannelsColour, {245, 235, 225, 40}},
-                         Case{kChannelRed | kChannelBlue, {245, 20, 225, 40}}, Case{kChannelAlpha, {10, 20, 30, 215}}}) {
-        EXPECT_EQ(afterKernel({10, 20, 30, 40}, [&](_VexaImage* i) { applyTableChannels(i, inverse.data(), 256, c.mask); }),
-                  c.want)
+    struct Case {
+        ChannelMask mask;
+        Pixel want;
+    };
+    for (const Case& c :
+         {Case{kChannelsAll, {245, 235, 225, 215}}, Case{kChannelsColour, {245, 235, 225, 40}},
+          Case{kChannelRed | kChannelBlue, {245, 20, 225, 40}}, Case{kChannelAlpha, {10, 20, 30, 215}}}) {
+        EXPECT_EQ(
+            afterKernel({10, 20, 30, 40}, [&](_VexaImage* i) { applyTableChannels(i, inverse.data(), 256, c.mask); }),
+            c.want)
             << c.mask;
     }
     EXPECT_EQ(afterKernel({10, 20, 30, 40}, [&](_VexaImage* i) { applyTableRgb(i, inverse.data(), 256); }),
@@ -71,14 +76,13 @@ TEST(Kernel, RefusedCallsLeavePixelsUntouched) {
 
     ScopedImage grey = ScopedImage::create(4, 4, 8);
     std::memset(grey->pData, 9, 16);
-    for (auto op : {+[](_VexaImage* i) { return invertChannels(i, kChannelsAll); },
-                    +[](_VexaImage* i) { return desaturate(i, 1); },
-                    +[](_VexaImage* i) { return adjustBrightness(i, 5); },
-                    +[](_VexaImage* i) { return adjustContrast(i, 5); },
-                    +[](_VexaImage* i) { return adjustSaturation(i, 5); },
-                    +[](_VexaImage* i) { return shiftYellowTones(i, 0.65f); },
-                    +[](_VexaImage* i) { return saturationBandReds(i, -50); },
-                    +[](_VexaImage* i) { return blackWhiteMix(i, 40, 60, 40, 60, 20, 80); }}) {
+    for (auto op :
+         {+[](_VexaImage* i) { return invertChannels(i, kChannelsAll); },
+          +[](_VexaImage* i) { return desaturate(i, 1); }, +[](_VexaImage* i) { return adjustBrightness(i, 5); },
+          +[](_VexaImage* i) { return adjustContrast(i, 5); }, +[](_VexaImage* i) { return adjustSaturation(i, 5); },
+          +[](_VexaImage* i) { return shiftYellowTones(i, 0.65f); },
+          +[](_VexaImage* i) { return saturationBandReds(i, -50); },
+          +[](_VexaImage* i) { return blackWhiteMix(i, 40, 60, 40, 60, 20, 80); }}) {
         EXPECT_EQ(op(grey.get()), 0);
         EXPECT_EQ(op(nullptr), 0);
     }
@@ -86,7 +90,11 @@ TEST(Kernel, RefusedCallsLeavePixelsUntouched) {
 }
 
 TEST(Kernel, ContrastTable) {
-    struct Case { int amount; int index; int entry; };
+    struct Case {
+        int amount;
+        int index;
+        int entry;
+    };
     for (const Case c : {Case{0, 0, 0}, Case{0, 200, 200}, Case{100, 0, 0}, Case{100, 128, 193}, Case{100, 200, 255},
                          Case{-100, 0, 63}, Case{-100, 255, 63}, Case{50, 10, 0}, Case{50, 128, 160},
                          Case{500, 128, 193}, Case{-500, 77, 63}}) {
@@ -99,7 +107,10 @@ TEST(Kernel, ContrastTable) {
 }
 
 TEST(Kernel, LevelsTables) {
-    struct Case { double black, white, gamma; int index, entry; };
+    struct Case {
+        double black, white, gamma;
+        int index, entry;
+    };
     for (const Case c : {Case{50, 225, 1.0, 50, 0}, Case{50, 225, 1.0, 137, 126}, Case{50, 225, 1.0, 225, 255},
                          Case{50, 225, 1.0, 20, 0}, Case{100, 100, 1.0, 100, 0}, Case{100, 100, 1.0, 101, 255},
                          Case{0, 255, 2.0, 64, 127}, Case{50.9, 225.7, 1.0, 137, 126},
@@ -137,13 +148,16 @@ TEST(Kernel, InvertAndGrey) {
 
 TEST(Kernel, BlackWhiteMixPicksTheHueWeights) {
     // reds 40, yellows 60, greens 40, cyans 60, blues 20, magentas 80: the film look.
-    struct Case { Pixel in; int grey; };
-    for (const Case& c : {Case{{200, 100, 50, 1}, 120},   // 50 + (60*50 + 40*100 + 50) / 100
-                          Case{{200, 50, 100, 1}, 130},   // magenta mid: 50 + (80*50 + 40*100 + 50) / 100
-                          Case{{50, 200, 100, 1}, 120},   // cyan mid: 50 + (60*50 + 40*100 + 50) / 100
-                          Case{{100, 200, 50, 1}, 120},   // yellow mid: 50 + (60*50 + 40*100 + 50) / 100
-                          Case{{100, 50, 200, 1}, 110},   // blue, magenta mid: 50 + (80*50 + 20*100 + 50) / 100
-                          Case{{50, 100, 200, 1}, 100},   // blue, cyan mid: 50 + (60*50 + 20*100 + 50) / 100
+    struct Case {
+        Pixel in;
+        int grey;
+    };
+    for (const Case& c : {Case{{200, 100, 50, 1}, 120},  // 50 + (60*50 + 40*100 + 50) / 100
+                          Case{{200, 50, 100, 1}, 130},  // magenta mid: 50 + (80*50 + 40*100 + 50) / 100
+                          Case{{50, 200, 100, 1}, 120},  // cyan mid: 50 + (60*50 + 40*100 + 50) / 100
+                          Case{{100, 200, 50, 1}, 120},  // yellow mid: 50 + (60*50 + 40*100 + 50) / 100
+                          Case{{100, 50, 200, 1}, 110},  // blue, magenta mid: 50 + (80*50 + 20*100 + 50) / 100
+                          Case{{50, 100, 200, 1}, 100},  // blue, cyan mid: 50 + (60*50 + 20*100 + 50) / 100
                           Case{{90, 90, 90, 1}, 90}}) {
         EXPECT_EQ(afterKernel(c.in, [](_VexaImage* i) { blackWhiteMix(i, 40, 60, 40, 60, 20, 80); }),
                   (Pixel{c.grey, c.grey, c.grey, 1}))
@@ -159,10 +173,8 @@ TEST(Kernel, BrightnessAndContrast) {
     EXPECT_EQ(adjustContrast(nullptr, 0), 1);
     EXPECT_EQ(afterKernel({10, 250, 128, 3}, [](_VexaImage* i) { adjustBrightness(i, 300); }),
               (Pixel{255, 255, 255, 3}));
-    EXPECT_EQ(afterKernel({10, 250, 128, 3}, [](_VexaImage* i) { adjustBrightness(i, -20); }),
-              (Pixel{0, 230, 108, 3}));
-    EXPECT_EQ(afterKernel({10, 250, 128, 3}, [](_VexaImage* i) { adjustContrast(i, -100); }),
-              (Pixel{63, 63, 63, 3}));
+    EXPECT_EQ(afterKernel({10, 250, 128, 3}, [](_VexaImage* i) { adjustBrightness(i, -20); }), (Pixel{0, 230, 108, 3}));
+    EXPECT_EQ(afterKernel({10, 250, 128, 3}, [](_VexaImage* i) { adjustContrast(i, -100); }), (Pixel{63, 63, 63, 3}));
 }
 
 TEST(Kernel, SaturationMatrixAndBands) {
@@ -190,7 +202,11 @@ TEST(Kernel, SaturationMatrixAndBands) {
     EXPECT_EQ(buildSaturationTables(ro, rr, go, gg, bo, bb, 128, 50), 0);
 
     using Op = int (*)(_VexaImage*, int);
-    struct Case { Op op; Pixel in; bool changes; };
+    struct Case {
+        Op op;
+        Pixel in;
+        bool changes;
+    };
     const Case cases[] = {
         {adjustSaturationReds, {200, 200, 10, 255}, false},  // red not strictly largest
         {adjustSaturationReds, {200, 100, 10, 255}, true},
@@ -212,17 +228,23 @@ TEST(Kernel, SaturationMatrixAndBands) {
 }
 
 TEST(Kernel, SaturationInLightnessTerms) {
-    struct Case { int amount; Pixel in, want; };
-    for (const Case& c : {Case{50, {200, 100, 50, 9}, {250, 84, 0, 9}}, Case{-50, {200, 100, 50, 9}, {163, 112, 87, 9}},
-                          Case{100, {80, 80, 80, 9}, {80, 80, 80, 9}}, Case{-100, {200, 100, 50, 9}, {125, 125, 125, 9}},
-                          Case{30, {120, 100, 90, 9}, {126, 98, 84, 9}}}) {
+    struct Case {
+        int amount;
+        Pixel in, want;
+    };
+    for (const Case& c :
+         {Case{50, {200, 100, 50, 9}, {250, 84, 0, 9}}, Case{-50, {200, 100, 50, 9}, {163, 112, 87, 9}},
+          Case{100, {80, 80, 80, 9}, {80, 80, 80, 9}}, Case{-100, {200, 100, 50, 9}, {125, 125, 125, 9}},
+          Case{30, {120, 100, 90, 9}, {126, 98, 84, 9}}}) {
         EXPECT_EQ(afterKernel(c.in, [&](_VexaImage* i) { EXPECT_EQ(adjustSaturationHsl(i, c.amount), 1); }), c.want)
             << c.amount;
     }
 }
 
 TEST(Kernel, YellowTones) {
-    struct Case { Pixel in, want; };
+    struct Case {
+        Pixel in, want;
+    };
     for (const Case& c : {Case{{100, 100, 50, 1}, {100, 100, 100, 1}},    // R = G: turns grey
                           Case{{200, 190, 10, 1}, {200, 200, 200, 1}},    // d1 / d2 >= 3
                           Case{{200, 50, 40, 1}, {200, 50, 40, 1}},       // d2 / d1 > 2
@@ -237,7 +259,11 @@ TEST(Kernel, YellowTones) {
 
 TEST(Kernel, HueBands) {
     using Op = int (*)(_VexaImage*, int);
-    struct Case { Op op; int amount; Pixel in, want; };
+    struct Case {
+        Op op;
+        int amount;
+        Pixel in, want;
+    };
     const Case cases[] = {
         {saturationBandMagentas, -50, {200, 50, 100, 1}, {157, 50, 86, 1}},  // h 0.5
         {saturationBandMagentas, -50, {110, 10, 100, 1}, {60, 10, 55, 1}},   // h 9: whole shifts
@@ -246,7 +272,7 @@ TEST(Kernel, HueBands) {
         {saturationBandMagentas, -50, {50, 100, 200, 1}, {50, 100, 200, 1}},
         {saturationBandBlues, -50, {50, 100, 200, 1}, {50, 82, 144, 1}},
         {saturationBandBlues, 50, {50, 100, 200, 1}, {106, 137, 200, 1}},
-        {saturationBandBlues, -50, {50, 100, 110, 1}, {50, 100, 110, 1}},  // g 0.2
+        {saturationBandBlues, -50, {50, 100, 110, 1}, {50, 100, 110, 1}},   // g 0.2
         {saturationBandBlues, -100, {50, 150, 181, 1}, {50, 151, 181, 1}},  // g 0.31 is past 0.3
         {saturationBandBlues, -50, {100, 100, 200, 1}, {100, 100, 150, 1}},
         {saturationBandBlues, 50, {100, 100, 200, 1}, {150, 150, 200, 1}},

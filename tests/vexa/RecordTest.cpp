@@ -10,7 +10,9 @@
 using namespace vexa;
 
 TEST(Record, StrideIsPaddedToFourBytes) {
-    struct Case { int width, bits, stride; };
+    struct Case {
+        int width, bits, stride;
+    };
     for (const Case c : {Case{5, 32, 20}, Case{5, 24, 16}, Case{5, 8, 8}, Case{1, 8, 4}, Case{3, 24, 12}}) {
         ScopedImage img = ScopedImage::create(c.width, 2, c.bits);
         ASSERT_TRUE(img) << c.width << "x" << c.bits;
@@ -20,9 +22,11 @@ TEST(Record, StrideIsPaddedToFourBytes) {
 }
 
 TEST(Record, CreateRefusesBadOrHugeSizes) {
-    struct Case { int w, h, bits; };
-    for (const Case c : {Case{0, 10, 32}, Case{10, -1, 32}, Case{10, 10, 0}, Case{1 << 30, 4, 32},
-                         Case{65536, 65536, 32}}) {
+    struct Case {
+        int w, h, bits;
+    };
+    for (const Case c :
+         {Case{0, 10, 32}, Case{10, -1, 32}, Case{10, 10, 0}, Case{1 << 30, 4, 32}, Case{65536, 65536, 32}}) {
         _VexaImage img;
         EXPECT_EQ(createImage(&img, c.w, c.h, c.bits), 0u) << c.w << "x" << c.h;
         EXPECT_EQ(img.pData, nullptr);
@@ -73,7 +77,10 @@ TEST(Record, CopyPixelsNeedsMatchingSizes) {
 }
 
 TEST(Record, PremultiplyRoundTripTruncates) {
-    struct Case { unsigned char in[4]; unsigned char unpremultiplied[4]; };
+    struct Case {
+        unsigned char in[4];
+        unsigned char unpremultiplied[4];
+    };
     const Case cases[] = {
         {{50, 100, 0, 128}, {99, 199, 0, 128}},
         {{10, 20, 30, 0}, {0, 0, 0, 0}},
@@ -111,10 +118,11 @@ TEST(Record, MalformedPremultipliedInputStaysInRange) {
 }
 
 TEST(Record, SqrtBits) {
-    struct Case { int x, count, root; };
-    for (const Case c : {Case{100, 15, 10}, Case{255, 19, 255}, Case{0, 15, 0}, Case{99, 15, 9},
-                         Case{1, 19, 16}, Case{2, 19, 22}, Case{10000, 13, 25}, Case{2147483647, 15, 46340},
-                         Case{4, 1, 0}}) {
+    struct Case {
+        int x, count, root;
+    };
+    for (const Case c : {Case{100, 15, 10}, Case{255, 19, 255}, Case{0, 15, 0}, Case{99, 15, 9}, Case{1, 19, 16},
+                         Case{2, 19, 22}, Case{10000, 13, 25}, Case{2147483647, 15, 46340}, Case{4, 1, 0}}) {
         EXPECT_EQ(vexaSqrtBits(c.x, c.count), c.root) << c.x << "," << c.count;
     }
     // Count 30 must be defined (it runs under UBSan); its value is whatever the wrap gives.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +42,11 @@ void throwOddFailure() { throw OddFailure("the fryer caught fire"); }
 // An exception leaving a noexcept function goes straight to std::terminate.
 void failUncaught() noexcept { throwOddFailure(); }
 
-volatile int* volatile gNowhere = nullptr;
+// A real fault: a store to a page that allows no access (sanitizers let it through).
+void touchForbiddenPage() {
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
+}
 
 std::string runtimeLog() {
     return kit::files::read(kit::files::join(kit::Paths::documents(), "runtime_reporting/runtime_reporting-0"))
@@ -60,7 +65,7 @@ TEST_F(CrashHandlerTest, FatalSignalIsRecordedThenEndsTheProcessWithIt) {
         std::function<void()> fail;
     };
     const std::vector<Case> cases = {
-        {"real segmentation fault", SIGSEGV, [] { *gNowhere = 1; }},
+        {"real segmentation fault", SIGSEGV, [] { touchForbiddenPage(); }},
         {"abort", SIGABRT, [] { std::abort(); }},
         {"floating-point exception", SIGFPE, [] { ::raise(SIGFPE); }},
         {"illegal instruction", SIGILL, [] { ::raise(SIGILL); }},

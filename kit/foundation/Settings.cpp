@@ -21,7 +21,7 @@ Settings::Settings() {
         {kFeedbackHost, "feedback.razoz.cn"},
         {kMaterialHost, "material.razoz.cn"},
         {kMaterialScheme, "http"},
-        {kStatisticsHost, "tj.razoz.cn"},
+        {kStatisticsHost, "api.razoz.cn"},  // the statistics endpoints live on the cellular API host
         {kStatisticsScheme, "http"},
         {kSmtpRelay, "smtp.razoz.cn"},
         {kTokenSalt, "razoz-request-token-salt-0123456789abcdefg"},

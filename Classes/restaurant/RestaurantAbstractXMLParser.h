@@ -1,0 +1,67 @@
+#pragma once
+// The restaurant feed reader: downloads a reply on a worker thread of its own, feeds each
+// chunk to libxml2's push parser as it arrives and hands the records to the main thread,
+// where the delegate gets them in batches of six, then the total and the end. One reader
+// serves one request; make a new one for each.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include "Classes/restaurant/LibXMLParser.h"
+#include "Classes/restaurant/Restaurant.h"
+
+namespace kit {
+class RunLoop;
+}
+
+class RestaurantAbstractXMLParser : public LibXMLParser,
+                                    public std::enable_shared_from_this<RestaurantAbstractXMLParser> {
+public:
+    static constexpr size_t kBatchSize = 6;
+    static constexpr double kTimeOutSeconds = 60.0;
+
+    static std::shared_ptr<RestaurantAbstractXMLParser> create();
+
+    // Main thread. The caller sets the delegate (and needCache) first.
+    void request(const std::string& url);
+    // Main thread: parses a reply read from the disk cache for `url` on a worker, with the
+    // same reports; a reply that does not parse is removed from the cache.
+    void parseCachedReply(const std::string& url, std::string bytes);
+
+    void setNeedCache(bool on) { needCache_ = on; }
+    bool needCache() const { return needCache_.load(); }
+    const std::string& currentUrl() const { return currentUrl_; }
+    bool parsingErr() const { return parsingErr_.load(); }
+
+    // The disk-cache key of a request URL: the lower-case hex MD5 of its text.
+    static std::string cacheKey(const std::string& url);
+
+    void cancel() override;
+
+    void downloadStarted() override;
+    void downloadEnded() override;
+    void parsedItem(std::any item) override;
+    void parseError(const LibXMLParserError& error) override;
+
+    RestaurantAbstractXMLParser() = default;
+
+private:
+    struct Session;
+    friend struct Session;
+
+    void work(const std::string& url, std::optional<std::string> cached);
+    void finishParse(std::optional<std::string> total);
+    void connectionError(const kit::HttpError& error);
+    void reportFailure(const LibXMLParserError& error);
+
+    std::string currentUrl_;  // set on the main thread before the worker starts
+    std::atomic<bool> needCache_{false};
+    std::atomic<bool> parsingErr_{false};
+    bool failureReported_ = false;  // main thread only
+
+    std::mutex workerMutex_;  // guards workerLoop_ and request_, read by cancel()
+    std::weak_ptr<kit::RunLoop> workerLoop_;
+    std::shared_ptr<kit::HttpRequest> request_;
+};
+using RestaurantAbstractXMLParserPtr = std::shared_ptr<RestaurantAbstractXMLParser>;

@@ -13,18 +13,17 @@
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
 
-// What one worker owns while it downloads and parses: the push parser and the SAX state.
-struct RestaurantAbstractXMLParser::Session {
-    RestaurantAbstractXMLParser* owner = nullptr;
-    std::shared_ptr<RestaurantAbstractXMLParser> keepAlive;
+// The SAX state of one feed: the push parser and the record being filled.
+struct RestaurantFeedStream::Impl {
+    Handlers handlers;
     xmlParserCtxtPtr context = nullptr;
     bool parsingARestaurant = false;
     bool parsingTotal = false;
     bool storingCharacters = false;
+    bool failed = false;
     std::string characterBuffer;
     RestaurantPtr currentRestaurant;
     std::optional<std::string> total;
-    std::string receData;
 
     // The collected text as UTF-8 (absent when it is not); reading empties the buffer.
     std::optional<std::string> currentString() {
@@ -34,11 +33,16 @@ struct RestaurantAbstractXMLParser::Session {
         return out;
     }
 
-    static Session* of(void* ctx) { return static_cast<Session*>(ctx); }
+    static Impl* of(void* ctx) { return static_cast<Impl*>(ctx); }
+
+    // Every feed element but "up-down", which only the ranking screens read.
+    static bool isReadField(const char* name) {
+        return std::strcmp(name, "up-down") != 0 && Restaurant::fieldForFeedElement(name) != nullptr;
+    }
 
     static void startElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int,
                              const xmlChar**, int, int, const xmlChar**) {
-        Session* s = of(ctx);
+        Impl* s = of(ctx);
         const char* name = reinterpret_cast<const char*>(localname);
         if (!prefix && std::strcmp(name, "total") == 0) {
             s->parsingTotal = true;
@@ -54,7 +58,7 @@ struct RestaurantAbstractXMLParser::Session {
     }
 
     static void endElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*) {
-        Session* s = of(ctx);
+        Impl* s = of(ctx);
         const char* name = reinterpret_cast<const char*>(localname);
         if (s->parsingTotal) {
             s->total = s->currentString();
@@ -66,7 +70,8 @@ struct RestaurantAbstractXMLParser::Session {
         if (prefix) {
             s->storingCharacters = false;
         } else if (std::strcmp(name, "restaurant") == 0) {
-            s->finishRestaurant();
+            if (s->currentRestaurant && s->handlers.onRecord) s->handlers.onRecord(std::move(s->currentRestaurant));
+            s->currentRestaurant.reset();
             s->parsingARestaurant = false;
             s->storingCharacters = false;
         } else if (isReadField(name)) {
@@ -81,59 +86,59 @@ struct RestaurantAbstractXMLParser::Session {
     }
 
     static void characters(void* ctx, const xmlChar* ch, int len) {
-        Session* s = of(ctx);
+        Impl* s = of(ctx);
         if (s->storingCharacters && len > 0) s->characterBuffer.append(reinterpret_cast<const char*>(ch), len);
     }
 
     static void structuredError(void* ctx, xmlErrorPtr error) {
         if (error && error->level < XML_ERR_ERROR) return;  // warnings do not fail a reply
-        of(ctx)->owner->parseError(LibXMLParserError{});
+        of(ctx)->fail();
     }
 
-    // Every feed element but "up-down", which only the ranking screens read.
-    static bool isReadField(const char* name) {
-        return std::strcmp(name, "up-down") != 0 && Restaurant::fieldForFeedElement(name) != nullptr;
-    }
-
-    void finishRestaurant() {
-        if (!currentRestaurant) return;
-        auto self = keepAlive;
-        std::any item = std::move(currentRestaurant);
-        currentRestaurant.reset();
-        kit::performOnMainThread([self, item = std::move(item)]() mutable { self->parsedItem(std::move(item)); });
-    }
-
-    bool open() {
-        xmlSAXHandler sax;
-        std::memset(&sax, 0, sizeof sax);
-        sax.initialized = XML_SAX2_MAGIC;
-        sax.startElementNs = &Session::startElement;
-        sax.endElementNs = &Session::endElement;
-        sax.characters = &Session::characters;
-        sax.cdataBlock = &Session::characters;
-        sax.serror = &Session::structuredError;
-        context = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
-        if (!context) return false;
-        // Replies never pull in anything from outside.
-        xmlCtxtUseOptions(context, XML_PARSE_NONET);
-        return true;
-    }
-
-    void feed(std::string_view bytes) {
-        if (context && !bytes.empty()) xmlParseChunk(context, bytes.data(), static_cast<int>(bytes.size()), 0);
-    }
-
-    void end() {
-        if (!context) return;
-        xmlParseChunk(context, nullptr, 0, 1);
-        // A document the handler was never told about still must not pass as clean.
-        if (!context->wellFormed && !owner->parsingErr()) owner->parseError(LibXMLParserError{});
-    }
-
-    ~Session() {
-        if (context) xmlFreeParserCtxt(context);
+    void fail() {
+        failed = true;
+        if (handlers.onError) handlers.onError();
     }
 };
+
+RestaurantFeedStream::RestaurantFeedStream(Handlers handlers) : impl_(std::make_unique<Impl>()) {
+    impl_->handlers = std::move(handlers);
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &Impl::startElement;
+    sax.endElementNs = &Impl::endElement;
+    sax.characters = &Impl::characters;
+    sax.cdataBlock = &Impl::characters;
+    sax.serror = &Impl::structuredError;
+    impl_->context = xmlCreatePushParserCtxt(&sax, impl_.get(), nullptr, 0, nullptr);
+    // Replies never pull in anything from outside.
+    if (impl_->context) xmlCtxtUseOptions(impl_->context, XML_PARSE_NONET);
+}
+
+RestaurantFeedStream::~RestaurantFeedStream() {
+    if (impl_->context) xmlFreeParserCtxt(impl_->context);
+}
+
+bool RestaurantFeedStream::isOpen() const { return impl_->context != nullptr; }
+
+void RestaurantFeedStream::feed(std::string_view bytes) {
+    if (impl_->context && !bytes.empty()) xmlParseChunk(impl_->context, bytes.data(), static_cast<int>(bytes.size()), 0);
+}
+
+void RestaurantFeedStream::end() {
+    if (!impl_->context) {
+        if (!impl_->failed) impl_->fail();
+        return;
+    }
+    xmlParseChunk(impl_->context, nullptr, 0, 1);
+    // A document the error handler was never told about still must not pass as clean.
+    if (!impl_->context->wellFormed && !impl_->failed) impl_->fail();
+}
+
+bool RestaurantFeedStream::failed() const { return impl_->failed; }
+
+const std::optional<std::string>& RestaurantFeedStream::total() const { return impl_->total; }
 
 std::shared_ptr<RestaurantAbstractXMLParser> RestaurantAbstractXMLParser::create() {
     return std::make_shared<RestaurantAbstractXMLParser>();
@@ -160,48 +165,45 @@ void RestaurantAbstractXMLParser::parseCachedReply(const std::string& url, std::
 }
 
 void RestaurantAbstractXMLParser::work(const std::string& url, std::optional<std::string> cached) {
-    Session session;
-    session.owner = this;
-    session.keepAlive = shared_from_this();
-    if (!session.open()) {
-        parseError(LibXMLParserError{});
-        return;
-    }
+    auto self = shared_from_this();
+    RestaurantFeedStream stream({
+        [self](RestaurantPtr r) {
+            kit::performOnMainThread([self, item = std::any(std::move(r))]() mutable { self->parsedItem(std::move(item)); });
+        },
+        [this] { parseError(LibXMLParserError{}); },
+    });
 
     if (cached) {
-        session.feed(*cached);
-        session.end();
-        auto self = session.keepAlive;
-        kit::performOnMainThread([self, total = session.total] { self->finishParse(total); });
+        stream.feed(*cached);
+        stream.end();
+        kit::performOnMainThread([self, total = stream.total()] { self->finishParse(total); });
         return;
     }
 
-    auto self = session.keepAlive;
     kit::performOnMainThread([self] { self->downloadStarted(); });
 
     auto loop = kit::RunLoop::currentShared();
     std::atomic<bool> done{false};  // written and read on this worker; cancel() only wakes the loop
+    std::string receData;
     auto req = kit::UrlLoader::request(url);
     req->setTimeOutSeconds(kTimeOutSeconds);
     req->setFailOnHttpError(true);
-    int status = 0;
     req->setDataReceivedCallback([&](kit::HttpRequest& r, std::string_view chunk) {
-        status = r.responseStatusCode();
+        const int status = r.responseStatusCode();
         // An error page is not a feed: the failure comes with the end of the transfer.
         if (status < 200 || status >= 300) return;
-        if (needCache_) session.receData.append(chunk);
-        session.feed(chunk);
+        if (needCache_) receData.append(chunk);
+        stream.feed(chunk);
     });
     req->setCompletionCallback([&](kit::HttpRequest& r) {
-        status = r.responseStatusCode();
         kit::performOnMainThread([self] { self->downloadEnded(); });
-        session.end();
+        stream.end();
         // Stored before the end is reported, so an owner that hears of it finds the reply.
-        if (needCache_ && !parsingErr_ && status == 200 && !session.receData.empty() && !isCancelled()) {
+        if (needCache_ && !parsingErr_ && r.responseStatusCode() == 200 && !receData.empty() && !isCancelled()) {
             kit::Log::debug("cacheUrl :" + currentUrl_);
-            kit::DiskCache::shared().storeData(cacheKey(currentUrl_), session.receData);
+            kit::DiskCache::shared().storeData(cacheKey(currentUrl_), receData);
         }
-        kit::performOnMainThread([self, total = session.total] { self->finishParse(total); });
+        kit::performOnMainThread([self, total = stream.total()] { self->finishParse(total); });
         done = true;
     });
     req->setFailedCallback([&](kit::HttpRequest& r) {

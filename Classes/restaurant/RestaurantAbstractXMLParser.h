@@ -4,6 +4,8 @@
 // where the delegate gets them in batches of six, then the total and the end. One reader
 // serves one request; make a new one for each.
 #include <atomic>
+#include <functional>
+#include <string_view>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +16,32 @@
 namespace kit {
 class RunLoop;
 }
+
+// The parsing half of the reader: bytes of a restaurant feed in, in any chunks, records out
+// in document order. Records do not depend on where the chunks break.
+class RestaurantFeedStream {
+public:
+    struct Handlers {
+        std::function<void(RestaurantPtr)> onRecord;
+        std::function<void()> onError;  // once per error the parser reports
+    };
+    explicit RestaurantFeedStream(Handlers handlers);
+    ~RestaurantFeedStream();
+    RestaurantFeedStream(const RestaurantFeedStream&) = delete;
+    RestaurantFeedStream& operator=(const RestaurantFeedStream&) = delete;
+
+    bool isOpen() const;
+    void feed(std::string_view bytes);
+    // The document ends; a reply that was not well formed reports an error by now.
+    void end();
+    bool failed() const;
+    // The text of the last "total" element; absent when there was none.
+    const std::optional<std::string>& total() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 class RestaurantAbstractXMLParser : public LibXMLParser,
                                     public std::enable_shared_from_this<RestaurantAbstractXMLParser> {
@@ -47,9 +75,6 @@ public:
     RestaurantAbstractXMLParser() = default;
 
 private:
-    struct Session;
-    friend struct Session;
-
     void work(const std::string& url, std::optional<std::string> cached);
     void finishParse(std::optional<std::string> total);
     void connectionError(const kit::HttpError& error);

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Classes/restaurant/RestaurantAbstractXMLParser.h"
+
+namespace {
+
+struct Outcome {
+    std::vector<std::string> records;  // every field of each record, flattened
+    std::optional<std::string> total;
+    int errors = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::string flatten(const Restaurant& r) {
+    std::string out = r.encodeWithCoder().toJson();
+    for (const auto* f : {&r.service, &r.produce, &r.upDown}) out += "|" + f->value_or("<absent>");
+    return out;
+}
+
+Outcome parse(const std::vector<std::string_view>& chunks) {
+    Outcome o;
+    RestaurantFeedStream stream({[&](RestaurantPtr r) { o.records.push_back(flatten(*r)); }, [&] { ++o.errors; }});
+    for (auto c : chunks) stream.feed(c);
+    stream.end();
+    o.total = stream.total();
+    return o;
+}
+
+const std::string kFeed =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<xml><result>0000</result><total>2</total>"
+    "<restaurant><id>101</id><title>老广&amp;amp;早茶 &#x1F375;</title><address>天河区体育西路</address>"
+    "<service><![CDATA[4.5]]></service><produce>5</produce><up-down>-1</up-down><location>23.1,113.3</location>"
+    "</restaurant>"
+    "<restaurant><id>102</id><title>A<i>B</i>C</title><intro>环境好&lt;推荐&gt;</intro></restaurant>"
+    "</xml>";
+
+}  // namespace
+
+TEST(FeedStream, RecordsDoNotDependOnWhereChunksBreak) {
+    const Outcome whole = parse({kFeed});
+    ASSERT_EQ(whole.records.size(), 2u);
+    ASSERT_EQ(whole.errors, 0);
+    EXPECT_EQ(whole.total, "2");
+    EXPECT_NE(whole.records[0].find("老广&早茶 \xF0\x9F\x8D\xB5"), std::string::npos) << whole.records[0];
+
+    const std::string_view all(kFeed);
+    for (size_t i = 1; i < all.size(); ++i) {
+        EXPECT_EQ(parse({all.substr(0, i), all.substr(i)}), whole) << "split at " << i;
+    }
+    std::vector<std::string_view> bytes;
+    for (size_t i = 0; i < all.size(); ++i) bytes.push_back(all.substr(i, 1));
+    EXPECT_EQ(parse(bytes), whole);
+}
+
+TEST(FeedStream, BrokenDocumentsFailAfterTheRecordsBeforeTheBreak) {
+    struct Case {
+        const char* name;
+        std::string body;
+        size_t records;
+    } cases[] = {
+        {"empty", "", 0},
+        {"cut mid-record", kFeed.substr(0, kFeed.find("<intro>")), 1},
+        {"mismatched tag", "<xml><restaurant><id>1</id></restaurant><restaurant><id>2</xml>", 1},
+        {"bad byte in a UTF-8 document", "<xml><restaurant><title>\xC3(</title></restaurant></xml>", 0},
+        {"two roots", "<xml></xml><xml></xml>", 0},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = parse({c.body});
+        EXPECT_GE(o.errors, 1) << c.name;
+        EXPECT_EQ(o.records.size(), c.records) << c.name;
+    }
+}
+
+TEST(FeedStream, DeclaredEncodingIsDecodedToUtf8) {
+    // "广州" in GB 18030.
+    const std::string body = "<?xml version=\"1.0\" encoding=\"GB18030\"?><xml><restaurant><title>\xB9\xE3\xD6\xDD</title>"
+                             "</restaurant></xml>";
+    Restaurant got;
+    int errors = 0;
+    RestaurantFeedStream stream({[&](RestaurantPtr r) { got = *r; }, [&] { ++errors; }});
+    stream.feed(body);
+    stream.end();
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(got.title, "广州");
+}

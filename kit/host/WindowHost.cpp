@@ -23,8 +23,6 @@ struct WindowHost::Impl {
     int texW = 0, texH = 0;
     bool fingerDown = false;
     bool sdlStarted = false;
-    uint32_t lastClick = 0;
-    int clicks = 0;
 };
 
 namespace {
@@ -39,6 +37,9 @@ WindowHost::~WindowHost() { close(); }
 
 bool WindowHost::open(const std::string& title) {
     if (d_->window) return true;
+    // Our own pictures go straight to the window: no GL driver needed.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::error(std::string("window host: no video: ") + SDL_GetError());
         return false;
@@ -74,6 +75,8 @@ void WindowHost::close() {
     if (d_->sdlStarted) {
         SDL_StopTextInput();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // Nothing else in the process uses SDL: let it free its drivers too.
+        if (SDL_WasInit(0) == 0) SDL_Quit();
         d_->sdlStarted = false;
     }
 }

@@ -13,6 +13,11 @@ NavigationController::NavigationController(const ViewControllerPtr& root) {
     if (root) stack_.push_back(root);
 }
 
+NavigationController::~NavigationController() {
+    // The bar may outlive the stack (our view holds it): it must not keep the items.
+    if (bar_) bar_->setItems({});
+}
+
 std::shared_ptr<NavigationController> NavigationController::create(const ViewControllerPtr& root) {
     auto nav = std::make_shared<NavigationController>(root);
     if (root) nav->addChildViewController(root);

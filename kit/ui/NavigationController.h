@@ -26,6 +26,7 @@ public:
     NavigationController();
     explicit NavigationController(const ViewControllerPtr& root);
     static std::shared_ptr<NavigationController> create(const ViewControllerPtr& root);
+    ~NavigationController() override;
 
     const std::vector<ViewControllerPtr>& viewControllers() const { return stack_; }
     void setViewControllers(std::vector<ViewControllerPtr> vcs, bool animated = false);

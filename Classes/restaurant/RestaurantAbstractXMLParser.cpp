@@ -141,7 +141,7 @@ bool RestaurantFeedStream::failed() const { return impl_->failed; }
 const std::optional<std::string>& RestaurantFeedStream::total() const { return impl_->total; }
 
 std::shared_ptr<RestaurantAbstractXMLParser> RestaurantAbstractXMLParser::create() {
-    return std::make_shared<RestaurantAbstractXMLParser>();
+    return std::make_shared<RestaurantAbstractXMLParser>(Token{});
 }
 
 std::string RestaurantAbstractXMLParser::cacheKey(const std::string& url) {

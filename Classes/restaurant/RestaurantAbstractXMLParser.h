@@ -72,7 +72,14 @@ public:
     void parsedItem(std::any item) override;
     void parseError(const LibXMLParserError& error) override;
 
-    RestaurantAbstractXMLParser() = default;
+private:
+    // Only create() makes readers: the worker needs a shared owner.
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    explicit RestaurantAbstractXMLParser(Token) {}
 
 private:
     void work(const std::string& url, std::optional<std::string> cached);

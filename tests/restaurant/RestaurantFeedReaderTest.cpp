@@ -8,6 +8,7 @@
 #include "Classes/restaurant/RestaurantAbstractXMLParser.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/DiskCache.h"
+#include "kit/ui/Application.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
 
@@ -125,6 +126,7 @@ TEST_F(FeedReaderTest, RecordFieldsFollowTheFeed) {
     server.route("GET", "/fields", CannedReply::xml(body));
     auto p = start("/fields");
     ASSERT_TRUE(waitForEnd());
+    EXPECT_FALSE(kit::Application::shared().isNetworkActivityIndicatorVisible());
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"items:3", "total:99", "end"}));
     ASSERT_EQ(recorder->records.size(), 3u);
 

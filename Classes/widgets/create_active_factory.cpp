@@ -53,7 +53,7 @@ std::string create_active_factory::xib_name_iphone(const std::string& iphone, co
 float create_active_factory::fit_x_to_bound(float v) { return v * screen().w / 640.0f; }
 float create_active_factory::fit_width_to_bound(float v) { return v * screen().w / 640.0f; }
 float create_active_factory::fit_height_to_bound(float v) { return v * screen().w / 640.0f; }
-float create_active_factory::fit_y_to_bound(float v) { return v * screen().h / 960.0f; }
+float create_active_factory::fit_y_to_bound(float v) { return yToBound(v, screen()); }
 
 Rect create_active_factory::autoresize_to_main_bound(const Rect& design, int align, int resize_type) {
     ScreenSize s = screen();
@@ -71,7 +71,7 @@ Rect create_active_factory::autoresize_to_main_bound(const Rect& design, int ali
     float Y;
     switch (align) {
         case 1: Y = H - Hd - (960.0f - y - h) * k; break;
-        case 3: Y = y * H / 960.0f; break;
+        case 3: Y = yToBound(y, s); break;
         case 4:
             Y = (H - Hd) / 2;
             X = (W - Wd) / 2;

@@ -21,11 +21,7 @@ struct Listener : DRNButtonBarDelegate {
 const Rgba kRed{199, 44, 48, 255};
 
 bool hasPixel(const ImagePtr& img, Rgba c, int y0 = 0, int y1 = -1) {
-    if (y1 < 0) y1 = img->pixelHeight();
-    for (int y = y0; y < y1; ++y)
-        for (int x = 0; x < img->pixelWidth(); ++x)
-            if (pixelAt(img, x, y) == c) return true;
-    return false;
+    return razoz::test::countPixels(img, c, y0, y1) > 0;
 }
 
 }  // namespace

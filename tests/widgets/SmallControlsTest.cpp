@@ -121,12 +121,7 @@ TEST(TouchLabels, TheUnderlineIsCentredWhateverTheAlignmentAndAbsentWithoutText)
     EXPECT_DOUBLE_EQ(to.x, (200 + t.width) / 2);
     EXPECT_DOUBLE_EQ(from.y, (30 + t.height) / 2);
 
-    auto grey = [](const ImagePtr& img) {
-        for (int y = 0; y < img->pixelHeight(); ++y)
-            for (int x = 0; x < img->pixelWidth(); ++x)
-                if (pixelAt(img, x, y) == Rgba{102, 102, 102, 255}) return true;
-        return false;
-    };
+    auto grey = [](const ImagePtr& img) { return razoz::test::countPixels(img, Rgba{102, 102, 102, 255}) > 0; };
     auto drawn = std::make_shared<LabelWithUnderLine>(Rect(0, 0, 200, 30));
     drawn->setText("关注他");
     drawn->setTextColor(Color::white());

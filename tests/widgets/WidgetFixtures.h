@@ -31,6 +31,19 @@ inline Rgba pixelAt(const kit::ImagePtr& img, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
+// Pixels of the colour in rows y0 .. y1 - 1 (all rows when y1 < 0).
+inline int countPixels(const kit::ImagePtr& img, Rgba c, int y0 = 0, int y1 = -1) {
+    if (y1 < 0) y1 = img->pixelHeight();
+    auto rgba = img->rgbaPremultipliedBytes();
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < img->pixelWidth(); ++x) {
+            const uint8_t* p = &rgba[(size_t(y) * size_t(img->pixelWidth()) + size_t(x)) * 4];
+            if (Rgba{p[0], p[1], p[2], p[3]} == c) ++n;
+        }
+    return n;
+}
+
 // A bundle folder holding the named pictures (solid colours), used while it lives.
 class PictureBundle {
 public:

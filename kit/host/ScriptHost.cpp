@@ -1,6 +1,9 @@
 #include "kit/host/ScriptHost.h"
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <typeinfo>
 
@@ -31,6 +34,15 @@ bool parseNumbers(const std::string& s, std::vector<double>& out, size_t count) 
     double v;
     while (in >> v) out.push_back(v);
     return out.size() == count && in.eof();
+}
+
+// A readable class name for the run's summary.
+std::string className(const std::type_info& t) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : t.name();
+    std::free(name);
+    return out;
 }
 
 void layoutKeyWindow() {
@@ -193,7 +205,7 @@ int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const Head
     Rect b = window->bounds();
     auto root = window->rootViewController();
     std::printf("razoz: key window %.0f x %.0f points, root controller %s\n", b.width(), b.height(),
-                root ? typeid(*root).name() : "(none)");
+                root ? className(typeid(*root)).c_str() : "(none)");
     int status = 0;
     if (!options.scriptPath.empty()) {
         ScriptRunner runner(options.shotsDir);

@@ -2,6 +2,8 @@
 // operations on the same generated photos; prints ours/OpenCV for each pair.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/RatioMain.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -161,41 +163,6 @@ PAIR(TableApply)
 PAIR(Premultiply)
 PAIR(Sharpen)
 
-// Collects the times so that each pair can be printed as a ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-    }
-    void printRatios() const {
-        std::printf("\nratio ours/OpenCV (single thread):\n");
-        for (const auto& [name, ours] : times_) {
-            const auto at = name.find("_Ours");
-            if (at == std::string::npos) continue;
-            const std::string other = name.substr(0, at) + "_OpenCV" + name.substr(at + 5);
-            const auto it = times_.find(other);
-            if (it != times_.end() && it->second > 0) {
-                std::printf("  %-28s %6.2f\n", name.substr(3, at - 3).append(name.substr(at + 5)).c_str(),
-                            ours / it->second);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    cv::setNumThreads(1);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runWithRatios(argc, argv); }

@@ -1,0 +1,48 @@
+#pragma once
+// Shared main of the benchmarks that pair our operation (BM_X_Ours) with the nearest
+// OpenCV one (BM_X_OpenCV): runs them single-threaded and prints ours/OpenCV per pair.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    void printRatios() const {
+        std::printf("\nratio ours/OpenCV (single thread):\n");
+        for (const auto& [name, ours] : times_) {
+            const auto at = name.find("_Ours");
+            if (at == std::string::npos) continue;
+            const std::string other = name.substr(0, at) + "_OpenCV" + name.substr(at + 5);
+            const auto it = times_.find(other);
+            if (it != times_.end() && it->second > 0)
+                std::printf("  %-28s %6.2f\n", name.substr(3, at - 3).append(name.substr(at + 5)).c_str(),
+                            ours / it->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+inline int runWithRatios(int argc, char** argv) {
+    cv::setNumThreads(1);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace bench

@@ -181,7 +181,8 @@ bool ReportingCore::writeLine(const std::string& line) {
         content = std::move(*old);
     }
     content += line;
-    if (!kit::files::writeAtomic(path, content)) {
+    // Rewritten per event on the main thread: atomic, but not flushed each time.
+    if (!kit::files::writeAtomic(path, content, 0644, false)) {
         kit::Log::error("cannot write the event log " + path + " (disk full?); the event is dropped");
         return false;
     }

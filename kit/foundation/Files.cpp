@@ -70,6 +70,8 @@ std::optional<std::string> read(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return std::nullopt;
     std::string out;
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
@@ -88,7 +90,7 @@ std::string temporarySibling(const std::string& path) {
 }
 }  // namespace
 
-bool writeAtomic(const std::string& path, std::string_view data, unsigned mode) {
+bool writeAtomic(const std::string& path, std::string_view data, unsigned mode, bool durable) {
     const std::string tmp = temporarySibling(path);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
@@ -106,7 +108,7 @@ bool writeAtomic(const std::string& path, std::string_view data, unsigned mode) 
         }
         off += static_cast<size_t>(w);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
+    if (ok && durable && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {

@@ -20,8 +20,10 @@ bool isDirectory(const std::string& path);
 // mkdir -p; mode applies to the folders it creates.
 bool makeDirectories(const std::string& path, unsigned mode = 0755);
 std::optional<std::string> read(const std::string& path);
-// Writes to a temporary name beside the target, then renames it over the target.
-bool writeAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
+// Writes to a temporary name beside the target, then renames it over the target. Readers
+// never see a torn file either way; `durable` also flushes the data to disk before the rename
+// (skip it only for hot, expendable files such as the event log rewritten per event).
+bool writeAtomic(const std::string& path, std::string_view data, unsigned mode = 0644, bool durable = true);
 bool copy(const std::string& from, const std::string& to);
 bool move(const std::string& from, const std::string& to);
 bool remove(const std::string& path);        // a file or an empty folder; true when gone

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/widgets/StripItems.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/Text.h"
 #include "kit/ui/Button.h"
@@ -100,12 +101,7 @@ public:
     void setCheckItemHeight(double h) { checkItemHeight_ = h; }
 
 private:
-    struct TitleStyle {
-        kit::Font font;
-        kit::Color textColor;
-        kit::TextAlignment alignment;
-        kit::LineBreakMode lineBreakMode;
-    };
+    using TitleStyle = StripTitleStyle;
     void createCheck(const std::string& title, const TitleStyle* style, kit::ImagePtr image, double width,
                      double height, int index);
 

@@ -91,26 +91,14 @@ void KWXTabView::updateTabs() {
 
 void KWXTabView::createTab(const std::string& title, const TitleStyle* style, ImagePtr image, double width,
                            double height, int index) {
-    if (auto it = itemViews_.find(index); it != itemViews_.end()) {
-        it->second->removeFromSuperview();
-        itemViews_.erase(it);
-    }
-    double x = index * itemMarginLeft_ + marginLeft_;
-    for (int i = 0; i < index; ++i) {
-        if (auto it = itemViews_.find(i); it != itemViews_.end()) x += it->second->frame().width();
-    }
+    const double x = stripItemLeft(itemViews_, index, marginLeft_, itemMarginLeft_);
     if (width == 0) width = itemWidth_;
     if (height == 0) height = itemHeight_;
     auto item = std::make_shared<KWXTabItemView>(Rect(x, 0, width, height));
     if (auto me = std::dynamic_pointer_cast<KWXTabView>(weak_from_this().lock())) item->setViewDelegate(me);
     item->setTag(index);
     item->itemTitle()->setText(title);
-    if (style) {
-        item->itemTitle()->setFont(style->font);
-        item->itemTitle()->setTextColor(style->textColor);
-        item->itemTitle()->setTextAlignment(style->alignment);
-        item->itemTitle()->setLineBreakMode(style->lineBreakMode);
-    }
+    applyStripTitleStyle(*item->itemTitle(), style);
     item->itemButton()->setBackgroundImage(std::move(image), ControlStates::Normal);
     addSubview(item);
     itemViews_[index] = item;

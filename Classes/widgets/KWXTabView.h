@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/widgets/StripItems.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/Text.h"
 #include "kit/ui/Button.h"
@@ -101,12 +102,7 @@ public:
     void setItemViews(ItemViews v) { itemViews_ = std::move(v); }
 
 private:
-    struct TitleStyle {
-        kit::Font font;
-        kit::Color textColor;
-        kit::TextAlignment alignment;
-        kit::LineBreakMode lineBreakMode;
-    };
+    using TitleStyle = StripTitleStyle;
     void createTab(const std::string& title, const TitleStyle* style, kit::ImagePtr image, double width,
                    double height, int index);
 

@@ -2,6 +2,7 @@
 // operations on the same generated photos; prints ours/OpenCV for each pair.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/PixelBench.h"
 #include "bench/support/RatioMain.h"
 
 #include <cmath>
@@ -20,10 +21,9 @@
 
 namespace {
 
-struct PhotoSize {
-    int width, height;
-};
-constexpr PhotoSize kSizes[] = {{640, 853}, {2048, 1536}};
+using bench::PhotoSize;
+using bench::kSizes;
+using bench::matOf;
 
 // A photo-like picture: smooth colour ramps, a little noise, some translucent pixels.
 vexa::ScopedImage makePhoto(int w, int h) {
@@ -41,10 +41,6 @@ vexa::ScopedImage makePhoto(int w, int h) {
         }
     }
     return img;
-}
-
-cv::Mat matOf(const vexa::ScopedImage& img) {
-    return cv::Mat(img->nHeight, img->nWidth, CV_8UC4, img->pData, static_cast<size_t>(img->nBytesPerRow)).clone();
 }
 
 void copyInto(vexa::ScopedImage& dst, const vexa::ScopedImage& src) { vexa::copyImagePixels(dst.get(), src.get()); }

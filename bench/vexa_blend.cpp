@@ -2,6 +2,7 @@
 // OpenCV operations on the same generated photos; prints ours/OpenCV for each pair.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/PixelBench.h"
 #include "bench/support/RatioMain.h"
 
 #include <cmath>
@@ -18,10 +19,9 @@
 
 namespace {
 
-struct PhotoSize {
-    int width, height;
-};
-constexpr PhotoSize kSizes[] = {{640, 853}, {2048, 1536}};
+using bench::PhotoSize;
+using bench::kSizes;
+using bench::matOf;
 
 // A photo-like picture: smooth colour ramps and a little noise. Layers are opaque, as the
 // looks' texture layers are.
@@ -40,10 +40,6 @@ vexa::ScopedImage makePhoto(int w, int h, unsigned seed) {
         }
     }
     return img;
-}
-
-cv::Mat matOf(const vexa::ScopedImage& img) {
-    return cv::Mat(img->nHeight, img->nWidth, CV_8UC4, img->pData, static_cast<size_t>(img->nBytesPerRow)).clone();
 }
 
 void blendOurs(benchmark::State& state, vexa::BlendModeCode mode) {

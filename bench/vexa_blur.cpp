@@ -3,6 +3,7 @@
 // their maths: that pair compares speed only.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/PixelBench.h"
 #include "bench/support/RatioMain.h"
 
 #include <cmath>
@@ -19,10 +20,9 @@
 
 namespace {
 
-struct PhotoSize {
-    int width, height;
-};
-constexpr PhotoSize kSizes[] = {{640, 853}, {2048, 1536}};
+using bench::PhotoSize;
+using bench::kSizes;
+using bench::matOf;
 // The selective-blur tool's preview and full photo widths (3:4 photos).
 constexpr PhotoSize kMaskSizes[] = {{320, 427}, {640, 853}};
 constexpr float kSigmas[] = {1.5f, 4.0f, 10.0f};
@@ -43,10 +43,6 @@ vexa::ScopedImage makePhoto(int w, int h, unsigned seed) {
         }
     }
     return img;
-}
-
-cv::Mat matOf(const vexa::ScopedImage& img) {
-    return cv::Mat(img->nHeight, img->nWidth, CV_8UC4, img->pData, static_cast<size_t>(img->nBytesPerRow)).clone();
 }
 
 int radiusFor(float sigma) { return (static_cast<int>(vexa::gaussKernelSize(0, sigma)) - 1) / 2; }

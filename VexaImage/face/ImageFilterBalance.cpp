@@ -21,20 +21,8 @@ kit::ImagePtr ImageFilter::colorBalance(const kit::ImagePtr& image, double cyan_
                                         double magenta_green_h, double yellow_blue_l, double yellow_blue_m,
                                         double yellow_blue_h, int preserve_luminosity) {
     return vexa::withRecord(image, [&](_VexaImage* record) {
-        vexa::ColorBalanceParams params;
-        vexa::colorBalanceInit(&params);
-        params.cyan_red[0] = cyan_red_l;
-        params.cyan_red[1] = cyan_red_m;
-        params.cyan_red[2] = cyan_red_h;
-        params.magenta_green[0] = magenta_green_l;
-        params.magenta_green[1] = magenta_green_m;
-        params.magenta_green[2] = magenta_green_h;
-        params.yellow_blue[0] = yellow_blue_l;
-        params.yellow_blue[1] = yellow_blue_m;
-        params.yellow_blue[2] = yellow_blue_h;
-        params.preserve_luminosity = preserve_luminosity;
-        vexa::colorBalanceBuildTables(&params);
-        vexa::colorBalanceApply(&params, record);
+        vexa::colorBalance(record, cyan_red_l, cyan_red_m, cyan_red_h, magenta_green_l, magenta_green_m,
+                           magenta_green_h, yellow_blue_l, yellow_blue_m, yellow_blue_h, preserve_luminosity);
     });
 }
 

@@ -55,6 +55,11 @@ inline uint8_t quotient(int32_t sum, int32_t norm) {
     return static_cast<uint8_t>(static_cast<int32_t>(static_cast<double>(sum) / static_cast<double>(norm)));
 }
 inline uint8_t quotient(int64_t sum, int64_t norm) { return static_cast<uint8_t>(sum / norm); }
+// Single precision is exact too while sums stay below 2^24 and the divisor below 2^16:
+// a quotient below 256 is then never rounded up across an integer.
+inline uint8_t quotientSmall(int32_t sum, int32_t norm) {
+    return static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(sum) / static_cast<float>(norm)));
+}
 
 // The two passes over columns [x0, x1) and rows [y0, y1); Acc holds the weighted sums.
 // Horizontal taps come from the whole row, vertical taps from rows [y0, y1) only. The
@@ -70,6 +75,13 @@ void separablePasses(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelM
     const size_t tempRow = static_cast<size_t>(rw) * 4;
     bool on[4];
     for (int c = 0; c < 4; ++c) on[c] = channelOn(mask, c);
+    // The common all-channel case gets branch-free loops the compiler can vectorise.
+    const bool allOn = on[0] && on[1] && on[2] && on[3];
+    // Weights that fit 16 bits let the products use 16-bit multiplies (32-bit sums).
+    bool narrow = sizeof(Acc) == 4;
+    for (int v : w) narrow = narrow && v >= 0 && v <= INT16_MAX;
+    // Every divisor is at most the full sum.
+    const bool small = narrow && total64 < 65536;
     std::vector<Acc> acc(tempRow);
 
     // Horizontal: interior columns [xi0, xi1) use the full sum, the others their in-range sum.
@@ -84,17 +96,36 @@ void separablePasses(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelM
             Acc* a = acc.data();
             const Acc wc = w[static_cast<size_t>(radius)];
             const unsigned char* centre = base + static_cast<ptrdiff_t>(radius) * 4;
-            for (size_t t = 0; t < n; ++t) a[t] = wc * centre[t];
+            if (narrow) {
+                const int16_t w16 = static_cast<int16_t>(wc);
+                for (size_t t = 0; t < n; ++t) a[t] = static_cast<int32_t>(w16) * static_cast<int16_t>(centre[t]);
+            } else {
+                for (size_t t = 0; t < n; ++t) a[t] = wc * centre[t];
+            }
             for (int k = 0; k < radius; ++k) {
                 const Acc wk = w[static_cast<size_t>(k)];
                 if (wk == 0) continue;
                 const unsigned char* left = base + static_cast<ptrdiff_t>(k) * 4;
                 const unsigned char* right = base + static_cast<ptrdiff_t>(2 * radius - k) * 4;
-                for (size_t t = 0; t < n; ++t) a[t] += wk * static_cast<Acc>(left[t] + right[t]);
+                if (narrow) {
+                    const int16_t w16 = static_cast<int16_t>(wk);
+                    for (size_t t = 0; t < n; ++t)
+                        a[t] += static_cast<int32_t>(w16) * static_cast<int16_t>(left[t] + right[t]);
+                } else {
+                    for (size_t t = 0; t < n; ++t) a[t] += wk * static_cast<Acc>(left[t] + right[t]);
+                }
             }
             uint8_t* o = out + static_cast<ptrdiff_t>(xi0 - x0) * 4;
             const unsigned char* own = src + static_cast<ptrdiff_t>(xi0) * 4;
-            for (size_t t = 0; t < n; ++t) o[t] = (on[t & 3] && total != 0) ? quotient(a[t], total) : own[t];
+            if (allOn && total != 0) {
+                if (small) {
+                    for (size_t t = 0; t < n; ++t) o[t] = quotientSmall(a[t], total);
+                } else {
+                    for (size_t t = 0; t < n; ++t) o[t] = quotient(a[t], total);
+                }
+            } else {
+                for (size_t t = 0; t < n; ++t) o[t] = (on[t & 3] && total != 0) ? quotient(a[t], total) : own[t];
+            }
         }
         for (int x = x0; x < x1; ++x) {
             if (x >= xi0 && x < xi1) continue;
@@ -124,16 +155,43 @@ void separablePasses(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelM
             continue;
         }
         Acc* a = acc.data();
+        if (narrow && t.first == y - radius && t.last == y + radius) {
+            // Interior row: rows at equal distance share one product (integer sums, same result).
+            const int16_t wc = static_cast<int16_t>(w[static_cast<size_t>(radius)]);
+            for (size_t i = 0; i < tempRow; ++i) a[i] = static_cast<int32_t>(wc) * static_cast<int16_t>(centre[i]);
+            for (int k = 0; k < radius; ++k) {
+                const int16_t w16 = static_cast<int16_t>(w[static_cast<size_t>(k)]);
+                if (w16 == 0) continue;
+                const uint8_t* up = &temp[static_cast<size_t>(y - radius + k - y0) * tempRow];
+                const uint8_t* down = &temp[static_cast<size_t>(y + radius - k - y0) * tempRow];
+                for (size_t i = 0; i < tempRow; ++i)
+                    a[i] += static_cast<int32_t>(w16) * static_cast<int16_t>(up[i] + down[i]);
+            }
+        } else {
         std::fill(acc.begin(), acc.end(), Acc{0});
         for (int p = t.first; p <= t.last; ++p) {
             const Acc wp = w[static_cast<size_t>(p - y + radius)];
             if (wp == 0) continue;
             const uint8_t* tap = &temp[static_cast<size_t>(p - y0) * tempRow];
-            for (size_t i = 0; i < tempRow; ++i) a[i] += wp * tap[i];
+            if (narrow) {
+                const int16_t w16 = static_cast<int16_t>(wp);
+                for (size_t i = 0; i < tempRow; ++i) a[i] += static_cast<int32_t>(w16) * static_cast<int16_t>(tap[i]);
+            } else {
+                for (size_t i = 0; i < tempRow; ++i) a[i] += wp * tap[i];
+            }
+        }
         }
         const Acc norm = static_cast<Acc>(t.norm);
-        for (size_t i = 0; i < tempRow; ++i)
-            if (on[i & 3]) dst[i] = quotient(a[i], norm);
+        if (allOn) {
+            if (small) {
+                for (size_t i = 0; i < tempRow; ++i) dst[i] = quotientSmall(a[i], norm);
+            } else {
+                for (size_t i = 0; i < tempRow; ++i) dst[i] = quotient(a[i], norm);
+            }
+        } else {
+            for (size_t i = 0; i < tempRow; ++i)
+                if (on[i & 3]) dst[i] = quotient(a[i], norm);
+        }
     }
 }
 

@@ -93,6 +93,57 @@ TEST(GaussianBlur, BothPassesOnAnOddSizedPatch) {
         for (int x = 0; x < 9; ++x) EXPECT_EQ(pixelAt(img, x, y)[1], green[y][x]) << x << "," << y;
 }
 
+TEST(GaussianBlur, BothPassesOnPhotosLargerThanTheKernel) {
+    // Interior rows and columns take the fast paths; every channel must still match the
+    // reference, with and without alpha in the mask.
+    struct Case {
+        float sigma;
+        std::vector<int> weights;
+    };
+    const std::vector<Case> cases = {
+        {0.5f, {1166, 8615, 1166}},
+        {4.0f, {1, 3, 5, 9, 14, 20, 26, 32, 38, 42, 43, 42, 38, 32, 26, 20, 14, 9, 5, 3, 1}},
+    };
+    const int width = 61, height = 47;
+    std::vector<Pixel> px(static_cast<size_t>(width) * height, Pixel(4));
+    unsigned state = 12345;
+    for (Pixel& p : px) {
+        for (int& v : p) {
+            state = state * 1664525u + 1013904223u;
+            v = static_cast<int>(state >> 24);
+        }
+    }
+    for (const Case& c : cases) {
+        for (vexa::ChannelMask mask : {vexa::kChannelsAll, vexa::kChannelsColour}) {
+            vexa::ScopedImage img = makeRecord(width, height, px);
+            const int r = static_cast<int>(c.weights.size() / 2);
+            ASSERT_EQ(vexa::gaussianBlur(img.get(), mask, c.sigma, r), 1);
+            for (int ch = 0; ch < 4; ++ch) {
+                std::vector<std::vector<int>> plane(height, std::vector<int>(width));
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        plane[y][x] = px[static_cast<size_t>(y) * width + x][ch];
+                    }
+                const bool on = (mask >> ch) & 1u;
+                if (on) {
+                    for (auto& row : plane) row = referenceBlurRow(row, c.weights);
+                    for (int x = 0; x < width; ++x) {
+                        std::vector<int> column(height);
+                        for (int y = 0; y < height; ++y) column[y] = plane[y][x];
+                        column = referenceBlurRow(column, c.weights);
+                        for (int y = 0; y < height; ++y) plane[y][x] = column[y];
+                    }
+                }
+                int mismatches = 0;
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        if (pixelAt(img, x, y)[ch] != plane[y][x]) ++mismatches;
+                EXPECT_EQ(mismatches, 0) << "sigma " << c.sigma << " mask " << int(mask) << " channel " << ch;
+            }
+        }
+    }
+}
+
 TEST(GaussianBlur, SmallImagesKeepTheirLevelAndZeroWeightsKeepPixels) {
     // Narrower and lower than the kernel: the in-range normaliser keeps a flat colour flat.
     vexa::ScopedImage flat = uniform(3, 2, 200, 100, 50, 255);

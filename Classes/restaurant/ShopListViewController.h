@@ -86,6 +86,8 @@ public:
     const std::string& currentPath() const { return currentPath_; }
     int getStyle() const { return getStyle_; }
     bool isLoadingMore() const { return isLoadingMore_; }
+    // A page request (network or cache) is under way.
+    bool isLoading() const { return loading_; }
     int tabSelectedIndex() const { return tabSelectedIndex_; }
     unsigned selectedIndex() const { return selectedIndex_; }
     const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
@@ -134,11 +136,14 @@ public:
 private:
     struct CachedPage;
     void loadPage(const std::string& path, unsigned from, unsigned to);
+    void requestFromNetwork(const std::string& url);
     void readCachedReply(std::string bytes, unsigned generation);
     void cachedPageRead(CachedPage page, unsigned generation);
     void updateView();
     void detachParser();
     bool isCurrent(LibXMLParser* parser) const;
+    std::string pickerCityKey() const;
+    const std::vector<PickItem>& otherRows() const;
     void loadDistricts();
     void loadAreas();
     void showAlert(const std::string& title, const std::string& message);
@@ -174,6 +179,8 @@ private:
 
     // Every page request gets the next number; a reply of an older one is dropped.
     unsigned generation_ = 0;
+    bool loading_ = false;
+    std::string pageWifiUrl_, pageWwanUrl_, cachedKey_;
     std::shared_ptr<RestaurantAbstractXMLParser> parser_;
 
     std::shared_ptr<kit::TableView> tableView_;

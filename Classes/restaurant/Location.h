@@ -21,3 +21,10 @@ class DiscountArea : public Location {
 public:
     std::optional<std::string> discount;
 };
+
+// A cuisine of the dish list.
+struct Food {
+    std::optional<std::string> foodID;
+    std::optional<std::string> name;
+};
+using FoodPtr = std::shared_ptr<Food>;

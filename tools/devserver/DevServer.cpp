@@ -1,0 +1,98 @@
+#include "tools/devserver/DevServer.h"
+
+#include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <chrono>
+
+namespace razoz::devserver {
+
+DevServer::DevServer(std::shared_ptr<const CatalogueService> service) : service_(std::move(service)) {}
+
+DevServer::~DevServer() { stop(); }
+
+void DevServer::setRequestLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
+
+bool DevServer::start(int port, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        server_.reset();
+        return false;
+    };
+    if (server_) {
+        if (error) *error = "already serving";
+        return false;
+    }
+    if (port < 0 || port > 65535) return fail("port " + std::to_string(port) + " is not a port number");
+    server_ = std::make_unique<httplib::Server>();
+    auto service = service_;
+    auto log = log_;
+    server_->Get(".*", [service](const httplib::Request& req, httplib::Response& res) {
+        // The raw target: query values keep the escapes of their own encoding.
+        Reply reply = service->get(req.target);
+        res.status = reply.status;
+        res.set_content(reply.body, reply.contentType.c_str());
+    });
+    auto refuse = [](const httplib::Request&, httplib::Response& res) {
+        res.status = 405;
+        res.set_header("Allow", "GET, HEAD");
+        res.set_content("only GET\n", "text/plain; charset=utf-8");
+    };
+    // Address reuse for a quick restart, but no port sharing: a second server on a port
+    // in use must fail rather than take half of its requests.
+    server_->set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    // Short, so that stopping does not wait long on an idle kept-alive connection.
+    server_->set_keep_alive_timeout(1);
+    server_->Post(".*", refuse);
+    server_->Put(".*", refuse);
+    server_->Patch(".*", refuse);
+    server_->Delete(".*", refuse);
+    if (log) {
+        server_->set_logger([log](const httplib::Request& req, const httplib::Response& res) {
+            log(req.method + " " + req.target + " -> " + std::to_string(res.status));
+        });
+    }
+    // Loopback only: the demo data is for this machine.
+    if (port == 0) {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) return fail("cannot bind 127.0.0.1 to a free port");
+    } else {
+        if (!server_->bind_to_port("127.0.0.1", port)) return fail("cannot bind 127.0.0.1:" + std::to_string(port));
+        port_ = port;
+    }
+    thread_ = std::thread([server = server_.get()] {
+        // A client that gave up leaves a closed socket; writing to it must not end the process.
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);  // the serving threads start from here
+        server->listen_after_bind();
+    });
+    // Serving once start() returns, so stop() always finds a running server to end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->is_running()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            server_->stop();
+            thread_.detach();  // owns nothing of ours but the server, kept alive below
+            server_.release();
+            return fail("the server did not start listening");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void DevServer::stop() {
+    if (!server_) return;
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+    server_.reset();
+    port_ = 0;
+}
+
+}  // namespace razoz::devserver

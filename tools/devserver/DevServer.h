@@ -1,0 +1,41 @@
+#pragma once
+// The local service over HTTP: answers GET requests from a CatalogueService on 127.0.0.1
+// only, from threads of its own.
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tools/devserver/CatalogueService.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace razoz::devserver {
+
+class DevServer {
+public:
+    explicit DevServer(std::shared_ptr<const CatalogueService> service);
+    ~DevServer();  // stops
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // One line per request ("GET /path?query -> 200"), from the serving threads.
+    void setRequestLog(std::function<void(const std::string&)> log);
+
+    // Binds 127.0.0.1:port (0: a free port) and serves until stop(). False (with the
+    // reason) when the port cannot be bound or the server already runs.
+    bool start(int port, std::string* error = nullptr);
+    int port() const { return port_; }
+    void stop();
+
+private:
+    std::shared_ptr<const CatalogueService> service_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    std::function<void(const std::string&)> log_;
+    int port_ = 0;
+};
+
+}  // namespace razoz::devserver

@@ -1,42 +1,312 @@
 #include "Classes/shell/RazozAppDelegate.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cxxabi.h>
+
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "Classes/ExceptionReportting/UncaughtExceptionHandler.h"
+#include "Classes/shell/AppUpdateManager.h"
+#include "Classes/shell/PushTokenRegistration.h"
+#include "Classes/shell/ShellServices.h"
+#include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/data/Database.h"
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Keychain.h"
+#include "kit/foundation/Log.h"
+#include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TableView.h"
 #include "kit/ui/Window.h"
 
+namespace {
+
+constexpr const char* kCatalogueName = "food.sqlite";
+constexpr const char* kFriendsName = "zoraz_friends.sqlite3";
+constexpr const char* kGuideFlag = "showGuideView_1.3";
+constexpr int kGuideViewTag = 1000;
+
+// Session keys kept in the keychain instead of the user defaults.
+bool isSessionSecret(const std::string& key) { return key == "vexa_psw" || key == "vexa_password"; }
+
+// The start-up defaults, written only where a key is absent.
+const std::vector<std::pair<std::string, kit::Value>>& startupDefaults() {
+    static const std::vector<std::pair<std::string, kit::Value>> table = {
+        {"vexa_uid", ""},
+        {"vexa_username", ""},
+        {"vexa_password", ""},
+        {"user-login-type", 0},
+        {"softwareVersion", "1.0"},
+        {"cityChanged", true},
+        {"deviceToken", ""},
+        {"token-send", false},
+        {"apns-open", true},
+        {"apns-version", ""},
+        {"ad_2235", ""},
+        {"ad_2234", ""},
+        {"ShowRelateRestaurantGuideLayer", true},
+        {kGuideFlag, true},
+        {"reachableVia", 1},
+        {"version_not_remind", "1.0"},
+        {"show_meihuatishi", true},
+        {"show_fabutishi", true},
+        {"ios6alert", true},
+    };
+    return table;
+}
+
+std::string readableClassName(const std::type_info& t) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : t.name();
+    std::free(name);
+    return out;
+}
+
+kit::TableView* firstTableView(kit::View* v) {
+    if (!v) return nullptr;
+    if (auto t = dynamic_cast<kit::TableView*>(v)) return t;
+    for (const auto& sub : v->subviews())
+        if (auto t = firstTableView(sub.get())) return t;
+    return nullptr;
+}
+
+// The user database holds the bound accounts' tokens: owner only, before SQLite makes it.
+void createPrivateFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    ::chmod(path.c_str(), 0600);
+}
+
+bool copyResource(const std::string& name, const std::string& to, unsigned mode) {
+    auto from = kit::Bundle::main().pathForResource(name, "");
+    if (!from) {
+        kit::Log::warning("The resource " + name + " is not in the application bundle");
+        return false;
+    }
+    auto data = kit::files::read(*from);
+    if (!data || !kit::files::writeAtomic(to, *data, mode)) {
+        kit::Log::warning("Could not copy " + name + " to " + to);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 RazozAppDelegate::RazozAppDelegate() = default;
-RazozAppDelegate::~RazozAppDelegate() = default;
+
+RazozAppDelegate::~RazozAppDelegate() {
+    if (db) db->close();
+    if (userDb) userDb->close();
+}
 
 std::shared_ptr<RazozAppDelegate> RazozAppDelegate::shared() {
     return std::dynamic_pointer_cast<RazozAppDelegate>(kit::Application::shared().delegate());
 }
 
-bool RazozAppDelegate::applicationDidFinishLaunchingWithOptions(kit::Application*, const kit::LaunchOptions&) {
+// --- Launch and life cycle
+
+bool RazozAppDelegate::applicationDidFinishLaunchingWithOptions(kit::Application* application,
+                                                                 const kit::LaunchOptions& options) {
+    auto& app = application ? *application : kit::Application::shared();
+    app.setStatusBarStyle(kit::StatusBarStyle::BlackOpaque);
+    app.setStatusBarHidden(false, kit::StatusBarAnimation::None);
+    const kit::Size mode = kit::Screen::mainScreen().currentModeSize();
+    kit::Log::info("screen mode " + std::to_string(int(mode.width)) + " x " + std::to_string(int(mode.height)));
+    if (!window_) window_ = std::make_shared<kit::Window>(kit::Screen::mainScreen().bounds());
+
+    initDatabase();
+    initializeUserDefaults();
+    customNavigationBar();
+    initUserDb();
+
+    showCityList();
+
+    app.setApplicationIconBadgeNumber(0);
+    if (ShellServices::openStoreForUpdateLaunch(options)) {
+        exitProcess(0);
+        return true;  // only reached when the exit was replaced
+    }
+    appUpdateManager = ShellServices::didFinishLaunching(userDb);
     return true;
 }
-void RazozAppDelegate::applicationWillEnterForeground(kit::Application*) {}
-void RazozAppDelegate::applicationDidBecomeActive(kit::Application*) {}
-void RazozAppDelegate::applicationDidEnterBackground(kit::Application*) {}
-void RazozAppDelegate::applicationWillTerminate(kit::Application*) {}
-void RazozAppDelegate::applicationDidReceiveMemoryWarning(kit::Application*) {}
+
+void RazozAppDelegate::applicationWillEnterForeground(kit::Application*) {
+    kit::Log::info("applicationWillEnterForeground");
+}
+
+void RazozAppDelegate::applicationDidBecomeActive(kit::Application*) { ShellServices::didBecomeActive(); }
+
+void RazozAppDelegate::applicationDidEnterBackground(kit::Application*) { ShellServices::didEnterBackground(); }
+
+void RazozAppDelegate::applicationWillTerminate(kit::Application*) { ShellServices::willTerminate(); }
+
+void RazozAppDelegate::applicationDidReceiveMemoryWarning(kit::Application*) { kit::Log::info("app 内存警告！"); }
+
 void RazozAppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(kit::Application*,
-                                                                                   const std::string&) {}
+                                                                                   const std::string& token) {
+    PushTokenRegistration::didRegisterWithDeviceToken(token);
+}
+
 void RazozAppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(kit::Application*,
-                                                                                   const std::string&) {}
-void RazozAppDelegate::applicationDidReceiveRemoteNotification(kit::Application*, const kit::UserInfo&) {}
-void RazozAppDelegate::initDatabase() {}
-void RazozAppDelegate::initializeUserDefaults() {}
-void RazozAppDelegate::initUserDb() {}
-void RazozAppDelegate::customNavigationBar() {}
-void RazozAppDelegate::installUncaughtExceptionHandler() {}
+                                                                                   const std::string& error) {
+    PushTokenRegistration::didFailToRegister(error);
+}
+
+void RazozAppDelegate::applicationDidReceiveRemoteNotification(kit::Application*, const kit::UserInfo& info) {
+    PushTokenRegistration::didReceiveRemoteNotification(info);
+}
+
+// --- Local databases and defaults
+
+void RazozAppDelegate::initDatabase() {
+    const std::string documents = kit::Paths::documents();
+    const std::string catalogue = kit::files::join(documents, kCatalogueName);
+    bool copied = false;
+    if (kit::files::exists(catalogue)) {
+        kit::files::remove(catalogue);
+        copied = copyResource(kCatalogueName, catalogue, 0644);
+    }
+    if (!copied) copyResource(kCatalogueName, catalogue, 0644);
+
+    const std::string friends = kit::files::join(documents, kFriendsName);
+    if (!kit::files::exists(friends)) copyResource(kFriendsName, friends, 0600);
+
+    db = std::make_shared<kit::Database>(catalogue);
+    if (db->open(kit::Database::OpenMode::ReadWrite)) db->setShouldCacheStatements(true);
+}
+
+void RazozAppDelegate::initializeUserDefaults() {
+    auto& defaults = kit::UserDefaults::standard();
+    for (const auto& [key, value] : startupDefaults()) {
+        if (isSessionSecret(key)) {
+            if (!kit::Keychain::password(kSessionKeychainService, key) && value.asString())
+                kit::Keychain::setPassword(*value.asString(), kSessionKeychainService, key);
+            continue;
+        }
+        if (defaults.objectForKey(key)) continue;
+        defaults.setObject(key, value);
+        defaults.synchronize();
+    }
+}
+
+void RazozAppDelegate::customNavigationBar() {
+    // Our bars have no look shared by every bar: the delegate gives the background to the
+    // navigation controllers it makes from now on.
+    customBarLook_ = true;
+}
+
+std::shared_ptr<kit::NavigationController> RazozAppDelegate::makeNavigation(
+    const std::shared_ptr<kit::ViewController>& root) {
+    auto nav = kit::NavigationController::create(root);
+    if (customBarLook_) NavigationBarCategory::apply(nav->navigationBar());
+    return nav;
+}
+
+void RazozAppDelegate::initUserDb() {
+    const std::string dir = kit::files::join(kit::Paths::documents(), "user");
+    if (!kit::files::isDirectory(dir) && !kit::files::makeDirectories(dir, 0700))
+        kit::Log::warning("Could not create " + dir);
+    const std::string path = kit::files::join(dir, "user.db");
+    kit::Log::info("db:" + path);
+    if (kit::files::isDirectory(dir)) createPrivateFile(path);
+    userDb = std::make_shared<kit::Database>(path);
+    if (!userDb->open()) {
+        kit::Log::warning("Could not open db.");
+        return;
+    }
+    userDb->executeStatements(
+        "create table if not exists searchRecord (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE,shopName text "
+        "UNIQUE);");
+    userDb->executeStatements(
+        "CREATE TABLE IF NOT EXISTS share_info (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, provider VARCHAR "
+        "NOT NULL UNIQUE,token VARCHAR, tokenSec VARCHAR, authType VARCHAR, uid VARCHAR, shareOn VARCHAR,sharing "
+        "VARCHAR )");
+    userDb->executeStatements(
+        "CREATE TABLE IF NOT EXISTS collectionFull (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, shopId "
+        "VARCHAR NOT NULL UNIQUE, title VARCHAR, discount VARCHAR, address TEXT, vouch VARCHAR, average VARCHAR, area "
+        "VARCHAR, star VARCHAR, dish VARCHAR, card VARCHAR, location VARCHAR, maindish TEXT, tel TEXT, intro TEXT, "
+        "recomment TEXT, comment VARCHAR, blogCnt VARCHAR, pepsi VARCHAR, distance VARCHAR, service VARCHAR, produce "
+        "VARCHAR, selected BOOLEAN, upDown VARCHAR, traffic VARCHAR, park VARCHAR, hours VARCHAR, seat VARCHAR)");
+    // Tables from before the traffic column are replaced; their rows go.
+    if (!userDb->columnExists("traffic", "browsinghistory"))
+        userDb->executeStatements("drop table if exists browsinghistory");
+    userDb->executeStatements(
+        "CREATE TABLE IF NOT EXISTS browsinghistory (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, shopId "
+        "VARCHAR NOT NULL UNIQUE, title VARCHAR, discount VARCHAR, address TEXT, vouch VARCHAR, average VARCHAR, area "
+        "VARCHAR, star VARCHAR, dish VARCHAR, card VARCHAR, location VARCHAR, maindish TEXT, tel TEXT, intro TEXT, "
+        "recomment TEXT, comment VARCHAR, blogCnt VARCHAR, pepsi VARCHAR, distance VARCHAR, service VARCHAR, produce "
+        "VARCHAR, selected BOOLEAN, upDown VARCHAR, traffic VARCHAR, park VARCHAR, hours VARCHAR, seat VARCHAR)");
+}
+
+void RazozAppDelegate::installUncaughtExceptionHandler() { installCrashHandlers(); }
+
+// --- City choice and guide
+
 void RazozAppDelegate::didSelectCity() {}
+
 void RazozAppDelegate::hideViewControllerWithBtnClicked(bool) {}
-void RazozAppDelegate::loginFromCtl(const std::shared_ptr<kit::ViewController>&) {}
-void RazozAppDelegate::LoginSuccess(const std::string&) {}
-void RazozAppDelegate::devoLoginSuccess(const std::shared_ptr<ShareInfo>&) {}
-void RazozAppDelegate::saveUserId(const std::string&, const std::string&, const std::string&, const std::string&) {}
-void RazozAppDelegate::saveUserId(const std::string&, const std::string&) {}
-void RazozAppDelegate::logOut() {}
-void RazozAppDelegate::autoRelocationTimer(kit::Timer*) {}
+
 void RazozAppDelegate::showGuide() {}
+
 void RazozAppDelegate::showHome() {}
+
+void RazozAppDelegate::showCityList() {}
+
+// --- Login session
+
+void RazozAppDelegate::loginFromCtl(const std::shared_ptr<kit::ViewController>& from) { loginFromController = from; }
+
+void RazozAppDelegate::LoginSuccess(const std::string&) {
+    auto from = loginFromController;
+    if (!from) return;
+    const std::string name = readableClassName(typeid(*from));
+    if ((name == "SettingViewController" || name == "ShareViewController") && from->isViewLoaded())
+        if (auto table = firstTableView(from->view().get())) table->reloadData();
+    if (auto parent = from->parentViewController())
+        parent->dismissViewController(true);
+    else
+        from->dismissViewController(true);
+}
+
+void RazozAppDelegate::devoLoginSuccess(const std::shared_ptr<ShareInfo>&) {}
+
+void RazozAppDelegate::saveUserId(const std::string& uid, const std::string& password, const std::string& userName,
+                                  const std::string& loginType) {
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setString("vexa_uid", uid);
+    kit::Keychain::setPassword(password, kSessionKeychainService, "vexa_psw");
+    defaults.setString("vexa_name", userName);
+    defaults.setString("vexa_type", loginType);
+    defaults.synchronize();
+}
+
+void RazozAppDelegate::saveUserId(const std::string& uid, const std::string& password) {
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setString("vexa_uid", uid);
+    kit::Keychain::setPassword(password, kSessionKeychainService, "vexa_password");
+    defaults.synchronize();
+}
+
+void RazozAppDelegate::logOut() {
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setString("vexa_uid", "");
+    defaults.synchronize();
+}
+
+std::string RazozAppDelegate::sessionPassword(const std::string& key) {
+    if (!isSessionSecret(key)) return "";
+    return kit::Keychain::password(kSessionKeychainService, key).value_or("");
+}
+
+void RazozAppDelegate::autoRelocationTimer(kit::Timer*) {}

@@ -3,6 +3,8 @@
 // every screen reads (chosen city, last fix, databases), the first city choice, the
 // guide's close and the login session.
 #include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +75,14 @@ public:
     void logOut();
     void autoRelocationTimer(kit::Timer* timer);
 
+    // The session passwords ("vexa_psw", "vexa_password") live in the keychain, never in
+    // the user defaults; readers of those keys ask here. "" when none is stored.
+    static constexpr const char* kSessionKeychainService = "razoz.login-session";
+    static std::string sessionPassword(const std::string& key);
+
+    // How the process ends after an "update" launch (tests replace it).
+    std::function<void(int)> exitProcess = [](int status) { std::exit(status); };
+
     // App-wide state (main thread unless marked).
     std::string currentCity;
     std::string currentCityName;
@@ -99,5 +109,9 @@ public:
 private:
     void showGuide();
     void showHome();
+    void showCityList();
+    // A navigation controller with the app's bar look once customNavigationBar ran.
+    std::shared_ptr<kit::NavigationController> makeNavigation(const std::shared_ptr<kit::ViewController>& root);
     std::shared_ptr<kit::Window> window_;
+    bool customBarLook_ = false;
 };

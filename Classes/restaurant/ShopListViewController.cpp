@@ -137,14 +137,7 @@ ShopListViewController::~ShopListViewController() {
 }
 
 std::shared_ptr<ShopListViewController> ShopListViewController::create() {
-    auto vc = std::make_shared<ShopListViewController>();
-    std::weak_ptr<ShopListViewController> weak = vc;
-    vc->navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
-        if (auto self = weak.lock()) {
-            if (auto* nav = self->navigationController()) nav->popViewController(true);
-        }
-    }));
-    return vc;
+    return std::make_shared<ShopListViewController>();
 }
 
 std::string ShopListViewController::sortSuffix(const std::string& code) {
@@ -209,6 +202,12 @@ void ShopListViewController::viewDidLoad() {
     }
     navigationItem().setTitleView(MyBarButtonItem::titleView(title()));
     auto self = sharedAs<ShopListViewController>();
+    std::weak_ptr<ShopListViewController> weakSelf = self;
+    navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weakSelf] {
+        if (auto s = weakSelf.lock()) {
+            if (auto* nav = s->navigationController()) nav->popViewController(true);
+        }
+    }));
     View& root = *view();
 
     if (hiddenTabView_) {
@@ -339,7 +338,10 @@ void ShopListViewController::loadPage(const std::string& path, unsigned from, un
     }
     if (unit->isNetworkDisable()) {
         showAlert(kNoNetwork, "");
-        // A load-more row left spinning would never be tapped again.
+        // A request this one replaced will never report: nothing is loading any more. And a
+        // load-more row left spinning would never be tapped again.
+        loading_ = false;
+        if (spinner_) spinner_->stopAnimating();
         if (isLoadingMore_) {
             isLoadingMore_ = false;
             if (tableView_) tableView_->reloadData();

@@ -13,6 +13,7 @@
 #include "Classes/shell/RazozAppDelegate.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "kit/data/Database.h"
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/net/DiskCache.h"
@@ -160,6 +161,7 @@ TEST_F(ShopListTest, FirstPageRequestCarriesTheQueryAndPaging) {
 }
 
 TEST_F(ShopListTest, CachedReplyIsShownBeforeTheNetworkIsAsked) {
+    kit::ManualClock clock;
     server.handle("GET", kSearch, pages(4));
     auto first = open();
     search(first);
@@ -180,8 +182,16 @@ TEST_F(ShopListTest, CachedReplyIsShownBeforeTheNetworkIsAsked) {
     }
     EXPECT_TRUE(kit::Application::shared().alertHistory().empty());
 
-    // A reply stored under the cellular URL counts too, on Wi-Fi.
+    // A day later the stored reply has expired: the network is asked again.
     setNetwork("wifi");
+    clock.advance(kit::seconds(86401));
+    auto nextDay = open();
+    search(nextDay);
+    ASSERT_TRUE(settle(nextDay));
+    EXPECT_EQ(nextDay->restaurants().size(), 4u);
+    EXPECT_EQ(server.requestCount(), 2u);
+
+    // A reply stored under the cellular URL counts too, on Wi-Fi.
     kit::Settings::shared().set(kit::Settings::kApiHostCellular, "localhost:" + std::to_string(server.port()));
     const std::string cellular = "http://localhost:" + std::to_string(server.port()) + kSearch + "?cd=101029001&order=average&s=0&l=10";
     ASSERT_TRUE(kit::DiskCache::shared().storeData(key(cellular), feed(0, 2, 2)));
@@ -189,7 +199,7 @@ TEST_F(ShopListTest, CachedReplyIsShownBeforeTheNetworkIsAsked) {
     search(byCellular, "", "2");
     ASSERT_TRUE(settle(byCellular));
     EXPECT_EQ(byCellular->restaurants().size(), 2u);
-    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.requestCount(), 2u);
 }
 
 TEST_F(ShopListTest, CachedReplyTakesRecordsOnlyWhenTheResultIsSuccess) {
@@ -315,6 +325,20 @@ TEST_F(ShopListTest, NoNetworkWithoutCacheAlertsAndKeepsTheList) {
     EXPECT_FALSE(fresh->spinner()->isAnimating());
     EXPECT_TRUE(fresh->noticeLabel()->isHidden());
     EXPECT_EQ(kit::Application::shared().alertHistory().size(), 2u);
+
+    // Offline while a page was still coming: the replaced request never reports, so the list
+    // must not stay busy (a load-more would be refused for good).
+    setNetwork("wifi");
+    server.handle("GET", kSearch, pages(25, 0.3));
+    auto busy = open();
+    search(busy, "慢");
+    EXPECT_TRUE(busy->isLoading());
+    setNetwork("none");
+    search(busy, "另一个");
+    EXPECT_FALSE(busy->isLoading());
+    EXPECT_FALSE(busy->spinner()->isAnimating());
+    kit::RunLoop::main().runFor(std::chrono::milliseconds(500));
+    EXPECT_TRUE(busy->restaurants().empty());
 }
 
 TEST_F(ShopListTest, RepliesOfAnEarlierQueryNeverLand) {

@@ -289,6 +289,24 @@ void FirstBatchOfSix(benchmark::State& state) {
     state.SetLabel(std::to_string(body.size() / 1024) + " KiB reply");
 }
 
+// Prints how far the streaming reader is from the bare SAX parse of the same bytes.
+class FloorRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    void printRatio() const {
+        const auto ours = times_.find("StreamingReader"), floor = times_.find("LibxmlSaxFloor");
+        if (ours != times_.end() && floor != times_.end() && floor->second > 0)
+            std::printf("\nstreaming reader / bare SAX parse: %.2f\n", ours->second / floor->second);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
 }  // namespace
 
 BENCHMARK(StreamingReader)->Unit(benchmark::kMillisecond);
@@ -301,7 +319,9 @@ int main(int argc, char** argv) {
     xmlInitParser();
     kit::Log::setLevel(kit::Log::Level::Warning);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    FloorRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio();
     benchmark::Shutdown();
     return 0;
 }

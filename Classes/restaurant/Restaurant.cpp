@@ -28,22 +28,6 @@ const std::array<ArchivedField, 23> kArchived = {{
     {"seat", &Restaurant::seat},
 }};
 
-const std::array<std::pair<std::string_view, OptText Restaurant::*>, 26> kFeedElements = {{
-    {"id", &Restaurant::shopID},         {"title", &Restaurant::title},
-    {"discount", &Restaurant::discount}, {"address", &Restaurant::address},
-    {"vouch", &Restaurant::vouch},       {"average", &Restaurant::average},
-    {"location", &Restaurant::location}, {"star", &Restaurant::star},
-    {"dish", &Restaurant::dish},         {"card", &Restaurant::card},
-    {"area", &Restaurant::area},         {"maindish", &Restaurant::maindish},
-    {"tel", &Restaurant::tel},           {"recomment", &Restaurant::recomment},
-    {"intro", &Restaurant::intro},       {"comment", &Restaurant::comment},
-    {"blog-cnt", &Restaurant::blogCnt},  {"pepsi", &Restaurant::pepsi},
-    {"distance", &Restaurant::distance}, {"service", &Restaurant::service},
-    {"produce", &Restaurant::produce},   {"traffic", &Restaurant::traffic},
-    {"park", &Restaurant::park},         {"shop-hours", &Restaurant::hours},
-    {"seat", &Restaurant::seat},         {"up-down", &Restaurant::upDown},
-}};
-
 void appendUtf8(std::string& out, unsigned cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -136,8 +120,52 @@ std::shared_ptr<Restaurant> Restaurant::createWithCoder(const kit::Value& archiv
 }
 
 OptText Restaurant::*Restaurant::fieldForFeedElement(std::string_view element) {
-    for (const auto& [name, field] : kFeedElements) {
-        if (name == element) return field;
+    // Asked for every element of every feed: by length first, then a compare or two.
+    switch (element.size()) {
+    case 2:
+        if (element == "id") return &Restaurant::shopID;
+        break;
+    case 3:
+        if (element == "tel") return &Restaurant::tel;
+        break;
+    case 4:
+        if (element == "star") return &Restaurant::star;
+        if (element == "dish") return &Restaurant::dish;
+        if (element == "card") return &Restaurant::card;
+        if (element == "area") return &Restaurant::area;
+        if (element == "park") return &Restaurant::park;
+        if (element == "seat") return &Restaurant::seat;
+        break;
+    case 5:
+        if (element == "title") return &Restaurant::title;
+        if (element == "vouch") return &Restaurant::vouch;
+        if (element == "pepsi") return &Restaurant::pepsi;
+        if (element == "intro") return &Restaurant::intro;
+        break;
+    case 7:
+        if (element == "address") return &Restaurant::address;
+        if (element == "average") return &Restaurant::average;
+        if (element == "comment") return &Restaurant::comment;
+        if (element == "service") return &Restaurant::service;
+        if (element == "produce") return &Restaurant::produce;
+        if (element == "traffic") return &Restaurant::traffic;
+        if (element == "up-down") return &Restaurant::upDown;
+        break;
+    case 8:
+        if (element == "discount") return &Restaurant::discount;
+        if (element == "location") return &Restaurant::location;
+        if (element == "maindish") return &Restaurant::maindish;
+        if (element == "distance") return &Restaurant::distance;
+        if (element == "blog-cnt") return &Restaurant::blogCnt;
+        break;
+    case 9:
+        if (element == "recomment") return &Restaurant::recomment;
+        break;
+    case 10:
+        if (element == "shop-hours") return &Restaurant::hours;
+        break;
+    default:
+        break;
     }
     return nullptr;
 }

@@ -28,38 +28,41 @@ struct RestaurantFeedStream::Impl {
     // The collected text as UTF-8 (absent when it is not); reading empties the buffer.
     std::optional<std::string> currentString() {
         std::optional<std::string> out;
-        if (kit::text::isValidUtf8(characterBuffer)) out = std::move(characterBuffer);
+        // Copied, so that the buffer keeps its room for the next element.
+        if (kit::text::isValidUtf8(characterBuffer)) out = characterBuffer;
         characterBuffer.clear();
         return out;
     }
 
     static Impl* of(void* ctx) { return static_cast<Impl*>(ctx); }
 
-    // Every feed element but "up-down", which only the ranking screens read.
-    static bool isReadField(const char* name) {
-        return std::strcmp(name, "up-down") != 0 && Restaurant::fieldForFeedElement(name) != nullptr;
+    // The field an element fills: every feed element but "up-down", which only the ranking
+    // screens read.
+    static OptText Restaurant::*readField(std::string_view name) {
+        OptText Restaurant::*field = Restaurant::fieldForFeedElement(name);
+        return field == &Restaurant::upDown ? nullptr : field;
     }
 
     static void startElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int,
                              const xmlChar**, int, int, const xmlChar**) {
         Impl* s = of(ctx);
-        const char* name = reinterpret_cast<const char*>(localname);
-        if (!prefix && std::strcmp(name, "total") == 0) {
+        const std::string_view name(reinterpret_cast<const char*>(localname));
+        if (!prefix && name == "total") {
             s->parsingTotal = true;
             s->parsingARestaurant = false;
             s->storingCharacters = true;
-        } else if (!prefix && std::strcmp(name, "restaurant") == 0) {
+        } else if (!prefix && name == "restaurant") {
             s->currentRestaurant = Restaurant::create();
             s->parsingARestaurant = true;
             s->parsingTotal = false;
-        } else if (s->parsingARestaurant && !prefix && isReadField(name)) {
+        } else if (s->parsingARestaurant && !prefix && readField(name)) {
             s->storingCharacters = true;
         }
     }
 
     static void endElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*) {
         Impl* s = of(ctx);
-        const char* name = reinterpret_cast<const char*>(localname);
+        const std::string_view name(reinterpret_cast<const char*>(localname));
         if (s->parsingTotal) {
             s->total = s->currentString();
             s->storingCharacters = false;
@@ -69,15 +72,15 @@ struct RestaurantFeedStream::Impl {
         if (!s->parsingARestaurant) return;
         if (prefix) {
             s->storingCharacters = false;
-        } else if (std::strcmp(name, "restaurant") == 0) {
+        } else if (name == "restaurant") {
             if (s->currentRestaurant && s->handlers.onRecord) s->handlers.onRecord(std::move(s->currentRestaurant));
             s->currentRestaurant.reset();
             s->parsingARestaurant = false;
             s->storingCharacters = false;
-        } else if (isReadField(name)) {
+        } else if (OptText Restaurant::*field = readField(name)) {
             if (s->currentRestaurant) {
-                (*s->currentRestaurant).*(Restaurant::fieldForFeedElement(name)) = s->currentString();
-                if (std::strcmp(name, "title") == 0) s->currentRestaurant->replaceTitle();
+                (*s->currentRestaurant).*field = s->currentString();
+                if (field == &Restaurant::title) s->currentRestaurant->replaceTitle();
             }
             s->storingCharacters = false;
         } else {

@@ -1,8 +1,8 @@
 #include "Classes/restaurant/CityScreens.h"
 
+#include "Classes/shell/UserLocationManager.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Device.h"
-#include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -79,10 +79,7 @@ kit::ViewPtr makeHeader(const std::string& title, double height, double labelY) 
 }
 
 void saveChosenCity(const std::string& key, const std::string& name) {
-    if (key.empty() || name.empty()) return;
-    auto& defaults = kit::UserDefaults::standard();
-    defaults.setArray("CurrentCity", kit::ValueArray{kit::Value(key), kit::Value(name)});
-    defaults.synchronize();
+    UserLocationManager::sharedInstance()->saveCurrentCity(key, name);
 }
 
 }  // namespace citylist

@@ -28,7 +28,7 @@ kit::TableViewCellPtr makeCell(kit::TableView* table, const std::string& text);
 // A section header: a view of `height` points with the title in a label at (20, labelY).
 kit::ViewPtr makeHeader(const std::string& title, double height, double labelY);
 
-// Saves the chosen city as the user default "CurrentCity" ([key, name]) when both are set.
+// Saves the chosen city through the city service ("CurrentCity", [key, name]).
 void saveChosenCity(const std::string& key, const std::string& name);
 
 }  // namespace citylist

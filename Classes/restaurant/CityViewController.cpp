@@ -133,12 +133,26 @@ void CityViewController::loadHotCities() {
 
 void CityViewController::locate() {
     stopLocating();
+    if (!kit::LocationManager::locationServicesEnabled()) {
+        kit::AlertView::create("请先打开定位服务", "", {}, std::string("确定"))->show();
+        return;
+    }
+    locationManager = kit::LocationManager::create();
+    locationManager->setDelegate(std::dynamic_pointer_cast<kit::LocationManagerDelegate>(selfController()));
+    locationManager->setDesiredAccuracy(kit::LocationManager::kAccuracyBest);
+    locationManager->startUpdatingLocation();
 }
 
-void CityViewController::stopLocating() {}
+void CityViewController::stopLocating() {
+    if (!locationManager) return;
+    locationManager->setDelegate({});
+    locationManager->stopUpdatingLocation();
+    locationManager.reset();
+}
 
-void CityViewController::locationManagerDidUpdateToLocation(const kit::Location& fix) {
-    stopLocating();
+void CityViewController::locationManagerDidUpdateToLocation(kit::LocationManager* manager, const kit::Location& fix,
+                                                            const std::optional<kit::Location>&) {
+    if (manager) manager->stopUpdatingLocation();
     char lat[64];
     char lon[64];
     std::snprintf(lat, sizeof lat, "%f", fix.latitude);
@@ -153,9 +167,8 @@ void CityViewController::locationManagerDidUpdateToLocation(const kit::Location&
     currentParser->getCityWithLatitude(lat, lon);
 }
 
-void CityViewController::locationManagerDidFailWithError(const std::string& localizedDescription) {
-    stopLocating();
-    kit::AlertView::create("无法定位您所在的城市", localizedDescription, {}, std::string("确定"))->show();
+void CityViewController::locationManagerDidFailWithError(kit::LocationManager*, const kit::LocationError& error) {
+    kit::AlertView::create("无法定位您所在的城市", error.localizedDescription, {}, std::string("确定"))->show();
 }
 
 // --- GPS-city reader

@@ -9,6 +9,7 @@
 #include "Classes/restaurant/CitySelectDelegate.h"
 #include "Classes/restaurant/LibXMLParser.h"
 #include "Classes/restaurant/Location.h"
+#include "kit/location/LocationManager.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
@@ -16,14 +17,11 @@
 class CityXMLParser;
 class CurrentCityXMLParser;
 
-namespace kit {
-struct Location;
-}
-
 class CityViewController : public kit::ViewController,
                            public kit::TableViewDataSource,
                            public kit::TableViewDelegate,
                            public kit::SearchBarDelegate,
+                           public kit::LocationManagerDelegate,
                            public LibXMLParserDelegate {
 public:
     static constexpr const char* kTitle = "城市列表";
@@ -49,10 +47,11 @@ public:
     void getCity();
     void goBack();
 
-    // Locating the device and its city.
+    // Locating the device and its city: the first fix goes to the GPS-city reader.
     void locate();
-    void locationManagerDidUpdateToLocation(const kit::Location& fix);
-    void locationManagerDidFailWithError(const std::string& localizedDescription);
+    void locationManagerDidUpdateToLocation(kit::LocationManager*, const kit::Location& fix,
+                                            const std::optional<kit::Location>& old) override;
+    void locationManagerDidFailWithError(kit::LocationManager*, const kit::LocationError& error) override;
 
     // The search text changed (also the search bar's own report).
     void searchTextChanged(const std::string& text);
@@ -97,6 +96,7 @@ public:
 
     std::shared_ptr<CityXMLParser> parser;
     std::shared_ptr<CurrentCityXMLParser> currentParser;
+    std::shared_ptr<kit::LocationManager> locationManager;
     std::shared_ptr<kit::SearchBar> searchBar;
     std::shared_ptr<kit::TableView> table;
 

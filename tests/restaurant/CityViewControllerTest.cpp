@@ -15,6 +15,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/location/LocationManager.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
@@ -58,6 +59,8 @@ protected:
 
     void SetUp() override {
         driver = std::make_unique<razoz::test::ScreenDriver>();
+        kit::LocationSimulator::shared().reset();
+        kit::LocationSimulator::shared().setMode(kit::LocationSimulator::Mode::Silent);
         kit::Settings::shared().set(kit::Settings::kApiHostCellular, server.hostAndPort());
         kit::Settings::shared().set(kit::Settings::kApiHostWifi, server.hostAndPort());
         // The catalogue as the launch leaves it: the bundle's copy in Documents.
@@ -69,7 +72,10 @@ protected:
         ASSERT_TRUE(app->db->open(kit::Database::OpenMode::ReadOnly));
         kit::Application::shared().setDelegate(app);
     }
-    void TearDown() override { driver.reset(); }
+    void TearDown() override {
+        driver.reset();
+        kit::LocationSimulator::shared().reset();
+    }
 
     // The city list as the first launch shows it: root of its own navigation, nobody presents it.
     std::shared_ptr<CityViewController> firstLaunchList() {
@@ -282,23 +288,29 @@ TEST_F(CityListTest, GpsRowShowsTheCityFoundAndTakesIt) {
         {"not XML", CannedReply::text("oops"), CityViewController::kLocating, false},
         {"server error", CannedReply::text("oops", 500), CityViewController::kLocating, false},
     };
+    kit::Location fix;
+    fix.latitude = 23.129;
+    fix.longitude = 113.264;
+    fix.horizontalAccuracy = 50;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         app->gpsCityKey.clear();
         app->gpsCityName.clear();
         server.route("GET", kGpsPath, c.reply);
+        const size_t before = server.requestCount(kGpsPath);
         auto list = firstLaunchList();
         // Before a city was found the GPS row does nothing.
         select(*list->table, 0, 0);
         EXPECT_EQ(recorder->selected, 0);
+        EXPECT_EQ(rowText(*list->table, 0, 0), CityViewController::kLocating);
 
-        const size_t before = server.requestCount(kGpsPath);
-        kit::Location fix;
-        fix.latitude = 23.129;
-        fix.longitude = 113.264;
-        list->locationManagerDidUpdateToLocation(fix);
-        ASSERT_TRUE(driver->pumpUntil([&] { return server.requestCount(kGpsPath) > before && !kit::Application::shared().isNetworkActivityIndicatorVisible(); }));
+        kit::LocationSimulator::shared().deliver(fix);
+        ASSERT_TRUE(driver->pumpUntil([&] {
+            return server.requestCount(kGpsPath) > before && !kit::Application::shared().isNetworkActivityIndicatorVisible();
+        }));
         driver->pump();
+        // One fix is enough: the locator stopped.
+        EXPECT_EQ(kit::LocationSimulator::shared().updatingCount(), 0u);
         EXPECT_EQ(server.lastRequest()->query, "lat=23.129000&long=113.264000");
         EXPECT_EQ(list->gpsString, c.row);
         EXPECT_EQ(rowText(*list->table, 0, 0), c.row);
@@ -316,6 +328,26 @@ TEST_F(CityListTest, GpsRowShowsTheCityFoundAndTakesIt) {
         recorder->selected = 0;
         app->currentCity.clear();
     }
+}
+
+TEST_F(CityListTest, LocatingFailuresAlertAndKeepTheRow) {
+    kit::LocationSimulator::shared().setServicesEnabled(false);
+    auto list = firstLaunchList();
+    auto alert = driver->alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "请先打开定位服务");
+    EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"确定"});
+    EXPECT_EQ(kit::LocationSimulator::shared().updatingCount(), 0u);
+    driver->pressAlertButton("确定");
+
+    kit::LocationSimulator::shared().setServicesEnabled(true);
+    list = firstLaunchList();
+    ASSERT_EQ(kit::LocationSimulator::shared().updatingCount(), 1u);
+    kit::LocationSimulator::shared().fail(kit::LocationError::Denied);
+    ASSERT_TRUE(driver->pumpUntil([&] { return driver->alert() != nullptr; }));
+    EXPECT_EQ(driver->alert()->title(), "无法定位您所在的城市");
+    EXPECT_EQ(rowText(*list->table, 0, 0), CityViewController::kLocating);
+    EXPECT_EQ(server.requestCount(kGpsPath), 0u);
 }
 
 TEST_F(CityListTest, KnownGpsCityIsShownWithoutLocating) {

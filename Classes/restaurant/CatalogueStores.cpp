@@ -19,6 +19,14 @@ kit::ResultSet query(kit::Database* db, std::string_view sql, const std::vector<
 
 }  // namespace
 
+std::string BaseDao::setTable(std::string_view pattern) const {
+    const std::string name = table();
+    if (name.empty()) return {};
+    std::string sql(pattern);
+    if (auto at = sql.find("%@"); at != std::string::npos) sql.replace(at, 2, name);
+    return sql;
+}
+
 std::vector<TbLocation> TbLocationDao::children(const std::string& parentKey) const {
     std::vector<TbLocation> out;
     auto rs = query(db.get(), "SELECT * FROM fd_location WHERE parentId=?", {kit::SqlValue(parentKey)});
@@ -38,7 +46,7 @@ std::vector<TbLocation> TbLocationDao::allArea(const std::string& districtKey) c
 
 std::vector<TbLocation> TbCityDao::allCity() const {
     std::vector<TbLocation> out;
-    auto rs = query(db.get(), "SELECT * FROM fd_city");
+    auto rs = query(db.get(), setTable("SELECT * FROM %@"));
     while (rs.next()) out.push_back(TbLocation::withKeyAndName(rs.text("keyId"), rs.text("name")));
     return out;
 }
@@ -57,7 +65,7 @@ std::vector<PickItem> TbCityDao::pickerItemsOfSubject() {
 
 std::vector<TbDish> TbDishDao::allDish() const {
     std::vector<TbDish> out;
-    auto rs = query(db.get(), "SELECT * FROM fd_dish");
+    auto rs = query(db.get(), setTable("SELECT * FROM %@"));
     while (rs.next()) out.push_back(TbDish::withIdAndName(rs.text("dishId"), rs.text("name")));
     return out;
 }

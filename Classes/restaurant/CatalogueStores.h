@@ -4,6 +4,7 @@
 // fixed here; callers pass values only. A failed query gives an empty list.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "Classes/restaurant/Location.h"
 
@@ -40,6 +41,8 @@ public:
     virtual ~BaseDao() = default;
     // The subclass's table, for the fixed statements.
     virtual std::string table() const { return {}; }
+    // The statement of a fixed pattern with "%@" standing for the table; empty for the base.
+    std::string setTable(std::string_view pattern) const;
 
 protected:
     std::shared_ptr<kit::Database> db;

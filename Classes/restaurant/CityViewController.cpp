@@ -174,13 +174,17 @@ void CityViewController::locationManagerDidFailWithError(kit::LocationManager*, 
 // --- GPS-city reader
 
 void CityViewController::parserDidParseItems(LibXMLParser* p, const std::vector<std::any>& items) {
-    if (p != currentParser.get()) return;
-    currentCitys.clear();
-    for (auto& city : LibXMLParser::itemsOf<City>(items)) currentCitys.push_back(city);
+    if (!p) return;
+    if (p->identify == "localCity") {
+        for (auto& city : LibXMLParser::itemsOf<City>(items)) citys.push_back(city);
+    } else if (p->identify == "currentCity" && p == currentParser.get()) {
+        currentCitys.clear();
+        for (auto& city : LibXMLParser::itemsOf<City>(items)) currentCitys.push_back(city);
+    }
 }
 
 void CityViewController::parserDidEndParsingData(LibXMLParser* p) {
-    if (p != currentParser.get()) return;
+    if (!p || p->identify != "currentCity" || p != currentParser.get()) return;
     if (!currentCitys.empty()) {
         const auto& first = currentCitys.front();
         const std::string key = first->key.value_or("");

@@ -1,6 +1,13 @@
 #include "Classes/widgets/VexaUtils.h"
 
+#include <algorithm>
+#include <numbers>
+
+#include "Classes/widgets/ImageHelper.h"
 #include "Classes/widgets/StringHelper.h"
+#include "kit/foundation/Log.h"
+#include "kit/graphics/BitmapContext.h"
+#include "kit/graphics/ImageContext.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 
@@ -42,4 +49,53 @@ std::string VexaUtils::tokenOfCancelPush(std::string_view pushToken, std::string
 
 std::string VexaUtils::tokenOfDeleteStatus(std::string_view uid, std::string_view bid) {
     return RequestToken({uid, bid});
+}
+
+kit::ImagePtr VexaUtils::rotateImage(const kit::ImagePtr& image) {
+    if (!image) return nullptr;
+    return ImageHelper::scaleAndRotateImage(image, std::max(image->pixelWidth(), image->pixelHeight()), false);
+}
+
+kit::ImagePtr VexaUtils::rotateImage(const kit::ImagePtr& image, int type) {
+    if (!image) return nullptr;
+    if (type < 1 || type > 8) {
+        kit::Log::error("VexaUtils: Invalid image orientation " + std::to_string(type));
+        return nullptr;
+    }
+    using kit::AffineTransform;
+    const double w = image->pixelWidth(), h = image->pixelHeight();
+    const double pi = std::numbers::pi;
+    // Steps in the order they apply to the picture.
+    AffineTransform t;
+    switch (type) {
+        case 2: t = AffineTransform::scale(-1, 1).concat(AffineTransform::translation(w, 0)); break;
+        case 3: t = AffineTransform::rotation(pi).concat(AffineTransform::translation(w, h)); break;
+        case 4: t = AffineTransform::scale(1, -1).concat(AffineTransform::translation(0, h)); break;
+        case 5:
+            t = AffineTransform::rotation(3 * pi / 2)
+                    .concat(AffineTransform::scale(-1, 1))
+                    .concat(AffineTransform::translation(h, w));
+            break;
+        case 6: t = AffineTransform::rotation(3 * pi / 2).concat(AffineTransform::translation(0, w)); break;
+        case 7: t = AffineTransform::rotation(pi / 2).concat(AffineTransform::scale(-1, 1)); break;
+        case 8: t = AffineTransform::rotation(pi / 2).concat(AffineTransform::translation(h, 0)); break;
+        default: break;
+    }
+    const kit::Size canvas = type >= 5 ? kit::Size{h, w} : kit::Size{w, h};
+    kit::ImageContextScope scope(canvas, false, 1.0);
+    kit::BitmapContext* ctx = scope.context();
+    if (!ctx) return nullptr;
+    // Back to a bottom-left origin, chosen by the picture's own orientation. The move is by
+    // the canvas's side, so every number fills its canvas whatever the picture's shape.
+    const auto own = image->orientation();
+    if (own == kit::ImageOrientation::Left || own == kit::ImageOrientation::Right) {
+        ctx->scaleCTM(-1, 1);
+        ctx->translateCTM(-canvas.width, 0);
+    } else {
+        ctx->scaleCTM(1, -1);
+        ctx->translateCTM(0, -canvas.height);
+    }
+    ctx->concatCTM(t);
+    ctx->drawImage(kit::Rect(0, 0, w, h), image);
+    return scope.image();
 }

@@ -29,4 +29,11 @@ public:
     static std::string tokenOfCancelPush(std::string_view pushToken, std::string_view cid);
     // Author's user id, then post id.
     static std::string tokenOfDeleteStatus(std::string_view uid, std::string_view bid);
+
+    // Redrawn upright at full pixel size.
+    static kit::ImagePtr rotateImage(const kit::ImagePtr& image);
+    // Redrawn at full pixel size with the turn or mirror that the number 1..8 selects instead
+    // of the picture's own orientation (5..8 swap width and height); nullptr for any other
+    // number.
+    static kit::ImagePtr rotateImage(const kit::ImagePtr& image, int type);
 };

@@ -66,3 +66,59 @@ TEST_F(VexaUtilsTest, SaltComesFromTheSettings) {
     EXPECT_NE(VexaUtils::tokenOfRegister("a", "b"), before);
     EXPECT_EQ(VexaUtils::tokenOfRegister("a", "b"), StringHelper::md5("abother"));
 }
+
+namespace {
+
+// A 3 x 2 picture whose pixels are numbered 1..6 in their red byte, row by row from the top.
+kit::ImagePtr numbered(kit::ImageOrientation orientation = kit::ImageOrientation::Up) {
+    std::vector<uint8_t> px;
+    for (int i = 1; i <= 6; ++i) px.insert(px.end(), {uint8_t(i * 40), 0, 0, 255});
+    return kit::Image::createRGBA(3, 2, px)->withScaleAndOrientation(1, orientation);
+}
+
+// The red bytes row by row, as pixel numbers.
+std::vector<int> numbers(const kit::ImagePtr& image) {
+    std::vector<int> out;
+    auto bytes = image->rgbaPremultipliedBytes();
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4) out.push_back((bytes[i] + 20) / 40);
+    return out;
+}
+
+}  // namespace
+
+TEST(VexaUtilsRotateTest, EachNumberTurnsOrMirrorsTheWholePicture) {
+    // 1 2 3
+    // 4 5 6
+    struct {
+        int type;
+        int width;
+        std::vector<int> expected;
+    } cases[] = {
+        {1, 3, {1, 2, 3, 4, 5, 6}},
+        {2, 3, {3, 2, 1, 6, 5, 4}},
+        {3, 3, {6, 5, 4, 3, 2, 1}},
+        {4, 3, {4, 5, 6, 1, 2, 3}},
+        {5, 2, {1, 4, 2, 5, 3, 6}},
+        {6, 2, {4, 1, 5, 2, 6, 3}},
+        {7, 2, {6, 3, 5, 2, 4, 1}},
+        {8, 2, {3, 6, 2, 5, 1, 4}},
+    };
+    for (const auto& c : cases) {
+        auto out = VexaUtils::rotateImage(numbered(), c.type);
+        ASSERT_TRUE(out) << c.type;
+        EXPECT_EQ(out->pixelWidth(), c.width) << c.type;
+        EXPECT_EQ(numbers(out), c.expected) << c.type;
+    }
+    for (int bad : {0, 9, -1}) EXPECT_FALSE(VexaUtils::rotateImage(numbered(), bad));
+    EXPECT_FALSE(VexaUtils::rotateImage(nullptr, 1));
+}
+
+TEST(VexaUtilsRotateTest, UprightRedrawKeepsFullSize) {
+    auto out = VexaUtils::rotateImage(numbered(kit::ImageOrientation::Right));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->orientation(), kit::ImageOrientation::Up);
+    EXPECT_EQ(out->pixelWidth(), 2);
+    EXPECT_EQ(out->pixelHeight(), 3);
+    auto big = kit::Image::createRGBA(1200, 900, std::vector<uint8_t>(1200 * 900 * 4, 255));
+    EXPECT_EQ(VexaUtils::rotateImage(big)->pixelWidth(), 1200);
+}

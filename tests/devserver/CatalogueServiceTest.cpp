@@ -302,9 +302,12 @@ TEST_F(CatalogueServiceTest, CityByGpsNamesTheNearestCityInAddress) {
     }
 }
 
-TEST_F(CatalogueServiceTest, CityListHasEveryCity) {
-    ReplyXml xml(get("/dedide/dodoziva/food_iphone/city.php").body);
-    EXPECT_EQ(xml.texts("//xml/city/name"), (std::vector<std::string>{"北京", "上海", "广州"}));
+TEST_F(CatalogueServiceTest, CityListsHaveEveryCity) {
+    for (const char* path : {"/dedide/dodoziva/food_iphone/city.php", "/dedide/dodoziva/API/tam_sel/restaurant/get_all_city.xml"}) {
+        ReplyXml xml(get(path).body);
+        EXPECT_EQ(xml.texts("//xml/city/key"), (std::vector<std::string>{"101001001", "101003001", "101029001"})) << path;
+        EXPECT_EQ(xml.texts("//xml/city/name"), (std::vector<std::string>{"北京", "上海", "广州"})) << path;
+    }
 }
 
 TEST_F(CatalogueServiceTest, BadRequestsGetAClearStatusAndNoFeed) {

@@ -262,6 +262,7 @@ CatalogueService::CatalogueService(DemoData data) : data_(std::move(data)) {
         {f + "circle.php", Encoding::Utf8, &CatalogueService::circles},
         {f + "getCityByGPS.php", Encoding::Utf8, &CatalogueService::cityByGps},
         {f + "city.php", Encoding::Utf8, &CatalogueService::cityList},
+        {std::string(kTamSel) + "restaurant/get_all_city.xml", Encoding::Utf8, &CatalogueService::cityList},
     };
 }
 

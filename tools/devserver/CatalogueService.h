@@ -1,7 +1,7 @@
 #pragma once
 // The community service's catalogue endpoints over the demo data: restaurant search,
 // full-text search, hot information, districts and areas, business areas, dishes, nearby
-// by GPS, city by GPS and the city list. Answers a request target ("/path?query", the
+// by GPS, city by GPS and the city lists. Answers a request target ("/path?query", the
 // query as sent) with a status and an XML body; no sockets here.
 #include <optional>
 #include <string>
@@ -39,6 +39,7 @@ class CatalogueService {
 public:
     static constexpr const char* kMobileApi = "/dedide/dodoziva/MobileAPI/FoodSearch/";
     static constexpr const char* kFoodIphone = "/dedide/dodoziva/food_iphone/";
+    static constexpr const char* kTamSel = "/dedide/dodoziva/API/tam_sel/";
     // Rows per page when "l" is absent, and the most one page gives.
     static constexpr size_t kDefaultPage = 10;
     static constexpr size_t kMaxPage = 1000;

@@ -1,5 +1,6 @@
 #include "tools/devserver/DemoGenerator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -67,6 +68,7 @@ struct CuisineWords {
 struct CityWords {
     double latitude = 0, longitude = 0;
     std::string tel;
+    std::vector<std::string> local;  // cuisine ids the city is known for
 };
 
 struct Words {
@@ -128,8 +130,9 @@ std::optional<Words> parseWords(const std::string& text, std::string& why) {
             why = "words: city " + key + " needs lat and long";
             return std::nullopt;
         }
-        CityWords c{p.first, p.second, ""};
+        CityWords c{p.first, p.second, "", {}};
         if (auto t = j.find("tel"); t != j.end() && t->is_string()) c.tel = t->get<std::string>();
+        if (j.contains("local") && !textList(j, "local", c.local, why)) return std::nullopt;
         w.cities[key] = c;
     }
     for (auto [name, places] : {std::pair{"districts", &w.districts}, std::pair{"areas", &w.areas}}) {
@@ -277,6 +280,9 @@ std::optional<DemoData> generateDemoData(const std::string& catalogueSql, const 
             return fail();
         }
         Random rng(seedOf(cityKey));
+        std::vector<std::string> local;
+        for (const auto& id : cityWords->second.local)
+            if (std::find(cuisineIds.begin(), cuisineIds.end(), id) != cuisineIds.end()) local.push_back(id);
 
         std::vector<Spot> spots;
         bool hasDistricts = false;
@@ -322,7 +328,7 @@ std::optional<DemoData> generateDemoData(const std::string& catalogueSql, const 
             r.city = cityKey;
             r.placeKey = spot.key;
             r.area = spot.name;
-            r.cuisineId = rng.pick(cuisineIds);
+            r.cuisineId = !local.empty() && rng.chance(35) ? rng.pick(local) : rng.pick(cuisineIds);
             std::string title;
             if (hasDistricts && i == 7 && !westernId.empty()) {
                 r.cuisineId = westernId;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VexaImage/blur/VexaBlur.h"
+#include "VexaImage/mempool/VexaScratch.h"
 
 namespace vexa {
 
@@ -66,7 +67,7 @@ inline uint8_t quotientSmall(int32_t sum, int32_t norm) {
 // weights are symmetric, so taps at equal distance share one product.
 template <typename Acc>
 void separablePasses(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelMask mask, const std::vector<int>& w,
-                     int radius, std::vector<uint8_t>& temp) {
+                     int radius, uint8_t* temp) {
     int64_t total64 = 0;
     for (int v : w) total64 += v;
     const Acc total = static_cast<Acc>(total64);
@@ -202,10 +203,11 @@ int separableBlur(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelMask
         const std::vector<int> w = gaussWeights(sigma, radius);
         int64_t total = 0;
         for (int v : w) total += v;
-        std::vector<uint8_t> temp(static_cast<size_t>(x1 - x0) * (y1 - y0) * 4);
+        Scratch temp(static_cast<size_t>(x1 - x0) * (y1 - y0) * 4);
+        if (!temp) return 0;
         // 32-bit sums whenever the largest one fits.
-        if (total * 255 * 2 <= INT32_MAX) separablePasses<int32_t>(image, x0, y0, x1, y1, mask, w, radius, temp);
-        else separablePasses<int64_t>(image, x0, y0, x1, y1, mask, w, radius, temp);
+        if (total * 255 * 2 <= INT32_MAX) separablePasses<int32_t>(image, x0, y0, x1, y1, mask, w, radius, temp.data());
+        else separablePasses<int64_t>(image, x0, y0, x1, y1, mask, w, radius, temp.data());
     } catch (const std::bad_alloc&) {
         return 0;
     } catch (const std::length_error&) {

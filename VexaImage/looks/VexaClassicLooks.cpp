@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "VexaImage/VexaKernels.h"
@@ -10,6 +11,7 @@
 #include "VexaImage/curves/VexaCurve.h"
 #include "VexaImage/looks/LookSteps.h"
 #include "VexaImage/looks/VexaLooks.h"
+#include "VexaImage/mempool/VexaScratch.h"
 #include "VexaImage/selective/VexaSelectiveColor.h"
 
 namespace vexa {
@@ -156,11 +158,25 @@ namespace {
 
 // Minimum of each run of 2r+1 values with the ends repeated (the erosion is separable).
 void minRun(const uint8_t* in, uint8_t* out, int n, int r) {
-    for (int i = 0; i < n; ++i) {
+    auto clipped = [&](int i) {
         uint8_t m = 255;
         for (int k = std::max(0, i - r); k <= std::min(n - 1, i + r); ++k) m = std::min(m, in[k]);
         out[i] = m;
+    };
+    if (n <= 2 * r) {
+        for (int i = 0; i < n; ++i) clipped(i);
+        return;
     }
+    for (int i = 0; i < r; ++i) clipped(i);
+    // Inside, one shifted pass per tap: the compiler vectorises these.
+    const int inner = n - 2 * r;
+    uint8_t* o = out + r;
+    std::copy_n(in, inner, o);
+    for (int k = 1; k <= 2 * r; ++k) {
+        const uint8_t* src = in + k;
+        for (int i = 0; i < inner; ++i) o[i] = std::min(o[i], src[i]);
+    }
+    for (int i = n - r; i < n; ++i) clipped(i);
 }
 
 }  // namespace
@@ -169,25 +185,33 @@ int filterSketch(_VexaImage* image, int radius) {
     if (!isRGBA32(image)) return 0;
     radius = clampInt(radius, 1, 10);
     const int w = image->nWidth, h = image->nHeight;
-    // Both copies exist before anything changes, so a failed copy leaves the photo alone.
-    ScopedImage grey;
-    if (cloneImage(grey.get(), image) == 0) return 0;
-    desaturate(grey.get(), 0);
-    ScopedImage dodgeBase;
-    if (cloneImage(dodgeBase.get(), grey.get()) == 0) return 0;
-    invertChannels(dodgeBase.get(), kChannelsAll);
+    const size_t width = static_cast<size_t>(w);
+    const size_t rowBytes = width * 4;
+    // One grey copy serves twice: its red bytes feed the erosion, then it is inverted into
+    // the dodge base. Both temporaries exist before anything changes, so a failure leaves
+    // the photo alone.
+    Scratch greyBytes(rowBytes * h);
+    Scratch erosion(width * h + width);
+    if (!greyBytes || !erosion) return 0;
+    _VexaImage grey{};
+    initImage(&grey, w, h, 32, greyBytes.data());
+    grey.nBytesPerRow = static_cast<int>(rowBytes);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(greyBytes.data() + y * rowBytes, image->pData + static_cast<size_t>(y) * image->nBytesPerRow, rowBytes);
+    desaturate(&grey, 0);
 
     // Grey erosion of the red bytes: along each row, then down the columns a whole row at
     // a time (edge rows repeated).
-    const size_t width = static_cast<size_t>(w);
-    std::vector<uint8_t> rows(width * h), line(width);
+    uint8_t* rows = erosion.data();
+    uint8_t* line = erosion.data() + width * h;
     for (int y = 0; y < h; ++y) {
-        const unsigned char* p = grey->pData + static_cast<size_t>(y) * grey->nBytesPerRow;
+        const unsigned char* p = greyBytes.data() + y * rowBytes;
         for (int x = 0; x < w; ++x) line[x] = p[x * 4];
-        minRun(line.data(), &rows[y * width], w, radius);
+        minRun(line, &rows[y * width], w, radius);
     }
+    invertChannels(&grey, kChannelsAll);
     for (int y = 0; y < h; ++y) {
-        std::copy_n(&rows[static_cast<size_t>(std::max(0, y - radius)) * width], width, line.begin());
+        std::copy_n(&rows[static_cast<size_t>(std::max(0, y - radius)) * width], width, line);
         for (int k = std::max(0, y - radius) + 1; k <= std::min(h - 1, y + radius); ++k) {
             const uint8_t* other = &rows[static_cast<size_t>(k) * width];
             for (size_t x = 0; x < width; ++x) line[x] = std::min(line[x], other[x]);
@@ -195,8 +219,8 @@ int filterSketch(_VexaImage* image, int radius) {
         unsigned char* p = image->pData + static_cast<size_t>(y) * image->nBytesPerRow;
         for (int x = 0; x < w; ++x) p[x * 4] = p[x * 4 + 1] = p[x * 4 + 2] = line[x];
     }
-    blendLayer(dodgeBase.get(), image, kChannelsAll, kBlendColorDodge, 255);
-    copyImagePixels(image, dodgeBase.get());
+    blendLayer(&grey, image, kChannelsAll, kBlendColorDodge, 255);
+    copyImagePixels(image, &grey);
     return 1;
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "VexaImage/VexaKernels.h"
+#include "VexaImage/blend/VexaBlend.h"
 #include "VexaImage/face/ImageFilter.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "VexaImage/looks/LookPictures.h"
@@ -140,6 +144,43 @@ TEST(Sketch, FlatGreyStaysFlat) {
     ASSERT_FALSE(out.empty());
     for (size_t i = 0; i < out.size(); i += 4) {
         ASSERT_EQ(Bytes(out.begin() + i, out.begin() + i + 4), Bytes(out.begin(), out.begin() + 4)) << i / 4;
+    }
+}
+
+TEST(Sketch, MatchesGreyErodeInvertAndDodgeStepByStep) {
+    // Noisy photos narrower and wider than the window, against the recipe done with the
+    // plain steps and a brute-force erosion.
+    const std::pair<int, int> sizes[] = {{3, 4}, {5, 2}, {23, 17}};
+    for (auto [w, h] : sizes) {
+        for (int radius : {1, 2, 3}) {
+            vexa::ScopedImage photo = vexa::ScopedImage::create(w, h);
+            unsigned state = 99u + static_cast<unsigned>(w * 7 + radius);
+            for (int i = 0; i < w * h * 4; ++i) {
+                state = state * 1664525u + 1013904223u;
+                photo->pData[i] = static_cast<unsigned char>(state >> 24);
+            }
+            vexa::ScopedImage grey = vexa::ScopedImage::create(w, h);
+            vexa::copyImagePixels(grey.get(), photo.get());
+            vexa::desaturate(grey.get(), 0);
+            vexa::ScopedImage layer = vexa::ScopedImage::create(w, h);
+            vexa::copyImagePixels(layer.get(), photo.get());
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    int m = 255;
+                    for (int yy = std::max(0, y - radius); yy <= std::min(h - 1, y + radius); ++yy)
+                        for (int xx = std::max(0, x - radius); xx <= std::min(w - 1, x + radius); ++xx)
+                            m = std::min(m, static_cast<int>(grey->pData[(yy * w + xx) * 4]));
+                    unsigned char* p = layer->pData + (y * w + x) * 4;
+                    p[0] = p[1] = p[2] = static_cast<unsigned char>(m);
+                }
+            }
+            vexa::invertChannels(grey.get(), vexa::kChannelsAll);
+            vexa::blendLayer(grey.get(), layer.get(), vexa::kChannelsAll, vexa::kBlendColorDodge, 255);
+
+            ASSERT_EQ(vexa::filterSketch(photo.get(), radius), 1);
+            EXPECT_EQ(Bytes(photo->pData, photo->pData + w * h * 4), Bytes(grey->pData, grey->pData + w * h * 4))
+                << w << " x " << h << " radius " << radius;
+        }
     }
 }
 

@@ -543,3 +543,27 @@ TEST_F(ShopListTest, FilterTabsRestartTheSearchWithTheChosenRows) {
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_EQ(vc->currentVouch(), "2");
 }
+
+TEST_F(ShopListTest, ListThatGoesIsReleasedAndItsLateReplyReachesNobody) {
+    server.handle("GET", kSearch, pages(12, 0.3));
+    auto root = std::make_shared<kit::ViewController>();
+    nav = driver.showInNavigation(root);
+    std::weak_ptr<ShopListViewController> weak;
+    {
+        auto vc = ShopListViewController::create();
+        weak = vc;
+        nav->pushViewController(vc, false);
+        driver.pump();
+        search(vc);
+        ASSERT_TRUE(vc->isLoading());
+    }
+    nav->popViewController(false);
+    driver.pump();
+    EXPECT_TRUE(weak.expired());
+    // The reply still arrives and is still stored; nothing else happens.
+    ASSERT_TRUE(driver.pumpUntil(
+        [&] { return kit::DiskCache::shared().contains(key(pageUrl("cd=101029001&order=&s=0&l=10"))); },
+        std::chrono::seconds(20)));
+    kit::RunLoop::main().runFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(kit::Application::shared().alertHistory().empty());
+}

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -413,15 +414,22 @@ int multiRadiusBlur(_VexaImage* image, const _VexaImage* guide, ChannelMask mask
 
 int unsharpMask(_VexaImage* image, ChannelMask mask, double sigma, double amount, double threshold) {
     if (!isRGBA32(image)) return 0;
-    ScopedImage blurred;
-    if (cloneImage(blurred.get(), image) == 0) return 0;
+    const size_t rowBytes = static_cast<size_t>(image->nWidth) * 4;
+    Scratch blurredBytes(rowBytes * static_cast<size_t>(image->nHeight));
+    if (!blurredBytes) return 0;
+    _VexaImage blurredRecord{};
+    initImage(&blurredRecord, image->nWidth, image->nHeight, 32, blurredBytes.data());
+    blurredRecord.nBytesPerRow = static_cast<int>(rowBytes);
+    for (int y = 0; y < image->nHeight; ++y)
+        std::memcpy(blurredBytes.data() + y * rowBytes, rowOf(image, y), rowBytes);
+    _VexaImage* const blurred = &blurredRecord;
     const int size = static_cast<int>(gaussKernelSize(0, sigma));
-    if (gaussianBlur(blurred.get(), mask, static_cast<float>(sigma), (size - 1) / 2) == 0) return 0;
+    if (gaussianBlur(blurred, mask, static_cast<float>(sigma), (size - 1) / 2) == 0) return 0;
     const int a = checkedInt(amount);
     const int t = checkedInt(threshold);
     for (int y = 0; y < image->nHeight; ++y) {
         unsigned char* p = rowOf(image, y);
-        const unsigned char* b = rowOf(blurred.get(), y);
+        const unsigned char* b = rowOf(blurred, y);
         for (int i = 0; i < image->nWidth * 4; ++i) {
             if (!channelOn(mask, i & 3)) continue;
             const int d = p[i] - b[i];

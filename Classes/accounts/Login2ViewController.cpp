@@ -4,7 +4,9 @@
 #include "kit/graphics/Color.h"
 #include "kit/ui/Label.h"
 
-Login2ViewController::Login2ViewController() : remember(kit::UserDefaults::standard().boolForKey("rememberPwd")) { setTitle(kTitle); }
+Login2ViewController::Login2ViewController() : remember(kit::UserDefaults::standard().boolForKey("rememberPwd")) {
+    setTitle(kTitle);
+}
 
 void Login2ViewController::viewDidLoad() {
     view()->setBackgroundColor(kit::Color::fromWords(254, 253, 248));

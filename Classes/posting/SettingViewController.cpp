@@ -12,6 +12,7 @@ void SettingViewController::viewDidLoad() {
     label->setTextAlignment(kit::TextAlignment::Center);
     label->setTag(900);
     view()->addSubview(label);
-    tableView = kit::View::make<kit::TableView>(kit::Rect{0, 44, view()->bounds().size.width, view()->bounds().size.height - 44});
+    const kit::Size size = view()->bounds().size;
+    tableView = kit::View::make<kit::TableView>(kit::Rect{0, 44, size.width, size.height - 44});
     view()->addSubview(tableView);
 }

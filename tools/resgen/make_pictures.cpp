@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,85 @@ std::vector<Disc> scatteredDiscs(int count, uint32_t seed) {
     return discs;
 }
 
+// Coverage (0..1) of a rounded rectangle at pixel centre (px, py), one pixel of anti-aliasing.
+float roundedRect(float px, float py, float x, float y, float w, float h, float r) {
+    const float cx = std::clamp(px, x + r, x + w - r), cy = std::clamp(py, y + r, y + h - r);
+    const float d = std::hypot(px - cx, py - cy) - r;
+    return clamp01(0.5f - d);
+}
+
+// Coverage of a disc.
+float disc(float px, float py, float cx, float cy, float r) { return clamp01(r + 0.5f - std::hypot(px - cx, py - cy)); }
+
+// Coverage of a heart of half-width r centred at (cx, cy), sampled 4 x 4 per pixel.
+float heart(float px, float py, float cx, float cy, float r) {
+    float inside = 0;
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            const float x = (px - 0.375f + i * 0.25f - cx) / r, y = -(py - 0.375f + j * 0.25f - cy) / r;
+            const float a = x * x + y * y - 1;
+            inside += a * a * a - x * x * y * y * y <= 0 ? 1.0f : 0.0f;
+        }
+    }
+    return inside / 16;
+}
+
+// A guide page at point size: a warm gradient, the page's figure, and the page dots.
+Recipe guidePage(int page, int width, int height) {
+    static const Color tops[] = {{255, 196, 120}, {250, 150, 140}, {255, 214, 150}};
+    static const Color bottoms[] = {{214, 70, 48}, {170, 60, 110}, {199, 44, 48}};
+    return [=](const Spot& s) {
+        const float px = s.x + 0.5f, py = s.y + 0.5f;
+        const float cx = width * 0.5f, cy = height * 0.38f, r = width * 0.22f;
+        Color c = mix(tops[page], bottoms[page], s.v);
+        const Color white{255, 255, 255};
+        if (page == 0) {  // a lens
+            c = mix(c, white, disc(px, py, cx, cy, r));
+            c = mix(c, {60, 52, 56}, disc(px, py, cx, cy, r * 0.78f));
+            c = mix(c, {90, 120, 170}, disc(px, py, cx, cy, r * 0.5f));
+            c = mix(c, white, 0.8f * disc(px, py, cx - r * 0.18f, cy - r * 0.18f, r * 0.12f));
+        } else if (page == 1) {  // three colour looks overlapping
+            const Color looks[] = {{255, 120, 90}, {255, 210, 90}, {120, 200, 170}};
+            for (int i = 0; i < 3; ++i) {
+                const float angle = -1.5708f + i * 2.0944f;
+                const float dx = std::cos(angle) * r * 0.45f, dy = std::sin(angle) * r * 0.45f;
+                c = mix(c, looks[i], 0.75f * disc(px, py, cx + dx, cy + dy, r * 0.62f));
+            }
+        } else {  // something loved
+            c = mix(c, white, heart(px, py, cx, cy, r));
+        }
+        // Page dots; the current one solid.
+        for (int i = 0; i < 3; ++i) {
+            const float dx = cx + (i - 1) * 16.0f;
+            c = mix(c, white, (i == page ? 1.0f : 0.4f) * disc(px, py, dx, height - 60.0f, 3.5f));
+        }
+        return c;
+    };
+}
+
+// A button face at point size: a rounded rectangle of the colour on a clear ground, with
+// an arrow of the mark colour in the middle when one is given.
+Recipe buttonFace(int width, int height, Color top, Color bottom, std::optional<Color> mark = std::nullopt) {
+    return [=](const Spot& s) {
+        Color c = mix(top, bottom, s.v);
+        const float px = s.x + 0.5f, py = s.y + 0.5f;
+        if (mark) {
+            // a right-pointing triangle, 12 points wide, sampled 4 x 4 per pixel
+            float inside = 0;
+            for (int j = 0; j < 4; ++j) {
+                for (int i = 0; i < 4; ++i) {
+                    const float x = px - 0.375f + i * 0.25f - (width / 2.0f - 5);
+                    const float y = py - 0.375f + j * 0.25f - height / 2.0f;
+                    inside += (x >= 0 && std::abs(y) <= 8 - x * 8 / 12) ? 1.0f : 0.0f;
+                }
+            }
+            c = mix(c, *mark, inside / 16);
+        }
+        c.a = 255 * roundedRect(px, py, 0.5f, 0.5f, width - 1.0f, height - 1.0f, height * 0.3f);
+        return c;
+    };
+}
+
 struct Output {
     std::string name;
     enum Kind { Jpeg, Png } kind;
@@ -266,6 +346,39 @@ std::vector<Job> jobs() {
     list.push_back({{{"split_mask2.jpg", jpeg}}, kSize, kSize, 3, [](const Spot& s) {
                         return grain(Color{60, 90, 120} * glow(s, 0.9f, 0.1f, 0.25f), s, 5302, 3);
                     }});
+    // The guide: three pages for each screen height, and the button on the last page.
+    for (int page = 0; page < 3; ++page) {
+        const std::string n = std::to_string(page + 1);
+        list.push_back({{{"guide" + n + ".jpg", jpeg}}, 320, 480, 3, guidePage(page, 320, 480)});
+        list.push_back({{{"guide" + n + "-I5.jpg", jpeg}}, 320, 568, 3, guidePage(page, 320, 568)});
+    }
+    list.push_back({{{"guideBtn.png", png}, {"guideBtn-i5.png", png}}, 104, 34, 4,
+                    buttonFace(104, 34, {255, 255, 255}, {242, 236, 226}, Color{199, 44, 48})});
+    list.push_back({{{"guideBtn_over.png", png}, {"guideBtn_over-i5.png", png}}, 104, 34, 4,
+                    buttonFace(104, 34, {236, 226, 212}, {220, 206, 190}, Color{150, 24, 28})});
+    // The About page: its background and the web-site button.
+    list.push_back({{{"introduction_bg.png", png}}, 320, 430, 4, [](const Spot& s) {
+                        Color c = mix({254, 253, 248}, {246, 243, 233}, s.v);
+                        // the app's mark: a red tile holding a lens and a steam curl
+                        const float px = s.x + 0.5f, py = s.y + 0.5f;
+                        c = mix(c, {199, 44, 48}, roundedRect(px, py, 116, 44, 88, 88, 20));
+                        c = mix(c, {254, 253, 248}, disc(px, py, 160, 92, 26));
+                        c = mix(c, {60, 52, 56}, disc(px, py, 160, 92, 18));
+                        c = mix(c, {254, 253, 248}, 0.85f * disc(px, py, 154, 86, 5));
+                        c = mix(c, {254, 253, 248}, disc(px, py, 189, 59, 5));
+                        return c;
+                    }});
+    // The right arrow of settings and list rows: a grey chevron, 5 x 8 points.
+    list.push_back({{{"cellRightArrow.png", png}}, 5, 8, 4, [](const Spot& s) {
+                        const float px = s.x + 0.5f, py = s.y + 0.5f;
+                        // distance from the two strokes (0.5, 0.5)-(4.5, 4)-(0.5, 7.5)
+                        const float d = std::abs(px - 0.5f - (py <= 4 ? py - 0.5f : 7.5f - py) * 4 / 3.5f) * 0.66f;
+                        Color c{153, 153, 153};
+                        c.a = 255 * clamp01(1.3f - d);
+                        return c;
+                    }});
+    list.push_back({{{"visitVexa.png", png}}, 150, 36, 4, buttonFace(150, 36, {214, 64, 60}, {190, 40, 44})});
+    list.push_back({{{"visitVexaClick.png", png}}, 150, 36, 4, buttonFace(150, 36, {170, 30, 34}, {150, 24, 28})});
     return list;
 }
 

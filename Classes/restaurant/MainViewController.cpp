@@ -315,6 +315,8 @@ void MainViewController::searchKeyRequest(const std::string& encodedKeyword, int
         NetworkUtils::creatRequestUrl(SearchReplies::suggestionPath(cityKey(), encodedKeyword, from, length));
     kit::Log::debug("关键字搜索：" + url);
     detachSuggestionRequest();
+    // Only a further page appends; a reply to new text replaces the list.
+    isLoadingMore_ = from > 0;
     searRequest_ = kit::HttpRequest::create(url);
     searRequest_->setTimeOutSeconds(30);
     searRequest_->setNumberOfTimesToRetryOnTimeout(1);
@@ -329,6 +331,8 @@ void MainViewController::searchKeyRequest(const std::string& encodedKeyword, int
 void MainViewController::detachSuggestionRequest() {
     if (searRequest_) searRequest_->cancel();
     searRequest_.reset();
+    // A page that will never arrive is no longer loading.
+    isLoadingMore_ = false;
 }
 
 void MainViewController::requestDone(kit::HttpRequest& request) {

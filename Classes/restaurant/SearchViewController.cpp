@@ -208,6 +208,8 @@ void SearchViewController::searchKeyRequest(const std::string& encodedKeyword, i
         NetworkUtils::creatRequestUrl(SearchReplies::suggestionPath(cityKey(), encodedKeyword, from, length));
     kit::Log::debug("关键字搜索：" + url);
     detachSuggestionRequest();
+    // Only a further page appends; a reply to new text replaces the list.
+    isLoadingMore_ = from > 0;
     searchReq_ = kit::HttpRequest::create(url);
     searchReq_->setNumberOfTimesToRetryOnTimeout(1);
     auto weak = weakAs<SearchViewController>();
@@ -221,6 +223,8 @@ void SearchViewController::searchKeyRequest(const std::string& encodedKeyword, i
 void SearchViewController::detachSuggestionRequest() {
     if (searchReq_) searchReq_->cancel();
     searchReq_.reset();
+    // A page that will never arrive is no longer loading.
+    isLoadingMore_ = false;
 }
 
 void SearchViewController::requestDone(kit::HttpRequest& request) {

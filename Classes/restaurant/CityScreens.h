@@ -19,6 +19,13 @@ public:
     void touchesBegan(const kit::Touches& t, const kit::Event& e) override;
 };
 
+// A row of the city screens: a touch on it counts as a touch on its table.
+class CityCell : public kit::TableViewCell {
+public:
+    using kit::TableViewCell::TableViewCell;
+    void touchesBegan(const kit::Touches& t, const kit::Event& e) override;
+};
+
 // The search bar 320 x 44 at the top of both screens.
 std::shared_ptr<kit::SearchBar> makeSearchBar();
 

@@ -362,3 +362,46 @@ TEST_F(CityListTest, KnownGpsCityIsShownWithoutLocating) {
     EXPECT_EQ(recorder->selected, 1);
     EXPECT_EQ(app->currentCityName, "上海");
 }
+
+TEST_F(CityListTest, TypingSearchesAndATouchOnTheTableEndsEditing) {
+    auto list = firstLaunchList();
+    ASSERT_TRUE(driver->tap(&list->searchBar->textField()));
+    ASSERT_TRUE(driver->type("苏"));
+    EXPECT_EQ(names(list->selCityArr), std::vector<std::string>{"苏州"});
+    EXPECT_TRUE(list->searchBar->isFirstResponder());
+    ASSERT_TRUE(driver->tapText("苏州"));
+    EXPECT_FALSE(list->searchBar->isFirstResponder());
+    EXPECT_EQ(app->currentCityName, "苏州");
+    EXPECT_EQ(recorder->selected, 1);
+}
+
+TEST_F(CityListTest, BackItemPopsFromTheSettingsAndDismissesFromTheHome) {
+    // From the settings: pushed onto the settings' own navigation, which is presented.
+    auto home = std::make_shared<kit::ViewController>();
+    driver->show(home);
+    auto settings = std::make_shared<kit::ViewController>();
+    auto settingsNav = kit::NavigationController::create(settings);
+    home->presentViewController(settingsNav, false);
+    auto list = std::make_shared<CityViewController>();
+    list->setOneLocationCity(true);
+    list->setSettingStatus(true);
+    settingsNav->pushViewController(list, false);
+    driver->pump();
+    list->goBack();
+    driver->pump();
+    EXPECT_EQ(settingsNav->topViewController(), settings);
+    EXPECT_TRUE(home->presentedViewController());
+
+    // Choosing from the settings closes the settings' presentation with the list.
+    settingsNav->pushViewController(list, false);
+    driver->pump();
+    select(*list->table, 1, 1);
+    EXPECT_FALSE(home->presentedViewController());
+
+    // From the restaurant home: the presentation goes.
+    std::shared_ptr<kit::ViewController> restaurantHome;
+    list = presentedList(restaurantHome);
+    list->goBack();
+    driver->pump();
+    EXPECT_FALSE(restaurantHome->presentedViewController());
+}

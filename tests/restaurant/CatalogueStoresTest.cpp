@@ -112,3 +112,41 @@ TEST(CatalogueStores, MissingCatalogueFileGivesNothingAndCreatesNothing) {
     EXPECT_TRUE(store.allCitys(list).empty());
     EXPECT_FALSE(kit::files::exists(path));
 }
+
+TEST(CatalogueStores, SmallCatalogueKeepsTableOrderAndMatchesKeysLiterally) {
+    auto db = std::make_shared<kit::Database>(":memory:");
+    ASSERT_TRUE(db->open());
+    ASSERT_TRUE(db->executeStatements(
+        "CREATE TABLE fd_location (keyId TEXT, name TEXT, parentId TEXT);"
+        "CREATE TABLE fd_city (keyId TEXT, name TEXT);"
+        "CREATE TABLE fd_dish (dishId TEXT, name TEXT);"
+        "INSERT INTO fd_location VALUES ('101029001002', '越秀区', '101029001'), ('101029001001', '天河区', '101029001'),"
+        "  ('x1', '引号''区', '1 OR 1=1'), ('x2', '零', '0101029001'), ('x3', '数', '101029001.0');"
+        "INSERT INTO fd_city VALUES ('101029001', '广州'), ('101001001', '北京');"
+        "INSERT INTO fd_dish VALUES ('104002', '粤菜'), ('104001', '全部'), ('104003', '川菜');"));
+
+    TbLocationDao locations(db);
+    auto districts = locations.pickerItems("101029001");
+    ASSERT_EQ(districts.size(), 2u);
+    // The table's order, no sort; name and key each in their own field.
+    EXPECT_EQ(districts[0].itemName, "越秀区");
+    EXPECT_EQ(districts[0].itemId, "101029001002");
+    EXPECT_EQ(districts[1].itemId, "101029001001");
+    // A key is compared as the text it is, never read as SQL or as a number.
+    auto odd = locations.allDistrict("1 OR 1=1");
+    ASSERT_EQ(odd.size(), 1u);
+    EXPECT_EQ(odd[0].name, "引号'区");
+    EXPECT_EQ(locations.allArea("0101029001").size(), 1u);
+    EXPECT_TRUE(locations.pickerItems("101029001001").empty());
+
+    auto cities = TbCityDao(db).allCity();
+    ASSERT_EQ(cities.size(), 2u);
+    EXPECT_EQ(cities[1].key, "101001001");
+    EXPECT_EQ(cities[1].name, "北京");
+
+    auto cuisines = TbDishDao(db).pickerItems();
+    ASSERT_EQ(cuisines.size(), 2u);
+    EXPECT_EQ(cuisines[0].itemName, "粤菜");
+    EXPECT_EQ(cuisines[1].itemId, "104003");
+    EXPECT_EQ(TbDishDao(db).allDish().size(), 3u);
+}

@@ -19,6 +19,7 @@ bool DevServer::start(int port, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         server_.reset();
+        port_ = 0;
         return false;
     };
     if (server_) {
@@ -77,9 +78,11 @@ bool DevServer::start(int port, std::string* error) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!server_->is_running()) {
         if (std::chrono::steady_clock::now() > deadline) {
+            // The thread cannot be joined while it may still enter its loop: it keeps the
+            // server, which is left alive for it.
             server_->stop();
-            thread_.detach();  // owns nothing of ours but the server, kept alive below
-            server_.release();
+            thread_.detach();
+            (void)server_.release();
             return fail("the server did not start listening");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

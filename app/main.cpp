@@ -6,16 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "kit/foundation/Log.h"
+#include "Classes/shell/RazozAppDelegate.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/host/ScriptHost.h"
 #include "kit/host/WindowHost.h"
-#include "kit/ui/Label.h"
-#include "kit/ui/NavigationController.h"
-#include "kit/ui/Screen.h"
-#include "kit/ui/Window.h"
 
 namespace {
 
@@ -24,46 +20,6 @@ void usage() {
         "usage: razoz --headless [--script FILE] [--shots DIR]\n"
         "       razoz --window [--frames N] [--shot FILE]\n");
 }
-
-// The start screen shown until the application's own delegate takes over: where the app
-// keeps its files and which service it talks to.
-class StartScreen : public kit::ViewController {
-public:
-    StartScreen() { setTitle("Razoz"); }
-    void viewDidLoad() override {
-        view()->setBackgroundColor(kit::Color::fromWords(254, 253, 248));
-        auto& s = kit::Settings::shared();
-        const std::string lines[] = {
-            "home " + kit::Paths::home(),
-            "API " + s.get(kit::Settings::kApiHostWifi),
-            "network " + s.get(kit::Settings::kNetworkState),
-        };
-        double y = 20;
-        for (const auto& text : lines) {
-            auto l = std::make_shared<kit::Label>(kit::Rect(10, y, 300, 24));
-            l->setBackgroundColor(std::nullopt);
-            l->setFont(kit::Font::systemFont(14));
-            l->setTextColor(kit::Color::gray(0.4));
-            l->setText(text);
-            view()->addSubview(l);
-            y += 30;
-        }
-    }
-};
-
-class StartDelegate : public kit::ApplicationDelegate {
-public:
-    bool applicationDidFinishLaunchingWithOptions(kit::Application*, const kit::LaunchOptions&) override {
-        window_ = std::make_shared<kit::Window>(kit::Screen::mainScreen().bounds());
-        window_->setRootViewController(kit::NavigationController::create(std::make_shared<StartScreen>()));
-        window_->makeKeyAndVisible();
-        return true;
-    }
-    std::shared_ptr<kit::Window> window() const override { return window_; }
-
-private:
-    std::shared_ptr<kit::Window> window_;
-};
 
 }  // namespace
 
@@ -123,7 +79,7 @@ int main(int argc, char** argv) {
                 kit::Settings::shared().get(kit::Settings::kNetworkState).c_str());
     kit::RunLoop::main();  // this thread's loop is the main loop
 
-    auto delegate = std::make_shared<StartDelegate>();
+    auto delegate = std::make_shared<RazozAppDelegate>();
     if (headless) return kit::host::runHeadless(delegate, headlessOptions);
     return kit::host::runWindow(delegate, windowOptions);
 }

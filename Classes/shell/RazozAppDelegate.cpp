@@ -11,6 +11,12 @@
 #include <vector>
 
 #include "Classes/ExceptionReportting/UncaughtExceptionHandler.h"
+#include "Classes/accounts/Login2ViewController.h"
+#include "Classes/posting/ShareInfo.h"
+#include "Classes/restaurant/CityViewController.h"
+#include "Classes/shell/GuideViewController.h"
+#include "Classes/shell/OnePageController.h"
+#include "Classes/shell/UserLocationManager.h"
 #include "Classes/shell/AppUpdateManager.h"
 #include "Classes/shell/PushTokenRegistration.h"
 #include "Classes/shell/ShellServices.h"
@@ -23,6 +29,7 @@
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Image.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TableView.h"
@@ -62,6 +69,14 @@ const std::vector<std::pair<std::string, kit::Value>>& startupDefaults() {
         {"ios6alert", true},
     };
     return table;
+}
+
+// Nothing here saves the defaults later on its own: a guide shown once stays seen even
+// when the process ends before the next synchronize.
+void guideSeen() {
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setBool(kGuideFlag, false);
+    defaults.synchronize();
 }
 
 std::string readableClassName(const std::type_info& t) {
@@ -130,7 +145,17 @@ bool RazozAppDelegate::applicationDidFinishLaunchingWithOptions(kit::Application
     customNavigationBar();
     initUserDb();
 
-    showCityList();
+    UserLocationManager::sharedInstance()->loadCurrentCity();
+    if (!currentCity.empty()) {
+        showHome();
+        auto& defaults = kit::UserDefaults::standard();
+        if (defaults.boolForKey(kGuideFlag)) {
+            guideSeen();
+            showGuide();
+        }
+    } else {
+        showCityList();
+    }
 
     app.setApplicationIconBadgeNumber(0);
     if (ShellServices::openStoreForUpdateLaunch(options)) {
@@ -143,6 +168,7 @@ bool RazozAppDelegate::applicationDidFinishLaunchingWithOptions(kit::Application
 
 void RazozAppDelegate::applicationWillEnterForeground(kit::Application*) {
     kit::Log::info("applicationWillEnterForeground");
+    UserLocationManager::sharedInstance()->locateCurrentCity();
 }
 
 void RazozAppDelegate::applicationDidBecomeActive(kit::Application*) { ShellServices::didBecomeActive(); }
@@ -253,19 +279,84 @@ void RazozAppDelegate::installUncaughtExceptionHandler() { installCrashHandlers(
 
 // --- City choice and guide
 
-void RazozAppDelegate::didSelectCity() {}
+void RazozAppDelegate::didSelectCity() {
+    // The list reports from inside its own row handler: it stays alive in
+    // cityNavigationController, only its view leaves the window.
+    if (window_ && cityNavigationController && window_->rootViewController() == cityNavigationController)
+        window_->setRootViewController(nullptr);
+    reflashCity = false;
+    auto& defaults = kit::UserDefaults::standard();
+    if (!defaults.boolForKey(kGuideFlag)) {
+        showHome();
+        return;
+    }
+    guideSeen();
+    showGuide();
+}
 
-void RazozAppDelegate::hideViewControllerWithBtnClicked(bool) {}
+void RazozAppDelegate::hideViewControllerWithBtnClicked(bool clicked) {
+    auto& app = kit::Application::shared();
+    app.setStatusBarHidden(false, kit::StatusBarAnimation::Slide);
+    if (auto guide = std::exchange(gc, nullptr)) {
+        guide->beginAppearance(false, false);
+        if (guide->isViewLoaded()) guide->view()->removeFromSuperview();
+        guide->endAppearance();
+        // The guide called us from its own handler: let it go once that has returned.
+        kit::RunLoop::main().post([guide] {});
+    }
+    // After the launch path the home page is already under the guide: keep that one.
+    if (iphoneMain)
+        window_->makeKeyAndVisible();
+    else
+        showHome();
+    if (clicked) {
+        app.setStatusBarHidden(true, kit::StatusBarAnimation::Slide);
+        iphoneMain->xcButAction();
+    }
+}
 
-void RazozAppDelegate::showGuide() {}
+void RazozAppDelegate::showGuide() {
+    const bool fourInch = kit::Screen::mainScreen().isFourInch();
+    gc = std::make_shared<GuideViewController>();
+    for (const char* name : {"guide1", "guide2", "guide3"})
+        gc->imageArray.push_back(kit::Image::named(std::string(name) + (fourInch ? "-I5.jpg" : ".jpg")));
+    gc->myDelegate = weak_from_this();
+    const auto& view = gc->view();
+    view->setTag(kGuideViewTag);
+    gc->beginAppearance(true, false);
+    window_->addSubview(view);
+    gc->endAppearance();
+}
 
-void RazozAppDelegate::showHome() {}
+void RazozAppDelegate::showHome() {
+    iphoneMain = std::make_shared<OnePageController>();
+    onePageNavController = makeNavigation(iphoneMain);
+    // The home and what it opens run without the status bar: take the whole window.
+    onePageNavController->setWantsFullScreenLayout(true);
+    window_->setRootViewController(onePageNavController);
+    window_->makeKeyAndVisible();
+}
 
-void RazozAppDelegate::showCityList() {}
+void RazozAppDelegate::showCityList() {
+    auto list = std::make_shared<CityViewController>();
+    list->setOneLocationCity(false);
+    list->setCitySelectDelegate(weak_from_this());
+    list->setDisplayStyle(1);
+    list->getCityFromDb();
+    cityNavigationController = makeNavigation(list);
+    window_->setRootViewController(cityNavigationController);
+    window_->makeKeyAndVisible();
+}
 
 // --- Login session
 
-void RazozAppDelegate::loginFromCtl(const std::shared_ptr<kit::ViewController>& from) { loginFromController = from; }
+void RazozAppDelegate::loginFromCtl(const std::shared_ptr<kit::ViewController>& from) {
+    if (!from) return;
+    loginFromController = from;
+    loginController = std::make_shared<Login2ViewController>();
+    loginController->setLoginDelegate(weak_from_this());
+    from->presentViewController(makeNavigation(loginController), true);
+}
 
 void RazozAppDelegate::LoginSuccess(const std::string&) {
     auto from = loginFromController;
@@ -279,7 +370,9 @@ void RazozAppDelegate::LoginSuccess(const std::string&) {
         from->dismissViewController(true);
 }
 
-void RazozAppDelegate::devoLoginSuccess(const std::shared_ptr<ShareInfo>&) {}
+void RazozAppDelegate::devoLoginSuccess(const std::shared_ptr<ShareInfo>& info) {
+    if (info) ShareInfoDao(userDb).insert(*info);
+}
 
 void RazozAppDelegate::saveUserId(const std::string& uid, const std::string& password, const std::string& userName,
                                   const std::string& loginType) {
@@ -309,4 +402,4 @@ std::string RazozAppDelegate::sessionPassword(const std::string& key) {
     return kit::Keychain::password(kSessionKeychainService, key).value_or("");
 }
 
-void RazozAppDelegate::autoRelocationTimer(kit::Timer*) {}
+void RazozAppDelegate::autoRelocationTimer(kit::Timer*) { UserLocationManager::sharedInstance()->locateCurrentCity(); }

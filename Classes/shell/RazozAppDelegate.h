@@ -52,6 +52,8 @@ public:
     void applicationDidFailToRegisterForRemoteNotificationsWithError(kit::Application*, const std::string& error) override;
     void applicationDidReceiveRemoteNotification(kit::Application*, const kit::UserInfo& info) override;
     std::shared_ptr<kit::Window> window() const override { return window_; }
+    // The window the launch fills (the launch makes one when none was given).
+    void setWindow(std::shared_ptr<kit::Window> w) { window_ = std::move(w); }
 
     // Start-up steps.
     void initDatabase();

@@ -401,7 +401,7 @@ int buildStopTables(uint8_t* red, uint8_t* green, uint8_t* blue, uint8_t* alpha,
 
 int radialDistance(int64_t dx, int64_t dy) {
     const int64_t sum = dx * dx + dy * dy;
-    if (sum <= INT_MAX) return vexaSqrtBits(static_cast<int>(sum), 15);
+    if (sum <= INT_MAX) return vexaSqrtFloor(static_cast<int>(sum));
     int64_t r = static_cast<int64_t>(std::sqrt(static_cast<double>(sum)));
     while (r > 0 && r * r > sum) --r;
     while ((r + 1) * (r + 1) <= sum) ++r;

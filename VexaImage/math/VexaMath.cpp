@@ -34,6 +34,15 @@ int vexaSqrtBits(int x, int count) {
     return static_cast<int>(root);
 }
 
+int vexaSqrtFloor(int x) {
+    if (x <= 0) return 0;
+    // The double root of a 31-bit value is within one of the answer; settle it exactly.
+    int64_t r = static_cast<int64_t>(std::sqrt(static_cast<double>(x)));
+    while (r * r > x) --r;
+    while ((r + 1) * (r + 1) <= x) ++r;
+    return static_cast<int>(r);
+}
+
 IntPoint* setPoint(IntPoint* point, int x, int y) {
     point->x = x;
     point->y = y;

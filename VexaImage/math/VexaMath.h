@@ -13,6 +13,8 @@ struct IntPoint {
 // floor(sqrt(x * 4^(count - 15))); count 15 is the integer square root, count 19 gives
 // floor(16 * sqrt(x)). Stops the process when x < 0 or count is outside 1..30.
 int vexaSqrtBits(int x, int count);
+// The same as vexaSqrtBits(x, 15) (the floor of the square root), through the FPU.
+int vexaSqrtFloor(int x);
 
 IntPoint* setPoint(IntPoint* point, int x, int y);
 int pointsEqual(int ax, int ay, int bx, int by);

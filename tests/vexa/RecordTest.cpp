@@ -129,6 +129,21 @@ TEST(Record, SqrtBits) {
     (void)vexaSqrtBits(2147483647, 30);
 }
 
+TEST(Record, FloorRootAgreesWithTheBitwiseRoot) {
+    // Every square and its neighbours, where a rounding slip would show, and a sweep.
+    for (int64_t r = 0; r <= 46340; ++r) {
+        for (int64_t d : {-1, 0, 1}) {
+            const int64_t x = r * r + d;
+            if (x < 0 || x > 2147483647) continue;
+            ASSERT_EQ(vexaSqrtFloor(static_cast<int>(x)), vexaSqrtBits(static_cast<int>(x), 15)) << x;
+        }
+    }
+    for (int64_t x = 0; x <= 2147483647; x += 104729) {
+        ASSERT_EQ(vexaSqrtFloor(static_cast<int>(x)), vexaSqrtBits(static_cast<int>(x), 15)) << x;
+    }
+    EXPECT_EQ(vexaSqrtFloor(2147483647), 46340);
+}
+
 TEST(RecordDeathTest, ProgrammingErrorsStop) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ScopedImage img = ScopedImage::create(4, 3);

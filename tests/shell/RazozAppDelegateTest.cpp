@@ -21,6 +21,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Keychain.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/location/LocationManager.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
@@ -228,6 +229,37 @@ TEST_F(AppDelegateTest, OtherNotificationsAtLaunchAndPushSwitchedOff) {
     EXPECT_TRUE(d->appUpdateManager);
     // The crash handlers come one loop turn after the launch.
     EXPECT_TRUE(driver_.pumpUntil([] { return getUncaughtExceptionHandler() == &uncaughtExceptionCallback; }));
+}
+
+TEST_F(AppDelegateTest, LifeCycleEventsReachTheirServices) {
+    server_.route("GET", "/dedide/dodoziva/MobileAPI/ApplePush/token_save.php",
+                  CannedReply::xml("<xml><result>0000</result></xml>"));
+    saveCity("101003001", "上海");
+    kit::LocationSimulator::shared().reset();
+    kit::LocationSimulator::shared().setPosition(kit::Location{31.2304, 121.4737, 10, 0});
+    auto d = launch();
+    auto runSummaries = [&] {
+        size_t n = 0;
+        for (const auto& r : server_.requestsTo("/dedide/dodoziva/phone_tj.php"))
+            if (r.query.find("sub_type=env") != std::string::npos) ++n;
+        return n;
+    };
+    auto& app = kit::Application::shared();
+
+    app.enterBackground();
+    EXPECT_TRUE(driver_.pumpUntil([&] { return runSummaries() == 1; }));
+    // Back in the foreground the device is located again.
+    EXPECT_FALSE(d->launchingLocation);
+    app.enterForeground();
+    EXPECT_TRUE(driver_.pumpUntil([&] { return d->launchingLocation.has_value(); }));
+    app.terminate();
+    EXPECT_TRUE(driver_.pumpUntil([&] { return runSummaries() == 2; }));
+
+    app.deliverDeviceToken(std::string("\x0a\x0b", 2));
+    EXPECT_TRUE(driver_.pumpUntil(
+        [&] { return kit::UserDefaults::standard().boolForKey("token-send"); }));
+    EXPECT_EQ(kit::UserDefaults::standard().stringForKey("deviceToken"), "0A0B");
+    kit::LocationSimulator::shared().reset();
 }
 
 // ---------------------------------------------------------------- login session

@@ -164,7 +164,12 @@ void UserLocationManager::getCurrentByGps(const std::string& latitude, const std
     cityParser_ = CurrentCityXMLParser::create();
     cityParser_->setIdentify(kCurrentCityIdentity);
     cityParser_->setDelegate(weak_from_this());
+    lookingUpCity_ = true;
     cityParser_->getCityWithLatitude(latitude, longtitude);
+}
+
+void UserLocationManager::parserDidFailWithError(LibXMLParser* parser, const LibXMLParserError&) {
+    if (parser == cityParser_.get()) lookingUpCity_ = false;
 }
 
 void UserLocationManager::parserDidParseItems(LibXMLParser* parser, const std::vector<std::any>& items) {
@@ -187,7 +192,8 @@ std::vector<LocationPtr>& UserLocationManager::getAllCitys(std::vector<LocationP
     return FdAllCity().allCitys(list);
 }
 
-void UserLocationManager::parserDidEndParsingData(LibXMLParser*) {
+void UserLocationManager::parserDidEndParsingData(LibXMLParser* parser) {
+    if (parser == cityParser_.get()) lookingUpCity_ = false;
     auto d = appDelegate();
     if (!d) return;
     auto city = d->locationCity;

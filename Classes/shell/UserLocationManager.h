@@ -55,6 +55,8 @@ public:
     int alertTimes() const { return alertTimes_.load(); }
     void setAlertTimes(int times) { alertTimes_ = times; }
     const std::shared_ptr<LocationManager>& locationManager() const { return locationManager_; }
+    // From getCurrentByGps until its reader ended or failed.
+    bool isLookingUpCity() const { return lookingUpCity_; }
 
     // The nearby prefetch file of a position: tmp + "/" + "MobileAPI_FoodSearch_res_by_gps_%f_%f".
     static std::string prefetchPath(const kit::Location& location);
@@ -67,7 +69,7 @@ public:
     // The city-by-GPS reader's reports.
     void parserDidParseItems(LibXMLParser*, const std::vector<std::any>& items) override;
     void parserDidEndParsingData(LibXMLParser*) override;
-    void parserDidFailWithError(LibXMLParser*, const LibXMLParserError&) override {}
+    void parserDidFailWithError(LibXMLParser*, const LibXMLParserError&) override;
     // The switch-city answer.
     void alertViewClickedButtonAtIndex(kit::AlertView*, int index) override;
 
@@ -79,4 +81,5 @@ private:
     std::shared_ptr<LocationManager> locationManager_;
     std::shared_ptr<CurrentCityXMLParser> cityParser_;
     std::atomic<int> alertTimes_{0};
+    bool lookingUpCity_ = false;
 };

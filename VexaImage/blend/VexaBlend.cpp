@@ -107,25 +107,77 @@ inline int pinLightK(int s, int d) {
 inline int linearDodgeK(int s, int d) { return s + d > 255 ? 255 : s + d; }
 inline int linearBurnK(int s, int d) { return s + d - 255 < 0 ? 0 : s + d - 255; }
 
+// Every answer of a dividing kernel, so a blend costs a load per byte instead of a
+// division. Built once per mode on first use; used only when every answer is a byte.
+struct PairTable {
+    uint8_t v[65536];
+    bool bytes = true;
+    template <typename K>
+    explicit PairTable(K k) {
+        for (int s = 0; s < 256; ++s) {
+            for (int d = 0; d < 256; ++d) {
+                const int r = k(s, d);
+                bytes = bytes && r >= 0 && r <= 255;
+                v[(s << 8) | d] = static_cast<uint8_t>(r);
+            }
+        }
+    }
+};
+
+template <typename K, typename Fn>
+void tabled(const PairTable& table, K k, Fn&& fn) {
+    if (table.bytes) {
+        const uint8_t* t = table.v;
+        fn([t](int s, int d) { return static_cast<int>(t[(s << 8) | d]); });
+    } else {
+        fn(k);
+    }
+}
+
+// One table per mode for the whole library (withKernel is instantiated per caller).
+const PairTable& colorBurnTable() {
+    static const PairTable t([](int s, int d) { return colorBurnK(s, d); });
+    return t;
+}
+const PairTable& colorDodgeTable() {
+    static const PairTable t([](int s, int d) { return colorDodgeK(s, d); });
+    return t;
+}
+const PairTable& exclusionTable() {
+    static const PairTable t([](int s, int d) { return exclusionK(s, d); });
+    return t;
+}
+const PairTable& softLightTable() {
+    static const PairTable t([sq = sqrt19().v](int s, int d) { return softLightK(s, d, sq); });
+    return t;
+}
+const PairTable& vividLightTable() {
+    static const PairTable t([](int s, int d) { return vividLightK(s, d); });
+    return t;
+}
+
 // Calls fn with the kernel of the mode, chosen once per blend.
 template <typename Fn>
 void withKernel(BlendModeCode mode, Fn&& fn) {
     switch (mode) {
-        case kBlendColorBurn:
-            fn([](int s, int d) { return colorBurnK(s, d); });
+        case kBlendColorBurn: {
+            tabled(colorBurnTable(), [](int s, int d) { return colorBurnK(s, d); }, fn);
             break;
-        case kBlendColorDodge:
-            fn([](int s, int d) { return colorDodgeK(s, d); });
+        }
+        case kBlendColorDodge: {
+            tabled(colorDodgeTable(), [](int s, int d) { return colorDodgeK(s, d); }, fn);
             break;
+        }
         case kBlendDarken:
             fn([](int s, int d) { return minK(s, d); });
             break;
         case kBlendDifference:
             fn([](int s, int d) { return differenceK(s, d); });
             break;
-        case kBlendExclusion:
-            fn([](int s, int d) { return exclusionK(s, d); });
+        case kBlendExclusion: {
+            tabled(exclusionTable(), [](int s, int d) { return exclusionK(s, d); }, fn);
             break;
+        }
         case kBlendHardLight:
             fn([](int s, int d) { return hardLightK(s, d); });
             break;
@@ -146,12 +198,13 @@ void withKernel(BlendModeCode mode, Fn&& fn) {
             break;
         case kBlendSoftLight: {
             const int* sq = sqrt19().v;
-            fn([sq](int s, int d) { return softLightK(s, d, sq); });
+            tabled(softLightTable(), [sq](int s, int d) { return softLightK(s, d, sq); }, fn);
             break;
         }
-        case kBlendVividLight:
-            fn([](int s, int d) { return vividLightK(s, d); });
+        case kBlendVividLight: {
+            tabled(vividLightTable(), [](int s, int d) { return vividLightK(s, d); }, fn);
             break;
+        }
         case kBlendPinLight:
             fn([](int s, int d) { return pinLightK(s, d); });
             break;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "VexaImage/mempool/VexaScratch.h"
+
 namespace vexa {
 
 namespace {
@@ -439,35 +441,69 @@ int extractGreyPlane(const _VexaImage* image, unsigned char* plane, size_t plane
     return 1;
 }
 
+namespace {
+
+// Quotients of window sums by their window size. Single precision is exact here: sums stay
+// below 2^24 and sizes below 2^16, so a quotient below 256 never rounds across an integer.
+void divideRow(unsigned char* out, const int* sums, int n, int count) {
+    if (count < 65536 && static_cast<int64_t>(count) * 255 < (int64_t{1} << 24)) {
+        const float c = static_cast<float>(count);
+        for (int i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(static_cast<int>(static_cast<float>(sums[i]) / c));
+    } else {
+        for (int i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(sums[i] / count);
+    }
+}
+
+}  // namespace
+
 int boxBlurPlane(unsigned char* destination, const unsigned char* source, size_t planeSize, int width, int height,
                  int radius) {
     if (destination == nullptr || source == nullptr || width <= 0 || height <= 0 || radius < 0) return 0;
     if (planeSize != static_cast<size_t>(width) * static_cast<size_t>(height)) return 0;
-    std::vector<unsigned char> temp(planeSize);
+    Scratch tempBytes(planeSize);
+    Scratch sumBytes(sizeof(int) * static_cast<size_t>(width));
+    if (!tempBytes || !sumBytes) return 0;
+    unsigned char* temp = tempBytes.data();
+    int* sums = reinterpret_cast<int*>(sumBytes.data());
     const int r = std::min(radius, std::max(width, height));
     // Running sums over the window; it shrinks where it would leave the plane.
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = source + static_cast<size_t>(y) * width;
-        unsigned char* out = temp.data() + static_cast<size_t>(y) * width;
+        unsigned char* out = temp + static_cast<size_t>(y) * width;
         int sum = 0;
         for (int x = 0; x <= std::min(r, width - 1); ++x) sum += row[x];
         for (int x = 0; x < width; ++x) {
-            const int lo = std::max(0, x - r);
-            const int hi = std::min(width - 1, x + r);
-            out[x] = clampByte(sum / (hi - lo + 1));
+            sums[x] = sum;
             if (x + r + 1 < width) sum += row[x + r + 1];
             if (x - r >= 0) sum -= row[x - r];
         }
+        // Columns whose window is whole share one size; the ends have their own.
+        const int inner0 = std::min(r, width);
+        const int inner1 = std::max(inner0, width - r);
+        for (int x = 0; x < inner0; ++x) out[x] = static_cast<unsigned char>(sums[x] / (std::min(width - 1, x + r) + 1));
+        if (inner1 > inner0) divideRow(out + inner0, sums + inner0, inner1 - inner0, 2 * r + 1);
+        for (int x = inner1; x < width; ++x) {
+            const int lo = std::max(0, x - r);
+            out[x] = static_cast<unsigned char>(sums[x] / (width - lo));
+        }
     }
-    for (int x = 0; x < width; ++x) {
-        int sum = 0;
-        for (int y = 0; y <= std::min(r, height - 1); ++y) sum += temp[static_cast<size_t>(y) * width + x];
-        for (int y = 0; y < height; ++y) {
-            const int lo = std::max(0, y - r);
-            const int hi = std::min(height - 1, y + r);
-            destination[static_cast<size_t>(y) * width + x] = clampByte(sum / (hi - lo + 1));
-            if (y + r + 1 < height) sum += temp[static_cast<size_t>(y + r + 1) * width + x];
-            if (y - r >= 0) sum -= temp[static_cast<size_t>(y - r) * width + x];
+    // Down the columns a whole row at a time.
+    std::fill_n(sums, width, 0);
+    for (int y = 0; y <= std::min(r, height - 1); ++y) {
+        const unsigned char* t = temp + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) sums[x] += t[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        const int lo = std::max(0, y - r);
+        const int hi = std::min(height - 1, y + r);
+        divideRow(destination + static_cast<size_t>(y) * width, sums, width, hi - lo + 1);
+        if (y + r + 1 < height) {
+            const unsigned char* t = temp + static_cast<size_t>(y + r + 1) * width;
+            for (int x = 0; x < width; ++x) sums[x] += t[x];
+        }
+        if (y - r >= 0) {
+            const unsigned char* t = temp + static_cast<size_t>(y - r) * width;
+            for (int x = 0; x < width; ++x) sums[x] -= t[x];
         }
     }
     return 1;

@@ -1,5 +1,7 @@
 #include "Classes/restaurant/FoodStoreDetailController.h"
 
+#include "Classes/widgets/MyBarButtonItem.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 
 using namespace kit;
@@ -23,4 +25,10 @@ void FoodStoreDetailController::loadView() {
     nameLabel_->setText(model_->title.value_or(""));
     root->addSubview(nameLabel_);
     setView(root);
+    std::weak_ptr<FoodStoreDetailController> weak = sharedAs<FoodStoreDetailController>();
+    navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
+        if (auto self = weak.lock()) {
+            if (auto* nav = self->navigationController()) nav->popViewController(true);
+        }
+    }));
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Classes/widgets/MyBarButtonItem.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 
 using namespace kit;
@@ -42,4 +44,10 @@ void KWXMapAnnotationViewController::loadView() {
     label->setText(std::to_string(restaurants_.size()));
     root->addSubview(label);
     setView(root);
+    std::weak_ptr<KWXMapAnnotationViewController> weak = sharedAs<KWXMapAnnotationViewController>();
+    navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
+        if (auto self = weak.lock()) {
+            if (auto* nav = self->navigationController()) nav->popViewController(true);
+        }
+    }));
 }

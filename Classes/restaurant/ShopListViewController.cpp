@@ -140,6 +140,25 @@ std::shared_ptr<ShopListViewController> ShopListViewController::create() {
     return std::make_shared<ShopListViewController>();
 }
 
+void ShopListViewController::setAreaName(std::string name) {
+    areaName_ = std::move(name);
+    refreshTabTitles();
+}
+
+void ShopListViewController::setDishName(std::string name) {
+    dishName_ = std::move(name);
+    refreshTabTitles();
+}
+
+void ShopListViewController::refreshTabTitles() {
+    if (!tabView_) return;
+    // The strip makes a new tab each time it asks for one, over the old: retitle the tabs it has.
+    const std::string* titles[] = {&areaName_, &dishName_, &currentVouchName_};
+    for (const auto& [index, item] : tabView_->itemViews()) {
+        if (index >= 0 && index < 3 && item && item->itemTitle()) item->itemTitle()->setText(*titles[index]);
+    }
+}
+
 std::string ShopListViewController::sortSuffix(const std::string& code) {
     if (code == "0") return "&order=";
     if (code == "1") return "&vouch=1";
@@ -683,7 +702,7 @@ void ShopListViewController::queltActionSheetDismiss() {
         }
     }
     if (!chosen) return;
-    if (tabView_) tabView_->updateTabs();
+    refreshTabTitles();
     restaurants_.clear();
     total_ = 0;
     if (tableView_) tableView_->reloadData();

@@ -49,6 +49,9 @@ public:
     bool isMap() const { return isMap_; }
     void setComeFromSearchBar(bool fromSearchBar) { comeFromSearchBar_ = fromSearchBar; }
     bool comeFromSearchBar() const { return comeFromSearchBar_; }
+    // Titles of the area and cuisine tabs, for openers that search by an area or a cuisine.
+    void setAreaName(std::string name);
+    void setDishName(std::string name);
 
     // Keeps the six texts as the current query, builds the search path and loads the page.
     void search(const std::string& city, const std::string& keyword, const std::string& location,
@@ -143,6 +146,7 @@ private:
     void detachParser();
     bool isCurrent(LibXMLParser* parser) const;
     std::string pickerCityKey() const;
+    void refreshTabTitles();
     const std::vector<PickItem>& otherRows() const;
     void loadDistricts();
     void loadAreas();

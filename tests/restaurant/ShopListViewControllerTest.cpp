@@ -497,6 +497,7 @@ TEST_F(ShopListTest, FilterTabsRestartTheSearchWithTheChosenRows) {
               "cd=101029001&key=%BB%F0%B9%F8&order=average&s=0&l=10");
     EXPECT_EQ(vc->currentVouchName(), "按价格排序");
     EXPECT_TRUE(driver.findByText("按价格排序"));
+    EXPECT_FALSE(driver.findByText("默认排序"));
     EXPECT_EQ(vc->restaurants().size(), 3u);  // emptied, then the new first page
 
     // Area: a district with areas, then one of its areas.
@@ -566,4 +567,20 @@ TEST_F(ShopListTest, ListThatGoesIsReleasedAndItsLateReplyReachesNobody) {
         std::chrono::seconds(20)));
     kit::RunLoop::main().runFor(std::chrono::milliseconds(100));
     EXPECT_TRUE(kit::Application::shared().alertHistory().empty());
+}
+
+TEST_F(ShopListTest, OpenersNameTheAreaAndCuisineTabs) {
+    server.handle("GET", kSearch, pages(2));
+    auto vc = ShopListViewController::create();
+    vc->setAreaName("天河城");
+    nav = driver.showInNavigation(vc);
+    vc->setDishName("粤菜");  // after the view loaded too
+    vc->search(kCity, "", "101029001001001", "", "", "", 0, 10);
+    ASSERT_TRUE(settle(vc));
+    // One title per tab, the new one in place of the old.
+    std::vector<std::string> titles;
+    for (const auto& [index, item] : vc->tabView()->itemViews()) titles.push_back(item->itemTitle()->text());
+    EXPECT_EQ(titles, (std::vector<std::string>{"天河城", "粤菜", "默认排序"}));
+    EXPECT_FALSE(driver.findByText("菜系"));
+    EXPECT_EQ(server.lastRequest()->query, "cd=101029001&lid=101029001001001&s=0&l=10");
 }

@@ -1,17 +1,11 @@
 #include "Classes/beauty_view/MyImagePickerViewController.h"
 
-#include "kit/graphics/Color.h"
-#include "kit/ui/Label.h"
+#include "Classes/shell/TitledScreen.h"
 
 MyImagePickerViewController::MyImagePickerViewController(std::string nibName) : nibName_(std::move(nibName)) {
     setTitle(kTitle);
 }
 
 void MyImagePickerViewController::viewDidLoad() {
-    view()->setBackgroundColor(kit::Color::fromWords(254, 253, 248));
-    auto label = kit::View::make<kit::Label>(kit::Rect{0, 0, view()->bounds().size.width, 44});
-    label->setText(title());
-    label->setTextAlignment(kit::TextAlignment::Center);
-    label->setTag(900);
-    view()->addSubview(label);
+    titled_screen::build(*this);
 }

@@ -13,6 +13,8 @@ namespace {
 
 kit::Color pageColour() { return kit::Color::fromWords(254, 253, 248); }
 
+bool isSingleTap(const kit::Touches& touches) { return touches.size() == 1 && touches.front()->tapCount == 1; }
+
 }  // namespace
 
 GuideContentViewCotroller::GuideContentViewCotroller(int pageNumber) { (void)pageNumber; }
@@ -28,12 +30,12 @@ void GuideContentViewCotroller::loadView() {
 }
 
 void GuideContentViewCotroller::touchesBegan(const kit::Touches& touches, const kit::Event& event) {
-    if (touches.size() == 1) beginPoint = touches.front()->locationInView(view().get());
+    if (isSingleTap(touches)) beginPoint = touches.front()->locationInView(view().get());
     kit::ViewController::touchesBegan(touches, event);
 }
 
 void GuideContentViewCotroller::touchesEnded(const kit::Touches& touches, const kit::Event& event) {
-    if (touches.size() == 1) endPoint = touches.front()->locationInView(view().get());
+    if (isSingleTap(touches)) endPoint = touches.front()->locationInView(view().get());
     kit::ViewController::touchesEnded(touches, event);
 }
 

@@ -19,6 +19,7 @@
 #include "Classes/shell/FineSoftwareViewController.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/ui/NavigationController.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 
@@ -48,10 +49,24 @@ TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
         razoz::test::ScreenDriver driver;
         auto vc = s.make();
         EXPECT_EQ(vc->title(), s.title);
-        auto nav = driver.showInNavigation(vc);
+        auto root = std::make_shared<kit::ViewController>();
+        auto nav = driver.showInNavigation(root);
+        nav->pushViewController(vc, false);
         driver.pump();
         EXPECT_EQ(nav->topViewController(), vc);
         EXPECT_NE(driver.findByText(s.title), nullptr);
+        // Back leads out, pushed or presented.
+        EXPECT_TRUE(driver.tapText("返回"));
+        driver.pump();
+        EXPECT_EQ(nav->topViewController(), root);
+
+        auto presented = s.make();
+        root->presentViewController(std::make_shared<kit::NavigationController>(presented), false);
+        driver.pump();
+        ASSERT_NE(root->presentedViewController(), nullptr);
+        EXPECT_TRUE(driver.tapText("返回"));
+        driver.pump();
+        EXPECT_EQ(root->presentedViewController(), nullptr);
     }
 }
 

@@ -1,0 +1,41 @@
+#include "Classes/shell/TitledScreen.h"
+
+#include "kit/graphics/Color.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+
+namespace titled_screen {
+
+void build(kit::ViewController& vc) {
+    const auto& view = vc.view();
+    view->setBackgroundColor(kit::Color::fromWords(254, 253, 248));
+    auto label = kit::View::make<kit::Label>(kit::Rect{0, 0, view->bounds().width(), 44});
+    label->setText(vc.title());
+    label->setTextAlignment(kit::TextAlignment::Center);
+    label->setTag(kTitleTag);
+    view->addSubview(label);
+
+    auto back = kit::View::make<kit::Button>(kit::Rect{10, 50, 80, 32});
+    back->setTitle("返回");
+    back->setTitleColor(kit::Color::fromWords(199, 44, 48));
+    back->setTag(kBackTag);
+    std::weak_ptr<kit::ViewController> weak = vc.selfController();
+    back->addTarget(
+        [weak](kit::Control&, kit::ControlEvents) {
+            if (auto self = weak.lock()) goBack(*self);
+        },
+        kit::ControlEvent::TouchUpInside);
+    view->addSubview(back);
+}
+
+void goBack(kit::ViewController& vc) {
+    auto nav = vc.navigationController();
+    if (nav && nav->viewControllers().size() > 1) {
+        nav->popViewController(true);
+    } else if (auto presenter = vc.presentingViewController()) {
+        presenter->dismissViewController(true);
+    }
+}
+
+}  // namespace titled_screen

@@ -1,0 +1,16 @@
+#pragma once
+// The body of a screen whose subsystem has not filled it in yet: its title in a label and
+// a back button that pops it, or closes it when it is the root of a presented stack.
+#include "kit/ui/ViewController.h"
+
+namespace titled_screen {
+
+constexpr int kTitleTag = 900;
+constexpr int kBackTag = 901;
+
+// Lays the title and the back button on the controller's view.
+void build(kit::ViewController& vc);
+// Pops the controller, or dismisses the stack it is the root of.
+void goBack(kit::ViewController& vc);
+
+}  // namespace titled_screen

@@ -60,6 +60,7 @@ void IntroductionViewController::loadView() {
     auto text = kit::View::make<kit::Label>(kit::Rect{30, 215, 260, 100});
     text->setText(kIntroduction);
     text->setNumberOfLines(0);
+    text->setLineBreakMode(kit::LineBreakMode::CharacterWrap);
     text->setFont(kit::Font::systemFont(14));
     text->setTextColor(kit::Color::fromWords(102, 102, 102));
     text->setBackgroundColor(kit::Color::clear());

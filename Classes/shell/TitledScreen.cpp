@@ -14,6 +14,7 @@ void build(kit::ViewController& vc) {
     label->setText(vc.title());
     label->setTextAlignment(kit::TextAlignment::Center);
     label->setTag(kTitleTag);
+    label->setBackgroundColor(kit::Color::clear());
     view->addSubview(label);
 
     auto back = kit::View::make<kit::Button>(kit::Rect{10, 50, 80, 32});

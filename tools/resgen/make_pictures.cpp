@@ -358,7 +358,7 @@ std::vector<Job> jobs() {
                     buttonFace(104, 34, {236, 226, 212}, {220, 206, 190}, Color{150, 24, 28})});
     // The About page: its background and the web-site button.
     list.push_back({{{"introduction_bg.png", png}}, 320, 430, 4, [](const Spot& s) {
-                        Color c = mix({254, 253, 248}, {246, 243, 233}, s.v);
+                        Color c{254, 253, 248};  // the page colour, so the picture has no edge
                         // the app's mark: a red tile holding a lens and a steam curl
                         const float px = s.x + 0.5f, py = s.y + 0.5f;
                         c = mix(c, {199, 44, 48}, roundedRect(px, py, 116, 44, 88, 88, 20));

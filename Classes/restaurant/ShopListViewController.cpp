@@ -91,10 +91,12 @@ struct ShopListViewController::CachedPage {
 namespace {
 
 // Worker thread: a whole cached reply. Records only come from a reply whose result is "0000".
-void parseCachedDocument(const std::string& text, std::vector<RestaurantPtr>& out, unsigned& total, bool& parsed) {
+// The bytes are the reply as it came, so its declared encoding is honoured, as the streaming
+// reader honoured it when the reply was stored.
+void parseCachedDocument(const std::string& bytes, std::vector<RestaurantPtr>& out, unsigned& total, bool& parsed) {
     parsed = false;
-    if (text.empty() || !url::isValidUtf8(text)) return;
-    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+    if (bytes.empty()) return;
+    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc) return;
     parsed = true;

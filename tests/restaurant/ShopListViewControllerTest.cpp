@@ -17,6 +17,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/net/DiskCache.h"
+#include "kit/net/UrlEncoding.h"
 #include "kit/ui/Application.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
@@ -212,6 +213,19 @@ TEST_F(ShopListTest, CachedReplyTakesRecordsOnlyWhenTheResultIsSuccess) {
     ASSERT_TRUE(settle(vc));
     EXPECT_TRUE(vc->restaurants().empty());
     EXPECT_EQ(vc->total(), 7u);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    // A reply stored in its declared legacy encoding reads as it did when it streamed in.
+    const auto gb = kit::url::fromUtf8("<?xml version=\"1.0\" encoding=\"GB18030\"?><xml><result>0000</result>"
+                                       "<total>1</total><restaurant><id>9</id><title>陶陶居</title></restaurant></xml>",
+                                       kit::url::Encoding::Gb18030);
+    ASSERT_TRUE(gb);
+    ASSERT_TRUE(kit::DiskCache::shared().storeData(key(pageUrl("cd=101029001&key=gb&order=&s=0&l=10")), *gb));
+    auto legacy = open();
+    search(legacy, "gb");
+    ASSERT_TRUE(settle(legacy));
+    ASSERT_EQ(legacy->restaurants().size(), 1u);
+    EXPECT_EQ(legacy->restaurants()[0]->title, "陶陶居");
     EXPECT_EQ(server.requestCount(), 0u);
 }
 

@@ -52,12 +52,11 @@ protected:
 
     // The launch's background jobs end inside the home they started in.
     void finishLaunch() {
-        if (launchedServices_) {
-            EXPECT_TRUE(driver_.pumpUntil([&] {
-                return kit::files::exists(AppUtils::topicListPath()) &&
-                       Reporting::sharedInstance()->uploadsInFlight() == 0;
-            }));
-        }
+        const bool jobs = launchedServices_;
+        EXPECT_TRUE(driver_.pumpUntil([&] {
+            return (!jobs || kit::files::exists(AppUtils::topicListPath())) &&
+                   Reporting::sharedInstance()->uploadsInFlight() == 0;
+        }));
         launchedServices_ = false;
         driver_.pump();
         removeCrashHandlers();

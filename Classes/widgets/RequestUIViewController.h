@@ -27,7 +27,8 @@ public:
     ~RequestUIViewController() override;
 
     // A listed GET (or form POST) request, not started. Its end goes to requestFinished /
-    // requestFailed of this screen while it lives; once ended it leaves the list.
+    // requestFailed of this screen while it lives and takes it off the list (a caller that
+    // replaces the callbacks keeps it listed until the screen goes).
     kit::HttpRequestPtr createRequest(const std::string& url);
     kit::HttpRequestPtr createFormRequest(const std::string& url);
     // Unlisted and without callbacks: the queue it is added to owns it.

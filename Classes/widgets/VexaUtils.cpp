@@ -12,7 +12,12 @@
 #include "kit/foundation/UserDefaults.h"
 
 std::optional<std::string> VexaUtils::loginId() {
-    return kit::UserDefaults::standard().stringForKey("vexa_uid");
+    auto& defaults = kit::UserDefaults::standard();
+    if (auto uid = defaults.stringForKey("vexa_uid")) return uid;
+    // A user number stored as a number still names the member.
+    if (auto value = defaults.objectForKey("vexa_uid"); value && value->type() == kit::Value::Type::Int)
+        return std::to_string(*value->asInt());
+    return std::nullopt;
 }
 
 bool VexaUtils::isLogin() {

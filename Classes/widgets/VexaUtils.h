@@ -12,7 +12,8 @@ class VexaUtils {
 public:
     VexaUtils() = delete;
 
-    // The user default "vexa_uid"; nothing when absent.
+    // The user default "vexa_uid" (a whole number stored by mistake reads as its text);
+    // nothing when absent.
     static std::optional<std::string> loginId();
     // True only for a non-empty "vexa_uid".
     static bool isLogin();

@@ -32,8 +32,11 @@ TEST_F(VexaUtilsTest, LoginStateFollowsTheUidDefault) {
     EXPECT_EQ(VexaUtils::loginId().value_or(""), "10086");
     EXPECT_TRUE(VexaUtils::isLogin());
 
-    // A number stored by mistake is not a user number text.
-    defaults.setInteger("vexa_uid", 10086);
+    // A user number stored as a number still counts; other kinds of value do not.
+    defaults.setInteger("vexa_uid", 10087);
+    EXPECT_EQ(VexaUtils::loginId().value_or(""), "10087");
+    EXPECT_TRUE(VexaUtils::isLogin());
+    defaults.setBool("vexa_uid", true);
     EXPECT_FALSE(VexaUtils::isLogin());
 }
 

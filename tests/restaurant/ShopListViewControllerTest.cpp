@@ -598,3 +598,18 @@ TEST_F(ShopListTest, OpenersNameTheAreaAndCuisineTabs) {
     EXPECT_FALSE(driver.findByText("菜系"));
     EXPECT_EQ(server.lastRequest()->query, "cd=101029001&lid=101029001001001&s=0&l=10");
 }
+
+TEST_F(ShopListTest, CellularNetworkAsksTheCellularHostAndStoresUnderItsUrl) {
+    server.handle("GET", kSearch, pages(2));
+    const std::string cellularHost = "localhost:" + std::to_string(server.port());
+    kit::Settings::shared().set(kit::Settings::kApiHostCellular, cellularHost);
+    setNetwork("cellular");
+    auto vc = open();
+    search(vc);
+    ASSERT_TRUE(settle(vc));
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.lastRequest()->header("Host"), cellularHost);
+    const std::string query = std::string(kSearch) + "?cd=101029001&order=&s=0&l=10";
+    EXPECT_TRUE(kit::DiskCache::shared().contains(key("http://" + cellularHost + query)));
+    EXPECT_FALSE(kit::DiskCache::shared().contains(key(server.url(query))));
+}

@@ -24,7 +24,7 @@ Settings::Settings() {
         {kStatisticsHost, "api.razoz.cn"},  // the statistics endpoints live on the cellular API host
         {kStatisticsScheme, "http"},
         {kSmtpRelay, "smtp.razoz.cn"},
-        {kTokenSalt, "razoz-request-token-salt-0123456789abcdefg"},
+        {kTokenSalt, "razoz-request-token-salt-0123456789abcdef"},
         {kNetworkState, "wifi"},
         {kSimulatedPosition, "31.230400,121.473700"},
         {kScreen, "4"},

@@ -229,6 +229,9 @@ TEST_F(SearchPageTest, HotRowsOpenTheirLists) {
     EXPECT_EQ(byArea->currentLocation(), "101029001002");
     EXPECT_EQ(byArea->currentKeyword(), "");
     EXPECT_EQ(byArea->title(), "餐厅列表");
+    if constexpr (requires { byArea->setAreaName(""); }) {
+        EXPECT_EQ(byArea->areaName(), "商区2");
+    }
     ASSERT_TRUE(waitForRequests(kSearch, 1));
     EXPECT_EQ(server.requestsTo(kSearch).back().param("lid"), "101029001002");
     nav->popViewController(false);
@@ -238,6 +241,10 @@ TEST_F(SearchPageTest, HotRowsOpenTheirLists) {
     ASSERT_TRUE(byCuisine);
     EXPECT_EQ(byCuisine->currentDish(), "201");
     EXPECT_EQ(byCuisine->currentLocation(), "");
+    if constexpr (requires { byCuisine->setDishName(""); }) {
+        EXPECT_EQ(byCuisine->dishName(), "菜系1");
+        EXPECT_EQ(byCuisine->areaName(), "全部地区");
+    }
     nav->popViewController(false);
 
     tap(1, 3);  // "更多" of the cuisines
@@ -339,4 +346,29 @@ TEST_F(SearchPageTest, SuggestionsPageByTen) {
     tap(0, 17);
     driver.pump();
     EXPECT_EQ(server.requestCount(kSuggest), 2u);
+}
+
+TEST_F(SearchPageTest, CancelAndTouchesWhileSuggestionsShow) {
+    kit::DiskCache::shared().storeData(hotKey(), hotInfo(2, 2));
+    server.handle("GET", kSuggest, suggestionPages(3));
+    open();
+    ASSERT_TRUE(loaded());
+    page->searchBar()->becomeFirstResponder();
+    ASSERT_TRUE(driver.type("川"));
+    ASSERT_TRUE(driver.pumpUntil([&] { return page->searRecordArr().size() == 3; }));
+    EXPECT_TRUE(page->custScroll()->isHidden());
+
+    // A touch on the table while suggestions show only closes the keyboard.
+    page->DismissSearchBar();
+    EXPECT_TRUE(page->isSearch());
+    EXPECT_FALSE(page->searchBar()->showsCancelButton());
+    EXPECT_EQ(rows(0), 4);
+
+    // Cancel empties the bar and gives the table back to the hot information.
+    page->searchBarCancelButtonClicked(page->searchBar().get());
+    EXPECT_EQ(page->searchBar()->text(), "");
+    EXPECT_TRUE(page->searRecordArr().empty());
+    EXPECT_FALSE(page->isSearch());
+    EXPECT_EQ(page->table()->numberOfSections(), 2);
+    EXPECT_FALSE(nav->isNavigationBarHidden());
 }

@@ -40,15 +40,6 @@ std::string cityKey() {
     return app ? app->currentCity : std::string();
 }
 
-// The list's tab titles, given where the list lets openers set them.
-template <typename List>
-void setTabTitles(List& list, const std::string& area, const std::string& dish) {
-    if constexpr (requires { list.setAreaName(area); }) list.setAreaName(area);
-    if constexpr (requires { list.setDishName(dish); }) {
-        if (!dish.empty()) list.setDishName(dish);
-    }
-}
-
 bool systemSevenOrLater() { return kit::Device::systemVersionNumber() >= 7; }
 
 }  // namespace
@@ -447,7 +438,7 @@ void SearchViewController::hotRowSelected(const kit::IndexPath& ip) {
             return;
         }
         auto list = ShopListViewController::create();
-        setTabTitles(*list, group[item].name, "");
+        list->setAreaName(group[item].name);
         if (nav) nav->pushViewController(list, true);
         list->search(city, "", group[item].key, "", "", "", 0, kPageSize);
         return;
@@ -461,7 +452,8 @@ void SearchViewController::hotRowSelected(const kit::IndexPath& ip) {
         return;
     }
     auto list = ShopListViewController::create();
-    setTabTitles(*list, "全部地区", group[item].name);
+    list->setAreaName("全部地区");
+    list->setDishName(group[item].name);
     if (nav) nav->pushViewController(list, true);
     list->search(city, "", "", "", "", group[item].key, 0, kPageSize);
 }

@@ -229,9 +229,7 @@ TEST_F(SearchPageTest, HotRowsOpenTheirLists) {
     EXPECT_EQ(byArea->currentLocation(), "101029001002");
     EXPECT_EQ(byArea->currentKeyword(), "");
     EXPECT_EQ(byArea->title(), "餐厅列表");
-    if constexpr (requires { byArea->setAreaName(""); }) {
-        EXPECT_EQ(byArea->areaName(), "商区2");
-    }
+    EXPECT_EQ(byArea->areaName(), "商区2");
     ASSERT_TRUE(waitForRequests(kSearch, 1));
     EXPECT_EQ(server.requestsTo(kSearch).back().param("lid"), "101029001002");
     nav->popViewController(false);
@@ -241,10 +239,8 @@ TEST_F(SearchPageTest, HotRowsOpenTheirLists) {
     ASSERT_TRUE(byCuisine);
     EXPECT_EQ(byCuisine->currentDish(), "201");
     EXPECT_EQ(byCuisine->currentLocation(), "");
-    if constexpr (requires { byCuisine->setDishName(""); }) {
-        EXPECT_EQ(byCuisine->dishName(), "菜系1");
-        EXPECT_EQ(byCuisine->areaName(), "全部地区");
-    }
+    EXPECT_EQ(byCuisine->dishName(), "菜系1");
+    EXPECT_EQ(byCuisine->areaName(), "全部地区");
     nav->popViewController(false);
 
     tap(1, 3);  // "更多" of the cuisines

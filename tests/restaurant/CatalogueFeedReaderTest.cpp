@@ -13,6 +13,7 @@
 #include "Classes/restaurant/HotAreaXMLParser.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
+#include "kit/net/UrlEncoding.h"
 #include "kit/ui/Application.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
@@ -85,6 +86,11 @@ TEST_F(CatalogueReaderTest, GpsCityReplies) {
          CannedReply::xml("<xml><result>0000</result><city><name>别处</name><key>101029001</key>"
                           "<address>广州</address><x:key xmlns:x=\"u\">9</x:key></city></xml>"),
          {"items:1", "end"}, "101029001", "广州"},
+        {"a reply in GB 18030 that says so",
+         CannedReply::xml(*kit::url::fromUtf8("<?xml version=\"1.0\" encoding=\"GB18030\"?><xml><city><key>101030002"
+                                              "</key><address>厦门</address></city></xml>",
+                                              kit::url::Encoding::Gb18030)),
+         {"items:1", "end"}, "101030002", "厦门"},
         {"fields outside the entry are ignored",
          CannedReply::xml("<xml><key>1</key><address>外</address><city><key>101001001</key></city></xml>"),
          {"items:1", "end"}, "101001001", "<none>"},

@@ -131,18 +131,20 @@ void OnePageController::loadView() {
 
     // The lens promotion, between the centre piece and the entries, until the user took it up once.
     if (!kit::UserDefaults::standard().boolForKey(kPromotionKey)) {
-        welcomButton = kit::Button::withType(kit::ButtonType::Custom, {{60, bottom - 92}, {170, 28}});
+        welcomButton = kit::Button::withType(kit::ButtonType::Custom, {{60, bottom - 92}, {200, 28}});
         welcomButton->setTitle("试试新镜头", kit::ControlStates::Normal);
         welcomButton->setBackgroundImage(kit::Image::named("cover_entry.png"), kit::ControlStates::Normal);
         welcomButton->setTag(kTagPromotionButton);
         root->addSubview(welcomButton);
-        promotionCheckButton = kit::Button::withType(kit::ButtonType::Custom, {{236, bottom - 90}, {24, 24}});
+        // The check sits at the button's right end and goes with it.
+        promotionCheckButton = kit::Button::withType(kit::ButtonType::Custom, {{172, 2}, {24, 24}});
         promotionCheckButton->setBackgroundImage(kit::Image::named("cover_check_box.png"), kit::ControlStates::Normal);
         promotionCheckButton->setAccessibilityLabel("镜头推广");
         promotionCheckButton->setTag(kTagPromotionCheck);
         gouimage = std::make_shared<kit::ImageView>(kit::Rect{{0, 0}, {24, 24}});
+        gouimage->setUserInteractionEnabled(false);
         promotionCheckButton->addSubview(gouimage);
-        root->addSubview(promotionCheckButton);
+        welcomButton->addSubview(promotionCheckButton);
     }
 
     showView = std::make_shared<kit::ImageView>(kPanelFrame);
@@ -367,6 +369,8 @@ void OnePageController::goCamera() {
     if (welcomButton) {
         welcomButton->removeFromSuperview();
         welcomButton.reset();
+        promotionCheckButton.reset();
+        gouimage.reset();
     }
     kit::UserDefaults::standard().setBool(kPromotionKey, true);
     kit::UserDefaults::standard().synchronize();

@@ -375,6 +375,7 @@ TEST_F(HomePage, LensPromotion) {
         EXPECT_EQ(opened(h), Opens::Camera);
         EXPECT_EQ(h.page->welcomButton, nullptr);
         EXPECT_EQ(h.page->view()->viewWithTag(OnePageController::kTagPromotionButton), nullptr);
+        EXPECT_EQ(h.page->view()->viewWithTag(OnePageController::kTagPromotionCheck), nullptr);
     }
     kit::UserDefaults::resetForHome();
     EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(OnePageController::kPromotionKey));

@@ -57,8 +57,9 @@ UserLocationManager::~UserLocationManager() {
 }
 
 std::shared_ptr<UserLocationManager> UserLocationManager::sharedInstance() {
-    static std::shared_ptr<UserLocationManager> instance = create();
-    return instance;
+    // Lives for the process: never torn down while other statics go away.
+    static auto* instance = new std::shared_ptr<UserLocationManager>(create());
+    return *instance;
 }
 
 std::shared_ptr<UserLocationManager> UserLocationManager::create() {

@@ -24,7 +24,7 @@ class UserLocationManager : public LocationManagerDelegate,
 public:
     static constexpr const char* kCurrentCityKey = "CurrentCity";
     static constexpr const char* kCityChangedKey = "cityChanged";
-    // Posted with the kept fix (a kit::Location) as its object.
+    // Posted with each fix received (a kit::Location) as its object.
     static constexpr const char* kLocationFinishNotification = "LocationFinish";
     static constexpr const char* kCurrentCityIdentity = "currentCity";
     // Fixes closer than this to the kept one change nothing.

@@ -1,6 +1,7 @@
 // Draws the pictures the photo looks load from the bundle: overlays, masks and the
-// colour-fever textures. Every picture is procedural (gradients, vignettes, value noise,
-// grain) with a fixed seed, so each build makes the same files.
+// colour-fever textures; then the interface pictures (ui_pictures.cpp). Every look picture
+// is procedural (gradients, vignettes, value noise, grain) with a fixed seed, so each build
+// makes the same files.
 //
 //   resgen_pictures OUTPUT_FOLDER
 //
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "tools/resgen/picture_io.h"
+#include "tools/resgen/ui_pictures.h"
 
 namespace {
 
@@ -404,6 +406,14 @@ int main(int argc, char** argv) {
                                                        : resgen::writeJpeg(path, picture, 90);
             if (!ok) return 1;
         }
+    }
+    const std::vector<resgen::NamedPicture> interface = resgen::interfacePictures();
+    if (interface.empty()) return 1;
+    for (const resgen::NamedPicture& item : interface) {
+        const std::string path = (folder / item.name).string();
+        const bool jpeg = item.name.size() > 4 && item.name.compare(item.name.size() - 4, 4, ".jpg") == 0;
+        const bool ok = jpeg ? resgen::writeJpeg(path, item.picture, 92) : resgen::writePng(path, item.picture);
+        if (!ok) return 1;
     }
     return 0;
 }

@@ -1,0 +1,401 @@
+#include "tools/resgen/ui_pictures.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace resgen {
+namespace {
+
+// The font every screen draws with.
+constexpr const char* kFontFamily = "WenQuanYi Micro Hei";
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The app's palette.
+constexpr Rgb kBrandRed{199, 44, 48};
+constexpr Rgb kDeepRed{160, 28, 32};
+constexpr Rgb kOrange{240, 120, 50};
+constexpr Rgb kPage{254, 253, 248};
+constexpr Rgb kTabCream{246, 243, 233};
+constexpr Rgb kRowLine{228, 225, 212};
+constexpr Rgb kBarLine{232, 225, 202};
+constexpr Rgb kGrey{153, 153, 153};
+constexpr Rgb kWhite{255, 255, 255};
+
+void setColor(cairo_t* cr, Rgb c, double alpha = 1.0) {
+    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
+}
+
+void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void fillRoundRect(cairo_t* cr, double x, double y, double w, double h, double r, Rgb c, double alpha = 1.0) {
+    roundRect(cr, x, y, w, h, r);
+    setColor(cr, c, alpha);
+    cairo_fill(cr);
+}
+
+// Text centred in a box; lines break inside the box's width. False when nothing could be laid out.
+bool drawText(cairo_t* cr, const std::string& text, double pixelSize, bool bold, Rgb color, double x, double y,
+              double w, double h, PangoAlignment align = PANGO_ALIGN_CENTER, double lineSpacing = 1.0) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    if (!layout) return false;
+    // Unhinted outlines, so the picture does not depend on the hinting settings of the machine.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+    cairo_font_options_destroy(options);
+    pango_layout_context_changed(layout);
+
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, kFontFamily);
+    pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(font, pixelSize * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, align);
+    pango_layout_set_line_spacing(layout, static_cast<float>(lineSpacing));
+    pango_layout_set_text(layout, text.c_str(), -1);
+
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    const bool laidOut = logical.height > 0;
+    // Centre the drawn glyphs, not the line box: a badge's two glyphs sit in its middle.
+    const double top = y + (h - ink.height) / 2 - ink.y;
+    cairo_move_to(cr, x, top);
+    setColor(cr, color);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    return laidOut;
+}
+
+void starPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < 10; ++i) {
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        const double r = i % 2 == 0 ? outer : inner;
+        const double px = cx + r * std::cos(angle), py = cy + r * std::sin(angle);
+        if (i == 0)
+            cairo_move_to(cr, px, py);
+        else
+            cairo_line_to(cr, px, py);
+    }
+    cairo_close_path(cr);
+}
+
+// A white left-pointing chevron, as on every back button.
+void chevron(cairo_t* cr, double x, double cy, double size, double width) {
+    cairo_move_to(cr, x + size * 0.6, cy - size);
+    cairo_line_to(cr, x, cy);
+    cairo_line_to(cr, x + size * 0.6, cy + size);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    setColor(cr, kWhite);
+    cairo_stroke(cr);
+}
+
+// A map pin: a round head narrowing to a point, with a hole.
+void mapPin(cairo_t* cr, double cx, double top, double radius) {
+    const double cy = top + radius;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, radius, M_PI * 0.8, M_PI * 2.2);
+    cairo_line_to(cr, cx, cy + radius * 2.3);
+    cairo_close_path(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc_negative(cr, cx, cy, radius * 0.42, 0, -2 * M_PI);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    setColor(cr, kWhite);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+using Painter = std::function<bool(cairo_t*)>;
+
+// Draws on a clear surface and returns straight (not premultiplied) RGBA, or RGB when opaque.
+std::optional<Picture> paint(int width, int height, bool opaque, const Painter& painter) {
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    if (!painter(cr.get())) return std::nullopt;
+    cairo_surface_flush(surface.get());
+
+    Picture picture{width, height, opaque ? 3 : 4, {}};
+    picture.pixels.reserve(static_cast<size_t>(width) * height * picture.channels);
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = row[x];
+            const uint32_t a = p >> 24;
+            auto straight = [a](uint32_t c) -> uint8_t {
+                return a == 0 ? 0 : static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+            };
+            const uint8_t rgb[3] = {straight((p >> 16) & 0xff), straight((p >> 8) & 0xff), straight(p & 0xff)};
+            if (opaque) {
+                // Anything left clear would come out black: lay it on the page colour instead.
+                const double k = a / 255.0;
+                picture.pixels.push_back(static_cast<uint8_t>(std::lround(rgb[0] * k + kPage.r * (1 - k))));
+                picture.pixels.push_back(static_cast<uint8_t>(std::lround(rgb[1] * k + kPage.g * (1 - k))));
+                picture.pixels.push_back(static_cast<uint8_t>(std::lround(rgb[2] * k + kPage.b * (1 - k))));
+            } else {
+                picture.pixels.insert(picture.pixels.end(), rgb, rgb + 3);
+                picture.pixels.push_back(static_cast<uint8_t>(a));
+            }
+        }
+    }
+    return picture;
+}
+
+// A bar button drawn at twice its point size: a darker rounded face on the red bar.
+Painter barButton(Rgb face, const std::function<bool(cairo_t*)>& content) {
+    return [face, content](cairo_t* cr) {
+        fillRoundRect(cr, 2, 6, 96, 48, 10, face);
+        roundRect(cr, 3, 7, 94, 46, 9);
+        setColor(cr, kWhite, 0.25);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        return content(cr);
+    };
+}
+
+Painter badge(Rgb face, const std::string& text) {
+    return [face, text](cairo_t* cr) {
+        const double w = cairo_image_surface_get_width(cairo_get_target(cr));
+        const double h = cairo_image_surface_get_height(cairo_get_target(cr));
+        fillRoundRect(cr, 0, 0, w, h, 3, face);
+        return drawText(cr, text, 12, true, kWhite, 0, 0, w, h);
+    };
+}
+
+Painter textButton(Rgb face, const std::string& text) {
+    return [face, text](cairo_t* cr) {
+        fillRoundRect(cr, 0.5, 0.5, 146, 37, 6, face);
+        return drawText(cr, text, 17, true, kWhite, 0, 0, 147, 38);
+    };
+}
+
+// A line that fades out at both ends, for separators between tabs and bar segments.
+Painter fadingLine(Rgb color) {
+    return [color](cairo_t* cr) {
+        const double h = cairo_image_surface_get_height(cairo_get_target(cr));
+        const double w = cairo_image_surface_get_width(cairo_get_target(cr));
+        cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 0, h);
+        cairo_pattern_add_color_stop_rgba(fade, 0, color.r / 255.0, color.g / 255.0, color.b / 255.0, 0);
+        cairo_pattern_add_color_stop_rgba(fade, 0.2, color.r / 255.0, color.g / 255.0, color.b / 255.0, 1);
+        cairo_pattern_add_color_stop_rgba(fade, 0.8, color.r / 255.0, color.g / 255.0, color.b / 255.0, 1);
+        cairo_pattern_add_color_stop_rgba(fade, 1, color.r / 255.0, color.g / 255.0, color.b / 255.0, 0);
+        cairo_set_source(cr, fade);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_fill(cr);
+        cairo_pattern_destroy(fade);
+        return true;
+    };
+}
+
+struct Spec {
+    std::string name;
+    int width, height;
+    bool opaque;
+    Painter painter;
+};
+
+std::vector<Spec> specs() {
+    std::vector<Spec> list;
+
+    // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
+    list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {
+                        cairo_pattern_t* grade = cairo_pattern_create_linear(0, 0, 0, 44);
+                        cairo_pattern_add_color_stop_rgb(grade, 0, 222 / 255.0, 70 / 255.0, 62 / 255.0);
+                        cairo_pattern_add_color_stop_rgb(grade, 1, 194 / 255.0, 40 / 255.0, 44 / 255.0);
+                        cairo_set_source(cr, grade);
+                        cairo_paint(cr);
+                        cairo_pattern_destroy(grade);
+                        cairo_rectangle(cr, 0, 0, 320, 1);
+                        setColor(cr, {236, 110, 96});
+                        cairo_fill(cr);
+                        cairo_rectangle(cr, 0, 43, 320, 1);
+                        setColor(cr, kDeepRed);
+                        cairo_fill(cr);
+                        return true;
+                    }});
+
+    // Bar buttons are shown at half their size: 50 x 30 points.
+    auto back = [](cairo_t* cr) {
+        chevron(cr, 16, 30, 10, 4);
+        return drawText(cr, "返回", 22, true, kWhite, 34, 6, 60, 48);
+    };
+    list.push_back({"goBackImage.png", 100, 60, false, barButton({172, 30, 34}, back)});
+    list.push_back({"goBackImage_over.png", 100, 60, false, barButton({132, 18, 22}, back)});
+    auto map = [](cairo_t* cr) {
+        mapPin(cr, 24, 16, 8);
+        return drawText(cr, "地图", 22, true, kWhite, 38, 6, 56, 48);
+    };
+    list.push_back({"show_map.png", 100, 60, false, barButton({172, 30, 34}, map)});
+    list.push_back({"show_map_over.png", 100, 60, false, barButton({132, 18, 22}, map)});
+
+    // Tab strip: the separator at a tab's right edge and the drop-down marker.
+    list.push_back({"tab_line.png", 1, 40, false, fadingLine(kRowLine)});
+    list.push_back({"tab_sj.png", 16, 16, false, [](cairo_t* cr) {
+                        cairo_move_to(cr, 3.5, 6);
+                        cairo_line_to(cr, 12.5, 6);
+                        cairo_line_to(cr, 8, 11);
+                        cairo_close_path(cr);
+                        setColor(cr, kGrey);
+                        cairo_fill(cr);
+                        return true;
+                    }});
+    // The four tabs of the profile bar (a label draws the title): cream when idle, the page
+    // colour with a red underline when selected.
+    for (int index = 0; index < 4; ++index) {
+        const std::string stem = "tab-" + std::to_string(index) + "-";
+        list.push_back({stem + "0.png", 80, 40, true, [](cairo_t* cr) {
+                            setColor(cr, kTabCream);
+                            cairo_paint(cr);
+                            cairo_rectangle(cr, 0, 39, 80, 1);
+                            setColor(cr, kRowLine);
+                            cairo_fill(cr);
+                            return true;
+                        }});
+        list.push_back({stem + "1.png", 80, 40, true, [](cairo_t* cr) {
+                            setColor(cr, kPage);
+                            cairo_paint(cr);
+                            cairo_rectangle(cr, 0, 37, 80, 3);
+                            setColor(cr, kBrandRed);
+                            cairo_fill(cr);
+                            return true;
+                        }});
+    }
+
+    // Button bar separator, drawn at half size: 1 x 40 points.
+    list.push_back({"drn_separator.png", 2, 80, false, fadingLine(kBarLine)});
+
+    // The row check box, 20 x 20 points.
+    list.push_back({"check.png", 20, 20, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 1, 1, 18, 18, 4, kWhite);
+                        roundRect(cr, 1.5, 1.5, 17, 17, 3.5);
+                        setColor(cr, {190, 184, 170});
+                        cairo_set_line_width(cr, 1);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"checked.png", 20, 20, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 1, 1, 18, 18, 4, kBrandRed);
+                        cairo_move_to(cr, 5.5, 10.5);
+                        cairo_line_to(cr, 8.5, 13.5);
+                        cairo_line_to(cr, 14.5, 6.5);
+                        cairo_set_line_width(cr, 2.2);
+                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                        setColor(cr, kWhite);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+
+    // Behind the white spinner of the progress overlay, 87 x 87 points.
+    list.push_back({"LOADING_viewbg.png", 87, 87, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 0, 0, 87, 87, 10, {0, 0, 0}, 0.65);
+                        return true;
+                    }});
+    // Loading animation: three dots, the lit one moving on each frame.
+    for (int frame = 0; frame < 3; ++frame) {
+        list.push_back({"beauty_start_load_" + std::to_string(frame + 1) + ".png", 60, 20, false,
+                        [frame](cairo_t* cr) {
+                            for (int dot = 0; dot < 3; ++dot) {
+                                cairo_arc(cr, 12 + dot * 18, 10, dot == frame ? 6 : 4.5, 0, 2 * M_PI);
+                                if (dot == frame)
+                                    setColor(cr, kOrange);
+                                else
+                                    setColor(cr, {214, 204, 188});
+                                cairo_fill(cr);
+                            }
+                            return true;
+                        }});
+    }
+
+    // Restaurant badges, at their own size beside the name.
+    list.push_back({"join.png", 40, 17, false, badge(kOrange, "加盟")});
+    list.push_back({"discount.png", 20, 17, false, badge(kBrandRed, "惠")});
+    list.push_back({"pepsi.png", 20, 17, false, badge({28, 88, 168}, "饮")});
+
+    // Star levels 0..5, shown at half size (78 x 15 points): five stars, the first N filled.
+    for (int level = 0; level <= 5; ++level) {
+        list.push_back({"xx" + std::to_string(level) + ".png", 156, 30, false, [level](cairo_t* cr) {
+                            for (int i = 0; i < 5; ++i) {
+                                starPath(cr, 15 + i * 31.5, 16, 14, 5.8);
+                                if (i < level)
+                                    setColor(cr, {247, 140, 30});
+                                else
+                                    setColor(cr, {222, 216, 204});
+                                cairo_fill(cr);
+                            }
+                            return true;
+                        }});
+    }
+
+    // The full-screen notice after a failed save to the album, 320 x 480 points; its button
+    // (147 x 38 at 86.5, 427) is laid over the free space below the card.
+    list.push_back({"ios6alert.jpg", 320, 480, true, [](cairo_t* cr) {
+                        setColor(cr, {58, 50, 46});
+                        cairo_paint(cr);
+                        fillRoundRect(cr, 24, 96, 272, 300, 12, kPage);
+                        // header band of the card
+                        cairo_save(cr);
+                        roundRect(cr, 24, 96, 272, 300, 12);
+                        cairo_clip(cr);
+                        cairo_rectangle(cr, 24, 96, 272, 64);
+                        setColor(cr, kBrandRed);
+                        cairo_fill(cr);
+                        cairo_restore(cr);
+                        bool ok = drawText(cr, "照片没有保存", 22, true, kWhite, 24, 96, 272, 64);
+                        ok = drawText(cr,
+                                      "Razoz 没有访问照片的权限。\n\n请打开手机的“设置”，\n在“隐私 → 照片”里允许\n"
+                                      "Razoz 访问你的照片，\n再回来保存一次。",
+                                      16, false, {85, 78, 72}, 48, 176, 224, 200, PANGO_ALIGN_LEFT, 1.3) &&
+                             ok;
+                        return ok;
+                    }});
+    list.push_back({"ios6alert_btn.png", 147, 38, false, textButton(kBrandRed, "我知道了")});
+    list.push_back({"ios6alert_btn-highlighted.png", 147, 38, false, textButton(kDeepRed, "我知道了")});
+    return list;
+}
+
+}  // namespace
+
+std::vector<NamedPicture> interfacePictures() {
+    std::vector<NamedPicture> out;
+    for (const Spec& spec : specs()) {
+        auto picture = paint(spec.width, spec.height, spec.opaque, spec.painter);
+        if (!picture) {
+            std::fprintf(stderr, "resgen_pictures: cannot draw %s\n", spec.name.c_str());
+            return {};
+        }
+        out.push_back({spec.name, std::move(*picture)});
+    }
+    return out;
+}
+
+}  // namespace resgen

@@ -77,6 +77,21 @@ inline int overlayK(int s, int d) {
     const int v = (x + (x >> 8)) >> 8;
     return v > 255 ? 255 : v;
 }
+// The same two kernels in 16-bit steps for the flat row loop below. Overlay folds its two
+// sides into one product: for bases from 128 up it is 255 minus the low side of the
+// complements, and 2 * 127 * 255 + 128 still fits.
+inline uint16_t multiply16(uint16_t s, uint16_t d) {
+    const uint16_t y = static_cast<uint16_t>(s * d + 128);
+    return static_cast<uint16_t>(static_cast<uint16_t>(y + (y >> 8)) >> 8);
+}
+inline uint16_t overlay16(uint16_t s, uint16_t d) {
+    const bool high = d >= 128;
+    const uint16_t a = high ? static_cast<uint16_t>(255 - d) : d;
+    const uint16_t b = high ? static_cast<uint16_t>(255 - s) : s;
+    const uint16_t x = static_cast<uint16_t>(2 * a * b + 128);
+    const uint16_t v = static_cast<uint16_t>(static_cast<uint16_t>(x + (x >> 8)) >> 8);
+    return high ? static_cast<uint16_t>(255 - v) : v;
+}
 inline int screenK(int s, int d) {
     int x = 65153 - (255 - s) * (255 - d);
     x += x >> 8;
@@ -156,6 +171,15 @@ const PairTable& vividLightTable() {
     return t;
 }
 
+struct MultiplyKernel {
+    int operator()(int s, int d) const { return multiplyK(s, d); }
+    static uint16_t narrow(uint16_t s, uint16_t d) { return multiply16(s, d); }
+};
+struct OverlayKernel {
+    int operator()(int s, int d) const { return overlayK(s, d); }
+    static uint16_t narrow(uint16_t s, uint16_t d) { return overlay16(s, d); }
+};
+
 // Calls fn with the kernel of the mode, chosen once per blend.
 template <typename Fn>
 void withKernel(BlendModeCode mode, Fn&& fn) {
@@ -188,10 +212,10 @@ void withKernel(BlendModeCode mode, Fn&& fn) {
             fn([](int s, int d) { return linearLightK(s, d); });
             break;
         case kBlendMultiply:
-            fn([](int s, int d) { return multiplyK(s, d); });
+            fn(MultiplyKernel{});
             break;
         case kBlendOverlay:
-            fn([](int s, int d) { return overlayK(s, d); });
+            fn(OverlayKernel{});
             break;
         case kBlendScreen:
             fn([](int s, int d) { return screenK(s, d); });
@@ -256,6 +280,27 @@ template <typename K>
 VEXA_ROW_CLONES void blendRowOpaque(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int m0,
                                     int m1, int m2, K k) {
     const unsigned char k0 = m0 ? 0xFF : 0, k1 = m1 ? 0xFF : 0, k2 = m2 ? 0xFF : 0;
+    if constexpr (requires { K::narrow(uint16_t{}, uint16_t{}); }) {
+        // Kernels with a 16-bit form run over plain bytes, 32 at a time, the channel mask
+        // repeated along the block.
+        unsigned char keep[32];
+        for (int j = 0; j < 32; j += 4) keep[j] = k0, keep[j + 1] = k1, keep[j + 2] = k2, keep[j + 3] = 0;
+        const int bytes = 4 * n;
+        int i = 0;
+        for (; i + 32 <= bytes; i += 32) {
+            for (int j = 0; j < 32; ++j) {
+                const unsigned char d = p[i + j];
+                const unsigned char w = static_cast<unsigned char>(K::narrow(q[i + j], d));
+                p[i + j] = static_cast<unsigned char>((w & keep[j]) | (d & ~keep[j]));
+            }
+        }
+        for (; i < bytes; ++i) {
+            const unsigned char d = p[i];
+            const unsigned char w = static_cast<unsigned char>(K::narrow(q[i], d));
+            p[i] = static_cast<unsigned char>((w & keep[i & 3]) | (d & ~keep[i & 3]));
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         const unsigned char d0 = p[4 * i], d1 = p[4 * i + 1], d2 = p[4 * i + 2], d3 = p[4 * i + 3];
         const unsigned char w0 = static_cast<unsigned char>(k(q[4 * i], d0));

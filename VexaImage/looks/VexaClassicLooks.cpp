@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -14,7 +16,18 @@
 #include "VexaImage/mempool/VexaScratch.h"
 #include "VexaImage/selective/VexaSelectiveColor.h"
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// The sketch's row loops also get a wider-vector build, picked at load time; integer steps
+// and an unfused division give the same bytes either way.
+#define VEXA_SKETCH_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXA_SKETCH_CLONES
+#endif
+
 namespace vexa {
+
+// Pixels are read as one little-endian word (red in the low byte).
+static_assert(std::endian::native == std::endian::little);
 
 using look::blendVignette;
 using look::samePhotoSize;
@@ -179,6 +192,39 @@ void minRun(const uint8_t* in, uint8_t* out, int n, int r) {
     for (int i = n - r; i < n; ++i) clipped(i);
 }
 
+// The grey average of each pixel (the desaturation's first mode).
+VEXA_SKETCH_CLONES void greyRow(const unsigned char* __restrict p, uint8_t* __restrict out, int n) {
+    for (int x = 0; x < n; ++x) {
+        uint32_t v;
+        std::memcpy(&v, p + 4 * x, 4);
+        const uint32_t sum = (v & 0xFF) + ((v >> 8) & 0xFF) + ((v >> 16) & 0xFF);
+        out[x] = static_cast<uint8_t>(sum / 3);
+    }
+}
+
+// Colour dodge of the erosion e onto the inverted grey d, weighted by the pixel's alpha a
+// as a layer blend at full opacity does: d + ((t * (dodge - d)) >> 16), t = a * 257 (65536
+// for 255). The quotient d * 255 / (255 - e) goes through single precision, exact for
+// numerators below 2^24 and divisors below 2^16. Alpha is kept.
+VEXA_SKETCH_CLONES void dodgeRow(unsigned char* __restrict p, const uint8_t* __restrict grey,
+                                 const uint8_t* __restrict eroded, int n) {
+    for (int x = 0; x < n; ++x) {
+        uint32_t v;
+        std::memcpy(&v, p + 4 * x, 4);
+        const int a = static_cast<int>(v >> 24);
+        const int d = 255 - grey[x];
+        const int e = eroded[x];
+        // Arithmetic rather than a select keeps the division unconditional (vectorised).
+        const int divisor = 255 - e + (e == 255);
+        const int q = static_cast<int>(static_cast<float>(d * 255) / static_cast<float>(divisor));
+        const int dodge = std::min(q, 255) | (e == 255 ? 255 : 0);
+        const int t = a * 257 + (a == 255 ? 1 : 0);
+        const uint32_t o = static_cast<uint32_t>(d + ((t * (dodge - d)) >> 16));
+        v = o | (o << 8) | (o << 16) | (v & 0xFF000000u);
+        std::memcpy(p + 4 * x, &v, 4);
+    }
+}
+
 }  // namespace
 
 int filterSketch(_VexaImage* image, int radius) {
@@ -186,41 +232,29 @@ int filterSketch(_VexaImage* image, int radius) {
     radius = clampInt(radius, 1, 10);
     const int w = image->nWidth, h = image->nHeight;
     const size_t width = static_cast<size_t>(w);
-    const size_t rowBytes = width * 4;
-    // One grey copy serves twice: its red bytes feed the erosion, then it is inverted into
-    // the dodge base. Both temporaries exist before anything changes, so a failure leaves
-    // the photo alone.
-    Scratch greyBytes(rowBytes * h);
+    // The recipe is grey, erode, invert and colour-dodge the erosion onto the inverted grey
+    // (weighted by the photo's alpha); done here on planes in one pass per row. Every
+    // temporary exists before anything changes, so a failure leaves the photo alone.
+    Scratch greyBytes(width * h);
     Scratch erosion(width * h + width);
     if (!greyBytes || !erosion) return 0;
-    _VexaImage grey{};
-    initImage(&grey, w, h, 32, greyBytes.data());
-    grey.nBytesPerRow = static_cast<int>(rowBytes);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(greyBytes.data() + y * rowBytes, image->pData + static_cast<size_t>(y) * image->nBytesPerRow, rowBytes);
-    desaturate(&grey, 0);
-
-    // Grey erosion of the red bytes: along each row, then down the columns a whole row at
-    // a time (edge rows repeated).
+    uint8_t* grey = greyBytes.data();
     uint8_t* rows = erosion.data();
     uint8_t* line = erosion.data() + width * h;
     for (int y = 0; y < h; ++y) {
-        const unsigned char* p = greyBytes.data() + y * rowBytes;
-        for (int x = 0; x < w; ++x) line[x] = p[x * 4];
-        minRun(line, &rows[y * width], w, radius);
+        const unsigned char* p = image->pData + static_cast<size_t>(y) * image->nBytesPerRow;
+        greyRow(p, &grey[y * width], w);
+        minRun(&grey[y * width], &rows[y * width], w, radius);
     }
-    invertChannels(&grey, kChannelsAll);
+    // Down the columns a whole row at a time (edge rows repeated), then the dodge.
     for (int y = 0; y < h; ++y) {
         std::copy_n(&rows[static_cast<size_t>(std::max(0, y - radius)) * width], width, line);
         for (int k = std::max(0, y - radius) + 1; k <= std::min(h - 1, y + radius); ++k) {
             const uint8_t* other = &rows[static_cast<size_t>(k) * width];
             for (size_t x = 0; x < width; ++x) line[x] = std::min(line[x], other[x]);
         }
-        unsigned char* p = image->pData + static_cast<size_t>(y) * image->nBytesPerRow;
-        for (int x = 0; x < w; ++x) p[x * 4] = p[x * 4 + 1] = p[x * 4 + 2] = line[x];
+        dodgeRow(image->pData + static_cast<size_t>(y) * image->nBytesPerRow, &grey[y * width], line, w);
     }
-    blendLayer(&grey, image, kChannelsAll, kBlendColorDodge, 255);
-    copyImagePixels(image, &grey);
     return 1;
 }
 

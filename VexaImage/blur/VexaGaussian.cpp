@@ -10,6 +10,14 @@
 #include "VexaImage/blur/VexaBlur.h"
 #include "VexaImage/mempool/VexaScratch.h"
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// The pass loops also get a wider-vector build, picked at load time; integer sums and
+// unfused divisions give the same bytes either way.
+#define VEXA_PASS_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXA_PASS_CLONES
+#endif
+
 namespace vexa {
 
 namespace {
@@ -67,7 +75,7 @@ inline uint8_t quotientSmall(int32_t sum, int32_t norm) {
 // Horizontal taps come from the whole row, vertical taps from rows [y0, y1) only. The
 // weights are symmetric, so taps at equal distance share one product.
 template <typename Acc>
-void separablePasses(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelMask mask, const std::vector<int>& w,
+VEXA_PASS_CLONES void separablePasses(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelMask mask, const std::vector<int>& w,
                      int radius, uint8_t* temp) {
     int64_t total64 = 0;
     for (int v : w) total64 += v;
@@ -129,8 +137,12 @@ void separablePasses(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelM
                 for (size_t t = 0; t < n; ++t) o[t] = (on[t & 3] && total != 0) ? quotient(a[t], total) : own[t];
             }
         }
+        // Only the end columns are left; the interior is skipped in one jump.
         for (int x = x0; x < x1; ++x) {
-            if (x >= xi0 && x < xi1) continue;
+            if (x >= xi0 && x < xi1) {
+                x = xi1 - 1;
+                continue;
+            }
             const TapRange t = tapRange(x, radius, 0, width, w, total64);
             const unsigned char* own = src + static_cast<ptrdiff_t>(x) * 4;
             uint8_t* o = out + static_cast<ptrdiff_t>(x - x0) * 4;

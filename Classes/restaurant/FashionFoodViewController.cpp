@@ -1,24 +1,11 @@
 #include "Classes/restaurant/FashionFoodViewController.h"
 
-#include "Classes/widgets/MyBarButtonItem.h"
-#include "kit/ui/Label.h"
-#include "kit/ui/NavigationController.h"
+#include "Classes/shell/TitledScreen.h"
 
 FashionFoodViewController::FashionFoodViewController() { setTitle(kTitle); }
 
 FashionFoodViewController::~FashionFoodViewController() = default;
 
 void FashionFoodViewController::viewDidLoad() {
-    navigationItem().setTitleView(MyBarButtonItem::titleView(title()));
-    auto weak = weakAs<FashionFoodViewController>();
-    navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
-        auto self = weak.lock();
-        if (auto* nav = self ? self->navigationController() : nullptr) nav->popViewController(true);
-    }));
-    view()->setBackgroundColor(kit::Color::fromWords(254, 253, 248));
-    auto label = std::make_shared<kit::Label>(kit::Rect(0, 0, 320, 44));
-    label->setTextAlignment(kit::TextAlignment::Center);
-    label->setText(title());
-    view()->addSubview(label);
+    titled_screen::buildPushed(*this);
 }
-

@@ -1,5 +1,6 @@
 #include "Classes/shell/TitledScreen.h"
 
+#include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/graphics/Color.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -37,6 +38,28 @@ void goBack(kit::ViewController& vc) {
     } else if (auto presenter = vc.presentingViewController()) {
         presenter->dismissViewController(true);
     }
+}
+
+void setPopBackItem(kit::ViewController& vc) {
+    std::weak_ptr<kit::ViewController> weak = vc.selfController();
+    vc.navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
+        auto self = weak.lock();
+        if (auto* nav = self ? self->navigationController() : nullptr) nav->popViewController(true);
+    }));
+}
+
+void setNavigationBar(kit::ViewController& vc) {
+    vc.navigationItem().setTitleView(MyBarButtonItem::titleView(vc.title()));
+    setPopBackItem(vc);
+}
+
+void buildPushed(kit::ViewController& vc) {
+    setNavigationBar(vc);
+    vc.view()->setBackgroundColor(kit::Color::fromWords(254, 253, 248));
+    auto label = std::make_shared<kit::Label>(kit::Rect(0, 0, 320, 44));
+    label->setTextAlignment(kit::TextAlignment::Center);
+    label->setText(vc.title());
+    vc.view()->addSubview(label);
 }
 
 }  // namespace titled_screen

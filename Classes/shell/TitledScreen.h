@@ -13,4 +13,11 @@ void build(kit::ViewController& vc);
 // Pops the controller, or dismisses the stack it is the root of.
 void goBack(kit::ViewController& vc);
 
+// The controller's title as the bar's title view and a back item that pops it.
+void setNavigationBar(kit::ViewController& vc);
+// The back item alone: pops the controller off its navigation stack.
+void setPopBackItem(kit::ViewController& vc);
+// A screen pushed on a navigation stack: the bar as above and its title in a label.
+void buildPushed(kit::ViewController& vc);
+
 }  // namespace titled_screen

@@ -9,16 +9,13 @@
 #include "Classes/restaurant/NearViewController.h"
 #include "Classes/restaurant/SearchRecordDao.h"
 #include "Classes/restaurant/SearchReplies.h"
-#include "Classes/restaurant/ShopListViewController.h"
+#include "Classes/restaurant/SuggestionWords.h"
 #include "Classes/shell/Modular.h"
-#include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/RazozAppDelegate.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/UserLocationManager.h"
-#include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Device.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
@@ -301,31 +298,19 @@ void MainViewController::searchBarCancelButtonClicked(kit::SearchBar* bar) {
 }
 
 void MainViewController::openResultList(const std::string& word) {
-    auto list = ShopListViewController::create();
-    list->setComeFromSearchBar(true);
-    list->setTitle(word);
-    if (auto* nav = navigationController()) nav->pushViewController(list, true);
-    list->search(cityKey(), word, "", "", "", "", 0, kPageSize);
+    suggestion_words::openResultList(navigationController(), cityKey(), word, kPageSize);
 }
 
 // ---- suggestions
 
 void MainViewController::searchKeyRequest(const std::string& encodedKeyword, int from, int length) {
-    const std::string url =
-        NetworkUtils::creatRequestUrl(SearchReplies::suggestionPath(cityKey(), encodedKeyword, from, length));
-    kit::Log::debug("关键字搜索：" + url);
     detachSuggestionRequest();
     // Only a further page appends; a reply to new text replaces the list.
     isLoadingMore_ = from > 0;
-    searRequest_ = kit::HttpRequest::create(url);
-    searRequest_->setTimeOutSeconds(30);
-    searRequest_->setNumberOfTimesToRetryOnTimeout(1);
     auto weak = weakAs<MainViewController>();
-    searRequest_->setCompletionCallback([weak](kit::HttpRequest& r) {
+    searRequest_ = suggestion_words::request(cityKey(), encodedKeyword, from, length, 30, [weak](kit::HttpRequest& r) {
         if (auto self = weak.lock()) self->requestDone(r);
     });
-    // A failed suggestion request changes nothing.
-    searRequest_->startAsynchronous();
 }
 
 void MainViewController::detachSuggestionRequest() {
@@ -336,20 +321,11 @@ void MainViewController::detachSuggestionRequest() {
 }
 
 void MainViewController::requestDone(kit::HttpRequest& request) {
-    SuggestionReply reply = SearchReplies::readSuggestions(request.responseData());
-    switch (reply.status) {
-        case SuggestionReply::Status::Unusable:
-        case SuggestionReply::Status::NoRestaurants:
-            isLoadingMore_ = false;
-            isSearch_ = false;
-            if (tableView_) tableView_->reloadData();
-            return;
-        case SuggestionReply::Status::Titles:
-            if (!isLoadingMore_) searRecordArr_.clear();
-            searRecordArr_.insert(searRecordArr_.end(), reply.titles.begin(), reply.titles.end());
-            break;
-        case SuggestionReply::Status::OtherResult:
-            break;
+    if (!suggestion_words::merge(request.responseData(), isLoadingMore_, searRecordArr_)) {
+        isLoadingMore_ = false;
+        isSearch_ = false;
+        if (tableView_) tableView_->reloadData();
+        return;
     }
     if (!searRecordArr_.empty()) {
         showWordList();
@@ -374,14 +350,7 @@ kit::TableViewCellPtr MainViewController::tableViewCellForRowAtIndexPath(kit::Ta
                                                                         const kit::IndexPath& ip) {
     const int count = static_cast<int>(searRecordArr_.size());
     const bool last = ip.row >= count;
-    if (last && isSearch_ && count % kPageSize == 0) {
-        auto more = std::dynamic_pointer_cast<MoreTableCell>(tv->dequeueReusableCellWithIdentifier("more"));
-        if (!more) more = std::make_shared<MoreTableCell>(kit::TableViewCellStyle::Default, "more");
-        more->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
-        more->setLoadingMore(isLoadingMore_);
-        if (!isLoadingMore_) more->title()->setText("显示更多");
-        return more;
-    }
+    if (last && isSearch_ && count % kPageSize == 0) return suggestion_words::moreCell(*tv, isLoadingMore_);
     auto cell = tv->dequeueReusableCellWithIdentifier("searRecord");
     if (!cell) {
         cell = std::make_shared<kit::TableViewCell>(kit::TableViewCellStyle::Default, "searRecord");

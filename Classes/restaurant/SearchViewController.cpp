@@ -4,11 +4,11 @@
 #include "Classes/restaurant/DistrictViewController.h"
 #include "Classes/restaurant/SearchRecordDao.h"
 #include "Classes/restaurant/ShopListViewController.h"
+#include "Classes/restaurant/SuggestionWords.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/RazozAppDelegate.h"
 #include "Classes/shell/Reporting.h"
-#include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Device.h"
@@ -195,20 +195,14 @@ bool SearchViewController::parseSearchShopXml(const std::string& bytes) {
 // ---- suggestions
 
 void SearchViewController::searchKeyRequest(const std::string& encodedKeyword, int from, int length) {
-    const std::string url =
-        NetworkUtils::creatRequestUrl(SearchReplies::suggestionPath(cityKey(), encodedKeyword, from, length));
-    kit::Log::debug("关键字搜索：" + url);
     detachSuggestionRequest();
     // Only a further page appends; a reply to new text replaces the list.
     isLoadingMore_ = from > 0;
-    searchReq_ = kit::HttpRequest::create(url);
-    searchReq_->setNumberOfTimesToRetryOnTimeout(1);
     auto weak = weakAs<SearchViewController>();
-    searchReq_->setCompletionCallback([weak](kit::HttpRequest& r) {
-        if (auto self = weak.lock()) self->requestDone(r);
-    });
-    // A failed suggestion request changes nothing.
-    searchReq_->startAsynchronous();
+    searchReq_ = suggestion_words::request(cityKey(), encodedKeyword, from, length,
+                                           kit::HttpRequest::kDefaultTimeOutSeconds, [weak](kit::HttpRequest& r) {
+                                               if (auto self = weak.lock()) self->requestDone(r);
+                                           });
 }
 
 void SearchViewController::detachSuggestionRequest() {
@@ -219,20 +213,11 @@ void SearchViewController::detachSuggestionRequest() {
 }
 
 void SearchViewController::requestDone(kit::HttpRequest& request) {
-    SuggestionReply reply = SearchReplies::readSuggestions(request.responseData());
-    switch (reply.status) {
-        case SuggestionReply::Status::Unusable:
-        case SuggestionReply::Status::NoRestaurants:
-            isLoadingMore_ = false;
-            isSearch_ = false;
-            if (table_) table_->reloadData();
-            return;
-        case SuggestionReply::Status::Titles:
-            if (!isLoadingMore_) searRecordArr_.clear();
-            searRecordArr_.insert(searRecordArr_.end(), reply.titles.begin(), reply.titles.end());
-            break;
-        case SuggestionReply::Status::OtherResult:
-            break;
+    if (!suggestion_words::merge(request.responseData(), isLoadingMore_, searRecordArr_)) {
+        isLoadingMore_ = false;
+        isSearch_ = false;
+        if (table_) table_->reloadData();
+        return;
     }
     if (showsWords()) {
         if (custScroll_) custScroll_->setHidden(true);
@@ -325,11 +310,7 @@ void SearchViewController::searchBarCancelButtonClicked(kit::SearchBar* bar) {
 }
 
 void SearchViewController::openResultList(const std::string& word) {
-    auto list = ShopListViewController::create();
-    list->setComeFromSearchBar(true);
-    list->setTitle(word);
-    if (auto* nav = navigationController()) nav->pushViewController(list, true);
-    list->search(cityKey(), word, "", "", "", "", 0, kPageSize);
+    suggestion_words::openResultList(navigationController(), cityKey(), word, kPageSize);
 }
 
 // ---- table
@@ -355,14 +336,7 @@ kit::TableViewCellPtr SearchViewController::tableViewCellForRowAtIndexPath(kit::
     if (showsWords()) {
         const int count = static_cast<int>(searRecordArr_.size());
         const bool last = ip.row == count;
-        if (last && isSearch_ && count % kPageSize == 0) {
-            auto more = std::dynamic_pointer_cast<MoreTableCell>(tv->dequeueReusableCellWithIdentifier("more"));
-            if (!more) more = std::make_shared<MoreTableCell>(kit::TableViewCellStyle::Default, "more");
-            more->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
-            more->setLoadingMore(isLoadingMore_);
-            if (!isLoadingMore_) more->title()->setText("显示更多");
-            return more;
-        }
+        if (last && isSearch_ && count % kPageSize == 0) return suggestion_words::moreCell(*tv, isLoadingMore_);
         auto cell = tv->dequeueReusableCellWithIdentifier("searRecord");
         if (!cell) {
             cell = std::make_shared<kit::TableViewCell>(kit::TableViewCellStyle::Default, "searRecord");

@@ -8,18 +8,14 @@
 #include <any>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Classes/restaurant/FeedTransfer.h"
 #include "Classes/restaurant/LibXMLParser.h"
 #include "Classes/restaurant/Location.h"
-
-namespace kit {
-class RunLoop;
-}
 
 // What one feed looks like: the entry element, its field elements and the record fields they
 // fill. Element names are compared exactly and only without a namespace prefix.
@@ -84,9 +80,7 @@ private:
     std::string currentUrl_;          // main thread
     bool failureReported_ = false;    // main thread
 
-    std::mutex workerMutex_;  // guards workerLoop_ and request_, read by cancel()
-    std::weak_ptr<kit::RunLoop> workerLoop_;
-    std::shared_ptr<kit::HttpRequest> request_;
+    FeedTransfer transfer_;
 };
 using CatalogueXMLParserPtr = std::shared_ptr<CatalogueXMLParser>;
 

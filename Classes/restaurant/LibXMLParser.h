@@ -70,5 +70,19 @@ public:
     }
 
 protected:
+    // Main thread: keeps an item and hands the delegate each full batch.
+    void collectItem(std::any item, size_t batchSize) {
+        if (isCancelled()) return;
+        parsedItems.push_back(std::move(item));
+        if (parsedItems.size() >= batchSize) flushItems();
+    }
+    // Main thread: hands the delegate the items kept short of a batch.
+    void flushItems() {
+        if (!parsedItems.empty()) {
+            if (auto d = delegate.lock()) d->parserDidParseItems(this, parsedItems);
+        }
+        parsedItems.clear();
+    }
+
     std::atomic<bool> cancelled_{false};
 };

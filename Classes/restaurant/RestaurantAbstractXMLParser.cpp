@@ -1,11 +1,6 @@
 #include "Classes/restaurant/RestaurantAbstractXMLParser.h"
 
-#include <libxml/parser.h>
-#include <libxml/xmlerror.h>
-
-#include <chrono>
-#include <cstring>
-
+#include "Classes/restaurant/SaxPushParser.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
@@ -14,9 +9,8 @@
 #include "kit/ui/Application.h"
 
 // The SAX state of one feed: the push parser and the record being filled.
-struct RestaurantFeedStream::Impl {
+struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
     Handlers handlers;
-    xmlParserCtxtPtr context = nullptr;
     bool parsingARestaurant = false;
     bool parsingTotal = false;
     bool storingCharacters = false;
@@ -24,6 +18,7 @@ struct RestaurantFeedStream::Impl {
     std::string characterBuffer;
     RestaurantPtr currentRestaurant;
     std::optional<std::string> total;
+    SaxPushParser parser{*this};
 
     // The collected text as UTF-8 (absent when it is not); reading empties the buffer.
     std::optional<std::string> currentString() {
@@ -34,8 +29,6 @@ struct RestaurantFeedStream::Impl {
         return out;
     }
 
-    static Impl* of(void* ctx) { return static_cast<Impl*>(ctx); }
-
     // The field an element fills: every feed element but "up-down", which only the ranking
     // screens read.
     static OptText Restaurant::*readField(std::string_view name) {
@@ -43,60 +36,51 @@ struct RestaurantFeedStream::Impl {
         return field == &Restaurant::upDown ? nullptr : field;
     }
 
-    static void startElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int,
-                             const xmlChar**, int, int, const xmlChar**) {
-        Impl* s = of(ctx);
-        const std::string_view name(reinterpret_cast<const char*>(localname));
-        if (!prefix && name == "total") {
-            s->parsingTotal = true;
-            s->parsingARestaurant = false;
-            s->storingCharacters = true;
-        } else if (!prefix && name == "restaurant") {
-            s->currentRestaurant = Restaurant::create();
-            s->parsingARestaurant = true;
-            s->parsingTotal = false;
-        } else if (s->parsingARestaurant && !prefix && readField(name)) {
-            s->storingCharacters = true;
+    void startElement(std::string_view name, bool prefixed) override {
+        if (!prefixed && name == "total") {
+            parsingTotal = true;
+            parsingARestaurant = false;
+            storingCharacters = true;
+        } else if (!prefixed && name == "restaurant") {
+            currentRestaurant = Restaurant::create();
+            parsingARestaurant = true;
+            parsingTotal = false;
+        } else if (parsingARestaurant && !prefixed && readField(name)) {
+            storingCharacters = true;
         }
     }
 
-    static void endElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*) {
-        Impl* s = of(ctx);
-        const std::string_view name(reinterpret_cast<const char*>(localname));
-        if (s->parsingTotal) {
-            s->total = s->currentString();
-            s->storingCharacters = false;
-            s->parsingTotal = false;
+    void endElement(std::string_view name, bool prefixed) override {
+        if (parsingTotal) {
+            total = currentString();
+            storingCharacters = false;
+            parsingTotal = false;
             return;
         }
-        if (!s->parsingARestaurant) return;
-        if (prefix) {
-            s->storingCharacters = false;
+        if (!parsingARestaurant) return;
+        if (prefixed) {
+            storingCharacters = false;
         } else if (name == "restaurant") {
-            if (s->currentRestaurant && s->handlers.onRecord) s->handlers.onRecord(std::move(s->currentRestaurant));
-            s->currentRestaurant.reset();
-            s->parsingARestaurant = false;
-            s->storingCharacters = false;
+            if (currentRestaurant && handlers.onRecord) handlers.onRecord(std::move(currentRestaurant));
+            currentRestaurant.reset();
+            parsingARestaurant = false;
+            storingCharacters = false;
         } else if (OptText Restaurant::*field = readField(name)) {
-            if (s->currentRestaurant) {
-                (*s->currentRestaurant).*field = s->currentString();
-                if (field == &Restaurant::title) s->currentRestaurant->replaceTitle();
+            if (currentRestaurant) {
+                (*currentRestaurant).*field = currentString();
+                if (field == &Restaurant::title) currentRestaurant->replaceTitle();
             }
-            s->storingCharacters = false;
+            storingCharacters = false;
         } else {
-            s->storingCharacters = false;
+            storingCharacters = false;
         }
     }
 
-    static void characters(void* ctx, const xmlChar* ch, int len) {
-        Impl* s = of(ctx);
-        if (s->storingCharacters && len > 0) s->characterBuffer.append(reinterpret_cast<const char*>(ch), len);
+    void characters(std::string_view text) override {
+        if (storingCharacters) characterBuffer.append(text);
     }
 
-    static void structuredError(void* ctx, xmlErrorPtr error) {
-        if (error && error->level < XML_ERR_ERROR) return;  // warnings do not fail a reply
-        of(ctx)->fail();
-    }
+    void error() override { fail(); }
 
     void fail() {
         failed = true;
@@ -106,37 +90,17 @@ struct RestaurantFeedStream::Impl {
 
 RestaurantFeedStream::RestaurantFeedStream(Handlers handlers) : impl_(std::make_unique<Impl>()) {
     impl_->handlers = std::move(handlers);
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof sax);
-    sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = &Impl::startElement;
-    sax.endElementNs = &Impl::endElement;
-    sax.characters = &Impl::characters;
-    sax.cdataBlock = &Impl::characters;
-    sax.serror = &Impl::structuredError;
-    impl_->context = xmlCreatePushParserCtxt(&sax, impl_.get(), nullptr, 0, nullptr);
-    // Replies never pull in anything from outside.
-    if (impl_->context) xmlCtxtUseOptions(impl_->context, XML_PARSE_NONET);
 }
 
-RestaurantFeedStream::~RestaurantFeedStream() {
-    if (impl_->context) xmlFreeParserCtxt(impl_->context);
-}
+RestaurantFeedStream::~RestaurantFeedStream() = default;
 
-bool RestaurantFeedStream::isOpen() const { return impl_->context != nullptr; }
+bool RestaurantFeedStream::isOpen() const { return impl_->parser.isOpen(); }
 
-void RestaurantFeedStream::feed(std::string_view bytes) {
-    if (impl_->context && !bytes.empty()) xmlParseChunk(impl_->context, bytes.data(), static_cast<int>(bytes.size()), 0);
-}
+void RestaurantFeedStream::feed(std::string_view bytes) { impl_->parser.feed(bytes); }
 
 void RestaurantFeedStream::end() {
-    if (!impl_->context) {
-        if (!impl_->failed) impl_->fail();
-        return;
-    }
-    xmlParseChunk(impl_->context, nullptr, 0, 1);
     // A document the error handler was never told about still must not pass as clean.
-    if (!impl_->context->wellFormed && !impl_->failed) impl_->fail();
+    if (!impl_->parser.end() && !impl_->failed) impl_->fail();
 }
 
 bool RestaurantFeedStream::failed() const { return impl_->failed; }
@@ -185,16 +149,12 @@ void RestaurantAbstractXMLParser::work(const std::string& url, std::optional<std
 
     kit::performOnMainThread([self] { self->downloadStarted(); });
 
-    auto loop = kit::RunLoop::currentShared();
     std::atomic<bool> done{false};  // written and read on this worker; cancel() only wakes the loop
     std::string receData;
     auto req = kit::UrlLoader::request(url);
     req->setTimeOutSeconds(kTimeOutSeconds);
     req->setFailOnHttpError(true);
-    req->setDataReceivedCallback([&](kit::HttpRequest& r, std::string_view chunk) {
-        const int status = r.responseStatusCode();
-        // An error page is not a feed: the failure comes with the end of the transfer.
-        if (status < 200 || status >= 300) return;
+    FeedTransfer::feedChunks(*req, [&](std::string_view chunk) {
         if (needCache_) receData.append(chunk);
         stream.feed(chunk);
     });
@@ -214,32 +174,12 @@ void RestaurantAbstractXMLParser::work(const std::string& url, std::optional<std
         kit::performOnMainThread([self, error = r.error()] { self->connectionError(error); });
         done = true;
     });
-    {
-        std::lock_guard<std::mutex> lock(workerMutex_);
-        workerLoop_ = loop;
-        request_ = req;
-    }
-    if (!isCancelled()) {
-        req->startAsynchronous();
-        while (!done && !isCancelled()) loop->runUntil([&] { return done.load() || isCancelled(); }, std::chrono::seconds(1));
-    }
-    req->cancel();  // the callbacks hold this frame: none may run after it
-    if (!done) kit::performOnMainThread([self] { self->downloadEnded(); });
-    std::lock_guard<std::mutex> lock(workerMutex_);
-    request_.reset();
+    if (!transfer_.run(*this, req, done)) kit::performOnMainThread([self] { self->downloadEnded(); });
 }
 
 void RestaurantAbstractXMLParser::cancel() {
     LibXMLParser::cancel();
-    std::shared_ptr<kit::RunLoop> loop;
-    std::shared_ptr<kit::HttpRequest> req;
-    {
-        std::lock_guard<std::mutex> lock(workerMutex_);
-        loop = workerLoop_.lock();
-        req = request_;
-    }
-    if (req) req->cancel();
-    if (loop) loop->post([] {});  // wakes the worker to see the flag
+    transfer_.cancel();
 }
 
 void RestaurantAbstractXMLParser::downloadStarted() {
@@ -250,22 +190,12 @@ void RestaurantAbstractXMLParser::downloadEnded() {
     kit::Application::shared().setNetworkActivityIndicatorVisible(false);
 }
 
-void RestaurantAbstractXMLParser::parsedItem(std::any item) {
-    if (isCancelled()) return;
-    parsedItems.push_back(std::move(item));
-    if (parsedItems.size() >= kBatchSize) {
-        if (auto d = delegate.lock()) d->parserDidParseItems(this, parsedItems);
-        parsedItems.clear();
-    }
-}
+void RestaurantAbstractXMLParser::parsedItem(std::any item) { collectItem(std::move(item), kBatchSize); }
 
 void RestaurantAbstractXMLParser::finishParse(std::optional<std::string> total) {
     kit::Log::debug("parseEnded");
     if (parsingErr_ || isCancelled()) return;
-    if (!parsedItems.empty()) {
-        if (auto d = delegate.lock()) d->parserDidParseItems(this, parsedItems);
-    }
-    parsedItems.clear();
+    flushItems();
     if (auto d = delegate.lock()) d->parserDidParseTotal(this, total);
     if (auto d = delegate.lock()) d->parserDidEndParsingData(this);
 }

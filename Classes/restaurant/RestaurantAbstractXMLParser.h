@@ -7,15 +7,11 @@
 #include <functional>
 #include <string_view>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
+#include "Classes/restaurant/FeedTransfer.h"
 #include "Classes/restaurant/LibXMLParser.h"
 #include "Classes/restaurant/Restaurant.h"
-
-namespace kit {
-class RunLoop;
-}
 
 // The parsing half of the reader: bytes of a restaurant feed in, in any chunks, records out
 // in document order. Records do not depend on where the chunks break.
@@ -92,8 +88,6 @@ private:
     std::atomic<bool> parsingErr_{false};
     bool failureReported_ = false;  // main thread only
 
-    std::mutex workerMutex_;  // guards workerLoop_ and request_, read by cancel()
-    std::weak_ptr<kit::RunLoop> workerLoop_;
-    std::shared_ptr<kit::HttpRequest> request_;
+    FeedTransfer transfer_;
 };
 using RestaurantAbstractXMLParserPtr = std::shared_ptr<RestaurantAbstractXMLParser>;

@@ -6,6 +6,14 @@
 
 #include "VexaImage/mempool/VexaScratch.h"
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// Wider-vector build picked at load time; integer sums and unfused divisions give the same
+// bytes either way.
+#define VEXA_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXA_KERNEL_CLONES
+#endif
+
 namespace vexa {
 
 namespace {
@@ -454,38 +462,81 @@ void divideRow(unsigned char* out, const int* sums, int n, int count) {
     }
 }
 
+// Running sums of the windows of `rows` rows at once (independent chains run side by side):
+// sums[k * width + x] for row k. Adds happen for x below xa, drops from xs on, so the loop
+// is cut into spans without tests.
+template <int Rows>
+void windowSums(const unsigned char* const* in, int* sums, int width, int r) {
+    int sum[Rows];
+    for (int k = 0; k < Rows; ++k) {
+        sum[k] = 0;
+        for (int x = 0; x <= std::min(r, width - 1); ++x) sum[k] += in[k][x];
+    }
+    const int xa = std::clamp(width - r - 1, 0, width);
+    const int xs = std::min(r, width);
+    const int lo = std::min(xa, xs), hi = std::max(xa, xs);
+    int x = 0;
+    for (; x < lo; ++x) {
+        for (int k = 0; k < Rows; ++k) {
+            sums[k * width + x] = sum[k];
+            sum[k] += in[k][x + r + 1];
+        }
+    }
+    if (xa < xs) {
+        for (; x < hi; ++x)
+            for (int k = 0; k < Rows; ++k) sums[k * width + x] = sum[k];
+    } else {
+        for (; x < hi; ++x) {
+            for (int k = 0; k < Rows; ++k) {
+                sums[k * width + x] = sum[k];
+                sum[k] += in[k][x + r + 1] - in[k][x - r];
+            }
+        }
+    }
+    for (; x < width; ++x) {
+        for (int k = 0; k < Rows; ++k) {
+            sums[k * width + x] = sum[k];
+            sum[k] -= in[k][x - r];
+        }
+    }
+}
+
 }  // namespace
 
-int boxBlurPlane(unsigned char* destination, const unsigned char* source, size_t planeSize, int width, int height,
-                 int radius) {
+VEXA_KERNEL_CLONES int boxBlurPlane(unsigned char* destination, const unsigned char* source, size_t planeSize,
+                                    int width, int height, int radius) {
     if (destination == nullptr || source == nullptr || width <= 0 || height <= 0 || radius < 0) return 0;
     if (planeSize != static_cast<size_t>(width) * static_cast<size_t>(height)) return 0;
+    constexpr int kRows = 4;
     Scratch tempBytes(planeSize);
-    Scratch sumBytes(sizeof(int) * static_cast<size_t>(width));
+    Scratch sumBytes(sizeof(int) * static_cast<size_t>(width) * kRows);
     if (!tempBytes || !sumBytes) return 0;
     unsigned char* temp = tempBytes.data();
     int* sums = reinterpret_cast<int*>(sumBytes.data());
     const int r = std::min(radius, std::max(width, height));
-    // Running sums over the window; it shrinks where it would leave the plane.
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = source + static_cast<size_t>(y) * width;
-        unsigned char* out = temp + static_cast<size_t>(y) * width;
-        int sum = 0;
-        for (int x = 0; x <= std::min(r, width - 1); ++x) sum += row[x];
-        for (int x = 0; x < width; ++x) {
-            sums[x] = sum;
-            if (x + r + 1 < width) sum += row[x + r + 1];
-            if (x - r >= 0) sum -= row[x - r];
-        }
-        // Columns whose window is whole share one size; the ends have their own.
-        const int inner0 = std::min(r, width);
-        const int inner1 = std::max(inner0, width - r);
-        for (int x = 0; x < inner0; ++x) out[x] = static_cast<unsigned char>(sums[x] / (std::min(width - 1, x + r) + 1));
-        if (inner1 > inner0) divideRow(out + inner0, sums + inner0, inner1 - inner0, 2 * r + 1);
+    // Columns whose window is whole share one size; the ends have their own.
+    const int inner0 = std::min(r, width);
+    const int inner1 = std::max(inner0, width - r);
+    auto divideSums = [&](const int* rowSums, unsigned char* out) {
+        for (int x = 0; x < inner0; ++x) out[x] = static_cast<unsigned char>(rowSums[x] / (std::min(width - 1, x + r) + 1));
+        if (inner1 > inner0) divideRow(out + inner0, rowSums + inner0, inner1 - inner0, 2 * r + 1);
         for (int x = inner1; x < width; ++x) {
             const int lo = std::max(0, x - r);
-            out[x] = static_cast<unsigned char>(sums[x] / (width - lo));
+            out[x] = static_cast<unsigned char>(rowSums[x] / (width - lo));
         }
+    };
+    // Running sums over the window; it shrinks where it would leave the plane.
+    int y = 0;
+    for (; y + kRows <= height; y += kRows) {
+        const unsigned char* in[kRows];
+        for (int k = 0; k < kRows; ++k) in[k] = source + static_cast<size_t>(y + k) * width;
+        windowSums<kRows>(in, sums, width, r);
+        for (int k = 0; k < kRows; ++k) divideSums(sums + static_cast<size_t>(k) * width, temp + static_cast<size_t>(y + k) * width);
+    }
+    for (; y < height; ++y) {
+        const unsigned char* in[1] = {source + static_cast<size_t>(y) * width};
+        windowSums<1>(in, sums, width, r);
+        divideSums(sums, temp + static_cast<size_t>(y) * width);
     }
     // Down the columns a whole row at a time.
     std::fill_n(sums, width, 0);

@@ -1,6 +1,6 @@
 #include "Classes/restaurant/FoodStoreDetailController.h"
 
-#include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/shell/TitledScreen.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 
@@ -25,10 +25,5 @@ void FoodStoreDetailController::loadView() {
     nameLabel_->setText(model_->title.value_or(""));
     root->addSubview(nameLabel_);
     setView(root);
-    std::weak_ptr<FoodStoreDetailController> weak = sharedAs<FoodStoreDetailController>();
-    navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
-        if (auto self = weak.lock()) {
-            if (auto* nav = self->navigationController()) nav->popViewController(true);
-        }
-    }));
+    titled_screen::setPopBackItem(*this);
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/shell/TitledScreen.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 
@@ -44,10 +44,5 @@ void KWXMapAnnotationViewController::loadView() {
     label->setText(std::to_string(restaurants_.size()));
     root->addSubview(label);
     setView(root);
-    std::weak_ptr<KWXMapAnnotationViewController> weak = sharedAs<KWXMapAnnotationViewController>();
-    navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
-        if (auto self = weak.lock()) {
-            if (auto* nav = self->navigationController()) nav->popViewController(true);
-        }
-    }));
+    titled_screen::setPopBackItem(*this);
 }

@@ -8,6 +8,7 @@
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/shell/TitledScreen.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "VexaImage/face/ImageUtil.h"
@@ -90,12 +91,9 @@ void SearchViewController::viewDidLoad() {
         setEdgesForExtendedLayout(kEdgeLeft | kEdgeBottom | kEdgeRight);
     }
     navigationItem().setTitleView(MyBarButtonItem::titleView(kTitle));
-    auto weak = weakAs<SearchViewController>();
-    navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
-        auto self = weak.lock();
-        if (auto* nav = self ? self->navigationController() : nullptr) nav->popViewController(true);
-    }));
+    titled_screen::setPopBackItem(*this);
 
+    auto weak = weakAs<SearchViewController>();
     view()->setBackgroundColor(kBackground);
     table_->setBackgroundColor(Color::clear());
     table_->setDelegate(weak);

@@ -16,6 +16,7 @@
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/shell/TitledScreen.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Device.h"
@@ -221,14 +222,8 @@ void ShopListViewController::viewDidLoad() {
         setExtendedLayoutIncludesOpaqueBars(false);
         setEdgesForExtendedLayout(kEdgeLeft | kEdgeBottom | kEdgeRight);
     }
-    navigationItem().setTitleView(MyBarButtonItem::titleView(title()));
+    titled_screen::setNavigationBar(*this);
     auto self = sharedAs<ShopListViewController>();
-    std::weak_ptr<ShopListViewController> weakSelf = self;
-    navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weakSelf] {
-        if (auto s = weakSelf.lock()) {
-            if (auto* nav = s->navigationController()) nav->popViewController(true);
-        }
-    }));
     View& root = *view();
 
     if (hiddenTabView_) {

@@ -1,6 +1,7 @@
 #pragma once
 // The body of a screen whose subsystem has not filled it in yet: its title in a label and
-// a back button that pops it, or closes it when it is the root of a presented stack.
+// a back button that pops it, or closes it when it is the root of a presented stack. Also the
+// navigation-bar title and back item that pushed screens share.
 #include "kit/ui/ViewController.h"
 
 namespace titled_screen {

@@ -227,8 +227,9 @@ void RazozAppDelegate::initializeUserDefaults() {
 }
 
 void RazozAppDelegate::customNavigationBar() {
-    // Our bars have no look shared by every bar: the delegate gives the background to the
-    // navigation controllers it makes from now on.
+    // Every bar, the ones screens make included, draws the picture through the appearance
+    // default; the controllers the delegate makes also get it as their own.
+    NavigationBarCategory::installAppearance();
     customBarLook_ = true;
 }
 

@@ -242,6 +242,12 @@ void NavigationBarCategory::drawRect(BitmapContext& ctx, const Rect& rect) {
 
 void NavigationBarCategory::apply(NavigationBar& bar) { bar.setBackgroundImage(Image::named(kBackgroundName)); }
 
+void NavigationBarCategory::installAppearance() {
+    ImagePtr bg = Image::named(kBackgroundName);
+    NavigationBar::setDefaultBackgroundImage(bg, BarMetrics::Default);
+    NavigationBar::setDefaultBackgroundImage(bg, BarMetrics::LandscapePhone);
+}
+
 // --- rectImageButton
 
 rectImageButton::rectImageButton(const Rect& frame) : Button(frame, ButtonType::Custom), imageRect_(frame) {}

@@ -106,6 +106,8 @@ public:
     static void drawRect(kit::BitmapContext& ctx, const kit::Rect& rect);
     // Gives a bar that drawing (our bars draw their background picture).
     static void apply(kit::NavigationBar& bar);
+    // Makes the picture every bar's appearance default, upright and on its side.
+    static void installAppearance();
 };
 
 // Image and title both fill the button, whatever content rectangle they are given.

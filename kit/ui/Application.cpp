@@ -4,6 +4,7 @@
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/Bars.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextInput.h"
 #include "kit/ui/Transition.h"
@@ -85,6 +86,13 @@ bool Application::canOpenURL(const std::string& url) const {
     return true;
 }
 
+void Application::setStatusBarHidden(bool h, StatusBarAnimation a) {
+    statusAnimation_ = a;
+    if (statusHidden_ == h) return;
+    statusHidden_ = h;
+    for (auto& w : windows()) w->layoutForStatusBar();
+}
+
 Rect Application::statusBarFrame() const {
     if (statusHidden_) return Rect(0, 0, 0, 0);
     return Rect(0, 0, Screen::mainScreen().bounds().width(), Screen::kStatusBarHeight);
@@ -142,6 +150,8 @@ void Application::reset() {
     statusStyle_ = StatusBarStyle::Default;
     statusHidden_ = false;
     statusAnimation_ = StatusBarAnimation::None;
+    NavigationBar::setDefaultBackgroundImage(nullptr, BarMetrics::Default);
+    NavigationBar::setDefaultBackgroundImage(nullptr, BarMetrics::LandscapePhone);
     remoteTypes_ = 0;
     remoteRegistrations_ = 0;
     ignoring_ = 0;

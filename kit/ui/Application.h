@@ -92,10 +92,8 @@ public:
     StatusBarStyle statusBarStyle() const { return statusStyle_; }
     void setStatusBarStyle(StatusBarStyle s, bool animated = false) { statusStyle_ = s; (void)animated; }
     bool isStatusBarHidden() const { return statusHidden_; }
-    void setStatusBarHidden(bool h, StatusBarAnimation a = StatusBarAnimation::None) {
-        statusHidden_ = h;
-        statusAnimation_ = a;
-    }
+    // Windows lay their root and presented views out again for the new application frame.
+    void setStatusBarHidden(bool h, StatusBarAnimation a = StatusBarAnimation::None);
     StatusBarAnimation lastStatusBarAnimation() const { return statusAnimation_; }
     Rect statusBarFrame() const;
 
@@ -126,7 +124,8 @@ public:
     // Every alert ever shown (tests read titles of alerts already gone).
     const std::vector<std::shared_ptr<AlertView>>& alertHistory() const { return alertHistory_; }
 
-    // A fresh application for the next test: no windows, alerts, delegate or records.
+    // A fresh application for the next test: no windows, alerts, delegate, records or bar
+    // appearance defaults.
     void reset();
 
 private:

@@ -7,6 +7,10 @@
 
 namespace kit {
 
+namespace {
+ImagePtr gDefaultBackground[2];  // by BarMetrics; main thread only, like every view
+}
+
 Toolbar::Toolbar(const Rect& frame) : View(frame) {
     setBackgroundColor(Color::fromWords(110, 120, 140));
 }
@@ -64,6 +68,21 @@ void Toolbar::layoutSubviews() {
 
 NavigationBar::NavigationBar(const Rect& frame) : View(frame) {
     setBackgroundColor(Color::fromWords(110, 120, 140));
+}
+
+void NavigationBar::setDefaultBackgroundImage(ImagePtr i, BarMetrics m) { gDefaultBackground[int(m)] = std::move(i); }
+
+ImagePtr NavigationBar::defaultBackgroundImage(BarMetrics m) { return gDefaultBackground[int(m)]; }
+
+BarMetrics NavigationBar::barMetrics() const {
+    return bounds().height() < 44 ? BarMetrics::LandscapePhone : BarMetrics::Default;
+}
+
+ImagePtr NavigationBar::shownBackgroundImage() const {
+    if (background_) return background_;
+    if (barMetrics() == BarMetrics::LandscapePhone)
+        if (auto landscape = defaultBackgroundImage(BarMetrics::LandscapePhone)) return landscape;
+    return defaultBackgroundImage(BarMetrics::Default);
 }
 
 NavigationBar::~NavigationBar() {

@@ -13,6 +13,8 @@ namespace kit {
 class Label;
 
 enum class BarStyle { Default, Black, BlackTranslucent };
+// Bar heights: 44 points upright, 32 for a phone turned on its side.
+enum class BarMetrics { Default, LandscapePhone };
 
 class Toolbar : public View {
 public:
@@ -47,8 +49,16 @@ public:
     void setBarStyle(BarStyle s) { style_ = s; setNeedsDisplay(); }
     bool isTranslucent() const { return translucent_ || style_ == BarStyle::BlackTranslucent; }
     void setTranslucent(bool t) { translucent_ = t; }
+    // The bar's own picture (none: the appearance default is drawn).
     const ImagePtr& backgroundImage() const { return background_; }
     void setBackgroundImage(ImagePtr i) { background_ = std::move(i); setNeedsDisplay(); }
+    // The appearance default of every bar without its own picture, per metrics; a bar on
+    // its side without a landscape picture uses the upright one. Main thread only.
+    static void setDefaultBackgroundImage(ImagePtr i, BarMetrics m = BarMetrics::Default);
+    static ImagePtr defaultBackgroundImage(BarMetrics m = BarMetrics::Default);
+    BarMetrics barMetrics() const;
+    // What the bar draws: its own picture, else the default for its metrics.
+    ImagePtr shownBackgroundImage() const;
     // The back action (the navigation controller pops).
     void setBackAction(std::function<void()> a) { backAction_ = std::move(a); }
 

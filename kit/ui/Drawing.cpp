@@ -185,7 +185,7 @@ void Toolbar::draw(BitmapContext& ctx, const Rect&) {
 }
 
 void NavigationBar::draw(BitmapContext& ctx, const Rect&) {
-    if (background_) drawStretchedImage(ctx, background_, bounds());
+    if (ImagePtr bg = shownBackgroundImage()) drawStretchedImage(ctx, bg, bounds());
 }
 
 void TableViewCell::draw(BitmapContext& ctx, const Rect&) {

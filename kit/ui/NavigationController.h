@@ -52,6 +52,8 @@ public:
     std::shared_ptr<NavigationControllerDelegate> delegate() const { return delegate_.lock(); }
 
     void loadView() override;
+    // A new size of our view (the status bar came or went) moves the bars and the content.
+    void viewWillLayoutSubviews() override { layoutContent(); }
     void toolbarItemsChanged(ViewController* vc);
 
     static constexpr double kBarHeight = 44;

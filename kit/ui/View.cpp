@@ -276,7 +276,11 @@ View* View::hitTest(Point p, const Event* event) {
 void View::layoutIfNeeded() {
     if (needsLayout_) {
         needsLayout_ = false;
+        // A controller's view tells its controller around its own layout, like the platform.
+        ViewController* vc = controller_;
+        if (vc) vc->viewWillLayoutSubviews();
         layoutSubviews();
+        if (vc && controller_ == vc) vc->viewDidLayoutSubviews();
     }
     for (auto& s : std::vector<ViewPtr>(subviews_)) s->layoutIfNeeded();
 }

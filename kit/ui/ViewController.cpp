@@ -178,6 +178,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     if (window && presenter->isViewLoaded() && !presenter->view()->window()) {
         // Put the presenter's view back just below the dismissed one.
         window->insertSubviewBelow(presenter->view(), dismissed->view().get());
+        // The status bar may have come or gone while it was covered.
+        window->layoutForStatusBar();
     }
     presenter->beginAppearance(true, animated);
 

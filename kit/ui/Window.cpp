@@ -10,6 +10,16 @@
 
 namespace kit {
 
+namespace {
+
+// Where a window-level controller's view goes: under the status bar when it shows.
+Rect frameFor(const ViewController& vc, const Rect& windowBounds) {
+    if (vc.wantsFullScreenLayout() || Application::shared().isStatusBarHidden()) return windowBounds;
+    return Screen::mainScreen().applicationFrame();
+}
+
+}  // namespace
+
 Window::Window(const Rect& frame) : View(frame) {}
 Window::Window() : Window(Screen::mainScreen().bounds()) {}
 
@@ -26,13 +36,20 @@ void Window::setRootViewController(const ViewControllerPtr& vc) {
     root_ = vc;
     if (!vc) return;
     const ViewPtr& v = vc->view();
-    if (!vc->wantsFullScreenLayout() && !Application::shared().isStatusBarHidden())
-        v->setFrame(Screen::mainScreen().applicationFrame());
-    else
-        v->setFrame(bounds());
+    v->setFrame(frameFor(*vc, bounds()));
     if (shown) vc->beginAppearance(true, false);
     insertSubview(v, 0);
     if (shown) vc->endAppearance();
+}
+
+void Window::layoutForStatusBar() {
+    setNeedsDisplay();
+    for (ViewController* vc = root_.get(); vc; vc = vc->presented_.get()) {
+        if (!vc->isViewLoaded() || vc->view()->parent() != this) continue;
+        const ViewPtr& v = vc->view();
+        v->setFrame(frameFor(*vc, bounds()));
+        v->layoutIfNeeded();
+    }
 }
 
 void Window::makeKeyAndVisible() {

@@ -38,6 +38,10 @@ public:
     // Live touches (tests).
     size_t activeTouchCount() const { return touches_.size(); }
 
+    // The root controller's view and the views presented over it take the application
+    // frame again (the whole window for full-screen layout), as the status bar came or went.
+    void layoutForStatusBar();
+
     // Sends a shake to the first responder (or the root controller).
     void shake();
 

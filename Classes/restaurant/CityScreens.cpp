@@ -33,16 +33,6 @@ void CityTableView::touchesBegan(const kit::Touches& t, const kit::Event& e) {
     kit::TableView::touchesBegan(t, e);
 }
 
-void CityCell::touchesBegan(const kit::Touches& t, const kit::Event& e) {
-    kit::TableViewCell::touchesBegan(t, e);
-    for (kit::View* v = parent(); v; v = v->parent()) {
-        if (auto table = dynamic_cast<CityTableView*>(v)) {
-            if (table->onTouch) table->onTouch();
-            return;
-        }
-    }
-}
-
 std::shared_ptr<kit::SearchBar> makeSearchBar() {
     auto bar = std::make_shared<kit::SearchBar>(kit::Rect(0, 0, 320, 44));
     bar->setPlaceholder(isSeven() ? std::string(kPlaceholder) + std::string(22, ' ') : std::string(kPlaceholder));
@@ -58,7 +48,7 @@ kit::TableViewCellPtr makeCell(kit::TableView* table, const std::string& text) {
     kit::TableViewCellPtr cell = table ? table->dequeueReusableCellWithIdentifier("s") : nullptr;
     kit::Label* label = cell ? dynamic_cast<kit::Label*>(cell->contentView().viewWithTag(100)) : nullptr;
     if (!cell) {
-        cell = std::make_shared<CityCell>(kit::TableViewCellStyle::Default, "s");
+        cell = std::make_shared<kit::TableViewCell>(kit::TableViewCellStyle::Default, "s");
         cell->setBackgroundColor(kit::Color::clear());
         cell->setSelectionStyle(kit::TableViewCellSelectionStyle::Gray);
     }

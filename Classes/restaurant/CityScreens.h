@@ -10,19 +10,12 @@
 
 namespace citylist {
 
-// The table of the city screens: a touch on it first tells `onTouch` (which ends the search
-// bar's editing), then behaves as any table.
+// The table of the city screens: a touch on it or on one of its rows first tells `onTouch`
+// (which ends the search bar's editing), then behaves as any table.
 class CityTableView : public kit::TableView {
 public:
     using kit::TableView::TableView;
     std::function<void()> onTouch;
-    void touchesBegan(const kit::Touches& t, const kit::Event& e) override;
-};
-
-// A row of the city screens: a touch on it counts as a touch on its table.
-class CityCell : public kit::TableViewCell {
-public:
-    using kit::TableViewCell::TableViewCell;
     void touchesBegan(const kit::Touches& t, const kit::Event& e) override;
 };
 

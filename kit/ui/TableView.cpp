@@ -205,18 +205,30 @@ TableView* TableViewCell::table() const {
     return nullptr;
 }
 
-void TableViewCell::touchesBegan(const Touches&, const Event&) {
+// A touch on a row is also a touch on its table (and on up the responder chain), so
+// tables that watch touches see the ones on their rows; the row's selection stays here.
+void TableViewCell::touchesBegan(const Touches& t, const Event& e) {
+    auto keep = self();
     TableView* tv = table();
     if (tv && tv->allowsSelection() && selectionStyle_ != TableViewCellSelectionStyle::None) setHighlighted(true);
+    View::touchesBegan(t, e);
 }
 
-void TableViewCell::touchesEnded(const Touches&, const Event&) {
+void TableViewCell::touchesEnded(const Touches& t, const Event& e) {
     auto keep = self();
     setHighlighted(false);
     if (TableView* tv = table()) tv->cellTapped(this);
+    // A selection that took this row off its table (even to put it back) has cancelled
+    // the touch there already.
+    bool cancelled = !t.empty() && t.front()->phase == TouchPhase::Cancelled;
+    if (!cancelled) View::touchesEnded(t, e);
 }
 
-void TableViewCell::touchesCancelled(const Touches&, const Event&) { setHighlighted(false); }
+void TableViewCell::touchesCancelled(const Touches& t, const Event& e) {
+    auto keep = self();
+    setHighlighted(false);
+    View::touchesCancelled(t, e);
+}
 
 // --- table
 

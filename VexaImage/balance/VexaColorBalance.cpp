@@ -1,10 +1,66 @@
 #include "VexaImage/balance/VexaColorBalance.h"
 
 #include "VexaImage/HslInt.h"
+#include "VexaImage/mempool/VexaScratch.h"
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// Wider-vector build picked at load time; integer steps and unfused divisions give the same
+// bytes either way.
+#define VEXA_BALANCE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXA_BALANCE_CLONES
+#endif
 
 namespace vexa {
 
 namespace {
+
+// The lightness-keeping trip of one row: the looked-up channels rgb[0..n), rgb[n..2n),
+// rgb[2n..3n) go to HSL and back with the original lightness rgb[3n..4n), written into the
+// pixels p. The same integer steps as the byte forms of the HSL conversions, written
+// branch-free so the row vectorises; their two variable divisions go through single
+// precision, which truncates to the exact quotient for numerators below 2^24 and divisors
+// below 2^16.
+VEXA_BALANCE_CLONES void keepLightnessRow(const int* __restrict rgb, unsigned char* __restrict p, int n) {
+    const int* rs = rgb;
+    const int* gs = rgb + n;
+    const int* bs = rgb + 2 * n;
+    const int* ls = rgb + 3 * n;
+    for (int i = 0; i < n; ++i) {
+        const int r = rs[i], g = gs[i], b = bs[i], l = ls[i];
+        const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+        const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+        const int sum = mx + mn;
+        const int delta = mx - mn;
+        const int grey = delta == 0;
+        const int diff = r == mx ? g - b : (g == mx ? b - r : r - g);
+        const int base = r == mx ? 0 : (g == mx ? 85 : 170);
+        // Divisors are kept non-zero on grey pixels, where delta, diff and base are all 0 and
+        // so are both quotients. Arithmetic rather than selects keeps the divisions
+        // unconditional, which lets the loop vectorise.
+        const int satDivisor = sum + (sum > 255) * (511 - 2 * sum) + grey;
+        const int s = static_cast<int>(static_cast<float>(delta * 255) / static_cast<float>(satDivisor));
+        int h = static_cast<int>(static_cast<float>(diff * 425) / static_cast<float>(delta * 10 + grey)) + base;
+        h += h < 0 ? 255 : 0;
+        h -= h > 255 ? 255 : 0;
+        const int m2 = l > 127 ? (s + l) * 255 - s * l : l * (s + 255);
+        const int m1 = 510 * l - m2;
+        auto channel = [&](int t) {
+            t += t < 0 ? 255 : 0;
+            t -= t > 255 ? 255 : 0;
+            const int k = t <= 42 ? t : (t <= 169 ? 170 - t : 0);
+            const int step = static_cast<int>(static_cast<unsigned>((m2 - m1) * k * 10) / 425u);
+            const int v = (t > 42 && t <= 127) ? m2 : m1 + step;
+            const int o = static_cast<int>(static_cast<unsigned>(v) / 255u);
+            return s == 0 ? l : o;
+        };
+        const int out[3] = {channel(h + 85), channel(h), channel(h - 85)};
+        // With s and l bytes, m1 <= v <= m2 <= 65025, so every result is a byte already.
+        p[4 * i] = static_cast<unsigned char>(out[0]);
+        p[4 * i + 1] = static_cast<unsigned char>(out[1]);
+        p[4 * i + 2] = static_cast<unsigned char>(out[2]);
+    }
+}
 
 struct TransferCurves {
     double low[256];
@@ -74,19 +130,31 @@ int colorBalanceApply(const ColorBalanceParams* params, _VexaImage* image) {
         blue[v] = clampByte(params->blue_lookup[v]);
     }
     const bool preserve = params->preserve_luminosity != 0;
-    const hslint::DivisionTables& tables = hslint::divisionTables();
+    const int width = image->nWidth;
+    if (preserve) {
+        // Lookups first (table loads), then the arithmetic over the row.
+        Scratch rowBytes(sizeof(int) * 4 * static_cast<size_t>(width));
+        if (!rowBytes) return 0;
+        int* rgb = reinterpret_cast<int*>(rowBytes.data());
+        for (int y = 0; y < image->nHeight; ++y) {
+            unsigned char* p = image->pData + static_cast<ptrdiff_t>(y) * image->nBytesPerRow;
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* q = p + 4 * x;
+                rgb[x] = red[q[0]];
+                rgb[width + x] = green[q[1]];
+                rgb[2 * width + x] = blue[q[2]];
+                rgb[3 * width + x] = hslLightness(q[0], q[1], q[2]);
+            }
+            keepLightnessRow(rgb, p, width);
+        }
+        return 1;
+    }
     for (int y = 0; y < image->nHeight; ++y) {
         unsigned char* p = image->pData + static_cast<ptrdiff_t>(y) * image->nBytesPerRow;
-        for (int x = 0; x < image->nWidth; ++x, p += 4) {
-            int r = red[p[0]], g = green[p[1]], b = blue[p[2]];
-            if (preserve) {
-                hslint::rgbToHslBytes(&r, &g, &b, tables);
-                b = hslLightness(p[0], p[1], p[2]);
-                hslint::hslToRgbBytes(&r, &g, &b);
-            }
-            p[0] = clampByte(r);
-            p[1] = clampByte(g);
-            p[2] = clampByte(b);
+        for (int x = 0; x < width; ++x, p += 4) {
+            p[0] = red[p[0]];
+            p[1] = green[p[1]];
+            p[2] = blue[p[2]];
         }
     }
     return 1;

@@ -1,0 +1,92 @@
+// The vectorised row loops against plain step-by-step references, on pictures wide enough
+// for whole vector blocks and their tails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "VexaImage/HslInt.h"
+#include "VexaImage/VexaKernels.h"
+#include "VexaImage/balance/VexaColorBalance.h"
+#include "VexaImage/blend/VexaBlend.h"
+#include "VexaImage/looks/VexaLooks.h"
+#include "tests/vexa/ColorTestImages.h"
+
+using namespace vexa;
+using namespace colortest;
+
+TEST(ColorBalanceRows, KeptLightnessMatchesThePlainConversionsForEveryColour) {
+    // Scrambled lookups decouple the looked-up colour from the lightness it keeps; every
+    // colour of 2^24 goes through once, 64 rows of 4096 at a time.
+    ColorBalanceParams params;
+    colorBalanceInit(&params);
+    params.preserve_luminosity = 1;
+    for (int v = 0; v < 256; ++v) {
+        params.red_lookup[v] = static_cast<uint8_t>((v * 7 + 3) & 255);
+        params.green_lookup[v] = (v * 13 + 100) & 255;
+        params.blue_lookup[v] = 255 - v;
+    }
+    const int width = 4096, rows = 64;
+    ScopedImage img = ScopedImage::create(width, rows);
+    std::vector<unsigned char> before(static_cast<size_t>(width) * rows * 4);
+    int mismatches = 0;
+    for (int chunk = 0; chunk < (1 << 24) / (width * rows); ++chunk) {
+        for (int i = 0; i < width * rows; ++i) {
+            const int colour = chunk * width * rows + i;
+            unsigned char* p = img->pData + static_cast<size_t>(i) * 4;
+            p[0] = static_cast<unsigned char>(colour >> 16);
+            p[1] = static_cast<unsigned char>(colour >> 8);
+            p[2] = static_cast<unsigned char>(colour);
+            p[3] = static_cast<unsigned char>(i);
+        }
+        std::copy_n(img->pData, before.size(), before.begin());
+        ASSERT_EQ(colorBalanceApply(&params, img.get()), 1);
+        for (int i = 0; i < width * rows && mismatches < 5; ++i) {
+            const unsigned char* q = &before[static_cast<size_t>(i) * 4];
+            int r = params.red_lookup[q[0]], g = params.green_lookup[q[1]], b = params.blue_lookup[q[2]];
+            hslint::rgbToHslWith<false>(&r, &g, &b, nullptr);
+            b = hslLightness(q[0], q[1], q[2]);
+            hslint::hslToRgbWith<false>(&r, &g, &b);
+            const Rgba want{clampByte(r), clampByte(g), clampByte(b), q[3]};
+            const unsigned char* p = img->pData + static_cast<size_t>(i) * 4;
+            if (Rgba(p, p + 4) != want) {
+                ++mismatches;
+                ADD_FAILURE() << "colour " << int(q[0]) << "," << int(q[1]) << "," << int(q[2]);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(SketchRows, WidePhotoMatchesTheRecipeStepByStep) {
+    // Mostly opaque with some see-through pixels, wider than a vector block and not a
+    // multiple of one; flat runs make eroded values of 255 and 0 too.
+    const int w = 70, h = 13, radius = 2;
+    ScopedImage photo = noise(w, h, 4242);
+    for (int i = 0; i < w * h; ++i) {
+        unsigned char* p = photo->pData + static_cast<size_t>(i) * 4;
+        if (i % 5 != 0) p[3] = 255;
+        if (i % 37 < 6) p[0] = p[1] = p[2] = 255;
+        if (i % 53 < 3) p[0] = p[1] = p[2] = 0;
+    }
+    ScopedImage grey = ScopedImage::create(w, h);
+    copyImagePixels(grey.get(), photo.get());
+    desaturate(grey.get(), 0);
+    ScopedImage layer = ScopedImage::create(w, h);
+    copyImagePixels(layer.get(), photo.get());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int m = 255;
+            for (int yy = std::max(0, y - radius); yy <= std::min(h - 1, y + radius); ++yy)
+                for (int xx = std::max(0, x - radius); xx <= std::min(w - 1, x + radius); ++xx)
+                    m = std::min(m, static_cast<int>(grey->pData[(yy * w + xx) * 4]));
+            unsigned char* p = layer->pData + (y * w + x) * 4;
+            p[0] = p[1] = p[2] = static_cast<unsigned char>(m);
+        }
+    }
+    invertChannels(grey.get(), kChannelsAll);
+    blendLayer(grey.get(), layer.get(), kChannelsAll, kBlendColorDodge, 255);
+
+    ASSERT_EQ(filterSketch(photo.get(), radius), 1);
+    EXPECT_EQ(bytes(photo), bytes(grey));
+}

@@ -15,6 +15,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/Application.h"
+#include "tests/restaurant/FeedRecorder.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
 
@@ -23,29 +24,7 @@ using razoz::test::FixtureServer;
 
 namespace {
 
-// Writes every report down as a short line, in order, and keeps the entries.
-struct Recorder : LibXMLParserDelegate {
-    std::vector<std::string> events;
-    std::vector<LocationPtr> entries;
-    bool ended = false;
-
-    void parserDidParseItems(LibXMLParser*, const std::vector<std::any>& items) override {
-        events.push_back("items:" + std::to_string(items.size()));
-        for (const auto& item : items) {
-            if (auto c = std::any_cast<std::shared_ptr<City>>(&item)) entries.push_back(*c);
-            if (auto d = std::any_cast<std::shared_ptr<District>>(&item)) entries.push_back(*d);
-            if (auto a = std::any_cast<std::shared_ptr<Area>>(&item)) entries.push_back(*a);
-        }
-    }
-    void parserDidEndParsingData(LibXMLParser*) override {
-        events.push_back("end");
-        ended = true;
-    }
-    void parserDidFailWithError(LibXMLParser*, const LibXMLParserError& e) override {
-        events.push_back(e.isDownload() ? "fail:download" : "fail:parse");
-        ended = true;
-    }
-};
+using Recorder = FeedRecorder<LocationPtr, City, District, Area>;
 
 std::string cities(int count) {
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><result>0000</result>";
@@ -66,9 +45,7 @@ protected:
         kit::Settings::shared().set(kit::Settings::kApiHostWifi, "wifi.invalid");
         kit::Application::shared().setNetworkActivityIndicatorVisible(false);
     }
-    bool waitForEnd() {
-        return kit::RunLoop::main().runUntil([&] { return recorder->ended; }, std::chrono::seconds(20));
-    }
+    bool waitForEnd() { return recorder->waitForEnd(); }
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
+#include "tests/restaurant/FeedRecorder.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
 
@@ -17,31 +18,7 @@ using razoz::test::FixtureServer;
 
 namespace {
 
-// Writes every report down as a short line, in order.
-struct Recorder : LibXMLParserDelegate {
-    std::vector<std::string> events;
-    std::vector<RestaurantPtr> records;
-    bool ended = false;
-    std::function<void(LibXMLParser*)> onBatch;
-
-    void parserDidParseItems(LibXMLParser* p, const std::vector<std::any>& items) override {
-        auto batch = LibXMLParser::itemsOf<Restaurant>(items);
-        events.push_back("items:" + std::to_string(batch.size()));
-        records.insert(records.end(), batch.begin(), batch.end());
-        if (onBatch) onBatch(p);
-    }
-    void parserDidParseTotal(LibXMLParser*, const std::optional<std::string>& total) override {
-        events.push_back("total:" + total.value_or("-"));
-    }
-    void parserDidEndParsingData(LibXMLParser*) override {
-        events.push_back("end");
-        ended = true;
-    }
-    void parserDidFailWithError(LibXMLParser*, const LibXMLParserError& e) override {
-        events.push_back(e.isDownload() ? "fail:download" : "fail:parse");
-        ended = true;
-    }
-};
+using Recorder = FeedRecorder<RestaurantPtr, Restaurant>;
 
 std::string restaurantXml(int id) {
     return "<restaurant><id>" + std::to_string(id) + "</id><title>店" + std::to_string(id) + "</title></restaurant>";
@@ -67,9 +44,7 @@ protected:
         p->request(server.url(target));
         return p;
     }
-    bool waitForEnd() {
-        return kit::RunLoop::main().runUntil([&] { return recorder->ended; }, std::chrono::seconds(20));
-    }
+    bool waitForEnd() { return recorder->waitForEnd(); }
     bool cached(const std::string& target) {
         return kit::DiskCache::shared().contains(RestaurantAbstractXMLParser::cacheKey(server.url(target)));
     }
@@ -128,9 +103,9 @@ TEST_F(FeedReaderTest, RecordFieldsFollowTheFeed) {
     ASSERT_TRUE(waitForEnd());
     EXPECT_FALSE(kit::Application::shared().isNetworkActivityIndicatorVisible());
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"items:3", "total:99", "end"}));
-    ASSERT_EQ(recorder->records.size(), 3u);
+    ASSERT_EQ(recorder->entries.size(), 3u);
 
-    const auto& a = *recorder->records[0];
+    const auto& a = *recorder->entries[0];
     EXPECT_EQ(a.shopID, "7");
     EXPECT_EQ(a.title, "Tom & Jerry's");
     EXPECT_EQ(a.discount, "1");
@@ -142,11 +117,11 @@ TEST_F(FeedReaderTest, RecordFieldsFollowTheFeed) {
     EXPECT_FALSE(a.upDown);
     EXPECT_FALSE(a.tel);
 
-    const auto& empty = *recorder->records[1];
+    const auto& empty = *recorder->entries[1];
     EXPECT_FALSE(empty.shopID);
     EXPECT_FALSE(empty.title);
 
-    const auto& nested = *recorder->records[2];
+    const auto& nested = *recorder->entries[2];
     EXPECT_EQ(nested.title, "AB");  // text up to the nested element's end
     EXPECT_FALSE(nested.tel);       // prefixed elements are not feed fields
 }
@@ -161,8 +136,8 @@ TEST_F(FeedReaderTest, ChunkedReplyParsesTheSame) {
     auto p2 = start("/chunks");
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(recorder->events, whole->events);
-    ASSERT_EQ(recorder->records.size(), whole->records.size());
-    for (size_t i = 0; i < whole->records.size(); ++i) EXPECT_EQ(recorder->records[i]->title, whole->records[i]->title);
+    ASSERT_EQ(recorder->entries.size(), whole->entries.size());
+    for (size_t i = 0; i < whole->entries.size(); ++i) EXPECT_EQ(recorder->entries[i]->title, whole->entries[i]->title);
 }
 
 TEST_F(FeedReaderTest, CacheRules) {

@@ -1,5 +1,6 @@
 #include "Classes/shell/IntroductionViewController.h"
 
+#include "Classes/shell/TitledScreen.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
@@ -114,12 +115,5 @@ void IntroductionViewController::viewDidLoad() {
 
 void IntroductionViewController::visitVexaAction() { kit::Application::shared().openURL(siteAddress()); }
 
-void IntroductionViewController::goBack() {
-    auto nav = navigationController();
-    if (nav && nav->viewControllers().size() > 1) {
-        nav->popViewController(true);
-        return;
-    }
-    // Opened as the root of a presented navigation controller (from the home page).
-    if (auto presenter = presentingViewController()) presenter->dismissViewController(true);
-}
+// Opened pushed from the settings, or as the root of a presented stack from the home page.
+void IntroductionViewController::goBack() { titled_screen::goBack(*this); }

@@ -14,8 +14,11 @@ struct DivisionTables {
     int16_t hue[511][256];
     DivisionTables();
 };
-// Built once, shared by all threads.
-const DivisionTables& divisionTables();
+// Built once, shared by all threads; inline so per-pixel callers pay a guard test, not a call.
+inline const DivisionTables& divisionTables() {
+    static const DivisionTables tables;
+    return tables;
+}
 
 template <bool Bytes>
 inline void rgbToHslWith(int* red, int* green, int* blue, const DivisionTables* tables) {

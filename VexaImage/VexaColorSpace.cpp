@@ -114,11 +114,6 @@ DivisionTables::DivisionTables() : saturation{}, hue{} {
     }
 }
 
-const DivisionTables& divisionTables() {
-    static const DivisionTables tables;
-    return tables;
-}
-
 }  // namespace hslint
 
 void rgbToHsvFixed(HsvFixed* result, int red, int green, int blue) {

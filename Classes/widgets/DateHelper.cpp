@@ -88,6 +88,17 @@ int daysAgo(double date) {
     return 99;
 }
 
+// 明天, 今天, 昨天, the weekday within the last week, else the date in the given style.
+std::string relativeDay(double date, icu::DateFormat::EStyle style) {
+    switch (daysAgo(date)) {
+        case -1: return "明天";
+        case 0: return "今天";
+        case 1: return "昨天";
+        case 99: return dateOnly(date, style);
+        default: return weekdayName(date);
+    }
+}
+
 std::optional<double> withGmtSuffix(std::string_view text, std::string_view pattern, bool iso) {
     std::string t(text);
     if (iso && t.size() >= 6 && t.compare(t.size() - 6, 6, " 00:00") == 0) t = t.substr(0, t.size() - 6) + "GMT";
@@ -169,25 +180,9 @@ std::string DateHelper::relativeFormattedDate(double date) {
     }
 }
 
-std::string DateHelper::relativeFormattedDateOnly(double date) {
-    switch (daysAgo(date)) {
-        case -1: return "明天";
-        case 0: return "今天";
-        case 1: return "昨天";
-        case 99: return dateOnly(date, icu::DateFormat::kShort);
-        default: return weekdayName(date);
-    }
-}
+std::string DateHelper::relativeFormattedDateOnly(double date) { return relativeDay(date, icu::DateFormat::kShort); }
 
-std::string DateHelper::relativeLongFormattedDate(double date) {
-    switch (daysAgo(date)) {
-        case -1: return "明天";
-        case 0: return "今天";
-        case 1: return "昨天";
-        case 99: return dateOnly(date, icu::DateFormat::kFull);
-        default: return weekdayName(date);
-    }
-}
+std::string DateHelper::relativeLongFormattedDate(double date) { return relativeDay(date, icu::DateFormat::kFull); }
 
 std::string DateHelper::relativeFormattedDateTime(double date) {
     const std::string time = shortTime(date, true);

@@ -329,23 +329,18 @@ void OnePageController::sucaiButAction() {
     presentInNavigation(std::make_shared<sucaiCentre>());
 }
 
-void OnePageController::topicButAction() {
-    pushEvent(109065);
+void OnePageController::pushWithBar(int eventId, const kit::ViewControllerPtr& screen) {
+    pushEvent(eventId);
     kit::Application::shared().setStatusBarHidden(true);
     if (auto nav = navigationController()) {
         nav->setNavigationBarHidden(false, false);
-        nav->pushViewController(std::make_shared<ThemeActivityViewController>(), true);
+        nav->pushViewController(screen, true);
     }
 }
 
-void OnePageController::collectButAction() {
-    pushEvent(109066);
-    kit::Application::shared().setStatusBarHidden(true);
-    if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
-        nav->pushViewController(std::make_shared<MyCollectionViewController>(), true);
-    }
-}
+void OnePageController::topicButAction() { pushWithBar(109065, std::make_shared<ThemeActivityViewController>()); }
+
+void OnePageController::collectButAction() { pushWithBar(109066, std::make_shared<MyCollectionViewController>()); }
 
 void OnePageController::moreButAction() {
     if (showView) showOrHiddenView(!showView->isHidden());

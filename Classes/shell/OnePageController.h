@@ -103,6 +103,8 @@ private:
     void pushEvent(int eventId);
     void setCenterPart(const char* image, int tag);
     void presentInNavigation(const kit::ViewControllerPtr& root);
+    // Counts the tap and pushes the screen with the bar showing, over a hidden status bar.
+    void pushWithBar(int eventId, const kit::ViewControllerPtr& screen);
     std::weak_ptr<OnePageController> weakSelf();
 
     std::shared_ptr<kit::Timer> blogTimer_;

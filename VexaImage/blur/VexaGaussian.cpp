@@ -71,6 +71,50 @@ inline uint8_t quotientSmall(int32_t sum, int32_t norm) {
     return static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(sum) / static_cast<float>(norm)));
 }
 
+// The interior with the radius fixed at compile time: every tap stays in registers and the
+// quotient is taken in the same loop. taps[j] is tap j of 2r + 1, w the weights of taps
+// 0..r (r the centre); the integer sums are the same as tap by tap. Nothing written is read.
+template <int R>
+VEXA_PASS_CLONES void fixedTapsRow(const uint8_t* const* taps, uint8_t* out, size_t n, const int16_t* w, float total) {
+    const uint8_t* p[2 * R + 1];
+    int32_t wk[R + 1];
+    for (int j = 0; j <= 2 * R; ++j) p[j] = taps[j];
+    for (int k = 0; k <= R; ++k) wk[k] = w[k];
+#pragma GCC ivdep
+    for (size_t t = 0; t < n; ++t) {
+        int32_t acc = wk[R] * static_cast<int16_t>(p[R][t]);
+        for (int k = 0; k < R; ++k) acc += wk[k] * static_cast<int16_t>(p[k][t] + p[2 * R - k][t]);
+        out[t] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(acc) / total));
+    }
+}
+
+constexpr int kMaxFixedRadius = 12;
+
+// Runs the fixed form for radius r when there is one; false otherwise.
+bool fixedTaps(int r, const uint8_t* const* taps, uint8_t* out, size_t n, const int16_t* w, float total) {
+    switch (r) {
+#define VEXA_FIXED_CASE(R) \
+    case R:                \
+        fixedTapsRow<R>(taps, out, n, w, total); \
+        return true;
+        VEXA_FIXED_CASE(1)
+        VEXA_FIXED_CASE(2)
+        VEXA_FIXED_CASE(3)
+        VEXA_FIXED_CASE(4)
+        VEXA_FIXED_CASE(5)
+        VEXA_FIXED_CASE(6)
+        VEXA_FIXED_CASE(7)
+        VEXA_FIXED_CASE(8)
+        VEXA_FIXED_CASE(9)
+        VEXA_FIXED_CASE(10)
+        VEXA_FIXED_CASE(11)
+        VEXA_FIXED_CASE(12)
+#undef VEXA_FIXED_CASE
+        default:
+            return false;
+    }
+}
+
 // The two passes over columns [x0, x1) and rows [y0, y1); Acc holds the weighted sums.
 // Horizontal taps come from the whole row, vertical taps from rows [y0, y1) only. The
 // weights are symmetric, so taps at equal distance share one product.
@@ -93,6 +137,13 @@ VEXA_PASS_CLONES void separablePasses(_VexaImage* image, int x0, int y0, int x1,
     // Every divisor is at most the full sum.
     const bool small = narrow && total64 < 65536;
     std::vector<Acc> acc(tempRow);
+    // The fixed-radius interior: narrow weights, single-precision quotients, all channels.
+    const bool fixed = small && allOn && total != 0 && radius >= 1 && radius <= kMaxFixedRadius;
+    int16_t w16s[kMaxFixedRadius + 1] = {};
+    const uint8_t* taps[2 * kMaxFixedRadius + 1] = {};
+    if (fixed)
+        for (int k = 0; k <= radius; ++k) w16s[k] = static_cast<int16_t>(w[static_cast<size_t>(k)]);
+    const float totalF = static_cast<float>(total);
 
     // Horizontal: interior columns [xi0, xi1) use the full sum, the others their in-range sum.
     const int xi0 = std::max(x0, radius);
@@ -100,7 +151,12 @@ VEXA_PASS_CLONES void separablePasses(_VexaImage* image, int x0, int y0, int x1,
     for (int y = y0; y < y1; ++y) {
         const unsigned char* src = rowOf(image, y);
         uint8_t* out = &temp[static_cast<size_t>(y - y0) * tempRow];
-        if (xi0 < xi1) {
+        if (xi0 < xi1 && fixed) {
+            const size_t n = static_cast<size_t>(xi1 - xi0) * 4;
+            const unsigned char* base = src + static_cast<ptrdiff_t>(xi0 - radius) * 4;
+            for (int j = 0; j <= 2 * radius; ++j) taps[j] = base + static_cast<ptrdiff_t>(j) * 4;
+            fixedTaps(radius, taps, out + static_cast<ptrdiff_t>(xi0 - x0) * 4, n, w16s, totalF);
+        } else if (xi0 < xi1) {
             const size_t n = static_cast<size_t>(xi1 - xi0) * 4;
             const unsigned char* base = src + static_cast<ptrdiff_t>(xi0 - radius) * 4;
             Acc* a = acc.data();
@@ -166,6 +222,11 @@ VEXA_PASS_CLONES void separablePasses(_VexaImage* image, int x0, int y0, int x1,
         if (t.norm == 0) {
             for (size_t i = 0; i < tempRow; ++i)
                 if (on[i & 3]) dst[i] = centre[i];
+            continue;
+        }
+        if (fixed && t.first == y - radius && t.last == y + radius) {
+            for (int j = 0; j <= 2 * radius; ++j) taps[j] = &temp[static_cast<size_t>(y - radius + j - y0) * tempRow];
+            fixedTaps(radius, taps, dst, tempRow, w16s, totalF);
             continue;
         }
         Acc* a = acc.data();

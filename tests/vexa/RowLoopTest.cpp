@@ -9,6 +9,7 @@
 #include "VexaImage/VexaKernels.h"
 #include "VexaImage/balance/VexaColorBalance.h"
 #include "VexaImage/blend/VexaBlend.h"
+#include "VexaImage/blur/VexaBlur.h"
 #include "VexaImage/looks/VexaLooks.h"
 #include "tests/vexa/ColorTestImages.h"
 
@@ -89,4 +90,24 @@ TEST(SketchRows, WidePhotoMatchesTheRecipeStepByStep) {
 
     ASSERT_EQ(filterSketch(photo.get(), radius), 1);
     EXPECT_EQ(bytes(photo), bytes(grey));
+}
+
+TEST(GaussianRows, AllChannelsAtOnceMatchTheChannelByChannelPasses) {
+    // Every channel on takes the fixed-radius interior loops; a colour-only and an
+    // alpha-only mask take the tap-by-tap ones. Radii past the fixed range are included.
+    const int w = 75, h = 40;
+    for (float sigma : {0.8f, 1.5f, 4.0f}) {
+        for (int radius = 1; radius <= 14; ++radius) {
+            ScopedImage all = noise(w, h, 77);
+            ScopedImage colour = noise(w, h, 77);
+            ScopedImage alpha = noise(w, h, 77);
+            ASSERT_EQ(gaussianBlur(all.get(), kChannelsAll, sigma, radius), 1);
+            ASSERT_EQ(gaussianBlur(colour.get(), kChannelsColour, sigma, radius), 1);
+            ASSERT_EQ(gaussianBlur(alpha.get(), kChannelAlpha, sigma, radius), 1);
+            int mismatches = 0;
+            for (int i = 0; i < w * h * 4; ++i)
+                if (all->pData[i] != ((i & 3) == 3 ? alpha : colour)->pData[i]) ++mismatches;
+            EXPECT_EQ(mismatches, 0) << "sigma " << sigma << " radius " << radius;
+        }
+    }
 }

@@ -55,7 +55,7 @@ MainViewController::MainViewController() { setTitle(kTitle); }
 MainViewController::~MainViewController() {
     // Another screen may have taken the ad bar since; only a bar left to no one is let go.
     if (!Banner::currentBanner().screen()) Banner::currentBanner().cancelShowBanner();
-    if (searRequest_) searRequest_->cancel();
+    suggestions_.detach();
 }
 
 void MainViewController::viewDidLoad() {
@@ -304,25 +304,17 @@ void MainViewController::openResultList(const std::string& word) {
 // ---- suggestions
 
 void MainViewController::searchKeyRequest(const std::string& encodedKeyword, int from, int length) {
-    detachSuggestionRequest();
-    // Only a further page appends; a reply to new text replaces the list.
-    isLoadingMore_ = from > 0;
     auto weak = weakAs<MainViewController>();
-    searRequest_ = suggestion_words::request(cityKey(), encodedKeyword, from, length, 30, [weak](kit::HttpRequest& r) {
+    suggestions_.start(cityKey(), encodedKeyword, from, length, 30, [weak](kit::HttpRequest& r) {
         if (auto self = weak.lock()) self->requestDone(r);
     });
 }
 
-void MainViewController::detachSuggestionRequest() {
-    if (searRequest_) searRequest_->cancel();
-    searRequest_.reset();
-    // A page that will never arrive is no longer loading.
-    isLoadingMore_ = false;
-}
+void MainViewController::detachSuggestionRequest() { suggestions_.detach(); }
 
 void MainViewController::requestDone(kit::HttpRequest& request) {
-    if (!suggestion_words::merge(request.responseData(), isLoadingMore_, searRecordArr_)) {
-        isLoadingMore_ = false;
+    if (!suggestion_words::merge(request.responseData(), suggestions_.loadingMore, searRecordArr_)) {
+        suggestions_.loadingMore = false;
         isSearch_ = false;
         if (tableView_) tableView_->reloadData();
         return;
@@ -332,7 +324,7 @@ void MainViewController::requestDone(kit::HttpRequest& request) {
     } else if (!isSearRecord_) {
         showCover();
     }
-    isLoadingMore_ = false;
+    suggestions_.loadingMore = false;
 }
 
 // ---- word list
@@ -350,7 +342,7 @@ kit::TableViewCellPtr MainViewController::tableViewCellForRowAtIndexPath(kit::Ta
                                                                         const kit::IndexPath& ip) {
     const int count = static_cast<int>(searRecordArr_.size());
     const bool last = ip.row >= count;
-    if (last && isSearch_ && count % kPageSize == 0) return suggestion_words::moreCell(*tv, isLoadingMore_);
+    if (last && isSearch_ && count % kPageSize == 0) return suggestion_words::moreCell(*tv, suggestions_.loadingMore);
     auto cell = tv->dequeueReusableCellWithIdentifier("searRecord");
     if (!cell) {
         cell = std::make_shared<kit::TableViewCell>(kit::TableViewCellStyle::Default, "searRecord");
@@ -395,7 +387,7 @@ void MainViewController::tableViewDidSelectRowAtIndexPath(kit::TableView*, const
         return;
     }
     if (count % kPageSize != 0) return;
-    isLoadingMore_ = true;
+    suggestions_.loadingMore = true;
     if (tableView_) tableView_->reloadData();
     searchKeyRequest(SearchReplies::encodeKeyword(searBar_->text()), count, kPageSize);
 }

@@ -10,6 +10,7 @@
 
 #include "Classes/restaurant/SearchViewController.h"
 #include "Classes/restaurant/ShopListTableCell.h"
+#include "Classes/restaurant/SuggestionWords.h"
 #include "Classes/shell/CustUIButton.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/Button.h"
@@ -90,7 +91,7 @@ public:
     const std::vector<std::string>& searRecordArr() const { return searRecordArr_; }
     bool isSearch() const { return isSearch_; }
     bool isSearRecord() const { return isSearRecord_; }
-    bool isLoadingMore() const { return isLoadingMore_; }
+    bool isLoadingMore() const { return suggestions_.loadingMore; }
 
 private:
     void requestDone(kit::HttpRequest& request);
@@ -111,6 +112,5 @@ private:
     std::vector<std::string> searRecordArr_;
     bool isSearch_ = false;
     bool isSearRecord_ = false;
-    bool isLoadingMore_ = false;
-    kit::HttpRequestPtr searRequest_;
+    suggestion_words::Pager suggestions_;
 };

@@ -70,7 +70,7 @@ SearchViewController::SearchViewController() { setTitle(kTitle); }
 
 SearchViewController::~SearchViewController() {
     if (searRequest_) searRequest_->cancel();
-    if (searchReq_) searchReq_->cancel();
+    suggestions_.detach();
 }
 
 void SearchViewController::loadView() {
@@ -193,26 +193,18 @@ bool SearchViewController::parseSearchShopXml(const std::string& bytes) {
 // ---- suggestions
 
 void SearchViewController::searchKeyRequest(const std::string& encodedKeyword, int from, int length) {
-    detachSuggestionRequest();
-    // Only a further page appends; a reply to new text replaces the list.
-    isLoadingMore_ = from > 0;
     auto weak = weakAs<SearchViewController>();
-    searchReq_ = suggestion_words::request(cityKey(), encodedKeyword, from, length,
-                                           kit::HttpRequest::kDefaultTimeOutSeconds, [weak](kit::HttpRequest& r) {
-                                               if (auto self = weak.lock()) self->requestDone(r);
-                                           });
+    suggestions_.start(cityKey(), encodedKeyword, from, length, kit::HttpRequest::kDefaultTimeOutSeconds,
+                       [weak](kit::HttpRequest& r) {
+                           if (auto self = weak.lock()) self->requestDone(r);
+                       });
 }
 
-void SearchViewController::detachSuggestionRequest() {
-    if (searchReq_) searchReq_->cancel();
-    searchReq_.reset();
-    // A page that will never arrive is no longer loading.
-    isLoadingMore_ = false;
-}
+void SearchViewController::detachSuggestionRequest() { suggestions_.detach(); }
 
 void SearchViewController::requestDone(kit::HttpRequest& request) {
-    if (!suggestion_words::merge(request.responseData(), isLoadingMore_, searRecordArr_)) {
-        isLoadingMore_ = false;
+    if (!suggestion_words::merge(request.responseData(), suggestions_.loadingMore, searRecordArr_)) {
+        suggestions_.loadingMore = false;
         isSearch_ = false;
         if (table_) table_->reloadData();
         return;
@@ -222,7 +214,7 @@ void SearchViewController::requestDone(kit::HttpRequest& request) {
     } else if (custScroll_) {
         custScroll_->setHidden(false);
     }
-    isLoadingMore_ = false;
+    suggestions_.loadingMore = false;
     if (table_) table_->reloadData();
 }
 
@@ -334,7 +326,7 @@ kit::TableViewCellPtr SearchViewController::tableViewCellForRowAtIndexPath(kit::
     if (showsWords()) {
         const int count = static_cast<int>(searRecordArr_.size());
         const bool last = ip.row == count;
-        if (last && isSearch_ && count % kPageSize == 0) return suggestion_words::moreCell(*tv, isLoadingMore_);
+        if (last && isSearch_ && count % kPageSize == 0) return suggestion_words::moreCell(*tv, suggestions_.loadingMore);
         auto cell = tv->dequeueReusableCellWithIdentifier("searRecord");
         if (!cell) {
             cell = std::make_shared<kit::TableViewCell>(kit::TableViewCellStyle::Default, "searRecord");
@@ -452,7 +444,7 @@ void SearchViewController::wordRowSelected(int row) {
         return;
     }
     if (count % kPageSize != 0) return;
-    isLoadingMore_ = true;
+    suggestions_.loadingMore = true;
     table_->reloadData();
     searchKeyRequest(SearchReplies::encodeKeyword(searchBar_ ? searchBar_->text() : ""), count, kPageSize);
 }

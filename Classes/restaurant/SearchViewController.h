@@ -8,6 +8,7 @@
 
 #include "Classes/restaurant/SearchReplies.h"
 #include "Classes/restaurant/ShopListTableCell.h"
+#include "Classes/restaurant/SuggestionWords.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/ScrollView.h"
@@ -80,7 +81,7 @@ public:
     const std::vector<std::vector<HotItem>>& dataDict() const { return dataDict_; }
     const std::vector<std::string>& searRecordArr() const { return searRecordArr_; }
     bool isSearch() const { return isSearch_; }
-    bool isLoadingMore() const { return isLoadingMore_; }
+    bool isLoadingMore() const { return suggestions_.loadingMore; }
 
 private:
     void requestDidFinish(kit::HttpRequest& request);
@@ -101,7 +102,6 @@ private:
     std::vector<std::vector<HotItem>> dataDict_;
     std::vector<std::string> searRecordArr_;
     bool isSearch_ = false;
-    bool isLoadingMore_ = false;
     kit::HttpRequestPtr searRequest_;  // hot information
-    kit::HttpRequestPtr searchReq_;    // suggestions
+    suggestion_words::Pager suggestions_;
 };

@@ -23,6 +23,19 @@ kit::HttpRequestPtr request(const std::string& city, const std::string& encodedK
     return req;
 }
 
+void Pager::start(const std::string& city, const std::string& encodedKeyword, int from, int length,
+                  double timeOutSeconds, std::function<void(kit::HttpRequest&)> done) {
+    detach();
+    loadingMore = from > 0;
+    request_ = request(city, encodedKeyword, from, length, timeOutSeconds, std::move(done));
+}
+
+void Pager::detach() {
+    if (request_) request_->cancel();
+    request_.reset();
+    loadingMore = false;
+}
+
 bool merge(std::string_view reply, bool appending, std::vector<std::string>& words) {
     SuggestionReply read = SearchReplies::readSuggestions(reply);
     switch (read.status) {

@@ -20,6 +20,22 @@ namespace suggestion_words {
 kit::HttpRequestPtr request(const std::string& city, const std::string& encodedKeyword, int from, int length,
                             double timeOutSeconds, std::function<void(kit::HttpRequest&)> done);
 
+// The suggestion request of one screen, and whether it fetches a further page.
+class Pager {
+public:
+    // Cancels the request under way and starts the one for this page; only a further page
+    // appends to the words.
+    void start(const std::string& city, const std::string& encodedKeyword, int from, int length,
+               double timeOutSeconds, std::function<void(kit::HttpRequest&)> done);
+    // Cancels the request under way: a page that will never arrive is no longer loading.
+    void detach();
+
+    bool loadingMore = false;
+
+private:
+    kit::HttpRequestPtr request_;
+};
+
 // Folds a reply into the words: a further page appends, a reply to new text replaces them,
 // any other result leaves them. False when the reply ends the search (nothing usable, or no
 // restaurant), with the words untouched.

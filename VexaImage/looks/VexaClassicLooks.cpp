@@ -170,7 +170,7 @@ int filterBrannan(_VexaImage* image) {
 namespace {
 
 // Minimum of each run of 2r+1 values with the ends repeated (the erosion is separable).
-void minRun(const uint8_t* in, uint8_t* out, int n, int r) {
+VEXA_SKETCH_CLONES void minRun(const uint8_t* in, uint8_t* out, int n, int r) {
     auto clipped = [&](int i) {
         uint8_t m = 255;
         for (int k = std::max(0, i - r); k <= std::min(n - 1, i + r); ++k) m = std::min(m, in[k]);
@@ -190,6 +190,10 @@ void minRun(const uint8_t* in, uint8_t* out, int n, int r) {
         for (int i = 0; i < inner; ++i) o[i] = std::min(o[i], src[i]);
     }
     for (int i = n - r; i < n; ++i) clipped(i);
+}
+
+VEXA_SKETCH_CLONES void minInto(uint8_t* __restrict line, const uint8_t* __restrict other, size_t n) {
+    for (size_t x = 0; x < n; ++x) line[x] = std::min(line[x], other[x]);
 }
 
 // The grey average of each pixel (the desaturation's first mode).
@@ -249,10 +253,8 @@ int filterSketch(_VexaImage* image, int radius) {
     // Down the columns a whole row at a time (edge rows repeated), then the dodge.
     for (int y = 0; y < h; ++y) {
         std::copy_n(&rows[static_cast<size_t>(std::max(0, y - radius)) * width], width, line);
-        for (int k = std::max(0, y - radius) + 1; k <= std::min(h - 1, y + radius); ++k) {
-            const uint8_t* other = &rows[static_cast<size_t>(k) * width];
-            for (size_t x = 0; x < width; ++x) line[x] = std::min(line[x], other[x]);
-        }
+        for (int k = std::max(0, y - radius) + 1; k <= std::min(h - 1, y + radius); ++k)
+            minInto(line, &rows[static_cast<size_t>(k) * width], width);
         dodgeRow(image->pData + static_cast<size_t>(y) * image->nBytesPerRow, &grey[y * width], line, w);
     }
     return 1;

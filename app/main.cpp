@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
     kit::RunLoop::main();  // this thread's loop is the main loop
 
     auto delegate = std::make_shared<RazozAppDelegate>();
-    if (headless) return kit::host::runHeadless(delegate, headlessOptions);
-    return kit::host::runWindow(delegate, windowOptions);
+    const int status = headless ? kit::host::runHeadless(delegate, headlessOptions)
+                                : kit::host::runWindow(delegate, windowOptions);
+    // Like a phone app's process, this one ends without tearing down libraries and
+    // singletons: detached workers (uploads, background jobs) may still be using them.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

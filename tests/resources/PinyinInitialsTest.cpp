@@ -42,9 +42,9 @@ protected:
         return out;
     }
 
-    // The city search's initial: its three fixed cities, else the first character's letter.
+    // The city search's initial: its fixed cities, else the first character's letter.
     std::string cityInitial(const std::string& name) const {
-        if (name == "重庆" || name == "长春") return "C";
+        if (name == "重庆" || name == "长春" || name == "长沙") return "C";
         if (name == "厦门") return "X";
         return initials(name).substr(0, 1);
     }
@@ -92,7 +92,7 @@ TEST_F(PinyinInitials, NamesReadLetterByLetter) {
 
 TEST_F(PinyinInitials, PolyphonicCharactersTakeIcusSingleCharacterReading) {
     // ICU reads 重 as zhong, 长 as zhang and 厦 as sha; the city search therefore fixes
-    // 重庆 and 长春 to C and 厦门 to X itself.
+    // 重庆, 长春 and 长沙 to C and 厦门 to X itself.
     EXPECT_EQ(initials("重"), "Z");
     EXPECT_EQ(initials("长"), "Z");
     EXPECT_EQ(initials("厦"), "S");
@@ -121,9 +121,7 @@ TEST_F(PinyinInitials, CatalogueCitiesFileUnderTheInitialOfTheirName) {
         ASSERT_NE(it, reading.end()) << "no reading listed for " << name;
         if (cityInitial(name) != it->second) misfiled.push_back(name);
     }
-    // 长沙 starts with the same 长 as 长春 but is not among the search's fixed cities, so it
-    // files under Z.
-    EXPECT_EQ(misfiled, std::vector<std::string>{"长沙"});
+    EXPECT_TRUE(misfiled.empty()) << misfiled.front();
 }
 
 TEST_F(PinyinInitials, TheFriendDatabaseCarriesTheSameTable) {

@@ -216,15 +216,15 @@ Painter fadingLine(Rgb color) {
     };
 }
 
-struct Spec {
+struct PictureRecipe {
     std::string name;
     int width, height;
     bool opaque;
     Painter painter;
 };
 
-std::vector<Spec> specs() {
-    std::vector<Spec> list;
+std::vector<PictureRecipe> recipes() {
+    std::vector<PictureRecipe> list;
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {
@@ -387,13 +387,13 @@ std::vector<Spec> specs() {
 
 std::vector<NamedPicture> interfacePictures() {
     std::vector<NamedPicture> out;
-    for (const Spec& spec : specs()) {
-        auto picture = paint(spec.width, spec.height, spec.opaque, spec.painter);
+    for (const PictureRecipe& recipe : recipes()) {
+        auto picture = paint(recipe.width, recipe.height, recipe.opaque, recipe.painter);
         if (!picture) {
-            std::fprintf(stderr, "resgen_pictures: cannot draw %s\n", spec.name.c_str());
+            std::fprintf(stderr, "resgen_pictures: cannot draw %s\n", recipe.name.c_str());
             return {};
         }
-        out.push_back({spec.name, std::move(*picture)});
+        out.push_back({recipe.name, std::move(*picture)});
     }
     return out;
 }

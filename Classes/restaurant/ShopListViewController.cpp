@@ -154,12 +154,8 @@ void ShopListViewController::setDishName(std::string name) {
 }
 
 void ShopListViewController::refreshTabTitles() {
-    if (!tabView_) return;
-    // The strip makes a new tab each time it asks for one, over the old: retitle the tabs it has.
-    const std::string* titles[] = {&areaName_, &dishName_, &currentVouchName_};
-    for (const auto& [index, item] : tabView_->itemViews()) {
-        if (index >= 0 && index < 3 && item && item->itemTitle()) item->itemTitle()->setText(*titles[index]);
-    }
+    // The strip asks for every tab again and replaces each with one titled from the names.
+    if (tabView_) tabView_->updateTabs();
 }
 
 std::string ShopListViewController::sortSuffix(const std::string& code) {

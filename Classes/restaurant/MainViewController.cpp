@@ -254,12 +254,7 @@ void MainViewController::tableViewReload() {
 void MainViewController::searchBarTextDidBeginEditing(kit::SearchBar* bar) {
     bar->textField().setAutocorrectionType(kit::TextAutocorrectionType::No);
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, true);
-    bar->setShowsCancelButton(true, true);
-    if (auto* cancel = bar->cancelButton()) {
-        auto image = kit::Image::named("otherImage.png");
-        cancel->setBackgroundImage(image, kit::ControlStates::Normal);
-        cancel->setBackgroundImage(image, kit::ControlStates::Highlighted);
-    }
+    showRestaurantCancelButton(*bar);
     if (isSearch_) return;
     searRecordArr_ = SearchRecordDao().allItems();
     if (!searRecordArr_.empty()) {

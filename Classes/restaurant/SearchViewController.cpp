@@ -64,6 +64,15 @@ void styleRestaurantSearchBar(kit::SearchBar& bar) {
     bar.setBackgroundImage(ImageUtil::CreateMask(640, 88, kBarColour));
 }
 
+void showRestaurantCancelButton(kit::SearchBar& bar) {
+    bar.setShowsCancelButton(true, true);
+    if (auto* cancel = bar.cancelButton()) {
+        auto image = kit::Image::named("otherImage.png");
+        cancel->setBackgroundImage(image, kit::ControlStates::Normal);
+        cancel->setBackgroundImage(image, kit::ControlStates::Highlighted);
+    }
+}
+
 // ---- page
 
 SearchViewController::SearchViewController() { setTitle(kTitle); }
@@ -252,12 +261,7 @@ void SearchViewController::DismissSearchBar() {
 void SearchViewController::searchBarTextDidBeginEditing(kit::SearchBar* bar) {
     Reporting::sharedInstance()->pushEvent(109080, "");
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, true);
-    bar->setShowsCancelButton(true, true);
-    if (auto* cancel = bar->cancelButton()) {
-        auto image = kit::Image::named("otherImage.png");
-        cancel->setBackgroundImage(image, kit::ControlStates::Normal);
-        cancel->setBackgroundImage(image, kit::ControlStates::Highlighted);
-    }
+    showRestaurantCancelButton(*bar);
     if (isSearch_) return;
     searRecordArr_ = SearchRecordDao().allItems();
     if (showsWords()) {

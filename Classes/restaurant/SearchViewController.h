@@ -32,6 +32,8 @@ private:
 
 // The look both search screens give their search bar.
 void styleRestaurantSearchBar(kit::SearchBar& bar);
+// Shows the bar's cancel button in the screens' button picture.
+void showRestaurantCancelButton(kit::SearchBar& bar);
 
 class SearchViewController : public kit::ViewController,
                              public kit::TableViewDataSource,

@@ -1,6 +1,8 @@
 #include "kit/net/Smtp.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "kit/foundation/DateText.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Log.h"
+#include "kit/net/SigpipeBlock.h"
 
 namespace kit::smtp {
 namespace {
@@ -64,7 +67,9 @@ std::string wrapBase64(const std::string& text) {
 
 bool equalsIgnoreCase(const std::string& a, const char* b) {
     return a.size() == std::strlen(b) &&
-           std::equal(a.begin(), a.end(), b, [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+           std::equal(a.begin(), a.end(), b, [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 void ensureCurl() {
@@ -127,6 +132,22 @@ Result::Kind kindOf(CURLcode code) {
 
 }  // namespace
 
+bool plainLoginAllowed(std::string_view host) {
+    std::string name(host);
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    if (equalsIgnoreCase(name, "localhost")) return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, name.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, name.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+    return false;
+}
+
+Security securityFor(const Session& session) {
+    if (session.authenticate && !plainLoginAllowed(session.host)) return Security::Required;
+    return session.security;
+}
+
 std::string buildMessage(const Mail& mail, std::string boundary) {
     if (boundary.empty()) boundary = "=_Part_" + Digest::uuid();
     std::string to;
@@ -156,6 +177,7 @@ std::string buildMessage(const Mail& mail, std::string boundary) {
 
 Result send(const Session& session, const Mail& mail) {
     ensureCurl();
+    SigpipeBlock sigpipe;
     Result result;
     CURL* easy = curl_easy_init();
     if (!easy) {
@@ -176,8 +198,10 @@ Result send(const Session& session, const Mail& mail) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_USE_SSL,
-                     session.security == Security::Required ? long(CURLUSESSL_ALL) : long(CURLUSESSL_TRY));
+    const Security security = securityFor(session);
+    if (security != session.security)
+        Log::info("mail to " + session.host + ": the login goes over TLS only; STARTTLS required");
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, security == Security::Required ? long(CURLUSESSL_ALL) : long(CURLUSESSL_TRY));
     curl_easy_setopt(easy, CURLOPT_MAIL_FROM, from.c_str());
     curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients.list);
     if (session.authenticate) {

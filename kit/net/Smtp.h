@@ -1,8 +1,10 @@
 #pragma once
 // Sending one mail through an SMTP relay (libcurl): EHLO, STARTTLS when the relay offers
-// it, AUTH with the relay's mechanism, MAIL, RCPT, DATA, QUIT. Runs on the calling thread.
-// The password never goes to the log.
+// it, AUTH with the relay's mechanism, MAIL, RCPT, DATA, QUIT. Runs on the calling thread,
+// with SIGPIPE blocked meanwhile (a relay that hangs up fails the send, not the process).
+// The password never goes to the log, nor over a plain connection to another machine.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kit::smtp {
@@ -22,7 +24,7 @@ struct Mail {
 };
 
 enum class Security {
-    IfOffered,  // STARTTLS when the relay offers it, else plain
+    IfOffered,  // STARTTLS when the relay offers it, else plain (no login elsewhere: see below)
     Required,   // STARTTLS or fail
 };
 
@@ -44,6 +46,13 @@ struct Result {
     std::string message;
     bool ok() const { return kind == Kind::None; }
 };
+
+// A relay on this machine ("localhost", 127.0.0.0/8, ::1) may take a login in clear;
+// any other name or address may not.
+bool plainLoginAllowed(std::string_view host);
+// The security a session runs with: a login to a relay elsewhere requires STARTTLS, so a
+// relay that does not offer it never sees the credentials.
+Security securityFor(const Session& session);
 
 // The message text: headers, then a multipart/mixed body of the parts; lines end in CR LF.
 // A Base64 body is wrapped at 76 characters. `boundary` empty: a random one.

@@ -250,6 +250,12 @@ void SmtpServer::session(int fd) {
             sendText(fd, "250 2.1.5 OK\r\n");
         } else if (command == "DATA") {
             sendText(fd, "354 End data with <CR><LF>.<CR><LF>\r\n");
+            if (refusal == Refusal::HangUpInData) {
+                // Closing with linger 0 resets the connection: the sender's next write fails.
+                linger reset{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                break;
+            }
             std::string data;
             bool ended = false;
             while (auto l = reader.next()) {

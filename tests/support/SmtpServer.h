@@ -27,7 +27,8 @@ struct SmtpSession {
 
 class SmtpServer {
 public:
-    enum class Refusal { None, Greeting, Auth, Mail, Data };
+    // HangUpInData: invites the message, then resets the connection without reading it.
+    enum class Refusal { None, Greeting, Auth, Mail, Data, HangUpInData };
 
     SmtpServer();  // listening when it returns
     ~SmtpServer();

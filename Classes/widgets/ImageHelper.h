@@ -24,6 +24,7 @@ public:
     // arrives. Blocks: never call it on the main thread.
     static kit::ImagePtr imageWithContentsOfURL(const std::string& url);
     static constexpr double kUrlTimeOutSeconds = 20;
+    // Above the request default (16 MiB): a full-size photo may be larger.
     static constexpr uint64_t kUrlMaxBytes = 20ull * 1024 * 1024;
 
     // A file of the bundle's resource folder; plain names only (no "/" or "..").

@@ -1,14 +1,11 @@
 #include "kit/net/HttpRequest.h"
 
 #include <curl/curl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -16,6 +13,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/net/SigpipeBlock.h"
 #include "kit/net/UrlEncoding.h"
 
 namespace kit {
@@ -77,39 +75,6 @@ std::string lastPathComponent(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-// Writing to a socket whose peer went away raises SIGPIPE, which would end the process;
-// the transfer's thread blocks it and swallows one that arrived meanwhile.
-class SigpipeBlock {
-public:
-    SigpipeBlock() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-        sigset_t pending;
-        sigpending(&pending);
-        pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
-    }
-    ~SigpipeBlock() {
-        if (!pendingBefore_) {
-            sigset_t pending;
-            sigpending(&pending);
-            if (sigismember(&pending, SIGPIPE) == 1) {
-                timespec zero{0, 0};
-                while (sigtimedwait(&pipe_, nullptr, &zero) == -1 && errno == EINTR) {
-                }
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    SigpipeBlock(const SigpipeBlock&) = delete;
-    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
-
-private:
-    sigset_t pipe_;
-    sigset_t old_;
-    bool pendingBefore_ = false;
-};
 
 struct CurlSlist {
     curl_slist* list = nullptr;
@@ -175,6 +140,7 @@ const char* toString(HttpError::Kind kind) {
         case HttpError::Kind::BadUrl: return "bad URL";
         case HttpError::Kind::ConnectionFailed: return "connection failed";
         case HttpError::Kind::TimedOut: return "timed out";
+        case HttpError::Kind::DeadlinePassed: return "deadline passed";
         case HttpError::Kind::Cancelled: return "cancelled";
         case HttpError::Kind::TooLarge: return "reply too large";
         case HttpError::Kind::Truncated: return "reply cut short";
@@ -186,11 +152,22 @@ const char* toString(HttpError::Kind kind) {
     return "error";
 }
 
-// One attempt of a transfer: what the curl callbacks write to. Lives on the transfer's thread.
+// One attempt of a transfer: its curl handles and what the curl callbacks write to. Lives on
+// the transfer's thread.
 struct HttpTransfer {
+    // How the transfer loop ended.
+    enum class End { Done, Cancelled, IdleTimedOut, DeadlinePassed, Failed };
+
     HttpRequest* request = nullptr;
     bool synchronous = false;
     bool wantsChunks = false;
+
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    CurlSlist headerList;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    CURLcode code = CURLE_OK;  // of a transfer that ended by itself
+    std::string effectiveUrl;
 
     int status = 0;
     std::string statusMessage;
@@ -206,10 +183,35 @@ struct HttpTransfer {
     bool tooLarge = false;
     bool fileFailed = false;
 
-    SteadyClock::time_point lastActivity = SteadyClock::now();
+    SteadyClock::time_point started = SteadyClock::now();
+    SteadyClock::time_point lastActivity = started;
     curl_off_t lastDown = 0, lastUp = 0;
 
-    ~HttpTransfer() { discardFile(); }
+    explicit HttpTransfer(HttpRequest& r)
+        : request(&r), synchronous(r.synchronous_), wantsChunks(r.hasDataCallback_) {}
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+    ~HttpTransfer() {
+        releaseHandles();
+        discardFile();  // still here: the attempt did not succeed
+    }
+
+    // Handle set-up: false when curl cannot make one.
+    bool setUp(const HttpRequest::Body& body, const std::string& method);
+    // The transfer loop: runs until the transfer ends, is cancelled, or a limit trips.
+    End run();
+    // The attempt's result; on success a download's file takes its place.
+    HttpError outcome(End end);
+    // What the request publishes; the body only when the attempt did not fail.
+    HttpRequest::Reply reply(const HttpError& result);
+
+    void releaseHandles() {
+        if (multi && easy) curl_multi_remove_handle(multi, easy);
+        if (multi) curl_multi_cleanup(multi);
+        if (easy) curl_easy_cleanup(easy);
+        multi = nullptr;
+        easy = nullptr;
+    }
 
     void discardFile() {
         if (file) {
@@ -275,7 +277,7 @@ struct HttpTransfer {
         t->lastActivity = SteadyClock::now();
         if (t->request->cancelled_.load()) return 0;
         const uint64_t cap = t->request->maxDownloadBytes_;
-        if (cap && t->received + n > cap) {
+        if (t->received + n > cap) {
             t->tooLarge = true;
             return 0;
         }
@@ -550,194 +552,218 @@ void HttpRequest::deliverEnd() {
     clearDelegates();
 }
 
+double HttpRequest::deadlineSeconds() const {
+    if (deadlineSeconds_ > 0) return deadlineSeconds_;
+    const double idle = timeOutSeconds_ > 0 ? timeOutSeconds_ : kDefaultTimeOutSeconds;
+    return kDeadlineIdleFactor * idle;
+}
+
+const char* HttpRequest::redirectSchemesFrom(std::string_view url) {
+    // Leaving https for http would hand the rest of the exchange to anyone on the path.
+    constexpr std::string_view kSecure = "https:";
+    const bool secure = url.size() >= kSecure.size() && equalsIgnoreCase(url.substr(0, kSecure.size()), kSecure);
+    return secure ? "https" : "http,https";
+}
+
+HttpError HttpRequest::buildBody(Body& out) const {
+    if (rawBody_) {
+        out.bytes = *rawBody_;
+        out.present = true;
+        return {};
+    }
+    if (parts_.empty() && postFormat_ != PostFormat::Multipart) return {};
+    out.present = true;
+    const bool hasFile = std::any_of(parts_.begin(), parts_.end(), [](const Part& p) { return p.isFile; });
+    const bool multipart = postFormat_ == PostFormat::Multipart || (postFormat_ == PostFormat::Automatic && hasFile);
+    std::string& body = out.bytes;
+    if (!multipart) {
+        out.contentType = "application/x-www-form-urlencoded; charset=utf-8";
+        for (const Part& p : parts_) {
+            if (p.isFile) continue;
+            if (!body.empty()) body += '&';
+            body += url::escapeValue(p.key) + "=" + url::escapeValue(p.value);
+        }
+        return {};
+    }
+    out.contentType = "multipart/form-data; boundary=" + boundary_;
+    for (const Part& p : parts_) {
+        body += "--" + boundary_ + "\r\n";
+        body += "Content-Disposition: form-data; name=\"" + quotedParameter(p.key) + "\"";
+        if (p.isFile) {
+            body += "; filename=\"" + quotedParameter(p.fileName) + "\"\r\n";
+            body += "Content-Type: " + p.contentType + "\r\n\r\n";
+            if (!p.path.empty()) {
+                auto bytes = files::read(p.path);
+                if (!bytes) return {HttpError::Kind::FileError, "cannot read " + p.path};
+                body += *bytes;
+            } else {
+                body += p.value;
+            }
+        } else {
+            body += "\r\n\r\n" + p.value;
+        }
+        body += "\r\n";
+    }
+    body += "--" + boundary_ + "--\r\n";
+    return {};
+}
+
+bool HttpTransfer::setUp(const HttpRequest::Body& body, const std::string& method) {
+    const HttpRequest& r = *request;
+    easy = curl_easy_init();
+    multi = curl_multi_init();
+    if (!easy || !multi) return false;
+
+    bool hasContentType = false, hasUserAgent = false;
+    for (const auto& [name, value] : r.requestHeaders_) {
+        if (equalsIgnoreCase(name, "Content-Length")) continue;  // curl counts the body itself
+        if (equalsIgnoreCase(name, "Content-Type")) hasContentType = true;
+        if (equalsIgnoreCase(name, "User-Agent")) hasUserAgent = true;
+        headerList.add(name + ": " + value);
+    }
+    if (body.present && !hasContentType && !body.contentType.empty())
+        headerList.add("Content-Type: " + body.contentType);
+    if (!hasUserAgent) headerList.add(std::string("User-Agent: ") + HttpRequest::defaultUserAgent());
+    headerList.add("Expect:");  // no 100-continue round trip
+
+    curl_easy_setopt(easy, CURLOPT_URL, r.url_.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, HttpRequest::redirectSchemesFrom(r.url_));
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, r.followRedirects_ ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList.list);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::onWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    // A declared length over the cap fails before the body; onWrite counts the rest.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxDownloadBytes_));
+    if (body.present) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.bytes.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.bytes.data());
+        if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else if (method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (method != "GET") {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    return curl_multi_add_handle(multi, easy) == CURLM_OK;
+}
+
+HttpTransfer::End HttpTransfer::run() {
+    // The multi interface lets this thread watch for cancel, a stalled transfer and the deadline.
+    const double idleSeconds = request->timeOutSeconds_;
+    const auto idleLimit = std::chrono::duration<double>(idleSeconds);
+    const auto deadline = started + std::chrono::duration_cast<SteadyClock::duration>(
+                                        std::chrono::duration<double>(request->deadlineSeconds()));
+    End end = End::Done;
+    while (true) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            end = End::Failed;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                if (msg->msg == CURLMSG_DONE) code = msg->data.result;
+            break;
+        }
+        if (request->cancelled_) {
+            end = End::Cancelled;
+            break;
+        }
+        const auto now = SteadyClock::now();
+        if (idleSeconds > 0 && now - lastActivity > idleLimit) {
+            end = End::IdleTimedOut;
+            break;
+        }
+        if (now >= deadline) {
+            end = End::DeadlinePassed;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+    }
+    char* finalUrl = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl) effectiveUrl = finalUrl;
+    releaseHandles();
+    return end;
+}
+
+HttpError HttpTransfer::outcome(End end) {
+    const HttpRequest& r = *request;
+    using K = HttpError::Kind;
+    if (end == End::Cancelled || r.cancelled_) return {K::Cancelled, "cancelled"};
+    if (end == End::IdleTimedOut)
+        return {K::TimedOut, "idle time-out: no progress for " + url::formatFixed(r.timeOutSeconds_, 1) + " s"};
+    if (end == End::DeadlinePassed)
+        return {K::DeadlinePassed, "deadline: not done within " + url::formatFixed(r.deadlineSeconds(), 1) + " s"};
+    if (tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return {K::TooLarge, "byte cap: reply larger than " + std::to_string(r.maxDownloadBytes_) + " bytes"};
+    if (fileFailed) return {K::FileError, "cannot write " + r.downloadPath_};
+    if (code != CURLE_OK) return errorFromCurl(code, errorBuffer);
+    if (r.failOnHttpError_ && (status < 200 || status >= 300))
+        return {K::HttpStatus, "HTTP status " + std::to_string(status)};
+    if (!r.downloadPath_.empty() && status >= 200 && status < 300) {
+        // Success: the finished file takes the destination's place in one step.
+        bool ok;
+        if (file) {
+            ok = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+            ok = std::fclose(file) == 0 && ok;
+            file = nullptr;
+            ok = ok && std::rename(tempPath.c_str(), r.downloadPath_.c_str()) == 0;
+            if (ok) tempPath.clear();
+        } else {
+            ok = files::writeAtomic(r.downloadPath_, "");
+        }
+        if (!ok) return {K::FileError, "cannot write " + r.downloadPath_};
+    }
+    return {};
+}
+
+HttpRequest::Reply HttpTransfer::reply(const HttpError& result) {
+    HttpRequest::Reply out;
+    out.status = status;
+    out.statusMessage = statusMessage;
+    out.headers = headers;
+    out.bytesRead = received;
+    out.effectiveUrl = effectiveUrl;
+    // A whole reply with an error status keeps its body; a failed transfer keeps nothing of it.
+    if (!toFile && (!result.isError() || result.kind == HttpError::Kind::HttpStatus)) out.body.swap(body);
+    return out;
+}
+
 void HttpRequest::runTransfer() {
     ensureCurlInitialised();
     SigpipeBlock sigpipe;
-
-    HttpError result;
-    std::string body;
-    uint64_t bytesRead = 0;
-    std::string effective;
-    bool sendsBody = false;
-    std::string contentType;
-    std::string method = requestMethod();
-
-    // The request body, built once for every attempt.
-    if (rawBody_) {
-        body = *rawBody_;
-        sendsBody = true;
-    } else if (!parts_.empty() || postFormat_ == PostFormat::Multipart) {
-        sendsBody = true;
-        bool hasFile = std::any_of(parts_.begin(), parts_.end(), [](const Part& p) { return p.isFile; });
-        bool multipart = postFormat_ == PostFormat::Multipart || (postFormat_ == PostFormat::Automatic && hasFile);
-        if (multipart) {
-            contentType = "multipart/form-data; boundary=" + boundary_;
-            for (const Part& p : parts_) {
-                body += "--" + boundary_ + "\r\n";
-                body += "Content-Disposition: form-data; name=\"" + quotedParameter(p.key) + "\"";
-                if (p.isFile) {
-                    body += "; filename=\"" + quotedParameter(p.fileName) + "\"\r\n";
-                    body += "Content-Type: " + p.contentType + "\r\n\r\n";
-                    if (!p.path.empty()) {
-                        auto bytes = files::read(p.path);
-                        if (!bytes) {
-                            result = {HttpError::Kind::FileError, "cannot read " + p.path};
-                            break;
-                        }
-                        body += *bytes;
-                    } else {
-                        body += p.value;
-                    }
-                } else {
-                    body += "\r\n\r\n" + p.value;
-                }
-                body += "\r\n";
-            }
-            body += "--" + boundary_ + "--\r\n";
-        } else {
-            contentType = "application/x-www-form-urlencoded; charset=utf-8";
-            for (const Part& p : parts_) {
-                if (p.isFile) continue;
-                if (!body.empty()) body += '&';
-                body += url::escapeValue(p.key) + "=" + url::escapeValue(p.value);
-            }
-        }
-    }
-
-    int status = 0;
-    std::string statusMessage;
-    HttpRequest::Headers headers;
-
+    const std::string method = requestMethod();
+    Body body;
+    HttpError result = buildBody(body);
+    Reply reply;
     while (!result.isError()) {
         if (cancelled_) {
             result = {HttpError::Kind::Cancelled, "cancelled"};
             break;
         }
-        HttpTransfer t;
-        t.request = this;
-        t.synchronous = synchronous_;
-        t.wantsChunks = hasDataCallback_;
-
-        CURL* easy = curl_easy_init();
-        if (!easy) {
+        HttpTransfer t(*this);
+        if (!t.setUp(body, method)) {
             result = {HttpError::Kind::Other, "cannot make a transfer"};
             break;
         }
-        char errorBuffer[CURL_ERROR_SIZE] = {0};
-        CurlSlist headerList;
-        bool hasContentType = false, hasUserAgent = false;
-        for (const auto& [name, value] : requestHeaders_) {
-            if (equalsIgnoreCase(name, "Content-Length")) continue;  // curl counts the body itself
-            if (equalsIgnoreCase(name, "Content-Type")) hasContentType = true;
-            if (equalsIgnoreCase(name, "User-Agent")) hasUserAgent = true;
-            headerList.add(name + ": " + value);
-        }
-        if (sendsBody && !hasContentType && !contentType.empty()) headerList.add("Content-Type: " + contentType);
-        if (!hasUserAgent) headerList.add(std::string("User-Agent: ") + defaultUserAgent());
-        headerList.add("Expect:");  // no 100-continue round trip
-
-        curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList.list);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::onWrite);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::onProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        if (maxDownloadBytes_) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxDownloadBytes_));
-        if (sendsBody) {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
-            if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-        } else if (method == "HEAD") {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-        } else if (method != "GET") {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-        } else {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        }
-
-        // The multi interface lets this thread watch for cancel and for a stalled transfer.
-        CURLM* multi = curl_multi_init();
-        curl_multi_add_handle(multi, easy);
-        const auto idleLimit = std::chrono::duration<double>(timeOutSeconds_);
-        bool timedOut = false, cancelled = false;
-        CURLcode code = CURLE_OK;
-        while (true) {
-            int running = 0;
-            CURLMcode mc = curl_multi_perform(multi, &running);
-            if (mc != CURLM_OK) {
-                code = CURLE_FAILED_INIT;
-                break;
-            }
-            if (running == 0) {
-                int left = 0;
-                while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-                    if (msg->msg == CURLMSG_DONE) code = msg->data.result;
-                break;
-            }
-            if (cancelled_) {
-                cancelled = true;
-                break;
-            }
-            if (timeOutSeconds_ > 0 && SteadyClock::now() - t.lastActivity > idleLimit) {
-                timedOut = true;
-                break;
-            }
-            curl_multi_poll(multi, nullptr, 0, 20, nullptr);
-        }
-
-        char* finalUrl = nullptr;
-        if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl) effective = finalUrl;
-        curl_multi_remove_handle(multi, easy);
-        curl_multi_cleanup(multi);
-        curl_easy_cleanup(easy);
-
-        status = t.status;
-        statusMessage = t.statusMessage;
-        headers = t.headers;
-        bytesRead = t.received;
-
-        if (cancelled || cancelled_) {
-            result = {HttpError::Kind::Cancelled, "cancelled"};
-        } else if (timedOut) {
-            result = {HttpError::Kind::TimedOut, "no progress for " + url::formatFixed(timeOutSeconds_, 1) + " s"};
-        } else if (t.tooLarge) {
-            result = {HttpError::Kind::TooLarge, "reply larger than " + std::to_string(maxDownloadBytes_) + " bytes"};
-        } else if (t.fileFailed) {
-            result = {HttpError::Kind::FileError, "cannot write " + downloadPath_};
-        } else if (code != CURLE_OK) {
-            result = errorFromCurl(code, errorBuffer);
-        } else if (failOnHttpError_ && (status < 200 || status >= 300)) {
-            result = {HttpError::Kind::HttpStatus, "HTTP status " + std::to_string(status)};
-        } else if (!downloadPath_.empty() && status >= 200 && status < 300) {
-            // Success: the finished file takes the destination's place in one step.
-            bool ok;
-            if (t.file) {
-                ok = std::fflush(t.file) == 0 && ::fsync(::fileno(t.file)) == 0;
-                ok = std::fclose(t.file) == 0 && ok;
-                t.file = nullptr;
-                ok = ok && std::rename(t.tempPath.c_str(), downloadPath_.c_str()) == 0;
-                if (ok) t.tempPath.clear();
-            } else {
-                ok = files::writeAtomic(downloadPath_, "");
-            }
-            if (!ok) result = {HttpError::Kind::FileError, "cannot write " + downloadPath_};
-        }
-        if (!t.toFile) body.swap(t.body);
-        else body.clear();
-
+        result = t.outcome(t.run());
+        reply = t.reply(result);
         if (result.kind == HttpError::Kind::TimedOut && retryCount_.load() < retriesOnTimeout_ && !cancelled_) {
             ++retryCount_;
             Log::info("HTTP retry after time-out: " + loggable(url_));
@@ -746,23 +772,25 @@ void HttpRequest::runTransfer() {
         }
         break;
     }
-
     if (result.isError() && result.kind != HttpError::Kind::Cancelled)
         Log::warning(std::string("HTTP ") + method + " " + loggable(url_) + " failed: " + toString(result.kind) +
                      " (" + result.message + ")");
+    finish(result, std::move(reply));
+}
 
+void HttpRequest::finish(const HttpError& result, Reply reply) {
     bool delivered = synchronous_;
     {
         std::lock_guard<std::mutex> lock(resultMutex_);
         executing_ = false;
         finished_ = true;
-        status_ = status;
-        statusMessage_ = statusMessage;
-        responseHeaders_ = headers;
-        bytesRead_ = bytesRead;
-        effectiveUrl_ = effective;
+        status_ = reply.status;
+        statusMessage_ = std::move(reply.statusMessage);
+        responseHeaders_ = std::move(reply.headers);
+        bytesRead_ = reply.bytesRead;
+        effectiveUrl_ = std::move(reply.effectiveUrl);
         error_ = result;
-        body_.swap(body);
+        body_.swap(reply.body);
         // Queued under the lock: whoever sees finished_ knows the end is on its way.
         if (!synchronous_) {
             if (auto loop = origin_.lock()) {

@@ -28,9 +28,10 @@ struct HttpError {
         None,
         BadUrl,            // malformed, or a scheme other than http/https
         ConnectionFailed,  // refused, unreachable, host not found
-        TimedOut,          // no progress within the time-out, after every retry
+        TimedOut,          // no progress within the idle time-out, after every retry
+        DeadlinePassed,    // still going when the whole-transfer deadline came
         Cancelled,
-        TooLarge,          // the reply went past the byte cap
+        TooLarge,          // the reply body went past the byte cap
         Truncated,         // the connection closed before the declared length arrived
         HttpStatus,        // a status outside 2xx, only when the request asked to fail on it
         FileError,         // a file to upload or the download file could not be used
@@ -61,6 +62,11 @@ public:
     };
 
     static constexpr double kDefaultTimeOutSeconds = 10.0;
+    // Largest reply body kept (in memory, in the download file or handed over in chunks)
+    // unless the caller raises it.
+    static constexpr uint64_t kDefaultMaxDownloadBytes = 16ull << 20;
+    // Without a deadline of its own, an attempt may last this many times its idle time-out.
+    static constexpr double kDeadlineIdleFactor = 4.0;
     static const char* defaultUserAgent();
 
     static HttpRequestPtr create(std::string url);
@@ -97,9 +103,14 @@ public:
     void setPostBody(std::string body);
     void appendPostData(std::string_view bytes);
 
-    // Seconds without any progress before the attempt times out.
+    // Seconds without any progress before the attempt times out (0 or less: no idle limit).
     void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
     double timeOutSeconds() const { return timeOutSeconds_; }
+    // Seconds one attempt may take in all, however steadily the bytes come; beyond it the
+    // request fails with DeadlinePassed (not retried). 0 or less: kDeadlineIdleFactor times
+    // the idle time-out (or the default idle time-out when there is none).
+    void setDeadlineSeconds(double seconds) { deadlineSeconds_ = seconds; }
+    double deadlineSeconds() const;
     void setNumberOfTimesToRetryOnTimeout(int times) { retriesOnTimeout_ = times < 0 ? 0 : times; }
     int numberOfTimesToRetryOnTimeout() const { return retriesOnTimeout_; }
     // Retries made so far.
@@ -109,13 +120,17 @@ public:
     // finished with a 2xx status; any other outcome leaves the path as it was.
     void setDownloadDestinationPath(std::string path) { downloadPath_ = std::move(path); }
     const std::string& downloadDestinationPath() const { return downloadPath_; }
-    // Largest reply body accepted (0: no cap); beyond it the request fails with TooLarge.
-    void setMaxDownloadBytes(uint64_t bytes) { maxDownloadBytes_ = bytes; }
+    // Largest reply body accepted; beyond it the request fails with TooLarge and keeps none
+    // of it. Every reply has a cap: 0 restores kDefaultMaxDownloadBytes.
+    void setMaxDownloadBytes(uint64_t bytes) { maxDownloadBytes_ = bytes ? bytes : kDefaultMaxDownloadBytes; }
     uint64_t maxDownloadBytes() const { return maxDownloadBytes_; }
     // A status outside 2xx fails with HttpStatus instead of finishing.
     void setFailOnHttpError(bool fail) { failOnHttpError_ = fail; }
-    // Redirects are followed (http and https only) unless switched off.
+    // Redirects are followed unless switched off: from http to http or https, from https to
+    // https only.
     void setFollowRedirects(bool follow) { followRedirects_ = follow; }
+    // The schemes a redirect from this URL may go to, as a comma-separated list.
+    static const char* redirectSchemesFrom(std::string_view url);
     // Kept for callers; a desktop process has no background state.
     void setShouldContinueWhenAppEntersBackground(bool on) { continueInBackground_ = on; }
 
@@ -177,7 +192,28 @@ private:
         std::string contentType;
     };
 
+    // What an attempt sends, built once for every attempt.
+    struct Body {
+        std::string bytes;
+        std::string contentType;  // empty: the caller's or none
+        bool present = false;     // false: a request without a body
+    };
+    // What the last attempt got back.
+    struct Reply {
+        int status = 0;
+        std::string statusMessage;
+        Headers headers;
+        uint64_t bytesRead = 0;
+        std::string effectiveUrl;
+        std::string body;
+    };
+
+    // The transfer, on the worker thread (or the caller's, synchronously): the body, then
+    // attempts (handle set-up, transfer loop, outcome) until one is final, then finish().
     void runTransfer();
+    HttpError buildBody(Body& out) const;
+    // Publishes the end once and queues its delivery.
+    void finish(const HttpError& result, Reply reply);
     void startOn(std::weak_ptr<RunLoop> loop);
     void deliverData(std::string chunk);
     void deliverEnd();
@@ -190,9 +226,10 @@ private:
     PostFormat postFormat_ = PostFormat::Automatic;
     std::string boundary_;
     double timeOutSeconds_ = kDefaultTimeOutSeconds;
+    double deadlineSeconds_ = 0;  // 0: derived from the idle time-out
     int retriesOnTimeout_ = 0;
     std::string downloadPath_;
-    uint64_t maxDownloadBytes_ = 0;
+    uint64_t maxDownloadBytes_ = kDefaultMaxDownloadBytes;
     bool failOnHttpError_ = false;
     bool followRedirects_ = true;
     bool continueInBackground_ = false;

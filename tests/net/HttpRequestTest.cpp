@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "kit/foundation/Files.h"
@@ -425,6 +426,125 @@ TEST_F(DownloadTest, ByteCapAlsoBoundsReplyBodiesInMemory) {
     exact->setMaxDownloadBytes(10000);
     EXPECT_TRUE(exact->startSynchronous());
     EXPECT_EQ(exact->responseData().size(), 10000u);
+}
+
+// A reply that never ends stops at the cap wherever it goes, and leaves nothing behind.
+TEST_F(DownloadTest, AnEndlessReplyStopsAtTheByteCapAndKeepsNothing) {
+    server.route("GET", "/endless", CannedReply::text(std::string(65536, 'e')).repeatedForever());
+    enum class Into { Memory, File, Chunks };
+    struct Case {
+        const char* name;
+        Into into;
+        uint64_t cap;  // 0: the default
+    };
+    const Case cases[] = {
+        {"memory, default cap", Into::Memory, 0},
+        {"memory", Into::Memory, 100000},
+        {"file", Into::File, 100000},
+        {"chunks", Into::Chunks, 100000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = HttpRequest::create(server.url("/endless"));
+        if (c.cap) r->setMaxDownloadBytes(c.cap);
+        if (c.into == Into::File) r->setDownloadDestinationPath(dest());
+        auto outcome = std::make_shared<Outcome>();
+        watch(r, outcome);
+        if (c.into == Into::Chunks)
+            r->setDataReceivedCallback([outcome](HttpRequest&, std::string_view chunk) { outcome->chunks += chunk; });
+        r->startAsynchronous();
+        ASSERT_TRUE(pumpUntil([&] { return outcome->total() > 0; }));
+        kit::RunLoop::main().runFor(kit::seconds(0.05));
+        EXPECT_EQ(outcome->failed, 1);
+        EXPECT_EQ(outcome->finished, 0);
+        const uint64_t cap = c.cap ? c.cap : HttpRequest::kDefaultMaxDownloadBytes;
+        EXPECT_EQ(r->error().kind, HttpError::Kind::TooLarge);
+        EXPECT_NE(r->error().message.find("cap"), std::string::npos) << r->error().message;
+        EXPECT_LE(r->totalBytesRead(), cap);
+        EXPECT_LE(outcome->chunks.size(), cap);
+        EXPECT_EQ(r->responseData(), "");
+        EXPECT_TRUE(kit::files::list(folder()).empty()) << "no file, no partial file";
+    }
+}
+
+TEST_F(HttpRequestTest, LimitsHaveDefaultsThatCallersRaiseOnPurpose) {
+    auto r = HttpRequest::create("http://x/");
+    EXPECT_EQ(r->maxDownloadBytes(), 16u << 20);
+    r->setMaxDownloadBytes(64u << 20);
+    EXPECT_EQ(r->maxDownloadBytes(), 64u << 20);
+    r->setMaxDownloadBytes(0);  // there is no uncapped reply
+    EXPECT_EQ(r->maxDownloadBytes(), HttpRequest::kDefaultMaxDownloadBytes);
+
+    EXPECT_EQ(r->deadlineSeconds(), 40.0);  // four times the idle time-out
+    r->setTimeOutSeconds(60);
+    EXPECT_EQ(r->deadlineSeconds(), 240.0);
+    r->setTimeOutSeconds(0);  // no idle limit still leaves a deadline
+    EXPECT_EQ(r->deadlineSeconds(), 40.0);
+    r->setDeadlineSeconds(5);
+    EXPECT_EQ(r->deadlineSeconds(), 5.0);
+    r->setDeadlineSeconds(0);
+    r->setTimeOutSeconds(2);
+    EXPECT_EQ(r->deadlineSeconds(), 8.0);
+}
+
+// Idle time-out and deadline are told apart: a steady trickle never idles, a stall does.
+TEST_F(HttpRequestTest, TheDeadlineEndsATrickleThatNeverIdles) {
+    server.route("GET", "/trickle", CannedReply::text("drip").repeatedForever().dribbled(1, 0.04));
+    server.route("GET", "/stall", CannedReply::text("late").delayed(3));
+    struct Case {
+        const char* path;
+        HttpError::Kind kind;
+        const char* says;
+    };
+    for (const Case c : {Case{"/trickle", HttpError::Kind::DeadlinePassed, "deadline"},
+                         Case{"/stall", HttpError::Kind::TimedOut, "idle"}}) {
+        SCOPED_TRACE(c.path);
+        auto r = HttpRequest::create(server.url(c.path));
+        r->setTimeOutSeconds(0.25);
+        r->setDeadlineSeconds(0.4);
+        r->setNumberOfTimesToRetryOnTimeout(c.kind == HttpError::Kind::DeadlinePassed ? 2 : 0);
+        auto outcome = std::make_shared<Outcome>();
+        watch(r, outcome);
+        const auto started = std::chrono::steady_clock::now();
+        r->startAsynchronous();
+        ASSERT_TRUE(pumpUntil([&] { return outcome->total() > 0; }));
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        kit::RunLoop::main().runFor(kit::seconds(0.05));
+        EXPECT_EQ(outcome->failed, 1);
+        EXPECT_EQ(outcome->finished, 0);
+        EXPECT_EQ(r->error().kind, c.kind);
+        EXPECT_NE(r->error().message.find(c.says), std::string::npos) << r->error().message;
+        EXPECT_EQ(r->retryCount(), 0) << "only an idle time-out is tried again";
+        EXPECT_EQ(r->responseData(), "");
+        if (c.kind == HttpError::Kind::DeadlinePassed) {
+            EXPECT_GE(took, 0.4);
+            EXPECT_GT(r->totalBytesRead(), 3u) << "the reply kept coming";
+        }
+    }
+}
+
+TEST_F(HttpRequestTest, RedirectsNeverLeaveHttps) {
+    struct Case {
+        const char* from;
+        const char* schemes;
+    };
+    for (const Case c : {Case{"https://api.example/x", "https"}, Case{"HTTPS://api.example/x", "https"},
+                         Case{"http://api.example/x", "http,https"}, Case{"httpsx", "http,https"}}) {
+        SCOPED_TRACE(c.from);
+        EXPECT_STREQ(HttpRequest::redirectSchemesFrom(c.from), c.schemes);
+    }
+    // From http, https is followed (here to a closed port: the failure is the connection) and
+    // anything else is refused.
+    const std::string closed = "127.0.0.1:" + std::to_string(closedPort());
+    server.route("GET", "/up", CannedReply::redirect("https://" + closed + "/x"));
+    server.route("GET", "/ftp", CannedReply::redirect("ftp://" + closed + "/x"));
+    for (const auto& [path, kind] : {std::pair{"/up", HttpError::Kind::ConnectionFailed},
+                                     std::pair{"/ftp", HttpError::Kind::BadUrl}}) {
+        SCOPED_TRACE(path);
+        auto r = HttpRequest::create(server.url(path));
+        EXPECT_FALSE(r->startSynchronous());
+        EXPECT_EQ(r->error().kind, kind) << r->error().message;
+    }
 }
 
 TEST_F(HttpRequestTest, StreamingChunksArriveOnTheWorkersOwnLoop) {

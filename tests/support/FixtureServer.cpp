@@ -253,6 +253,19 @@ CannedReply CannedReply::inChunks() const {
     return r;
 }
 
+CannedReply CannedReply::repeatedForever() const {
+    CannedReply r = inChunks();
+    r.endless = true;
+    return r;
+}
+
+CannedReply CannedReply::dribbled(size_t bytesPerChunk, double secondsBetween) const {
+    CannedReply r = inChunks();
+    r.dribbleBytes = bytesPerChunk;
+    r.dribbleSeconds = secondsBetween;
+    return r;
+}
+
 CannedReply CannedReply::withHeader(std::string name, std::string value) const {
     CannedReply r = *this;
     r.headers.emplace_back(std::move(name), std::move(value));
@@ -307,14 +320,18 @@ FixtureServer::FixtureServer() : server_(std::make_unique<httplib::Server>()) {
         res.status = reply.status;
         for (const auto& [name, value] : reply.headers) res.set_header(name, value);
         if (reply.chunked) {
+            const size_t step = reply.dribbleBytes ? reply.dribbleBytes : (reply.endless ? 65536 : 4096);
             res.set_chunked_content_provider(
-                reply.contentType, [payload = reply.body](size_t offset, httplib::DataSink& sink) {
-                    if (offset < payload.size()) {
-                        sink.write(payload.data() + offset, std::min<size_t>(4096, payload.size() - offset));
-                    } else {
+                reply.contentType, [this, payload = reply.body, step, endless = reply.endless,
+                                    pause = reply.dribbleSeconds](size_t offset, httplib::DataSink& sink) {
+                    if (payload.empty() || (!endless && offset >= payload.size())) {
                         sink.done();
+                        return true;
                     }
-                    return true;
+                    if (pause > 0 && waitFor(pause)) return false;  // the server stops
+                    const size_t at = offset % payload.size();
+                    // A write that fails means the client hung up: the reply ends there.
+                    return sink.write(payload.data() + at, std::min(step, payload.size() - at));
                 });
         } else if (reply.cutAfter) {
             const size_t cut = std::min(*reply.cutAfter, reply.body.size());
@@ -431,9 +448,9 @@ CannedReply FixtureServer::replyFor(const RecordedRequest& request) {
     return handler(request);  // outside the lock: a handler may take its time
 }
 
-void FixtureServer::waitFor(double seconds) {
+bool FixtureServer::waitFor(double seconds) {
     std::unique_lock<std::mutex> lock(mutex_);
-    stopCv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_; });
+    return stopCv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_; });
 }
 
 std::vector<RecordedRequest> FixtureServer::requests() const {

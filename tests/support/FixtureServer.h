@@ -57,6 +57,11 @@ struct CannedReply {
     std::optional<size_t> cutAfter;
     // Sent in chunks without a declared length (cutAfter does not apply).
     bool chunked = false;
+    // Chunked, and the body is sent again and again until the client hangs up.
+    bool endless = false;
+    // Chunked, at most dribbleBytes per chunk with a pause of dribbleSeconds before each.
+    size_t dribbleBytes = 0;
+    double dribbleSeconds = 0;
 
     static CannedReply text(std::string body, int status = 200);
     static CannedReply xml(std::string body, int status = 200);
@@ -66,6 +71,8 @@ struct CannedReply {
     CannedReply delayed(double seconds) const;
     CannedReply cut(size_t bytesSent) const;
     CannedReply inChunks() const;
+    CannedReply repeatedForever() const;
+    CannedReply dribbled(size_t bytesPerChunk, double secondsBetween) const;
     CannedReply withHeader(std::string name, std::string value) const;
     CannedReply withContentType(std::string type) const;
 };
@@ -108,7 +115,8 @@ private:
         Handler handler;
     };
     CannedReply replyFor(const RecordedRequest& request);
-    void waitFor(double seconds);
+    // True when the server stops before the time is up.
+    bool waitFor(double seconds);
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;

@@ -134,7 +134,8 @@ TEST_F(AboutPageTest, FeedbackLoadsTheFormAndStopsTheIndicatorWhenItEndsEitherWa
         push(driver, feedback);
         ASSERT_NE(titleLabel(*feedback), nullptr);
         EXPECT_EQ(titleLabel(*feedback)->text(), "问题反馈");
-        EXPECT_TRUE(feedback->loading->isAnimating());
+        // A refused connection may end the load while the push is still pumping.
+        if (serverUp) EXPECT_TRUE(feedback->loading->isAnimating());
         EXPECT_TRUE(driver.pumpUntil([&] { return !feedback->loading->isAnimating(); }));
         if (serverUp) {
             auto request = server->lastRequest();

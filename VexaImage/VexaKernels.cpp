@@ -6,6 +6,10 @@
 
 #include "VexaImage/mempool/VexaScratch.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 // Wider-vector build picked at load time; integer sums and unfused divisions give the same
 // bytes either way.
@@ -30,32 +34,68 @@ void forEachPixel(_VexaImage* image, Fn&& fn) {
 void mapMasked(_VexaImage* image, const int* table, ChannelMask mask, bool alphaToo) {
     uint8_t lut[256];
     for (int i = 0; i < 256; ++i) lut[i] = clampByte(table[i]);
-    const bool r = mask & kChannelRed, g = mask & kChannelGreen, b = mask & kChannelBlue;
     const bool a = alphaToo && (mask & kChannelAlpha);
-    if (r && g && b && a) {
-        // Every byte of the row: one flat loop.
-        const size_t rowBytes = static_cast<size_t>(image->nWidth) * 4;
-        for (int y = 0; y < image->nHeight; ++y) {
-            unsigned char* p = image->pData + static_cast<size_t>(y) * image->nBytesPerRow;
-            for (size_t i = 0; i < rowBytes; ++i) p[i] = lut[p[i]];
-        }
+    const unsigned bits = (mask & (kChannelRed | kChannelGreen | kChannelBlue)) | (a ? 8u : 0u);
+    if (bits == 0) return;
+    const size_t rowBytes = static_cast<size_t>(image->nWidth) * 4;
+    if (static_cast<size_t>(image->nBytesPerRow) == rowBytes) {
+        // Rows back to back: one call over the whole record.
+        lookUpRecordBytes(image->pData, rowBytes * static_cast<size_t>(image->nHeight), lut, bits);
         return;
     }
-    if (r && g && b) {
-        forEachPixel(image, [&](unsigned char* p) {
-            p[0] = lut[p[0]];
-            p[1] = lut[p[1]];
-            p[2] = lut[p[2]];
-        });
-        return;
-    }
-    forEachPixel(image, [&](unsigned char* p) {
-        if (r) p[0] = lut[p[0]];
-        if (g) p[1] = lut[p[1]];
-        if (b) p[2] = lut[p[2]];
-        if (a) p[3] = lut[p[3]];
-    });
+    for (int y = 0; y < image->nHeight; ++y)
+        lookUpRecordBytes(image->pData + static_cast<size_t>(y) * image->nBytesPerRow, rowBytes, lut, bits);
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VEXA_TABLE_SHUFFLES 1
+
+// Byte c of every 4-byte record selected when bit c of channelBits is set.
+uint64_t recordLaneMask(unsigned channelBits) {
+    uint64_t m = 0;
+    for (int i = 0; i < 64; ++i)
+        if (channelBits & (1u << (i % 4))) m |= uint64_t{1} << i;
+    return m;
+}
+
+// Four 64-entry permutes cover the table: bit 6 of the byte picks within a pair, bit 7
+// picks the pair.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i look64(__m512i x, __m512i t0, __m512i t1,
+                                                                              __m512i t2, __m512i t3) {
+    const __m512i low = _mm512_permutex2var_epi8(t0, x, t1);
+    const __m512i high = _mm512_permutex2var_epi8(t2, x, t3);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high);
+}
+
+// Masked stores leave the other channels' bytes as they were.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lookUpVbmi(unsigned char* p, size_t n,
+                                                                        const unsigned char* lut,
+                                                                        unsigned channelBits) {
+    const __m512i t0 = _mm512_loadu_si512(lut), t1 = _mm512_loadu_si512(lut + 64);
+    const __m512i t2 = _mm512_loadu_si512(lut + 128), t3 = _mm512_loadu_si512(lut + 192);
+    const __mmask64 keep = recordLaneMask(channelBits);
+    size_t i = 0;
+    for (; i + 128 <= n; i += 128) {
+        const __m512i x0 = _mm512_loadu_si512(p + i), x1 = _mm512_loadu_si512(p + i + 64);
+        _mm512_mask_storeu_epi8(p + i, keep, look64(x0, t0, t1, t2, t3));
+        _mm512_mask_storeu_epi8(p + i + 64, keep, look64(x1, t0, t1, t2, t3));
+    }
+    for (; i < n; i += 64) {
+        const size_t left = n - i;
+        const __mmask64 part = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+        const __m512i x = _mm512_maskz_loadu_epi8(part, p + i);
+        _mm512_mask_storeu_epi8(p + i, keep & part, look64(x, t0, t1, t2, t3));
+    }
+}
+
+using LookUpFn = void (*)(unsigned char*, size_t, const unsigned char*, unsigned);
+
+LookUpFn pickLookUp() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")) return lookUpVbmi;
+    return lookUpRecordBytesPlain;
+}
+#endif
 
 struct SaturationTables {
     int redToOther[256], redToRed[256], greenToOther[256], greenToGreen[256], blueToOther[256], blueToBlue[256];
@@ -85,6 +125,38 @@ int saturationWhere(_VexaImage* image, int amount, Pred&& pred) {
 int clampAmount(int amount) { return clampInt(amount, -100, 100); }
 
 }  // namespace
+
+void lookUpRecordBytesPlain(unsigned char* p, size_t n, const unsigned char* lut, unsigned channelBits) {
+    const bool r = channelBits & 1, g = channelBits & 2, b = channelBits & 4, a = channelBits & 8;
+    for (size_t i = 0; i + 4 <= n; i += 4) {
+        if (r) p[i] = lut[p[i]];
+        if (g) p[i + 1] = lut[p[i + 1]];
+        if (b) p[i + 2] = lut[p[i + 2]];
+        if (a) p[i + 3] = lut[p[i + 3]];
+    }
+}
+
+void lookUpRecordBytes(unsigned char* p, size_t n, const unsigned char* lut, unsigned channelBits) {
+#ifdef VEXA_TABLE_SHUFFLES
+    static const LookUpFn fn = pickLookUp();
+    fn(p, n, lut, channelBits & 15u);
+#else
+    lookUpRecordBytesPlain(p, n, lut, channelBits);
+#endif
+}
+
+bool lookUpRecordBytesWith(TableForm form, unsigned char* p, size_t n, const unsigned char* lut, unsigned channelBits) {
+    switch (form) {
+        case TableForm::Plain: lookUpRecordBytesPlain(p, n, lut, channelBits); return true;
+#ifdef VEXA_TABLE_SHUFFLES
+        case TableForm::Vbmi:
+            if (!__builtin_cpu_supports("avx512vbmi") || !__builtin_cpu_supports("avx512bw")) return false;
+            lookUpVbmi(p, n, lut, channelBits & 15u);
+            return true;
+#endif
+        default: return false;
+    }
+}
 
 int applyTableChannels(_VexaImage* image, const int* table, int tableLength, ChannelMask mask) {
     if (table == nullptr || tableLength != kTableLength || !isRGBA32(image)) return 0;

@@ -10,6 +10,19 @@ namespace vexa {
 constexpr int kTableLength = 256;
 
 int applyTableChannels(_VexaImage* image, const int* table, int tableLength, ChannelMask mask);
+
+// The byte-table row kernel: n bytes of 4-byte records (n a multiple of 4), byte c of each
+// record looked up in lut when bit c of channelBits is set, left as it is otherwise. The
+// plain loop is the reference; the fast one uses byte permutes over the table's 64-byte
+// slices where the processor has them (an AVX2 form with 16-byte shuffles and blends was
+// no faster than the plain loop) and gives the same bytes.
+void lookUpRecordBytesPlain(unsigned char* bytes, size_t n, const unsigned char* lut, unsigned channelBits);
+void lookUpRecordBytes(unsigned char* bytes, size_t n, const unsigned char* lut, unsigned channelBits);
+// One form by name, for the tests that check each; false (bytes untouched) when this
+// processor or build lacks it.
+enum class TableForm { Plain, Vbmi };
+bool lookUpRecordBytesWith(TableForm form, unsigned char* bytes, size_t n, const unsigned char* lut,
+                           unsigned channelBits);
 int applyTableRgb(_VexaImage* image, const int* table, int tableLength);
 
 // Input levels; black and white are truncated to whole numbers. A gamma outside

@@ -7,7 +7,74 @@
 
 #include "VexaImage/blur/VexaBlur.h"
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// The row loops also get a wider-vector build, picked at load time; integer sums give the
+// same bytes either way.
+#define VEXA_MASK_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXA_MASK_CLONES
+#endif
+
 namespace vexa {
+
+namespace {
+
+// Colour bytes only: alpha is not blurred (every output alpha is 255).
+constexpr int kLanes = 3;
+
+// The rows y - i and y + i of the padded colour bytes added (row y alone for i == 0).
+VEXA_MASK_CLONES void addRowPair(uint16_t* __restrict pair, const uint8_t* below, const uint8_t* above, size_t n,
+                                 bool single) {
+    if (single) {
+        for (size_t t = 0; t < n; ++t) pair[t] = below[t];
+    } else {
+        for (size_t t = 0; t < n; ++t) pair[t] = static_cast<uint16_t>(below[t] + above[t]);
+    }
+}
+
+// acc[t] += w[0] * centre[t] + sum over j of w[j] * (centre[t - 3j] + centre[t + 3j]),
+// four columns a pass so the running sums are loaded and stored less often.
+VEXA_MASK_CLONES void addColumnTaps(int32_t* __restrict acc, const uint16_t* __restrict centre, const int32_t* w,
+                                    int radius, size_t n) {
+    int j = 1;
+    {
+        const int32_t w0 = w[0];
+        for (size_t t = 0; t < n; ++t) acc[t] += w0 * centre[t];
+    }
+    for (; j + 3 <= radius; j += 4) {
+        const int32_t w1 = w[j], w2 = w[j + 1], w3 = w[j + 2], w4 = w[j + 3];
+        const uint16_t* l1 = centre - static_cast<ptrdiff_t>(j) * kLanes;
+        const uint16_t* r1 = centre + static_cast<ptrdiff_t>(j) * kLanes;
+        const uint16_t* l2 = l1 - kLanes;
+        const uint16_t* r2 = r1 + kLanes;
+        const uint16_t* l3 = l2 - kLanes;
+        const uint16_t* r3 = r2 + kLanes;
+        const uint16_t* l4 = l3 - kLanes;
+        const uint16_t* r4 = r3 + kLanes;
+        for (size_t t = 0; t < n; ++t) {
+            acc[t] += w1 * (l1[t] + r1[t]) + w2 * (l2[t] + r2[t]) + w3 * (l3[t] + r3[t]) + w4 * (l4[t] + r4[t]);
+        }
+    }
+    for (; j <= radius; ++j) {
+        const int32_t wj = w[j];
+        const uint16_t* left = centre - static_cast<ptrdiff_t>(j) * kLanes;
+        const uint16_t* right = centre + static_cast<ptrdiff_t>(j) * kLanes;
+        for (size_t t = 0; t < n; ++t) acc[t] += wj * (left[t] + right[t]);
+    }
+}
+
+// Quotients by 10^6 back into RGBA records, alpha 255. Sums are never negative.
+VEXA_MASK_CLONES void storeRow(unsigned char* __restrict out, const int32_t* __restrict acc, int width) {
+    for (int x = 0; x < width; ++x) {
+        for (int c = 0; c < kLanes; ++c) {
+            const uint32_t s = static_cast<uint32_t>(acc[x * kLanes + c]);
+            out[x * 4 + c] = s >= 256000000u ? 255 : static_cast<unsigned char>(s / 1000000u);
+        }
+        out[x * 4 + 3] = 255;
+    }
+}
+
+}  // namespace
 
 int gaussBlurMask(unsigned char* bytes, int width, int height, double sigma, int radius) {
     std::printf("w:%d h:%d s:%f r:%d", width, height, sigma, radius);
@@ -16,7 +83,6 @@ int gaussBlurMask(unsigned char* bytes, int width, int height, double sigma, int
     const size_t count = bufferSizeFor(width, height, 32);
     if (count == 0) return 0;
     try {
-        std::vector<unsigned char> result(count, 0);
         const int size = radius * 2 + 1;
         const float d = static_cast<float>(2.0 * sigma * sigma);
         std::vector<float> kernel(static_cast<size_t>(size) * size);
@@ -32,60 +98,53 @@ int gaussBlurMask(unsigned char* bytes, int width, int height, double sigma, int
         std::vector<int32_t> weights(kernel.size());
         for (size_t t = 0; t < kernel.size(); ++t) weights[t] = checkedInt(1000000.0f * (kernel[t] / sum));
 
-        // Integer sums do not depend on their order, so the taps are gathered as the
-        // kernel's symmetry allows: rows y - i and y + i first, then columns x - j and
-        // x + j, each pair under its one weight. Sums stay below 255 * 10^6.
-        const int pw = width + 2 * radius;  // a row with the borders repeated
-        std::vector<uint8_t> padded(static_cast<size_t>(pw) * (height + 2 * radius) * 4);
+        // Why not a separable pass: the weights are rounded one by one, so the grid is not
+        // the product of a row and a column (at sigma 4, radius 13, 676 of the 729 weights
+        // differ from w(i,0) * w(0,j) / w(0,0)), and the sums reach 255 * 10^6, beyond
+        // what single precision holds exactly. The 2-D sum is kept; being integer it does
+        // not depend on its order, so the taps are gathered as the kernel's symmetry
+        // allows: rows y - i and y + i first, then columns x - j and x + j, each pair under
+        // its one weight. Every weight is at most 10^6, the pairs at most 510, and the
+        // sums below 255 * 10^6 < 2^31. A row or column whose weights all round to zero
+        // adds nothing and is skipped.
+        int reach = radius;
+        while (reach > 0 && weights[static_cast<size_t>(radius + reach) * size + radius] == 0) --reach;
+        std::vector<int> columns(static_cast<size_t>(radius) + 1);
+        for (int i = 0; i <= radius; ++i) {
+            int last = radius;
+            while (last > 0 && weights[static_cast<size_t>(i + radius) * size + radius + last] == 0) --last;
+            columns[static_cast<size_t>(i)] = last;
+        }
+        // The colour bytes with the borders repeated; the rows of the record are then
+        // written in place, all their taps being read from this copy.
+        const int pw = width + 2 * radius;
+        const size_t rowBytes = static_cast<size_t>(pw) * kLanes;
+        std::vector<uint8_t> padded(rowBytes * (height + 2 * radius));
         for (int py = 0; py < height + 2 * radius; ++py) {
             const unsigned char* src = bytes + static_cast<size_t>(clampInt(py - radius, 0, height - 1)) * width * 4;
-            uint8_t* dst = &padded[static_cast<size_t>(py) * pw * 4];
+            uint8_t* dst = &padded[static_cast<size_t>(py) * rowBytes];
             for (int px = 0; px < pw; ++px) {
                 const unsigned char* p = src + static_cast<size_t>(clampInt(px - radius, 0, width - 1)) * 4;
-                dst[px * 4] = p[0];
-                dst[px * 4 + 1] = p[1];
-                dst[px * 4 + 2] = p[2];
-                dst[px * 4 + 3] = 0;
+                dst[px * kLanes] = p[0];
+                dst[px * kLanes + 1] = p[1];
+                dst[px * kLanes + 2] = p[2];
             }
         }
-        const size_t rowBytes = static_cast<size_t>(pw) * 4;
-        const size_t outBytes = static_cast<size_t>(width) * 4;
+        const size_t outLanes = static_cast<size_t>(width) * kLanes;
         std::vector<uint16_t> pair(rowBytes);
-        std::vector<int32_t> acc(outBytes);
-        const size_t row = outBytes;
+        std::vector<int32_t> acc(outLanes);
         for (int y = 0; y < height; ++y) {
             std::fill(acc.begin(), acc.end(), 0);
-            for (int i = 0; i <= radius; ++i) {
+            for (int i = 0; i <= reach; ++i) {
                 const uint8_t* below = &padded[static_cast<size_t>(y + radius + i) * rowBytes];
                 const uint8_t* above = &padded[static_cast<size_t>(y + radius - i) * rowBytes];
-                if (i == 0) {
-                    for (size_t t = 0; t < rowBytes; ++t) pair[t] = below[t];
-                } else {
-                    for (size_t t = 0; t < rowBytes; ++t) pair[t] = static_cast<uint16_t>(below[t] + above[t]);
-                }
+                addRowPair(pair.data(), below, above, rowBytes, i == 0);
                 const int32_t* w = &weights[static_cast<size_t>(i + radius) * size + radius];
-                const uint16_t* centre = &pair[static_cast<size_t>(radius) * 4];
-                int32_t* a = acc.data();
-                const int32_t w0 = w[0];
-                for (size_t t = 0; t < outBytes; ++t) a[t] += w0 * centre[t];
-                for (int j = 1; j <= radius; ++j) {
-                    const int32_t wj = w[j];
-                    if (wj == 0) continue;
-                    const uint16_t* left = centre - static_cast<ptrdiff_t>(j) * 4;
-                    const uint16_t* right = centre + static_cast<ptrdiff_t>(j) * 4;
-                    for (size_t t = 0; t < outBytes; ++t) a[t] += wj * (left[t] + right[t]);
-                }
+                addColumnTaps(acc.data(), &pair[static_cast<size_t>(radius) * kLanes], w,
+                              columns[static_cast<size_t>(i)], outLanes);
             }
-            unsigned char* o = &result[static_cast<size_t>(y) * row];
-            for (int x = 0; x < width; ++x) {
-                for (int c = 0; c < 3; ++c) {
-                    const int32_t s = acc[static_cast<size_t>(x) * 4 + c];
-                    o[x * 4 + c] = s < -999999 ? 0 : (s >= 256000000 ? 255 : static_cast<unsigned char>(s / 1000000));
-                }
-                o[x * 4 + 3] = 255;
-            }
+            storeRow(bytes + static_cast<size_t>(y) * width * 4, acc.data(), width);
         }
-        std::copy(result.begin(), result.end(), bytes);
     } catch (const std::bad_alloc&) {
         return 0;
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "VexaImage/blur/VexaBlur.h"
@@ -461,6 +463,62 @@ TEST(GaussBlurMask, ImpulseWeightsBordersAndAlpha) {
             EXPECT_EQ(flat[i], 255);
         } else {
             EXPECT_NEAR(flat[i], 40 + 50 * (i % 4), 1) << i;
+        }
+    }
+}
+
+namespace {
+
+// The direct Gaussian as its definition states it: every tap of the (2r+1)^2 grid in
+// turn, borders extended, the sum of weight times byte divided by 10^6.
+std::vector<unsigned char> plainMaskBlur(const std::vector<unsigned char>& in, int w, int h, double sigma, int r) {
+    const int size = 2 * r + 1;
+    const float d = static_cast<float>(2.0 * sigma * sigma);
+    std::vector<float> k(static_cast<size_t>(size) * size);
+    float sum = 0;
+    for (int i = -r; i <= r; ++i) {
+        for (int j = -r; j <= r; ++j) {
+            k[static_cast<size_t>(i + r) * size + j + r] =
+                static_cast<float>(std::exp(-static_cast<double>(static_cast<float>(i * i + j * j) / d)));
+            sum += k[static_cast<size_t>(i + r) * size + j + r];
+        }
+    }
+    std::vector<int64_t> wt(k.size());
+    for (size_t t = 0; t < k.size(); ++t) wt[t] = vexa::checkedInt(1000000.0f * (k[t] / sum));
+    std::vector<unsigned char> out(in.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                int64_t s = 0;
+                for (int i = -r; i <= r; ++i) {
+                    for (int j = -r; j <= r; ++j) {
+                        const int yy = std::clamp(y + i, 0, h - 1), xx = std::clamp(x + j, 0, w - 1);
+                        s += wt[static_cast<size_t>(i + r) * size + j + r] * in[(static_cast<size_t>(yy) * w + xx) * 4 + c];
+                    }
+                }
+                out[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<unsigned char>(std::min<int64_t>(s / 1000000, 255));
+            }
+            out[(static_cast<size_t>(y) * w + x) * 4 + 3] = 255;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(GaussBlurMask, MatchesThePlainTwoDimensionalSumForEveryRadius) {
+    // Random masks and photo-like noise, narrower and wider than the kernel, for every
+    // radius the selective-blur tool can ask for and the sigmas it uses.
+    std::mt19937 rng(77);
+    for (int r = 0; r <= vexa::kMaxMaskBlurRadius; ++r) {
+        for (double sigma : {1.0, 4.0, 9.0}) {
+            const int w = 3 + static_cast<int>(rng() % 70), h = 2 + static_cast<int>(rng() % 40);
+            std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
+            const bool binary = rng() % 2 == 0;
+            for (auto& b : px) b = binary ? (rng() % 2 ? 255 : 0) : static_cast<unsigned char>(rng());
+            const auto want = plainMaskBlur(px, w, h, sigma, r);
+            vexa::gaussBlurMask(px.data(), w, h, sigma, r);
+            ASSERT_EQ(px, want) << "radius " << r << " sigma " << sigma << " size " << w << "x" << h;
         }
     }
 }

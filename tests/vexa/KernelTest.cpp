@@ -289,31 +289,34 @@ TEST(Kernel, HueBands) {
 }
 
 TEST(Kernel, BoxBlurMatchesTheWindowMeanEverywhere) {
-    // Brute force over the in-plane part of each window, truncating as the blur does.
-    const int w = 37, h = 23;
-    std::vector<unsigned char> plane(w * h);
-    unsigned state = 7;
-    for (auto& v : plane) {
-        state = state * 1664525u + 1013904223u;
-        v = static_cast<unsigned char>(state >> 24);
-    }
-    for (int r : {0, 1, 3, 10, 18, 40}) {
-        std::vector<unsigned char> out(w * h);
-        ASSERT_EQ(boxBlurPlane(out.data(), plane.data(), out.size(), w, h, r), 1);
-        int mismatches = 0;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                // Separable: rows are averaged first, then the columns of those averages.
-                int colSum = 0, colCount = 0;
-                for (int yy = std::max(0, y - r); yy <= std::min(h - 1, y + r); ++yy, ++colCount) {
-                    int rowSum = 0, rowCount = 0;
-                    for (int xx = std::max(0, x - r); xx <= std::min(w - 1, x + r); ++xx, ++rowCount) rowSum += plane[yy * w + xx];
-                    colSum += rowSum / rowCount;
-                }
-                if (out[y * w + x] != colSum / colCount) ++mismatches;
-            }
+    // Brute force over the in-plane part of each window, truncating as the blur does; a
+    // narrow plane and one wide enough for whole vector blocks of whole windows.
+    for (const auto& [w, h] : {std::pair{37, 23}, std::pair{173, 9}}) {
+        std::vector<unsigned char> plane(w * h);
+        unsigned state = 7;
+        for (auto& v : plane) {
+            state = state * 1664525u + 1013904223u;
+            v = static_cast<unsigned char>(state >> 24);
         }
-        EXPECT_EQ(mismatches, 0) << "radius " << r;
+        for (int r : {0, 1, 3, 10, 18, 40}) {
+            std::vector<unsigned char> out(w * h);
+            ASSERT_EQ(boxBlurPlane(out.data(), plane.data(), out.size(), w, h, r), 1);
+            int mismatches = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    // Separable: rows are averaged first, then the columns of those averages.
+                    int colSum = 0, colCount = 0;
+                    for (int yy = std::max(0, y - r); yy <= std::min(h - 1, y + r); ++yy, ++colCount) {
+                        int rowSum = 0, rowCount = 0;
+                        for (int xx = std::max(0, x - r); xx <= std::min(w - 1, x + r); ++xx, ++rowCount)
+                            rowSum += plane[yy * w + xx];
+                        colSum += rowSum / rowCount;
+                    }
+                    if (out[y * w + x] != colSum / colCount) ++mismatches;
+                }
+            }
+            EXPECT_EQ(mismatches, 0) << "radius " << r << " width " << w;
+        }
     }
 }
 

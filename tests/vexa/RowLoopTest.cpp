@@ -111,3 +111,34 @@ TEST(GaussianRows, AllChannelsAtOnceMatchTheChannelByChannelPasses) {
         }
     }
 }
+
+TEST(TableRows, ShufflesMatchThePlainLoopForEveryByteAndChannelSet) {
+    // Every byte value in every channel position, at lengths that leave each kind of
+    // vector tail; tables that scramble the bytes so a wrong slice shows.
+    std::vector<unsigned char> source(4 * 256 + 4 * 37);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<unsigned char>((i * 5 + i / 256) & 255);
+    unsigned char tables[3][256];
+    for (int v = 0; v < 256; ++v) {
+        tables[0][v] = static_cast<unsigned char>(255 - v);
+        tables[1][v] = static_cast<unsigned char>((v * 167 + 13) & 255);
+        tables[2][v] = static_cast<unsigned char>(v ^ 0xA5);
+    }
+    for (const auto& lut : tables) {
+        for (unsigned bits = 0; bits < 16; ++bits) {
+            for (size_t n : {size_t{0}, size_t{4}, size_t{28}, size_t{60}, size_t{64}, size_t{124}, size_t{1024},
+                             source.size()}) {
+                const std::vector<unsigned char> before(source.begin(), source.begin() + static_cast<ptrdiff_t>(n));
+                std::vector<unsigned char> plain = before;
+                lookUpRecordBytesPlain(plain.data(), n, lut, bits);
+                std::vector<unsigned char> fast = before;
+                lookUpRecordBytes(fast.data(), n, lut, bits);
+                ASSERT_EQ(fast, plain) << "channels " << bits << " length " << n;
+                // The permute form itself, where this processor runs it.
+                fast = before;
+                if (lookUpRecordBytesWith(TableForm::Vbmi, fast.data(), n, lut, bits)) {
+                    ASSERT_EQ(fast, plain) << "permutes, channels " << bits << " length " << n;
+                }
+            }
+        }
+    }
+}

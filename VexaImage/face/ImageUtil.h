@@ -109,7 +109,8 @@ public:
     // The whole photo through the direct mask Gaussian; alpha 255.
     static kit::ImagePtr CreateGaussBlur(const kit::ImagePtr& image, int sigma, int radius);
     // Blurred copy, transparent in the sharp band or disc, alpha rising linearly to opaque
-    // through the transition. angle in degrees.
+    // through the transition. angle in degrees. Lengths and the disc's centre are taken
+    // within +-vexa::kMaxBandLength.
     static kit::ImagePtr createLinearMask(const kit::ImagePtr& image, int inner, int outer, float angle, int cenx,
                                           int ceny, int sigma, int radius);
     static kit::ImagePtr createCircleMask(const kit::ImagePtr& image, int radius1, int radius2, int cenx, int ceny,

@@ -153,9 +153,7 @@ void sharpenRowRgba(int width, const unsigned char* s, unsigned char* d, const i
 
 int sharpenRegion(_VexaImage* destination, const _VexaImage* source, int left, int top, int width, int height,
                   int percent) {
-    if (destination == nullptr || source == nullptr || destination->pData == nullptr || source->pData == nullptr) {
-        return 0;
-    }
+    if (!recordFits(destination) || !recordFits(source)) return 0;
     if (destination->nBitsPerPixel != source->nBitsPerPixel) return 0;
     if (rowFilterFor<int>(source->nBitsPerPixel) == nullptr) return 0;
     const int bpp = source->nBitsPerPixel / 8;

@@ -8,39 +8,17 @@ using namespace kit;
 
 // --- KWXTabItemView
 
-KWXTabItemView::KWXTabItemView(const Rect& frame) : View(frame) {
-    itemTitle_ = std::make_shared<Label>();
-    itemTitle_->setFont(Font::systemFont(16));
-    itemTitle_->setLineBreakMode(LineBreakMode::WordWrap);
-    itemTitle_->setTextAlignment(TextAlignment::Center);
-    itemTitle_->setBackgroundColor(Color::clear());
+KWXTabItemView::KWXTabItemView(const Rect& frame) : StripItemView(frame) {
     itemLine_ = std::make_shared<ImageView>(Image::named("tab_line.png"));
     itemLine_->setFrame(Rect(0, 0, 1, 40));
     itemSanjiao_ = std::make_shared<ImageView>(Image::named("tab_sj.png"));
     itemSanjiao_->setFrame(Rect(0, 0, 16, 16));
-    itemButton_ = Button::withType(ButtonType::Custom);
-    // The sender's parent is the tab, so the button never keeps a dead tab's pointer.
-    itemButton_->addTarget(
-        [](Control& sender, ControlEvents) {
-            if (auto* item = dynamic_cast<KWXTabItemView*>(sender.parent())) item->itemPressed();
-        },
-        ControlEvent::TouchUpInside);
-    addSubview(itemButton_);
-    addSubview(itemTitle_);
     addSubview(itemSanjiao_);
     addSubview(itemLine_);
 }
 
-void KWXTabItemView::itemPressed() {
-    // The owner may rebuild its tabs from the callback: stay alive until it returns.
-    auto keep = weak_from_this().lock();
+void KWXTabItemView::reportPressed() {
     if (auto d = viewDelegate_.lock()) d->tabItemView(this);
-}
-
-void KWXTabItemView::touchesEnded(const Touches& touches, const Event& event) {
-    auto keep = weak_from_this().lock();
-    View::touchesEnded(touches, event);
-    if (!touches.empty() && touches.front()->tapCount == 1) itemPressed();
 }
 
 void KWXTabItemView::layoutSubviews() {
@@ -57,15 +35,9 @@ void KWXTabItemView::layoutSubviews() {
 
 KWXTabView::KWXTabView(const Rect& frame, double itemWidth, double itemHeight, double marginLeft,
                        double itemMarginLeft)
-    : View(frame),
-      marginLeft_(marginLeft),
-      itemMarginLeft_(itemMarginLeft),
-      itemWidth_(itemWidth),
-      itemHeight_(itemHeight) {}
+    : StripView(frame, itemWidth, itemHeight, marginLeft, itemMarginLeft) {}
 
 KWXTabView::KWXTabView(const Rect& frame) : KWXTabView(frame, 0, 0, 0, 0) {}
-
-KWXTabView::~KWXTabView() { itemViews_.clear(); }
 
 std::shared_ptr<KWXTabView> KWXTabView::createWithMarginLeft(const Rect& frame, double marginLeft,
                                                              double itemMarginLeft) {
@@ -76,66 +48,21 @@ std::shared_ptr<KWXTabView> KWXTabView::createWithItemWidth(const Rect& frame, d
     return std::make_shared<KWXTabView>(frame, itemWidth, itemHeight, 0, 0);
 }
 
-void KWXTabView::setNumberOfTabs(int numberOfTabs, int selectedIndex) {
-    numberOfTabs_ = numberOfTabs;
-    selectedIndex_ = selectedIndex;
-    updateTabs();
+void KWXTabView::askForItem(int index) {
+    if (auto ds = dataSource_.lock()) ds->tabViewItemForIndex(this, index);
 }
 
-void KWXTabView::updateTabs() {
-    for (int i = 0; i < numberOfTabs_; ++i) {
-        // Looked up each turn: the data source may drop itself while answering.
-        if (auto ds = dataSource_.lock()) ds->tabViewItemForIndex(this, i);
-    }
-}
-
-void KWXTabView::createTab(const std::string& title, const TitleStyle* style, ImagePtr image, double width,
-                           double height, int index) {
-    const double x = stripItemLeft(itemViews_, index, marginLeft_, itemMarginLeft_);
-    if (width == 0) width = itemWidth_;
-    if (height == 0) height = itemHeight_;
-    auto item = std::make_shared<KWXTabItemView>(Rect(x, 0, width, height));
+std::shared_ptr<KWXTabItemView> KWXTabView::makeItem(const Rect& frame) {
+    auto item = std::make_shared<KWXTabItemView>(frame);
     if (auto me = std::dynamic_pointer_cast<KWXTabView>(weak_from_this().lock())) item->setViewDelegate(me);
-    item->setTag(index);
-    item->itemTitle()->setText(title);
-    applyStripTitleStyle(*item->itemTitle(), style);
-    item->itemButton()->setBackgroundImage(std::move(image), ControlStates::Normal);
-    addSubview(item);
-    itemViews_[index] = item;
-}
-
-void KWXTabView::setTabTitle(const std::string& title, const Font& font, const Color& textColor,
-                             TextAlignment textAlignment, LineBreakMode lineBreakMode, ImagePtr image, double width,
-                             double height, int index) {
-    TitleStyle style{font, textColor, textAlignment, lineBreakMode};
-    createTab(title, &style, std::move(image), width, height, index);
-}
-
-void KWXTabView::setTabTitle(const std::string& title, ImagePtr image, double width, double height, int index) {
-    createTab(title, nullptr, std::move(image), width, height, index);
-}
-
-void KWXTabView::setTabTitle(const std::string& title, const Font& font, const Color& textColor,
-                             TextAlignment textAlignment, LineBreakMode lineBreakMode, ImagePtr image, int index) {
-    setTabTitle(title, font, textColor, textAlignment, lineBreakMode, std::move(image), 0, 0, index);
-}
-
-void KWXTabView::setTabTitle(const std::string& title, ImagePtr image, int index) {
-    setTabTitle(title, std::move(image), 0, 0, index);
-}
-
-void KWXTabView::setItem(int index, double width, double height) {
-    auto it = itemViews_.find(index);
-    if (it == itemViews_.end()) return;
-    double x = marginLeft_ + index * itemMarginLeft_ + index * itemWidth_;
-    it->second->setFrame(Rect(x, 0, width, height));
+    return item;
 }
 
 void KWXTabView::tabItemView(KWXTabItemView* item) {
     if (!item) return;
     int tag = item->tag();
     if (auto d = viewDelegate_.lock()) d->tabViewDidSelected(this, tag);
-    selectedIndex_ = tag;
+    setSelectedIndex(tag);
 }
 
 // --- KWXSelectedBarView

@@ -2,16 +2,11 @@
 // A horizontal strip of tabs filled by its data source: the strip asks for each index and
 // the owner answers by setting the tab's title, style, image and size. Taps go to the
 // delegate with the tab's index; any change of look is the owner's.
-#include <map>
 #include <memory>
-#include <string>
+#include <utility>
 
 #include "Classes/widgets/StripItems.h"
-#include "kit/graphics/Image.h"
-#include "kit/graphics/Text.h"
-#include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
-#include "kit/ui/Label.h"
 
 class KWXTabView;
 class KWXTabItemView;
@@ -35,18 +30,12 @@ public:
     virtual void tabItemView(KWXTabItemView* item) { (void)item; }
 };
 
-class KWXTabItemView : public kit::View {
+class KWXTabItemView : public StripItemView {
 public:
     explicit KWXTabItemView(const kit::Rect& frame = {});
 
-    void itemPressed();
-    void touchesEnded(const kit::Touches& touches, const kit::Event& event) override;
     void layoutSubviews() override;
 
-    const std::shared_ptr<kit::Button>& itemButton() const { return itemButton_; }
-    void setItemButton(std::shared_ptr<kit::Button> b) { itemButton_ = std::move(b); }
-    const std::shared_ptr<kit::Label>& itemTitle() const { return itemTitle_; }
-    void setItemTitle(std::shared_ptr<kit::Label> l) { itemTitle_ = std::move(l); }
     const std::shared_ptr<kit::ImageView>& itemLine() const { return itemLine_; }
     void setItemLine(std::shared_ptr<kit::ImageView> v) { itemLine_ = std::move(v); }
     const std::shared_ptr<kit::ImageView>& itemSanjiao() const { return itemSanjiao_; }
@@ -55,39 +44,32 @@ public:
     void setViewDelegate(std::weak_ptr<KWXTabItemViewDelegate> d) { viewDelegate_ = std::move(d); }
 
 private:
-    std::shared_ptr<kit::Button> itemButton_;
-    std::shared_ptr<kit::Label> itemTitle_;
+    void reportPressed() override;
+
     std::shared_ptr<kit::ImageView> itemLine_;
     std::shared_ptr<kit::ImageView> itemSanjiao_;
     std::weak_ptr<KWXTabItemViewDelegate> viewDelegate_;
 };
 
-class KWXTabView : public kit::View, public KWXTabItemViewDelegate {
+class KWXTabView : public StripView<KWXTabItemView>, public KWXTabItemViewDelegate {
 public:
-    using ItemViews = std::map<int, std::shared_ptr<KWXTabItemView>>;
-
     KWXTabView(const kit::Rect& frame, double itemWidth, double itemHeight, double marginLeft,
                double itemMarginLeft);
     explicit KWXTabView(const kit::Rect& frame = {});
-    ~KWXTabView() override;
     // The init forms that take two numbers each.
     static std::shared_ptr<KWXTabView> createWithMarginLeft(const kit::Rect& frame, double marginLeft,
                                                             double itemMarginLeft);
     static std::shared_ptr<KWXTabView> createWithItemWidth(const kit::Rect& frame, double itemWidth,
                                                            double itemHeight);
 
-    void setNumberOfTabs(int numberOfTabs, int selectedIndex);
-    void updateTabs();
-
-    void setTabTitle(const std::string& title, const kit::Font& font, const kit::Color& textColor,
-                     kit::TextAlignment textAlignment, kit::LineBreakMode lineBreakMode, kit::ImagePtr image,
-                     double width, double height, int index);
-    void setTabTitle(const std::string& title, kit::ImagePtr image, double width, double height, int index);
-    void setTabTitle(const std::string& title, const kit::Font& font, const kit::Color& textColor,
-                     kit::TextAlignment textAlignment, kit::LineBreakMode lineBreakMode, kit::ImagePtr image,
-                     int index);
-    void setTabTitle(const std::string& title, kit::ImagePtr image, int index);
-    void setItem(int index, double width, double height);
+    void setNumberOfTabs(int numberOfTabs, int selectedIndex) { setItemCount(numberOfTabs, selectedIndex); }
+    // Looks up the data source for each index: it may drop itself while answering.
+    void updateTabs() { askForItems(); }
+    // The four setTitle forms of the strip (StripItems.h).
+    template <typename... Args>
+    void setTabTitle(Args&&... args) {
+        setTitle(std::forward<Args>(args)...);
+    }
 
     void tabItemView(KWXTabItemView* item) override;
 
@@ -95,26 +77,14 @@ public:
     void setDataSource(std::weak_ptr<KWXTabViewDataSource> d) { dataSource_ = std::move(d); }
     std::shared_ptr<KWXTabViewDelegate> viewDelegate() const { return viewDelegate_.lock(); }
     void setViewDelegate(std::weak_ptr<KWXTabViewDelegate> d) { viewDelegate_ = std::move(d); }
-    int selectedIndex() const { return selectedIndex_; }
-    void setSelectedIndex(int i) { selectedIndex_ = i; }
-    int numberOfTabs() const { return numberOfTabs_; }
-    const ItemViews& itemViews() const { return itemViews_; }
-    void setItemViews(ItemViews v) { itemViews_ = std::move(v); }
+    int numberOfTabs() const { return itemCount(); }
 
 private:
-    using TitleStyle = StripTitleStyle;
-    void createTab(const std::string& title, const TitleStyle* style, kit::ImagePtr image, double width,
-                   double height, int index);
+    void askForItem(int index) override;
+    std::shared_ptr<KWXTabItemView> makeItem(const kit::Rect& frame) override;
 
     std::weak_ptr<KWXTabViewDataSource> dataSource_;
     std::weak_ptr<KWXTabViewDelegate> viewDelegate_;
-    ItemViews itemViews_;
-    int numberOfTabs_ = 0;
-    int selectedIndex_ = 0;
-    double marginLeft_ = 0;
-    double itemMarginLeft_ = 0;
-    double itemWidth_ = 0;
-    double itemHeight_ = 0;
 };
 
 // A ready-made owner of a strip with four fixed tabs.

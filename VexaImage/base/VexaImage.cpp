@@ -7,7 +7,7 @@
 namespace vexa {
 
 int32_t strideFor(int width, int bitsPerPixel) {
-    if (width <= 0 || bitsPerPixel <= 0) return 0;
+    if (width <= 0 || width > kMaxSide || bitsPerPixel <= 0) return 0;
     const uint64_t bits = static_cast<uint64_t>(width) * static_cast<uint64_t>(bitsPerPixel);
     const uint64_t stride = (bits + 31) / 32 * 4;
     if (stride > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return 0;
@@ -16,10 +16,20 @@ int32_t strideFor(int width, int bitsPerPixel) {
 
 size_t bufferSizeFor(int width, int height, int bitsPerPixel) {
     const int32_t stride = strideFor(width, bitsPerPixel);
-    if (stride <= 0 || height <= 0) return 0;
+    if (stride <= 0 || height <= 0 || height > kMaxSide) return 0;
     const uint64_t bytes = static_cast<uint64_t>(stride) * static_cast<uint64_t>(height);
     if (bytes > kMaxImageBytes) return 0;
     return static_cast<size_t>(bytes);
+}
+
+bool recordFits(const _VexaImage* image) {
+    if (image == nullptr || image->pData == nullptr) return false;
+    if (image->nWidth <= 0 || image->nWidth > kMaxSide || image->nHeight <= 0 || image->nHeight > kMaxSide) return false;
+    const int bits = image->nBitsPerPixel;
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+    const int64_t row = int64_t{image->nWidth} * (bits / 8);
+    if (image->nBytesPerRow < row) return false;
+    return uint64_t(image->nBytesPerRow) * uint64_t(image->nHeight) <= kMaxImageBytes;
 }
 
 unsigned char* getPixelAddress(const _VexaImage* image, int x, int y) {

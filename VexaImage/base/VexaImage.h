@@ -28,12 +28,21 @@ constexpr ChannelMask kChannelsAll = 255;
 
 // Largest pixel buffer the library allocates (the platform's picture cap times 4 bytes).
 constexpr size_t kMaxImageBytes = size_t{64} * 1024 * 1024 * 4;
+// Longest side of a record, besides the total: a photo is at most a few thousand pixels a
+// side, and a side within 15 bits keeps every coordinate product of the kernels in range.
+constexpr int32_t kMaxSide = 32767;
 
-// (width * bits + 31) / 32 * 4; 0 when the sizes are not positive or the row would not
-// fit the record's 32-bit stride.
+// (width * bits + 31) / 32 * 4; 0 when the sizes are not positive, the width is above
+// kMaxSide or the row would not fit the record's 32-bit stride.
 int32_t strideFor(int width, int bitsPerPixel);
-// stride * height, or 0 when that is not positive or above kMaxImageBytes.
+// stride * height, or 0 when that is not positive, a side is above kMaxSide or the total
+// is above kMaxImageBytes.
 size_t bufferSizeFor(int width, int height, int bitsPerPixel);
+
+// A record the library can walk: pixels present, sides within 1..kMaxSide, whole bytes a
+// pixel (8 to 32 bits), rows at least width * bytes apart and all rows within
+// kMaxImageBytes. Hand-made records are checked with it; records from createImage pass.
+bool recordFits(const _VexaImage* image);
 
 inline unsigned char* getImageData(const _VexaImage* image) { return image->pData; }
 inline int getImageWidth(const _VexaImage* image) { return image->nWidth; }
@@ -66,10 +75,9 @@ int premultiplyAlpha(_VexaImage* image);
 void fetchBlockClamped(const _VexaImage* image, unsigned char* destination, int x, int y, int blockWidth,
                        int blockHeight, int bytesPerPixel);
 
-// True for a present record with a buffer and 32 bits per pixel: what colour operations need.
+// True for a record that fits (recordFits) with 32 bits per pixel: what colour operations need.
 inline bool isRGBA32(const _VexaImage* image) {
-    return image != nullptr && image->pData != nullptr && image->nBitsPerPixel == 32 && image->nWidth > 0 &&
-           image->nHeight > 0;
+    return image != nullptr && image->nBitsPerPixel == 32 && recordFits(image);
 }
 
 // Owns one record and frees its buffer exactly once.

@@ -90,8 +90,8 @@ int highPassRect(_VexaImage* image, const _VexaImage* blurred, int x, int y, int
     if (!isRGBA32(image) || !isRGBA32(blurred)) return 0;
     // Inclusive edges, kept inside both images.
     const int x0 = std::max(0, x), y0 = std::max(0, y);
-    const int x1 = std::min({x + w, image->nWidth - 1, blurred->nWidth - 1});
-    const int y1 = std::min({y + h, image->nHeight - 1, blurred->nHeight - 1});
+    const int x1 = static_cast<int>(std::min<int64_t>({int64_t{x} + w, image->nWidth - 1, blurred->nWidth - 1}));
+    const int y1 = static_cast<int>(std::min<int64_t>({int64_t{y} + h, image->nHeight - 1, blurred->nHeight - 1}));
     for (int row = y0; row <= y1; ++row) {
         unsigned char* p = rowOf(image, row) + static_cast<size_t>(x0) * 4;
         const unsigned char* q = rowOf(blurred, row) + static_cast<size_t>(x0) * 4;

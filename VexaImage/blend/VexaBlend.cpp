@@ -461,6 +461,8 @@ int blendRadialGradientRect(_VexaImage* image, int centerX, int centerY, int rad
                             const float* locations, int count, int x, int y, int width, int height, ChannelMask mask,
                             BlendModeCode mode, int opacity) {
     if (!isRGBA32(image) || radius < 0 || colors == nullptr || !validateStopLocations(locations, count)) return 0;
+    centerX = clampInt(centerX, kMinRadialCentre, kMaxRadialCentre);
+    centerY = clampInt(centerY, kMinRadialCentre, kMaxRadialCentre);
     if (!clipRect(image, x, y, width, height)) return 1;
     RadialStops stops;
     if (!stops.build(radius, farthestDistance(x, y, width, height, centerX, centerY), colors, locations, count)) {

@@ -73,7 +73,7 @@ int blendColor(_VexaImage* image, int red, int green, int blue, ChannelMask mask
 
 // A radial colour-stop gradient (its alpha weighs like a layer's) over the whole record /
 // a rectangle of it. 0 when the record is missing or not 32-bit, the radius is negative
-// or the stops are not valid.
+// or the stops are not valid. The centre is taken within kMaxSide of the record.
 int blendRadialGradient(_VexaImage* image, int centerX, int centerY, int radius, const uint32_t* colors,
                         const float* locations, int count, ChannelMask mask, BlendModeCode mode, int opacity);
 int blendRadialGradientRect(_VexaImage* image, int centerX, int centerY, int radius, const uint32_t* colors,

@@ -309,34 +309,39 @@ std::vector<float> normalisedGrid(float sigma, int radius) {
 }
 
 bool pairArgumentsFit(const void* h, const void* v, int size, int radius) {
-    return h != nullptr && v != nullptr && radius >= 0 && size == radius * 2 + 1;
+    return h != nullptr && v != nullptr && radius >= 0 && radius <= kMaxGaussRadius && size == radius * 2 + 1;
 }
 
 }  // namespace
 
 unsigned gaussKernelSize(double hint, double sigma) {
-    if (hint > 1e-6) return static_cast<unsigned>(2 * std::ceil(hint) + 1);
+    if (hint > 1e-6) return static_cast<unsigned>(2 * std::ceil(std::min<double>(hint, kMaxGaussRadius)) + 1);
     // A NaN or infinite sigma would never meet the stopping test.
     if (std::fabs(sigma) <= 1e-6 || !std::isfinite(sigma)) return 3;
     auto g = [sigma](int i) {
         return std::exp(-static_cast<double>(i) * i / (2.0 * sigma * sigma)) / (sigma * 2.5066282746310002);
     };
-    for (unsigned f = 5;; f += 2) {
+    // The edge weight is the smallest of 2e + 1, so the test passes by f = 257 unless the
+    // weights do not compute (a sigma whose square overflows).
+    for (unsigned f = 5; f <= 257; f += 2) {
         const int e = static_cast<int>(f / 2);
         double s = 0.0;
         for (int i = -e; i <= e; ++i) s += g(i);
         const double w = g(e) / s;
         if (w < 0.00392156862745098 || w < 1e-6) return f - 2;
     }
+    return 255;
 }
 
 int gaussianBlur(_VexaImage* image, ChannelMask mask, float sigma, int radius) {
     if (!isRGBA32(image)) return 0;
+    radius = std::min(radius, kMaxGaussRadius);
     return separableBlur(image, 0, 0, image->nWidth, image->nHeight, mask, sigma, radius);
 }
 
 int eyeBlur(_VexaImage* image, int x, int y, int w, int h, ChannelMask mask, float sigma, int radius) {
     if (!isRGBA32(image)) return 0;
+    radius = std::min(radius, kMaxGaussRadius);
     // Half-open and clipped to the image: nothing outside it is read or written.
     const int64_t x1 = static_cast<int64_t>(x) + (w > 0 ? w : 0);
     const int64_t y1 = static_cast<int64_t>(y) + (h > 0 ? h : 0);
@@ -461,7 +466,8 @@ int multiRadiusBlurPass(_VexaImage* image, const _VexaImage* guide, ChannelMask 
 int multiRadiusBlur(_VexaImage* image, const _VexaImage* guide, ChannelMask mask, int largestSigma) {
     if (!isRGBA32(image) || !isRGBA32(guide)) return 0;
     if (image->nWidth != guide->nWidth || image->nHeight != guide->nHeight) return 0;
-    const int n = largestSigma > 0 ? largestSigma * 2 : 0;
+    largestSigma = clampInt(largestSigma, 0, kMaxMultiRadiusSigma);
+    const int n = largestSigma * 2;
     try {
         std::vector<int> radii(static_cast<size_t>(n));
         std::vector<std::vector<int>> hk(static_cast<size_t>(n));
@@ -487,6 +493,9 @@ int multiRadiusBlur(_VexaImage* image, const _VexaImage* guide, ChannelMask mask
 
 int unsharpMask(_VexaImage* image, ChannelMask mask, double sigma, double amount, double threshold) {
     if (!isRGBA32(image)) return 0;
+    sigma = clampDouble(sigma, -kMaxUnsharpSigma, kMaxUnsharpSigma);
+    amount = clampDouble(amount, -25500, 25500);
+    threshold = clampDouble(threshold, -1, 510);
     const size_t rowBytes = static_cast<size_t>(image->nWidth) * 4;
     Scratch blurredBytes(rowBytes * static_cast<size_t>(image->nHeight));
     if (!blurredBytes) return 0;

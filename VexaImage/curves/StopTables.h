@@ -12,7 +12,14 @@ namespace vexa {
 bool fillStopTables(uint8_t* red, uint8_t* green, uint8_t* blue, uint8_t* alpha, int size, int filled,
                     const uint32_t* colors, const float* locations, int count);
 
-// Stop tables of radius + 1 entries, built only as far as a pixel can reach.
+// Radial fills take their centre within kMaxSide of the record on every side (a tool's
+// centre lies on the photo), so no pixel is farther than kMaxStopDistance from it.
+constexpr int kMinRadialCentre = -kMaxSide;
+constexpr int kMaxRadialCentre = 2 * kMaxSide;
+constexpr int kMaxStopDistance = 1 << 18;
+
+// Stop tables of radius + 1 entries, built only as far as a pixel can reach; false for a
+// negative radius or a distance outside 0..kMaxStopDistance.
 struct RadialStops {
     std::vector<uint8_t> red, green, blue, alpha;
     bool build(int radius, int maxDistance, const uint32_t* colors, const float* locations, int count);

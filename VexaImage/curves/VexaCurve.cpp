@@ -120,9 +120,11 @@ void initChord(ChordSpline& cs, const int* points, int count) {
                     &cs.ratio, &cs.sub, &cs.diag, &cs.super}) {
         v->assign(count, 0.0f);
     }
+    // The polyline takes a step per four units of a segment, so points are taken within
+    // kMaxCurveCoordinate: tables hold bytes or percents, and far-off points only cost time.
     for (int i = 0; i < count; ++i) {
-        cs.x[i] = static_cast<float>(points[2 * i]);
-        cs.y[i] = static_cast<float>(points[2 * i + 1]);
+        cs.x[i] = static_cast<float>(clampInt(points[2 * i], -kMaxCurveCoordinate, kMaxCurveCoordinate));
+        cs.y[i] = static_cast<float>(clampInt(points[2 * i + 1], -kMaxCurveCoordinate, kMaxCurveCoordinate));
     }
 }
 
@@ -301,6 +303,7 @@ int blendByte(int a, int b, int k) {
 
 int skinToneCurve(_VexaImage* image, int strength) {
     if (!isRGBA32(image)) return 0;
+    strength = clampInt(strength, 0, 100);
     const int points[8] = {0, 0, 32, 32, 160, 160 + strength * 30 / 100, 255, 255};
     int table[256];
     buildCurveTable(table, 256, points, 4);
@@ -325,6 +328,7 @@ int skinToneCurve(_VexaImage* image, int strength) {
 
 int skinToneCurve2(_VexaImage* image, int strength) {
     if (!isRGBA32(image)) return 0;
+    strength = clampInt(strength, 0, 100);
     const int p1[8] = {0, 0, 10, 13, 192, 192 + strength * 33 / 100, 255, 255};
     const int p2[6] = {0, 0, 123, 123 - strength * 20 / 100, 255, 255};
     const int p3[6] = {0, 0, 115, 115 + strength * 10 / 100, 255, 255};
@@ -400,6 +404,10 @@ int buildStopTables(uint8_t* red, uint8_t* green, uint8_t* blue, uint8_t* alpha,
 }
 
 int radialDistance(int64_t dx, int64_t dy) {
+    // Beyond 2^31 - 1 on an axis the distance saturates anyway; within it the squares fit.
+    constexpr int64_t kAxis = INT_MAX;
+    dx = dx < -kAxis ? -kAxis : (dx > kAxis ? kAxis : dx);
+    dy = dy < -kAxis ? -kAxis : (dy > kAxis ? kAxis : dy);
     const int64_t sum = dx * dx + dy * dy;
     if (sum <= INT_MAX) return vexaSqrtFloor(static_cast<int>(sum));
     int64_t r = static_cast<int64_t>(std::sqrt(static_cast<double>(sum)));
@@ -409,7 +417,7 @@ int radialDistance(int64_t dx, int64_t dy) {
 }
 
 bool RadialStops::build(int radius, int maxDistance, const uint32_t* colors, const float* locations, int count) {
-    if (radius < 0) return false;
+    if (radius < 0 || maxDistance < 0 || maxDistance > kMaxStopDistance) return false;
     // Only indices up to min(distance, radius) are ever read, so a huge radius costs no
     // more memory than the rectangle's farthest corner needs.
     const int filled = (maxDistance < radius ? maxDistance : radius) + 1;
@@ -453,6 +461,8 @@ int farthestDistance(int left, int top, int width, int height, int centerX, int 
 int radialGradientFill(_VexaImage* image, int left, int top, int width, int height, int centerX, int centerY,
                        int radius, const uint32_t* colors, const float* locations, int count) {
     if (!isRGBA32(image) || radius < 0 || colors == nullptr || !validateStopLocations(locations, count)) return 0;
+    centerX = clampInt(centerX, kMinRadialCentre, kMaxRadialCentre);
+    centerY = clampInt(centerY, kMinRadialCentre, kMaxRadialCentre);
     if (!clipRect(image, left, top, width, height)) return 1;
     RadialStops stops;
     if (!stops.build(radius, farthestDistance(left, top, width, height, centerX, centerY), colors, locations, count)) {

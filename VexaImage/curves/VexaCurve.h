@@ -30,8 +30,11 @@ struct ChordSpline {
     std::vector<float> x, y, dx, dy, tangentX, tangentY, endTangentX, endTangentY, ratio, sub, diag, super;
 };
 
+// Points of the chord-length spline are taken within +-kMaxCurveCoordinate.
+constexpr int kMaxCurveCoordinate = 32767;
+
 // The chord-length spline drawn as a polyline and filled in linearly; points are
-// (x, y) pairs. Values are not clamped. 0 for a missing table, a size below 2 or fewer
+// (x, y) pairs. Values are not clamped beyond kMaxCurveCoordinate. 0 for a missing table, a size below 2 or fewer
 // than two points.
 int buildCurveTable(int* table, int size, const int* points, int count);
 // The same through (0, firstY), (middleX clamped to the table, middleY), (size - 1, lastY),
@@ -43,7 +46,7 @@ int buildCurveTable3(int* table, int size, int firstY, int middleX, int middleY,
 int applyRgbCurve(_VexaImage* image, const int* xPoints, const int* yPoints, int count);
 int applyChannelCurve(_VexaImage* image, ChannelMask mask, const int* xPoints, const int* yPoints, int count);
 
-// Skin-tone passes of the beautify presets.
+// Skin-tone passes of the beautify presets; strength is clamped to the tools' 0..100.
 int skinToneCurve(_VexaImage* image, int strength);
 int skinToneCurve2(_VexaImage* image, int strength);
 // Mix of two bytes by k / 255 with rounding.
@@ -56,14 +59,15 @@ int buildStopTables(uint8_t* red, uint8_t* green, uint8_t* blue, uint8_t* alpha,
                     const float* locations, int count);
 // Paints every pixel of the rectangle (clipped to the record) from the stop tables at its
 // distance from the centre, the last stop beyond the radius. 0 when the record is not
-// 32-bit, the radius is negative or the stops are not valid.
+// 32-bit, the radius is negative or the stops are not valid. The centre is taken within
+// kMaxSide of the record (StopTables.h).
 int radialGradientFill(_VexaImage* image, int left, int top, int width, int height, int centerX, int centerY,
                        int radius, const uint32_t* colors, const float* locations, int count);
 // The fill over the whole record from its centre out to its corners.
 int radialGradientLayer(_VexaImage* image, const uint32_t* colors, const float* locations, int count);
 
 // Distance helper shared with the radial blend: vexaSqrtBits(dx^2 + dy^2, 15), without
-// overflowing for far-away centres.
+// overflowing for far-away centres; saturates at INT_MAX.
 int radialDistance(int64_t dx, int64_t dy);
 
 }  // namespace vexa

@@ -9,6 +9,12 @@
 
 namespace {
 
+// The frame tool passes the photo's own size as the frame size, so the canvas is the photo;
+// the widest pair of its aspect codes (9:16 photo, 16:9 frame) makes it 3.2 times larger.
+// A canvas beyond four times the photo's area, or a side beyond a record's, leaves the
+// photo unframed.
+constexpr double kMaxFrameCanvasGrowth = 4.0;
+
 int truncated(double v) { return vexa::checkedInt(std::trunc(v)); }
 
 kit::Size sizeOf(const kit::ImagePtr& image) { return image ? image->size() : kit::Size{0, 0}; }
@@ -25,10 +31,12 @@ kit::ImagePtr ImageBorder::createRoundedRectImage(const kit::ImagePtr& image, ki
     if (!image) return nullptr;
     const int w = truncated(size.width);
     const int h = truncated(size.height);
-    const int bw = truncated(border_size.width);
-    const int bh = truncated(border_size.height);
     auto ctx = kit::BitmapContext::create(w, h);
     if (!ctx) return nullptr;
+    // A band as wide as the picture already covers it, and one of -w covers nothing, as
+    // any wider one does.
+    const int bw = vexa::clampInt(truncated(border_size.width), -w, w);
+    const int bh = vexa::clampInt(truncated(border_size.height), -h, h);
     ctx->drawImage(kit::Rect(0, 0, w, h), image);
     ctx->setFillColor(border_color);
     ctx->fillRect(kit::Rect(0, 0, w, bh));
@@ -70,6 +78,10 @@ kit::ImagePtr ImageBorder::addFixedBorder(const kit::ImagePtr& image, const kit:
     } else {
         cw = vexa::checkedInt(fw * static_cast<float>(H) / fh);
         ch = H;
+    }
+    if (cw > vexa::kMaxSide || ch > vexa::kMaxSide ||
+        double(cw) * double(ch) > kMaxFrameCanvasGrowth * double(W) * double(H)) {
+        return image;
     }
     kit::ImageContextScope scope(kit::Size{double(cw), double(ch)});
     kit::BitmapContext* ctx = scope.context();

@@ -23,7 +23,8 @@ public:
     // The photo at its own size centred on black in a canvas of the frame size's
     // proportions and the photo's longer side, the frame stretched over it. Both colour
     // variants give black. Nil photo: nil; nil frame: the photo on black; a zero frame
-    // size or a frame picture without area: the photo itself.
+    // size, a frame picture without area, or a canvas above four times the photo's area
+    // (the tool passes the photo's own size) or a record's side: the photo itself.
     static kit::ImagePtr addBlackBackgroundFixedBorder(const kit::ImagePtr& image, const kit::ImagePtr& frame,
                                                        kit::Size frameSize);
     static kit::ImagePtr addWhiteBackgroundFixedBorder(const kit::ImagePtr& image, const kit::ImagePtr& frame,

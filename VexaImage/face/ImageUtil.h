@@ -10,10 +10,6 @@
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
 
-namespace kit {
-class View;
-}
-
 class ImageUtil {
 public:
     ImageUtil() = delete;
@@ -109,7 +105,8 @@ public:
     // The whole photo through the direct mask Gaussian; alpha 255.
     static kit::ImagePtr CreateGaussBlur(const kit::ImagePtr& image, int sigma, int radius);
     // Blurred copy, transparent in the sharp band or disc, alpha rising linearly to opaque
-    // through the transition. angle in degrees.
+    // through the transition. angle in degrees. Lengths and the disc's centre are taken
+    // within +-vexa::kMaxBandLength.
     static kit::ImagePtr createLinearMask(const kit::ImagePtr& image, int inner, int outer, float angle, int cenx,
                                           int ceny, int sigma, int radius);
     static kit::ImagePtr createCircleMask(const kit::ImagePtr& image, int radius1, int radius2, int cenx, int ceny,
@@ -121,21 +118,6 @@ public:
                                     int sigma, int radius);
     // Transparent picture with the fade-in gradient below ceny + inner / 2.
     static kit::ImagePtr OplinearMask(int width, int height, int inner, int outer, int cenx, int ceny);
-
-    // --- views to pictures ---
-    // fitInSize / centerInSize / fillSize with the view's frame size; fillView doubles it
-    // on a 640-pixel-wide screen mode.
-    static kit::ImagePtr fitInView(const kit::ImagePtr& image, const std::shared_ptr<kit::View>& view);
-    static kit::ImagePtr centerInView(const kit::ImagePtr& image, const std::shared_ptr<kit::View>& view);
-    static kit::ImagePtr fillView(const kit::ImagePtr& image, const std::shared_ptr<kit::View>& view);
-    // Opaque black of the size with each direct image-view subview's picture drawn into its
-    // frame times trunc(width) / width of the container (nothing drawn for a zero width).
-    static kit::ImagePtr ViewToImage(const std::shared_ptr<kit::View>& view, kit::Size size);
-    // The same for subviews whose first subview is an image view, into the outer frame.
-    static kit::ImagePtr ViewToImage2(const std::shared_ptr<kit::View>& view, kit::Size size);
-    // The same with each image view's transform added to the context's (they accumulate)
-    // and its bitmap drawn as stored.
-    static kit::ImagePtr ViewToImage3(const std::shared_ptr<kit::View>& view, kit::Size size);
 };
 
 namespace kit {

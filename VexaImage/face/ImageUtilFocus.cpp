@@ -23,6 +23,10 @@ float radiansOf(double degrees) { return static_cast<float>(degrees * kPi / 180.
 
 int truncated(double v) { return vexa::checkedInt(std::trunc(v)); }
 
+// Lengths and positions of the focus tool lie on the photo; taken within the band limit,
+// far beyond any photo, they stay clear of integer overflow.
+int toolLength(int v) { return vexa::clampInt(v, -vexa::kMaxBandLength, vexa::kMaxBandLength); }
+
 kit::Size photoSize(const kit::ImagePtr& image) {
     if (!image) return {0, 0};
     return ImageUtil::fixSize(image->size());
@@ -107,6 +111,8 @@ kit::ImagePtr ImageUtil::createLinearMask(const kit::ImagePtr& image, int inner,
     log("createLinearMask inner:%d outer:%d angle:%f cenx:%d ceny:%d sigma:%d radius:%d", inner, outer,
         static_cast<double>(angle), cenx, ceny, sigma, radius);
     if (!image) return nullptr;
+    inner = toolLength(inner);
+    outer = toolLength(outer);
     const kit::Size size = photoSize(image);
     const kit::ImagePtr blurred = blurredPhoto(image, sigma, radius);
     kit::ImageContextScope scope(size);
@@ -181,6 +187,10 @@ kit::ImagePtr ImageUtil::createCircleMask(const kit::ImagePtr& image, int radius
     log("createCircleMask radius1:%d radius2:%d cenx:%d ceny:%d sigma:%d radius:%d", radius1, radius2, cenx, ceny,
         sigma, radius);
     if (!image) return nullptr;
+    radius1 = toolLength(radius1);
+    radius2 = toolLength(radius2);
+    cenx = toolLength(cenx);
+    ceny = toolLength(ceny);
     const kit::Size size = photoSize(image);
     const kit::ImagePtr blurred = blurredPhoto(image, sigma, radius);
     kit::ImageContextScope scope(size);
@@ -217,6 +227,9 @@ kit::ImagePtr ImageUtil::circleBlur(const kit::ImagePtr& image, int radius1, int
 }
 
 kit::ImagePtr ImageUtil::OplinearMask(int width, int height, int inner, int outer, int /*cenx*/, int ceny) {
+    inner = toolLength(inner);
+    outer = toolLength(outer);
+    ceny = toolLength(ceny);
     kit::ImageContextScope scope(kit::Size{double(width), double(height)});
     kit::BitmapContext* ctx = scope.context();
     if (ctx == nullptr) return nullptr;

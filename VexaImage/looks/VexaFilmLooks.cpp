@@ -33,8 +33,8 @@ int applyChannelTables(_VexaImage* image, const int* red, const int* green, cons
 int channelRamps(_VexaImage* image, int darkRed, int darkGreen, int darkBlue, int darkAlpha, int lightRed,
                  int lightGreen, int lightBlue, int lightAlpha) {
     if (!isRGBA32(image)) return 0;
-    const int dark[4] = {darkRed, darkGreen, darkBlue, darkAlpha};
-    const int light[4] = {lightRed, lightGreen, lightBlue, lightAlpha};
+    const int dark[4] = {clampByte(darkRed), clampByte(darkGreen), clampByte(darkBlue), clampByte(darkAlpha)};
+    const int light[4] = {clampByte(lightRed), clampByte(lightGreen), clampByte(lightBlue), clampByte(lightAlpha)};
     int tables[4][kTableLength];
     for (int c = 0; c < 4; ++c) {
         for (int i = 0; i < kTableLength; ++i) tables[c][i] = (dark[c] * 255 + i * (light[c] - dark[c])) / 255;

@@ -45,7 +45,8 @@ int mixLayerByGrey(_VexaImage* image, const _VexaImage* layer);
 // Each pixel's four bytes through their own tables; length must be 256.
 int applyChannelTables(_VexaImage* image, const int* red, const int* green, const int* blue, const int* alpha,
                        int length);
-// Every channel ramped linearly from the dark colour (at 0) to the light one (at 255).
+// Every channel ramped linearly from the dark colour (at 0) to the light one (at 255);
+// colour values are bytes, clamped to 0..255.
 int channelRamps(_VexaImage* image, int darkRed, int darkGreen, int darkBlue, int darkAlpha, int lightRed,
                  int lightGreen, int lightBlue, int lightAlpha);
 int oldFilmCurve(_VexaImage* image);

@@ -25,6 +25,8 @@ bool bufferFits(const unsigned char* bytes, int width, int height) {
 MaskBuffer linearBandMask(int width, int height, int inner, int outer) {
     MaskBuffer band;
     if (bufferSizeFor(width, height, 32) == 0) return band;
+    inner = clampInt(inner, -kMaxBandLength, kMaxBandLength);
+    outer = clampInt(outer, -kMaxBandLength, kMaxBandLength);
     try {
         band.pixels.assign(static_cast<size_t>(width) * height, 0);
     } catch (const std::bad_alloc&) {
@@ -83,6 +85,12 @@ MaskBuffer rotateMaskBuffer(const MaskBuffer& band, double angle) {
 int linearMask(unsigned char* bytes, int width, int height, int inner, int outer, float angle, int cenx, int ceny) {
     if (!bufferFits(bytes, width, height)) return 0;
     const int l = checkedInt(std::sqrt(static_cast<double>(width) * width + static_cast<double>(height) * height));
+    // The band's lengths are the tool's, within the photo's diagonal either way.
+    inner = clampInt(inner, -l, l);
+    outer = clampInt(outer, -l, l);
+    // A centre beyond kMaxSide outside the photo leaves the band out of reach anyway.
+    cenx = clampInt(cenx, -kMaxSide, 2 * kMaxSide);
+    ceny = clampInt(ceny, -kMaxSide, 2 * kMaxSide);
     const MaskBuffer band = linearBandMask(l, inner + 2 * outer, inner, outer);
     if (band.pixels.empty()) return 0;
     // The angle arrives in degrees; the rotation works in radians.
@@ -106,6 +114,9 @@ int linearMask(unsigned char* bytes, int width, int height, int inner, int outer
 int circleMask(unsigned char* bytes, int width, int height, int radius1, int radius2, int cenx, int ceny) {
     std::printf("circleMask w:%d h:%d r1:%d r2:%d x:%d y:%d\n", width, height, radius1, radius2, cenx, ceny);
     if (!bufferFits(bytes, width, height)) return 0;
+    // Differences stay in range; every pixel is beyond a radius1 below kMaxSide either way.
+    cenx = clampInt(cenx, -kMaxSide, 2 * kMaxSide);
+    ceny = clampInt(ceny, -kMaxSide, 2 * kMaxSide);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const float dx = static_cast<float>(x - cenx);

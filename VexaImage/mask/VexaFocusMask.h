@@ -13,6 +13,10 @@ struct MaskBuffer {
     int height = 0;
 };
 
+// Band lengths are taken within +-kMaxBandLength, far beyond any record's side, so the
+// row arithmetic stays in range.
+constexpr int kMaxBandLength = 1 << 22;
+
 // A band mask of width x height: alpha falls from 255 to 0 over the first outer rows,
 // stays 0 for inner rows and rises again over the next outer. Empty when refused.
 MaskBuffer linearBandMask(int width, int height, int inner, int outer);
@@ -21,9 +25,11 @@ MaskBuffer linearBandMask(int width, int height, int inner, int outer);
 MaskBuffer rotateMaskBuffer(const MaskBuffer& band, double angle);
 // ANDs the alpha bytes with the band mask (inner clear rows between two outer ramps, as
 // long as the diagonal) turned by angle degrees and centred on (cenx, ceny); pixels the
-// turned band does not reach keep their alpha. 1 done, 0 refused.
+// turned band does not reach keep their alpha. inner and outer are taken within +-L (L
+// the diagonal), the centre within kMaxSide of the buffer. 1 done, 0 refused.
 int linearMask(unsigned char* bytes, int width, int height, int inner, int outer, float angle, int cenx, int ceny);
-// Alpha 0 inside radius1 around (cenx, ceny), 255 outside; radius2 is not used. 1 / 0.
+// Alpha 0 inside radius1 around (cenx, ceny), 255 outside; radius2 is not used. The
+// centre is taken within kMaxSide of the buffer. 1 / 0.
 int circleMask(unsigned char* bytes, int width, int height, int radius1, int radius2, int cenx, int ceny);
 // sharp = blurred * a / 255 + sharp * (255 - a) / 255 per colour byte, a the blurred
 // alpha; alpha becomes 255. 1 / 0.

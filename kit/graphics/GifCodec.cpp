@@ -1,7 +1,9 @@
 // GIF frames through giflib's record interface, so that each frame's size is checked before
 // any raster is allocated. Frames are composed on the logical screen the way browsers do.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include <gif_lib.h>
 
@@ -43,6 +45,128 @@ std::vector<GifFrame> fail(const std::string& why) {
     return {};
 }
 
+std::unique_ptr<GifFileType, GifCloser> open(Reader& reader, std::string& error) {
+    int code = 0;
+    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, readGif, &code));
+    if (!gif) error = GifErrorString(code) ? GifErrorString(code) : "cannot open";
+    return gif;
+}
+
+// Reads past the extension whose record type was just read; false on a broken block.
+bool readExtension(GifFileType* gif, Control* control) {
+    int code = 0;
+    GifByteType* ext = nullptr;
+    if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) return false;
+    if (control && code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
+        GraphicsControlBlock gcb;
+        DGifExtensionToGCB(ext[0], ext + 1, &gcb);
+        *control = {gcb.DisposalMode, gcb.TransparentColor, gcb.DelayTime};
+    }
+    while (ext) {
+        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return false;
+    }
+    return true;
+}
+
+bool frameSizeValid(const GifImageDesc& desc) {
+    return desc.Width > 0 && desc.Height > 0 && sizeAllowed(desc.Width, desc.Height);
+}
+
+// The first pass reads only the records: how many frames, whether one of them covers the
+// whole screen, and that every frame's size is sound. No raster is decoded and nothing
+// the size of the screen is allocated.
+struct Layout {
+    int frames = 0;
+    bool screenFilled = false;
+};
+
+std::optional<Layout> scan(std::string_view data, std::string& error) {
+    Reader reader{data};
+    auto gif = open(reader, error);
+    if (!gif) return std::nullopt;
+    const int sw = gif->SWidth, sh = gif->SHeight;
+    auto stop = [&error](const std::string& why) -> std::optional<Layout> {
+        error = why;
+        return std::nullopt;
+    };
+    Layout layout;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return stop("truncated record");
+        if (type == TERMINATE_RECORD_TYPE) return layout;
+        if (type == EXTENSION_RECORD_TYPE) {
+            if (!readExtension(gif.get(), nullptr)) return stop("bad extension");
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE) continue;
+        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return stop("bad image descriptor");
+        const GifImageDesc& desc = gif->Image;
+        if (!frameSizeValid(desc))
+            return stop("frame size " + std::to_string(desc.Width) + "x" + std::to_string(desc.Height));
+        ++layout.frames;
+        if (desc.Left <= 0 && desc.Top <= 0 && int64_t{desc.Left} + desc.Width >= sw &&
+            int64_t{desc.Top} + desc.Height >= sh) {
+            layout.screenFilled = true;
+        }
+        int codeSize = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) return stop("truncated frame");
+        while (block) {
+            if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) return stop("truncated frame");
+        }
+    }
+}
+
+// The frame's colour indices, rows top first; grown row by row as they decode, so a frame
+// whose data stops early costs no more than what it held. Empty on a decoding error.
+std::vector<GifByteType> readIndices(GifFileType* gif, const GifImageDesc& desc) {
+    const size_t width = size_t(desc.Width);
+    std::vector<int> rows;  // rows in file order; interlaced frames come in four passes
+    rows.reserve(size_t(desc.Height));
+    if (desc.Interlace) {
+        static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = start[pass]; y < desc.Height; y += step[pass]) rows.push_back(y);
+    } else {
+        for (int y = 0; y < desc.Height; ++y) rows.push_back(y);
+    }
+    std::vector<GifByteType> line(width);
+    std::vector<GifByteType> inFileOrder;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) return {};
+        inFileOrder.insert(inFileOrder.end(), line.begin(), line.end());
+    }
+    std::vector<GifByteType> indices(inFileOrder.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        std::memcpy(indices.data() + size_t(rows[i]) * width, inFileOrder.data() + i * width, width);
+    return indices;
+}
+
+// Paints the frame's opaque indices onto the RGBA canvas.
+void compose(std::vector<uint8_t>& canvas, int sw, int sh, const GifImageDesc& desc, const ColorMapObject* map,
+             const std::vector<GifByteType>& indices, int transparent) {
+    for (int y = 0; y < desc.Height; ++y) {
+        const int cy = desc.Top + y;
+        if (cy < 0 || cy >= sh) continue;
+        const GifByteType* line = indices.data() + size_t(y) * desc.Width;
+        for (int x = 0; x < desc.Width; ++x) {
+            const int cx = desc.Left + x;
+            if (cx < 0 || cx >= sw) continue;
+            const int index = line[x];
+            if (index == transparent) continue;
+            uint8_t* p = canvas.data() + (size_t(cy) * sw + cx) * 4;
+            if (index >= map->ColorCount) {
+                p[0] = p[1] = p[2] = 0;
+            } else {
+                p[0] = map->Colors[index].Red;
+                p[1] = map->Colors[index].Green;
+                p[2] = map->Colors[index].Blue;
+            }
+            p[3] = 255;
+        }
+    }
+}
+
 }  // namespace
 
 bool looksLikeGif(std::string_view d) {
@@ -50,81 +174,46 @@ bool looksLikeGif(std::string_view d) {
 }
 
 std::vector<GifFrame> decodeGif(std::string_view data) {
+    std::string error;
     Reader reader{data};
-    int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, readGif, &error));
-    if (!gif) return fail(GifErrorString(error) ? GifErrorString(error) : "cannot open");
+    auto gif = open(reader, error);
+    if (!gif) return fail(error);
     const int sw = gif->SWidth, sh = gif->SHeight;
     if (!sizeAllowed(sw, sh)) return fail("screen size " + std::to_string(sw) + "x" + std::to_string(sh));
+    const auto layout = scan(data, error);
+    if (!layout) return fail(error);
+    if (layout->frames == 0) return fail("no frames");
+    // Every frame comes out at the screen's size; a screen no frame fills is a header that
+    // claims far more than the file holds.
+    if (!layout->screenFilled) return fail("no frame fills the screen");
+    if (uint64_t(layout->frames) * uint64_t(sw) * uint64_t(sh) > Image::kMaxGifPixels)
+        return fail("frames exceed the animation pixel limit");
 
-    const size_t canvasBytes = size_t(sw) * sh * 4;
-    std::vector<uint8_t> canvas(canvasBytes, 0);  // RGBA straight; transparent to start
+    std::vector<uint8_t> canvas;  // RGBA straight, transparent to start; made with the first frame
     std::vector<uint8_t> previous;
     std::vector<GifFrame> frames;
-    uint64_t totalPixels = 0;
     Control control;
-    std::vector<GifByteType> line;
-
     for (;;) {
         GifRecordType type;
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return fail("truncated record");
         if (type == TERMINATE_RECORD_TYPE) break;
         if (type == EXTENSION_RECORD_TYPE) {
-            int code = 0;
-            GifByteType* ext = nullptr;
-            if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) return fail("bad extension");
-            if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
-                GraphicsControlBlock gcb;
-                DGifExtensionToGCB(ext[0], ext + 1, &gcb);
-                control = {gcb.DisposalMode, gcb.TransparentColor, gcb.DelayTime};
-            }
-            while (ext) {
-                if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return fail("bad extension");
-            }
+            if (!readExtension(gif.get(), &control)) return fail("bad extension");
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE) continue;
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail("bad image descriptor");
         const GifImageDesc& desc = gif->Image;
-        if (desc.Width <= 0 || desc.Height <= 0 || !sizeAllowed(desc.Width, desc.Height))
+        if (!frameSizeValid(desc))
             return fail("frame size " + std::to_string(desc.Width) + "x" + std::to_string(desc.Height));
-        totalPixels += uint64_t(sw) * sh;
-        if (totalPixels > Image::kMaxPixels) return fail("too many frames for the pixel limit");
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         if (!map) return fail("no colour map");
+        const std::vector<GifByteType> indices = readIndices(gif.get(), desc);
+        if (indices.empty()) return fail("truncated frame");
 
+        if (canvas.empty()) canvas.assign(size_t(sw) * sh * 4, 0);
         if (control.disposal == DISPOSE_PREVIOUS) previous = canvas;
-        // Rows in file order; interlaced frames come in four passes.
-        std::vector<int> rows;
-        rows.reserve(desc.Height);
-        if (desc.Interlace) {
-            static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-            for (int pass = 0; pass < 4; ++pass)
-                for (int y = start[pass]; y < desc.Height; y += step[pass]) rows.push_back(y);
-        } else {
-            for (int y = 0; y < desc.Height; ++y) rows.push_back(y);
-        }
-        line.resize(desc.Width);
-        for (int y : rows) {
-            if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return fail("truncated frame");
-            const int cy = desc.Top + y;
-            if (cy < 0 || cy >= sh) continue;
-            for (int x = 0; x < desc.Width; ++x) {
-                const int cx = desc.Left + x;
-                if (cx < 0 || cx >= sw) continue;
-                const int index = line[x];
-                if (index == control.transparent) continue;
-                uint8_t* p = canvas.data() + (size_t(cy) * sw + cx) * 4;
-                if (index >= map->ColorCount) {
-                    p[0] = p[1] = p[2] = 0;
-                } else {
-                    p[0] = map->Colors[index].Red;
-                    p[1] = map->Colors[index].Green;
-                    p[2] = map->Colors[index].Blue;
-                }
-                p[3] = 255;
-            }
-        }
+        compose(canvas, sw, sh, desc, map, indices, control.transparent);
         PixelFormat f;
         f.alpha = AlphaInfo::Last;
         f.bytesPerRow = size_t(sw) * 4;

@@ -72,7 +72,8 @@ public:
     // JPEG, PNG or GIF (first frame); nullptr and a log line for anything else.
     static ImagePtr decode(std::string_view data, double scale = 1.0);
     static ImagePtr fromFile(const std::string& path, double scale = 1.0);
-    // Every frame of a GIF with its delay; empty for data that is not a GIF.
+    // Every frame of a GIF with its delay; empty for data that is not a GIF, a GIF none of
+    // whose frames covers its whole screen, or frames above kMaxGifPixels in all.
     static std::vector<GifFrame> decodeGif(std::string_view data);
     // From the bundle, exactly by file name; cached, thread-safe.
     static ImagePtr named(const std::string& name);
@@ -97,6 +98,9 @@ public:
     std::vector<uint8_t> rgbaPremultipliedBytes() const;
 
     static constexpr uint64_t kMaxPixels = 64ull * 1024 * 1024;
+    // Every GIF frame comes out at the screen's size; all of them together hold at most this
+    // many pixels (128 MiB of RGBA; 200 frames of 400 x 400). The app's animations are far below.
+    static constexpr uint64_t kMaxGifPixels = 32ull * 1024 * 1024;
 
     Image(int w, int h, PixelFormat f, std::vector<uint8_t> bytes, double scale, ImageOrientation o);
 

@@ -102,6 +102,22 @@ TEST(FixedFrame, Refusals) {
     EXPECT_EQ(ImageBorder::addBlackBackgroundFixedBorder(nullptr, solid(4, 4, kWhite), {100, 60}), nullptr);
 }
 
+TEST(FixedFrame, CanvasFarLargerThanThePhotoIsRefused) {
+    // A 1 x 500 strip under a 2:1 frame would need a 1000 x 500 canvas: 1000 times the photo.
+    const kit::ImagePtr strip = solid(1, 500, kGreen);
+    EXPECT_EQ(ImageBorder::addBlackBackgroundFixedBorder(strip, nullptr, {100, 50}), strip);
+    const kit::ImagePtr photo = solid(40, 20, kGreen);
+    EXPECT_EQ(ImageBorder::addBlackBackgroundFixedBorder(photo, nullptr, {1, 1e9}), photo);
+    const kit::ImagePtr portrait = solid(20, 40, kGreen);
+    EXPECT_EQ(ImageBorder::addBlackBackgroundFixedBorder(portrait, nullptr, {1e6, 1}), portrait);
+    // A 9:16 photo under a 16:9 frame, the tool's widest pair, still gets its frame.
+    const kit::ImagePtr tall = solid(18, 32, kGreen);
+    const kit::ImagePtr framed = ImageBorder::addBlackBackgroundFixedBorder(tall, nullptr, {160, 90});
+    ASSERT_TRUE(framed);
+    EXPECT_EQ(framed->pixelWidth(), 56);
+    EXPECT_EQ(framed->pixelHeight(), 32);
+}
+
 TEST(ThreePartFrame, TopRepeatedMiddleAndBottom) {
     const kit::ImagePtr photo = solid(40, 60, kWhite);
     const kit::ImagePtr top = solid(80, 5, kRed);

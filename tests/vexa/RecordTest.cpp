@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "VexaImage/VexaSharpen.h"
 #include "VexaImage/base/VexaImage.h"
+#include "VexaImage/blur/VexaBlur.h"
 
 using namespace vexa;
 
@@ -26,7 +30,8 @@ TEST(Record, CreateRefusesBadOrHugeSizes) {
         int w, h, bits;
     };
     for (const Case c :
-         {Case{0, 10, 32}, Case{10, -1, 32}, Case{10, 10, 0}, Case{1 << 30, 4, 32}, Case{65536, 65536, 32}}) {
+         {Case{0, 10, 32}, Case{10, -1, 32}, Case{10, 10, 0}, Case{1 << 30, 4, 32}, Case{65536, 65536, 32},
+          Case{kMaxSide + 1, 1, 32}, Case{1, kMaxSide + 1, 8}}) {
         _VexaImage img;
         EXPECT_EQ(createImage(&img, c.w, c.h, c.bits), 0u) << c.w << "x" << c.h;
         EXPECT_EQ(img.pData, nullptr);
@@ -36,6 +41,35 @@ TEST(Record, CreateRefusesBadOrHugeSizes) {
     freeImage(&ok);
     EXPECT_EQ(ok.pData, nullptr);
     freeImage(&ok);  // second free is harmless
+}
+
+TEST(Record, HandMadeRecordsWithImpossibleRowsAreRefused) {
+    // 8 x 2 pixels over caller memory; only the fields are made wrong.
+    std::vector<unsigned char> memory(8 * 4 * 2, 9);
+    struct Case {
+        const char* name;
+        int32_t width, height, stride, bits;
+    };
+    const Case cases[] = {
+        {"rows overlapping", 8, 2, 31, 32},
+        {"no stride", 8, 2, 0, 32},
+        {"negative stride", 8, 2, -32, 32},
+        {"stride beyond every buffer", 8, 2, INT32_MAX, 32},
+        {"side above the cap", kMaxSide + 1, 1, (kMaxSide + 1) * 4, 32},
+        {"bits not whole bytes", 8, 2, 32, 12},
+    };
+    for (const Case& c : cases) {
+        _VexaImage record{memory.data(), c.width, c.height, c.stride, c.bits};
+        EXPECT_FALSE(recordFits(&record)) << c.name;
+        EXPECT_EQ(unpremultiplyAlpha(&record), 0) << c.name;
+        EXPECT_EQ(gaussianBlur(&record, kChannelsAll, 2.0f, 3), 0) << c.name;
+        EXPECT_EQ(sharpen(&record, 0, 0, 8, 2, 50), 0) << c.name;
+    }
+    EXPECT_EQ(memory, std::vector<unsigned char>(8 * 4 * 2, 9));
+    // A wider stride than the pixels need is a record that fits.
+    _VexaImage padded{memory.data(), 4, 2, 32, 32};
+    EXPECT_TRUE(recordFits(&padded));
+    EXPECT_EQ(unpremultiplyAlpha(&padded), 1);
 }
 
 TEST(Record, CloneCopiesAndReplacesTheOldBuffer) {

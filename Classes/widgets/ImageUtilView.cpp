@@ -1,4 +1,6 @@
 // Pictures placed in a view's size, and container views flattened into one picture.
+#include "Classes/widgets/ImageUtilView.h"
+
 #include <cmath>
 
 #include "VexaImage/face/ImageUtil.h"
@@ -32,22 +34,22 @@ kit::ImagePtr flatten(const std::shared_ptr<kit::View>& view, kit::Size size, Dr
 
 }  // namespace
 
-kit::ImagePtr ImageUtil::fitInView(const kit::ImagePtr& image, const std::shared_ptr<kit::View>& view) {
-    return fitInSize(image, frameSizeOf(view));
+kit::ImagePtr ImageUtilView::fitInView(const kit::ImagePtr& image, const std::shared_ptr<kit::View>& view) {
+    return ImageUtil::fitInSize(image, frameSizeOf(view));
 }
 
-kit::ImagePtr ImageUtil::centerInView(const kit::ImagePtr& image, const std::shared_ptr<kit::View>& view) {
-    return centerInSize(image, frameSizeOf(view));
+kit::ImagePtr ImageUtilView::centerInView(const kit::ImagePtr& image, const std::shared_ptr<kit::View>& view) {
+    return ImageUtil::centerInSize(image, frameSizeOf(view));
 }
 
-kit::ImagePtr ImageUtil::fillView(const kit::ImagePtr& image, const std::shared_ptr<kit::View>& view) {
+kit::ImagePtr ImageUtilView::fillView(const kit::ImagePtr& image, const std::shared_ptr<kit::View>& view) {
     kit::Size size = frameSizeOf(view);
     // A high-density 320-point screen renders at twice the points.
     if (kit::Screen::mainScreen().currentModeSize().width == 640) size = {size.width * 2, size.height * 2};
-    return fillSize(image, size);
+    return ImageUtil::fillSize(image, size);
 }
 
-kit::ImagePtr ImageUtil::ViewToImage(const std::shared_ptr<kit::View>& view, kit::Size size) {
+kit::ImagePtr ImageUtilView::ViewToImage(const std::shared_ptr<kit::View>& view, kit::Size size) {
     return flatten(view, size, [&](kit::BitmapContext&, double f) {
         for (const kit::ViewPtr& sub : view->subviews()) {
             const auto* imageView = dynamic_cast<const kit::ImageView*>(sub.get());
@@ -56,7 +58,7 @@ kit::ImagePtr ImageUtil::ViewToImage(const std::shared_ptr<kit::View>& view, kit
     });
 }
 
-kit::ImagePtr ImageUtil::ViewToImage2(const std::shared_ptr<kit::View>& view, kit::Size size) {
+kit::ImagePtr ImageUtilView::ViewToImage2(const std::shared_ptr<kit::View>& view, kit::Size size) {
     return flatten(view, size, [&](kit::BitmapContext&, double f) {
         for (const kit::ViewPtr& sub : view->subviews()) {
             if (sub->subviews().empty()) continue;
@@ -66,7 +68,7 @@ kit::ImagePtr ImageUtil::ViewToImage2(const std::shared_ptr<kit::View>& view, ki
     });
 }
 
-kit::ImagePtr ImageUtil::ViewToImage3(const std::shared_ptr<kit::View>& view, kit::Size size) {
+kit::ImagePtr ImageUtilView::ViewToImage3(const std::shared_ptr<kit::View>& view, kit::Size size) {
     return flatten(view, size, [&](kit::BitmapContext& ctx, double f) {
         for (const kit::ViewPtr& sub : view->subviews()) {
             const auto* imageView = dynamic_cast<const kit::ImageView*>(sub.get());

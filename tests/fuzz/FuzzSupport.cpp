@@ -23,13 +23,15 @@ void quietLog() {
 }
 
 const std::string& scratchDir() {
-    static const std::string dir = [] {
+    // Kept for the whole process: the exit handler that removes the folder still reads it.
+    static const std::string* dir = [] {
         std::string pattern = "/tmp/razoz-fuzz-XXXXXX";
         check(::mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
+        auto* made = new std::string(pattern);
         std::atexit([] { kit::files::removeAll(scratchDir()); });
-        return pattern;
+        return made;
     }();
-    return dir;
+    return *dir;
 }
 
 }  // namespace razoz::fuzz

@@ -1,5 +1,7 @@
 // Feed replies from outside bytes: the restaurant reader and every catalogue reader give the
 // same records and the same failure whether a reply comes whole or in any chunks.
+#include <libxml/xmlerror.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,10 +83,18 @@ const std::vector<std::shared_ptr<CatalogueXMLParser>>& catalogueReaders() {
     return readers;
 }
 
+void ignoreXmlMessage(void*, const char*, ...) {}
+
 }  // namespace
 
 int feedReaders(const uint8_t* data, size_t size) {
     quietLog();
+    // libxml2 prints encoding errors to stderr besides reporting them; the readers hear of them.
+    static const bool quietXml = [] {
+        xmlSetGenericErrorFunc(nullptr, &ignoreXmlMessage);
+        return true;
+    }();
+    (void)quietXml;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto plans = chunkings(bytes);
 

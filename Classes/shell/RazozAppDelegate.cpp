@@ -362,7 +362,8 @@ void RazozAppDelegate::loginFromCtl(const std::shared_ptr<kit::ViewController>& 
 void RazozAppDelegate::LoginSuccess(const std::string&) {
     auto from = loginFromController;
     if (!from) return;
-    const std::string name = readableClassName(typeid(*from));
+    const auto& controller = *from;
+    const std::string name = readableClassName(typeid(controller));
     if ((name == "SettingViewController" || name == "ShareViewController") && from->isViewLoaded())
         if (auto table = firstTableView(from->view().get())) table->reloadData();
     if (auto parent = from->parentViewController())

@@ -17,6 +17,11 @@
 #else
 #define VEXA_PASS_CLONES
 #endif
+#if defined(__GNUC__) && !defined(__clang__)
+#define VEXA_IVDEP _Pragma("GCC ivdep")
+#else
+#define VEXA_IVDEP
+#endif
 
 namespace vexa {
 
@@ -80,7 +85,7 @@ VEXA_PASS_CLONES void fixedTapsRow(const uint8_t* const* taps, uint8_t* out, siz
     int32_t wk[R + 1];
     for (int j = 0; j <= 2 * R; ++j) p[j] = taps[j];
     for (int k = 0; k <= R; ++k) wk[k] = w[k];
-#pragma GCC ivdep
+    VEXA_IVDEP
     for (size_t t = 0; t < n; ++t) {
         int32_t acc = wk[R] * static_cast<int16_t>(p[R][t]);
         for (int k = 0; k < R; ++k) acc += wk[k] * static_cast<int16_t>(p[k][t] + p[2 * R - k][t]);

@@ -204,8 +204,13 @@ int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const Head
     }
     Rect b = window->bounds();
     auto root = window->rootViewController();
+    std::string rootName = "(none)";
+    if (root) {
+        const auto& controller = *root;
+        rootName = className(typeid(controller));
+    }
     std::printf("razoz: key window %.0f x %.0f points, root controller %s\n", b.width(), b.height(),
-                root ? className(typeid(*root)).c_str() : "(none)");
+                rootName.c_str());
     int status = 0;
     if (!options.scriptPath.empty()) {
         ScriptRunner runner(options.shotsDir);

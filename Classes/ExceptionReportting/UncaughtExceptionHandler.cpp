@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

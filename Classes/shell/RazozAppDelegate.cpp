@@ -198,6 +198,7 @@ void RazozAppDelegate::initDatabase() {
 
     const std::string friends = kit::files::join(documents, kFriendsName);
     if (!kit::files::exists(friends)) copyResource(kFriendsName, friends, 0600);
+    else kit::files::ensurePrivateFile(friends);  // an older version left it readable by all
 
     db = std::make_shared<kit::Database>(catalogue);
     if (db->open(kit::Database::OpenMode::ReadWrite)) db->setShouldCacheStatements(true);

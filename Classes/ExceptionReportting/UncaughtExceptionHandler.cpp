@@ -2,8 +2,11 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +17,6 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
-#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Text.h"
 
 namespace {
@@ -29,7 +31,7 @@ struct SignalText {
     char log[96] = {0};  // "handleException Signal N was raised.\n"
     size_t logLength = 0;
 };
-SignalText gTexts[7];
+SignalText gTexts[6];
 volatile sig_atomic_t gRecordFd = -1;
 constexpr char kLinePrefix[] = "event_id=0&event_time=";
 
@@ -91,13 +93,50 @@ void writeAll(int fd, const char* data, size_t length) {
     }
 }
 
+// Enough for the handler below (it uses a few hundred bytes) with room for sanitizer frames.
+constexpr size_t kSignalStackSize = 128 * 1024;
+
+// Ignored, a write to a closed socket or pipe fails with EPIPE instead of ending the process:
+// the mail relay or a server hanging up is a failed transfer, not a crash.
+void ignoreBrokenPipes() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 extern "C" void signalTrampoline(int signal) { fatalSignalCallback(signal); }
 
 }  // namespace
 
-const std::array<int, 7>& watchedSignals() {
-    static const std::array<int, 7> signals{SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS, SIGPIPE, SIGKILL};
+const std::array<int, 6>& watchedSignals() {
+    static const std::array<int, 6> signals{SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS, SIGKILL};
     return signals;
+}
+
+bool installCrashSignalStack() {
+    thread_local bool installed = false;
+    if (installed) return true;
+    const long wanted = ::sysconf(_SC_SIGSTKSZ);
+    const size_t size = std::max(kSignalStackSize, wanted > 0 ? static_cast<size_t>(wanted) : size_t{0});
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) && current.ss_size >= size) {
+        installed = true;  // one as large is in place already (a sanitizer's)
+        return true;
+    }
+    // Kept for the thread's life: a handler may run on it until the very end.
+    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = size;
+    if (::sigaltstack(&stack, nullptr) != 0) {
+        ::munmap(memory, size);
+        return false;
+    }
+    installed = true;
+    return true;
 }
 
 std::atomic<int32_t>& crashEventCounter() { return gCounter; }
@@ -137,15 +176,20 @@ void installCrashHandlers() {
     }
     if (gRecordFd < 0) {
         const std::string path = crashRecordPath();
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0) kit::Log::error("cannot open " + path + "; signals will not be recorded");
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) kit::Log::error("cannot open " + path + "; crashes will not be recorded");
+        else ::fchmod(fd, 0600);  // a record file left by an older version may be wider
         gRecordFd = fd;
     }
 
+    ignoreBrokenPipes();
+    // A stack overflow leaves no stack for the handler: it runs on its own.
+    if (!installCrashSignalStack()) kit::Log::warning("no signal stack; a stack overflow will not be recorded");
     setUncaughtExceptionHandler(uncaughtExceptionCallback);
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = signalTrampoline;
+    action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int s : signals) {
         if (sigaction(s, &action, nullptr) != 0 && s != SIGKILL)
@@ -178,8 +222,22 @@ void uncaughtExceptionCallback(const AppException& exception) {
     if (gCounter.fetch_add(1) + 1 > kMaxHandledFailures) return;
     AppException copy = exception;
     copy.addresses = UncaughtExceptionHandler::backtrace();
-    kit::performOnMainThread([copy] { UncaughtExceptionHandler().handleException(copy); }, true);
+    // Handled on the failing thread: the main thread may be the one that is stuck.
+    UncaughtExceptionHandler().handleException(copy);
 }
+
+namespace {
+
+bool recordUncaughtException(const std::string& reason) {
+    const int fd = gRecordFd;
+    if (fd < 0) return false;
+    // Real time, not the app clock: nothing on this path may wait for a lock.
+    std::string line = kLinePrefix + std::to_string(static_cast<long long>(::time(nullptr))) + "&" + reason + "\r\n";
+    // One write on an O_APPEND file: lines of failures on two threads never interleave.
+    return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+}
+
+}  // namespace
 
 std::vector<std::string> UncaughtExceptionHandler::backtrace() {
     void* frames[128];
@@ -194,8 +252,10 @@ std::vector<std::string> UncaughtExceptionHandler::backtrace() {
 
 void UncaughtExceptionHandler::handleException(const AppException& exception) {
     validateAndSaveCriticalApplicationData();
+    // The record first: logging may wait on a lock that the stuck thread holds.
+    const bool recorded = recordUncaughtException(exception.reason);
+    if (!recorded) RuntimeReportting::sharedInstance()->pushEvent(0, exception.reason);
     kit::Log::error("handleException " + exception.reason);
-    RuntimeReportting::sharedInstance()->pushEvent(0, exception.reason);
     removeHandlers();
     if (exception.name == UncaughtExceptionHandlerSignalExceptionName && exception.signal > 0)
         ::raise(exception.signal);

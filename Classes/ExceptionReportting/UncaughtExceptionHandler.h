@@ -3,10 +3,15 @@
 // reason (event id 0) in the run-time log, then the process ends with the same failure.
 //
 // The application delegate calls installCrashHandlers() one run-loop turn after launch.
-// A signal is recorded from inside its handler, which only uses async-signal-safe calls:
-// it writes a line formatted at install time to Documents/runtime_reporting/crash-events
-// (opened at install), restores the default actions and raises the signal again. The
-// next installCrashHandlers() moves those lines into the run-time log.
+// Every failure is recorded on the thread that failed, without waiting for another one:
+// one write of its line to Documents/runtime_reporting/crash-events (0600, opened at
+// install). A signal handler only uses async-signal-safe calls (the line's text is
+// formatted at install) and runs on an alternate stack, so a stack overflow is recorded
+// too; then the default actions come back and the failure ends the process. The next
+// installCrashHandlers() moves those lines into the run-time log.
+//
+// SIGPIPE is no crash: installing ignores it process-wide, so a peer that hangs up makes
+// the write fail with EPIPE.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -23,9 +28,12 @@ inline constexpr const char* UncaughtExceptionHandlerAddressesKey = "UncaughtExc
 inline constexpr int32_t kMaxHandledFailures = 10;
 
 // The watched signals, installed and removed in this order (SIGKILL takes no handler).
-const std::array<int, 7>& watchedSignals();
+const std::array<int, 6>& watchedSignals();
 
 void installCrashHandlers();
+// Gives the calling thread the alternate stack the signal handler runs on (installCrashHandlers
+// does it for its own thread; a long-lived thread calls it once). False when none could be made.
+bool installCrashSignalStack();
 // Removes both handlers (the default action for the signals) and closes the record file.
 void removeCrashHandlers();
 void uncaughtExceptionCallback(const AppException& exception);

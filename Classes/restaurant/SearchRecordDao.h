@@ -10,12 +10,14 @@
 namespace kit {
 class Database;
 }
-struct sqlite3;
 
 class SearchRecordDao {
 public:
-    // Opens Documents/user/user.db on a connection of its own (the folder is made when
-    // missing). A database that cannot be opened yields empty lists and refused additions.
+    // Creates the word table in db when absent (both stores and the start-up use it).
+    static bool createTable(kit::Database& db);
+
+    // Opens the user database on a connection of its own (through UserDatabase). A
+    // database that cannot be opened yields empty lists and refused additions.
     SearchRecordDao();
     ~SearchRecordDao();
     SearchRecordDao(const SearchRecordDao&) = delete;
@@ -31,21 +33,22 @@ public:
     static std::string databasePath();
 
 private:
-    std::unique_ptr<kit::Database> db;
+    std::shared_ptr<kit::Database> db;
 };
 
 class ShopRecordDao {
 public:
     static constexpr const char* kFileName = "foodSearchRecord.sqlite";
 
-    ShopRecordDao() = default;
+    ShopRecordDao();
     ~ShopRecordDao();
     ShopRecordDao(const ShopRecordDao&) = delete;
     ShopRecordDao& operator=(const ShopRecordDao&) = delete;
 
     static std::string databasePath();
 
-    // Opens (or creates) Documents/foodSearchRecord.sqlite; false when it cannot.
+    // Opens (or creates, owner-only) Documents/foodSearchRecord.sqlite; false when it cannot
+    // or when the file is not a database.
     bool createDatabase();
     // Creates the word table when absent; on failure closes the database and answers false.
     bool createTable();
@@ -59,6 +62,5 @@ public:
     bool isOpen() const { return database != nullptr; }
 
 private:
-    bool exec(const char* sql);
-    sqlite3* database = nullptr;
+    std::unique_ptr<kit::Database> database;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "Classes/posting/ShareInfo.h"
 #include "Classes/shell/KWAlertViewController.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/ShellXml.h"
@@ -23,27 +24,10 @@
 
 namespace {
 
-// One row of share_info.
-struct ShareRow {
-    std::string provider, token, tokenSec, authType, uid;
-    bool on = false;
-    bool sharing = false;
-};
-
-std::optional<ShareRow> loadShareInfo(kit::Database& db, const std::string& provider) {
-    auto rs = db.executeQuery("select * from share_info where provider=? order by id desc limit 1", provider);
-    if (!rs.ok() || !rs.next()) return std::nullopt;
-    return ShareRow{rs.text("provider"), rs.text("token"),  rs.text("tokenSec"),         rs.text("authType"),
-                    rs.text("uid"),      rs.text("shareOn") == "1", rs.text("sharing") == "1"};
-}
-
-bool insertShareInfo(kit::Database& db, const ShareRow& row) {
-    const bool ok = db.executeUpdate(
-        "replace into share_info (provider,token,tokenSec,authType,uid,shareOn,sharing) values (?,?,?,?,?,?,?)",
-        row.provider, row.token, row.tokenSec, row.authType, row.uid, std::string(row.on ? "1" : "0"),
-        std::string(row.sharing ? "1" : "0"));
-    if (!ok) kit::Log::error("cannot write the share account " + row.provider + ": " + db.lastErrorMessage());
-    return ok;
+// The share-account store over a handle the caller owns for the whole call.
+ShareInfoDao shareStore(kit::Database& db) {
+    // An owner-less pointer: the store never outlives the call that made it.
+    return ShareInfoDao(std::shared_ptr<kit::Database>(std::shared_ptr<kit::Database>(), &db));
 }
 
 // "yyyyMMdd" of a moment in Shanghai, as a number.
@@ -103,7 +87,8 @@ void AppUtils::handleGetShareTopicList() {
 
 bool AppUtils::devoZorazOauthExpireTimeCheck(kit::Database& userDb) {
     auto lock = userDb.hold();  // read and write back with no other writer in between
-    auto row = loadShareInfo(userDb, "devo");
+    ShareInfoDao store = shareStore(userDb);
+    auto row = store.loadShareInfo("devo");
     if (!row || !row->on) return false;
     auto& d = kit::UserDefaults::standard();
     // An absent expiry reads as 0: the account is switched off.
@@ -111,7 +96,7 @@ bool AppUtils::devoZorazOauthExpireTimeCheck(kit::Database& userDb) {
     if (left >= kDevoExpiryMargin) return false;
     row->on = false;
     row->sharing = false;
-    if (!insertShareInfo(userDb, *row)) return false;
+    if (!store.insert(*row)) return false;
     d.removeObjectForKey(kDevoExpireTimeKey);
     d.synchronize();
     kit::Log::info("the Devo Zoraz token expires soon: its account is switched off");
@@ -126,7 +111,7 @@ int AppUtils::otherShareItemsExpirationDateUpdate(kit::Database& userDb) {
         auto expiry = d.dateForKey(key);
         if (!expiry || today < shanghaiDay(*expiry)) continue;
         auto lock = userDb.hold();
-        if (insertShareInfo(userDb, ShareRow{provider, "", "", "oauth", "", false, false})) ++unbound;
+        if (shareStore(userDb).insert(ShareInfo(provider, "", "", "oauth", "", false, false))) ++unbound;
     }
     return unbound;
 }

@@ -28,9 +28,10 @@ void registerMemoryDefaults() {
 FeedbackViewController::FeedbackViewController(std::string nibName) : nibName_(std::move(nibName)) {}
 
 std::string FeedbackViewController::feedbackAddress(std::int64_t totalMemory, std::int64_t userMemory) {
-    const std::string host = kit::Settings::shared().get(kit::Settings::kFeedbackHost);
+    const std::string origin =
+        kit::Settings::shared().origin(kit::Settings::kFeedbackScheme, kit::Settings::kFeedbackHost);
     const long long memory = static_cast<long long>((totalMemory - userMemory) / kMiB);
-    return "http://" + host + "/app/feedback/?appname=tam_sel_iphone&clicnet_ver=" + kit::Bundle::main().version() +
+    return origin + "/app/feedback/?appname=tam_sel_iphone&clicnet_ver=" + kit::Bundle::main().version() +
            "&phone_type=" + kit::url::escapeValue(kit::Device::model()) +
            "&os_ver=" + kit::Device::systemVersion() + "&memory=" + std::to_string(memory);
 }

@@ -111,7 +111,9 @@ bool PushTokenRegistration::deviceTokenSend(const std::map<std::string, std::str
                                                               kit::url::escapeValue(version));
         kit::Log::info(NetworkUtils::creatRequestUrl(path + maskedToken(token) + "&version=" + version));
         const auto reply = kit::UrlLoader::load(url);
-        kit::Log::info("returnString:" + reply.body);
+        kit::Log::info("token upload reply: status " + std::to_string(reply.status) + ", " +
+                       std::to_string(reply.body.size()) + " bytes");
+        if (!reply.body.empty()) kit::Log::debug("token upload reply body: " + reply.body);
         if (reply.body.empty()) return false;
         auto doc = ShellXml::parse(reply.body);
         auto result = doc ? doc->firstText("//xml/result") : std::nullopt;

@@ -1,9 +1,5 @@
 #include "Classes/shell/RazozAppDelegate.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cxxabi.h>
 
 #include <typeinfo>
@@ -14,12 +10,14 @@
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/restaurant/CityViewController.h"
+#include "Classes/restaurant/SearchRecordDao.h"
 #include "Classes/shell/GuideViewController.h"
 #include "Classes/shell/OnePageController.h"
 #include "Classes/shell/UserLocationManager.h"
 #include "Classes/shell/AppUpdateManager.h"
 #include "Classes/shell/PushTokenRegistration.h"
 #include "Classes/shell/ShellServices.h"
+#include "Classes/shell/UserDatabase.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Bundle.h"
@@ -93,13 +91,6 @@ kit::TableView* firstTableView(kit::View* v) {
     for (const auto& sub : v->subviews())
         if (auto t = firstTableView(sub.get())) return t;
     return nullptr;
-}
-
-// The user database holds the bound accounts' tokens: owner only, before SQLite makes it.
-void createPrivateFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
-    ::chmod(path.c_str(), 0600);
 }
 
 bool copyResource(const std::string& name, const std::string& to, unsigned mode) {
@@ -201,12 +192,13 @@ void RazozAppDelegate::initDatabase() {
     bool copied = false;
     if (kit::files::exists(catalogue)) {
         kit::files::remove(catalogue);
-        copied = copyResource(kCatalogueName, catalogue, 0644);
+        copied = copyResource(kCatalogueName, catalogue, 0600);
     }
-    if (!copied) copyResource(kCatalogueName, catalogue, 0644);
+    if (!copied) copyResource(kCatalogueName, catalogue, 0600);
 
     const std::string friends = kit::files::join(documents, kFriendsName);
     if (!kit::files::exists(friends)) copyResource(kFriendsName, friends, 0600);
+    else kit::files::ensurePrivateFile(friends);  // an older version left it readable by all
 
     db = std::make_shared<kit::Database>(catalogue);
     if (db->open(kit::Database::OpenMode::ReadWrite)) db->setShouldCacheStatements(true);
@@ -241,20 +233,13 @@ std::shared_ptr<kit::NavigationController> RazozAppDelegate::makeNavigation(
 }
 
 void RazozAppDelegate::initUserDb() {
-    const std::string dir = kit::files::join(kit::Paths::documents(), "user");
-    if (!kit::files::isDirectory(dir) && !kit::files::makeDirectories(dir, 0700))
-        kit::Log::warning("Could not create " + dir);
-    const std::string path = kit::files::join(dir, "user.db");
-    kit::Log::info("db:" + path);
-    if (kit::files::isDirectory(dir)) createPrivateFile(path);
-    userDb = std::make_shared<kit::Database>(path);
-    if (!userDb->open()) {
+    kit::Log::info("db:" + UserDatabase::path());
+    userDb = UserDatabase::open();
+    if (!userDb->isOpen()) {
         kit::Log::warning("Could not open db.");
         return;
     }
-    userDb->executeStatements(
-        "create table if not exists searchRecord (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE,shopName text "
-        "UNIQUE);");
+    SearchRecordDao::createTable(*userDb);
     userDb->executeStatements(
         "CREATE TABLE IF NOT EXISTS share_info (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, provider VARCHAR "
         "NOT NULL UNIQUE,token VARCHAR, tokenSec VARCHAR, authType VARCHAR, uid VARCHAR, shareOn VARCHAR,sharing "

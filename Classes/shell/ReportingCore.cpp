@@ -3,7 +3,6 @@
 #include <execinfo.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -61,6 +60,10 @@ ReportingCore::ReportingCore(std::string folder, std::string filePrefix)
 ReportingCore::~ReportingCore() = default;
 
 std::string ReportingCore::statisticsHost() { return kit::Settings::shared().get(kit::Settings::kStatisticsHost); }
+
+std::string ReportingCore::statisticsOrigin() {
+    return kit::Settings::shared().origin(kit::Settings::kStatisticsScheme, kit::Settings::kStatisticsHost);
+}
 
 int ReportingCore::nowWholeSeconds() { return static_cast<int>(static_cast<long long>(kit::Clock::nowSeconds())); }
 
@@ -182,7 +185,7 @@ bool ReportingCore::writeLine(const std::string& line) {
     }
     content += line;
     // Rewritten per event on the main thread: atomic, but not flushed each time.
-    if (!kit::files::writeAtomic(path, content, 0644, false)) {
+    if (!kit::files::writeAtomic(path, content, 0600, false)) {
         kit::Log::error("cannot write the event log " + path + " (disk full?); the event is dropped");
         return false;
     }
@@ -311,7 +314,7 @@ std::string ReportingCore::uploadBody(const std::string& boundary, const std::st
 bool ReportingCore::_reportEventsThread(const UploadJob& job) {
     try {
         const std::string boundary = makeUploadBoundary();
-        auto request = kit::HttpRequest::create("http://" + statisticsHost() + kUploadPath);
+        auto request = kit::HttpRequest::create(statisticsOrigin() + kUploadPath);
         request->setTimeOutSeconds(kUploadTimeOutSeconds);
         request->addRequestHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
         request->setPostBody(uploadBody(boundary, job.filename, job.data));
@@ -488,7 +491,7 @@ void ReportingCore::_pushData(const std::string& query) {
 
 void ReportingCore::_pushDataThread(const std::string& query) {
     try {
-        kit::UrlLoader::load("http://" + statisticsHost() + kReportPath + "?" + query);
+        kit::UrlLoader::load(statisticsOrigin() + kReportPath + "?" + query);
     } catch (...) {
         // A report is sent once; failures are dropped.
     }
@@ -512,16 +515,16 @@ std::string ReportingCore::postBody(const std::vector<std::pair<std::string, std
 
 bool ReportingCore::_postDataThread(const PostReport& report, double timeOutSeconds) {
     try {
-        auto request = kit::HttpRequest::create("http://" + statisticsHost() + kReportPath + "?" + report.url);
+        auto request = kit::HttpRequest::create(statisticsOrigin() + kReportPath + "?" + report.url);
         request->setTimeOutSeconds(timeOutSeconds);
         request->addRequestHeader("Content-Type", std::string("multipart/form-data; boundary=") + kPostBoundary);
         request->setPostBody(postBody(report.fields));
         const bool finished = request->startSynchronous();
+        // The reply is the service's text: its shape goes to the log, its words only when debugging.
         const std::string& reply = request->responseData();
-        if (!reply.empty()) {
-            std::fwrite(reply.data(), 1, reply.size(), stderr);
-            std::fflush(stderr);
-        }
+        kit::Log::info("statistics reply: status " + std::to_string(request->responseStatusCode()) + ", " +
+                       std::to_string(reply.size()) + " bytes");
+        if (!reply.empty()) kit::Log::debug("statistics reply body: " + reply);
         return finished && request->responseStatusCode() != 0;
     } catch (...) {
         return false;

@@ -127,7 +127,7 @@ public:
     void setGeocoder(Geocoder geocoder);
 
     void _pushData(const std::string& query);
-    // "http://<statistics host>/dedide/dodoziva/phone_tj.php?<query>"; the reply is dropped.
+    // "<statistics origin>/dedide/dodoziva/phone_tj.php?<query>"; the reply is dropped.
     void _pushDataThread(const std::string& query);
     struct PostReport {
         std::string url;  // the query text
@@ -150,6 +150,8 @@ public:
 
     // The statistics host of the settings (defaults to the cellular API host).
     static std::string statisticsHost();
+    // "<statisticsScheme>://<statistics host>" (the scheme defaults to "http").
+    static std::string statisticsOrigin();
     // Whole seconds since 1970 as the wire and the defaults carry them.
     static int nowWholeSeconds();
 

@@ -66,6 +66,21 @@ bool makeDirectories(const std::string& path, unsigned mode) {
     return isDirectory(path);
 }
 
+bool ensurePrivateFile(const std::string& path) {
+    // Read-only is enough to create and to change the mode; O_CREAT never truncates.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Log::warning("cannot open " + path);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && (st.st_mode & 0777) != 0600) ok = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!ok) Log::warning("cannot make " + path + " private");
+    return ok;
+}
+
 std::optional<std::string> read(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return std::nullopt;
@@ -97,6 +112,8 @@ bool writeAtomic(const std::string& path, std::string_view data, unsigned mode, 
         Log::warning("cannot write " + path);
         return false;
     }
+    // Creation applied the umask (never wider than mode); this makes it exact.
+    ::fchmod(fd, mode);
     size_t off = 0;
     bool ok = true;
     while (off < data.size()) {
@@ -122,7 +139,7 @@ bool copy(const std::string& from, const std::string& to) {
     auto data = read(from);
     if (!data) return false;
     struct stat st {};
-    unsigned mode = ::stat(from.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
+    unsigned mode = ::stat(from.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0600;
     return writeAtomic(to, *data, mode);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // File helpers. Names that come from outside input pass through isSafeName/safeJoin.
+// What the app keeps is its user's alone: folders are made 0700 and files written 0600
+// unless a caller asks otherwise on purpose.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,12 +20,17 @@ std::string join(std::string_view dir, std::string_view name);
 bool exists(const std::string& path);
 bool isDirectory(const std::string& path);
 // mkdir -p; mode applies to the folders it creates.
-bool makeDirectories(const std::string& path, unsigned mode = 0755);
+bool makeDirectories(const std::string& path, unsigned mode = 0700);
+// Creates an empty file 0600 when it is missing, or narrows an existing regular file to 0600
+// (for files another library creates later, such as SQLite's). False when the path is no
+// regular file or cannot be opened.
+bool ensurePrivateFile(const std::string& path);
 std::optional<std::string> read(const std::string& path);
 // Writes to a temporary name beside the target, then renames it over the target. Readers
 // never see a torn file either way; `durable` also flushes the data to disk before the rename
 // (skip it only for hot, expendable files such as the event log rewritten per event).
-bool writeAtomic(const std::string& path, std::string_view data, unsigned mode = 0644, bool durable = true);
+// The file gets exactly `mode`, whatever the umask and the replaced file's mode were.
+bool writeAtomic(const std::string& path, std::string_view data, unsigned mode = 0600, bool durable = true);
 bool copy(const std::string& from, const std::string& to);
 bool move(const std::string& from, const std::string& to);
 bool remove(const std::string& path);        // a file or an empty folder; true when gone

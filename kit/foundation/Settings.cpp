@@ -19,6 +19,7 @@ Settings::Settings() {
         {kWebHost, "www.razoz.cn"},
         {kWebScheme, "http"},
         {kFeedbackHost, "feedback.razoz.cn"},
+        {kFeedbackScheme, "http"},
         {kMaterialHost, "material.razoz.cn"},
         {kMaterialScheme, "http"},
         {kStatisticsHost, "api.razoz.cn"},  // the statistics endpoints live on the cellular API host
@@ -70,6 +71,12 @@ bool Settings::getBool(const std::string& key, bool fallback) const {
     if (*v == "1" || *v == "true" || *v == "yes") return true;
     if (*v == "0" || *v == "false" || *v == "no" || v->empty()) return false;
     return fallback;
+}
+
+std::string Settings::origin(const std::string& schemeKey, const std::string& hostKey) const {
+    std::string scheme = get(schemeKey);
+    if (scheme.empty()) scheme = "http";
+    return scheme + "://" + get(hostKey);
 }
 
 void Settings::set(const std::string& key, const std::string& value) {

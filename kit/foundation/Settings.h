@@ -19,6 +19,7 @@ public:
     static constexpr const char* kWebHost = "webHost";
     static constexpr const char* kWebScheme = "webScheme";
     static constexpr const char* kFeedbackHost = "feedbackHost";
+    static constexpr const char* kFeedbackScheme = "feedbackScheme";
     static constexpr const char* kMaterialHost = "materialHost";
     static constexpr const char* kMaterialScheme = "materialScheme";
     static constexpr const char* kStatisticsHost = "statisticsHost";
@@ -38,6 +39,9 @@ public:
     double getDouble(const std::string& key, double fallback = 0) const;
     long long getInt(const std::string& key, long long fallback = 0) const;
     bool getBool(const std::string& key, bool fallback = false) const;
+    // "<scheme>://<host>" from a scheme key and a host key (e.g. kMaterialScheme and
+    // kMaterialHost); an empty scheme is "http".
+    std::string origin(const std::string& schemeKey, const std::string& hostKey) const;
 
     // Run-time value (not written to the file); posts "SettingsChangedNotification" with the key.
     void set(const std::string& key, const std::string& value);

@@ -177,9 +177,11 @@ TEST(BitmapContext, EllipseAndRoundedRectCoverage) {
     expectNear(at(*ctx, 1, 1), {0, 0, 0, 0}, 0, "corner");
     expectNear(at(*ctx, 2, 30), {0, 0, 0, 255}, 0, "left edge inside");
     expectNear(at(*ctx, 50, 1), {0, 0, 0, 255}, 40, "top edge");
-    // On the ellipse at 45 degrees the pixel is about half covered.
+    // The pixel holding the ellipse's point at 45 degrees, (85.36, 8.79): the curve leaves
+    // 15.1% of its area inside, 38.5 of 255 (the area integral); the margin is the curve's
+    // Bezier approximation and the rasteriser's sampling.
     const double ex = 50 + 50 * std::cos(std::numbers::pi / 4), ey = 30 - 30 * std::sin(std::numbers::pi / 4);
-    EXPECT_NEAR(at(*ctx, int(ex), int(ey))[3], 128, 110);
+    EXPECT_NEAR(at(*ctx, int(ex), int(ey))[3], 38.5, 3);
     EXPECT_EQ(at(*ctx, int(ex) + 3, int(ey) - 3)[3], 0);
 
     auto rr = rgba(40, 40);

@@ -3,9 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -48,6 +52,20 @@ void touchForbiddenPage() {
     *static_cast<volatile int*>(page) = 1;
 }
 
+// Deep enough to exhaust any stack; the flag keeps the compiler from seeing an endless loop.
+volatile bool gKeepRecursing = true;
+int recurse(int depth) {
+    volatile char frame[1024];
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    if (!gKeepRecursing) return frame[0];
+    return recurse(depth + 1) + frame[depth % sizeof frame];
+}
+
+unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
 std::string runtimeLog() {
     return kit::files::read(kit::files::join(kit::Paths::documents(), "runtime_reporting/runtime_reporting-0"))
         .value_or("");
@@ -70,7 +88,8 @@ TEST_F(CrashHandlerTest, FatalSignalIsRecordedThenEndsTheProcessWithIt) {
         {"floating-point exception", SIGFPE, [] { ::raise(SIGFPE); }},
         {"illegal instruction", SIGILL, [] { ::raise(SIGILL); }},
         {"bus error", SIGBUS, [] { ::raise(SIGBUS); }},
-        {"broken pipe", SIGPIPE, [] { ::raise(SIGPIPE); }},
+        // Only a handler on its own stack can run once the stack is gone.
+        {"stack overflow", SIGSEGV, [] { recurse(0); }},
     };
     for (const Case& c : cases) {
         kit::files::removeAll(kit::files::join(kit::Paths::documents(), "runtime_reporting"));
@@ -98,19 +117,51 @@ TEST_F(CrashHandlerTest, UncaughtExceptionIsRecordedWithItsReasonThenAborts) {
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    ASSERT_TRUE(recoverCrashRecords());
     EXPECT_TRUE(std::regex_match(runtimeLog(), std::regex("event_id=0&event_time=[0-9]+&the fryer caught fire\r\n")))
         << runtimeLog();
 }
 
-TEST_F(CrashHandlerTest, ExceptionOnAWorkerIsHandledOnTheMainThread) {
+TEST_F(CrashHandlerTest, ExceptionOnAWorkerIsRecordedWhileTheMainThreadIsStuck) {
     const int status = statusOfChild([] {
         installCrashHandlers();
+        // A handler that waited for the main thread would hang until this alarm ends it.
+        ::alarm(10);
+        std::promise<void> never;
         std::thread([] { failUncaught(); }).detach();
-        kit::RunLoop::main().runUntil([] { return false; }, kit::seconds(20));
+        never.get_future().wait();
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
-    EXPECT_NE(runtimeLog().find("&the fryer caught fire\r\n"), std::string::npos) << runtimeLog();
+    ASSERT_TRUE(recoverCrashRecords());
+    EXPECT_TRUE(std::regex_match(runtimeLog(), std::regex("event_id=0&event_time=[0-9]+&the fryer caught fire\r\n")))
+        << runtimeLog();
+}
+
+TEST_F(CrashHandlerTest, ABrokenPipeIsAFailedWriteNotACrash) {
+    const int status = statusOfChild([] {
+        installCrashHandlers();
+        int ends[2];
+        if (::pipe(ends) != 0) ::_exit(2);
+        ::close(ends[0]);
+        const bool failed = ::write(ends[1], "x", 1) == -1 && errno == EPIPE;
+        ::raise(SIGPIPE);
+        ::_exit(failed ? 0 : 3);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(recoverCrashRecords());
+    EXPECT_EQ(runtimeLog(), "");
+}
+
+TEST_F(CrashHandlerTest, RecordFileIsTheOwnersOnly) {
+    const std::string path = crashRecordPath();
+    const int status = statusOfChild([path] {
+        installCrashHandlers();
+        ::_exit(modeOf(path) == 0600u ? 0 : 1);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(CrashHandlerTest, EleventhFailureWritesNothing) {

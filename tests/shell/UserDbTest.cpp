@@ -3,18 +3,25 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "Classes/ExceptionReportting/RuntimeReportting.h"
+#include "Classes/restaurant/SearchRecordDao.h"
 #include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/shell/Reporting.h"
 #include "kit/data/Database.h"
+#include "kit/foundation/Device.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Keychain.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "tests/support/TempHome.h"
 
@@ -222,6 +229,58 @@ TEST_F(LocalStoresTest, UserDatabaseThatIsNotADatabaseIsLoggedAndLeftAlone) {
     EXPECT_FALSE(d.userDb->isOpen());
     EXPECT_TRUE(log.contains("Could not open db."));
     EXPECT_EQ(kit::files::read(userDbPath()), std::string(4096, 'x'));
+}
+
+TEST_F(LocalStoresTest, SearchWordsBeforeTheStartUpStillMakeAPrivateUserDatabase) {
+    {
+        SearchRecordDao words;
+        ASSERT_TRUE(words.insert("火锅"));
+    }
+    EXPECT_EQ(modeOf(kit::files::join(kit::Paths::documents(), "user")), 0700u);
+    EXPECT_EQ(modeOf(userDbPath()), 0600u);
+    // The start-up then finds the words and the store keeps working on the same file.
+    RazozAppDelegate d;
+    d.initUserDb();
+    ASSERT_TRUE(d.userDb->isOpen());
+    EXPECT_EQ(countRows(*d.userDb, "searchRecord"), 1);
+    EXPECT_TRUE(d.userDb->tableExists("share_info"));
+}
+
+TEST_F(LocalStoresTest, EverythingTheAppKeepsIsItsOwnersOnly) {
+    const mode_t umask = ::umask(0);  // only the code decides the modes
+    {
+        SearchRecordDao words;  // before the start-up, as a quick search can be
+        words.insert("火锅");
+    }
+    RazozAppDelegate d;
+    d.initDatabase();
+    d.initializeUserDefaults();
+    d.initUserDb();
+    ShopRecordDao picker;
+    ASSERT_TRUE(picker.createDatabase() && picker.createTable());
+    picker.addSearchRecord("烤鸭");
+    kit::Device::identifier();
+    Reporting::create()->pushEvent(109001, "");
+    RuntimeReportting::sharedInstance()->pushOtherEvent("x");
+    // Unreachable service: the exception report waits on disk.
+    kit::Settings::shared().set(kit::Settings::kStatisticsHost, "127.0.0.1:1");
+    Reporting::create()->reportException(AppException{});
+    ::umask(umask);
+
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kit::Paths::home())) {
+        const std::string path = entry.path().string();
+        if (entry.is_directory()) EXPECT_EQ(modeOf(path), 0700u) << path;
+        else {
+            EXPECT_EQ(modeOf(path), 0600u) << path;
+            files.push_back(path.substr(kit::Paths::home().size()));
+        }
+    }
+    // The walk saw what it is about.
+    for (const char* expected : {"/Documents/user/user.db", "/Documents/food.sqlite", "/Documents/foodSearchRecord.sqlite",
+                                 "/Library/device-identifier", "/Documents/reporting/reporting-0",
+                                 "/Documents/runtime_reporting/runtime_reporting-0"})
+        EXPECT_NE(std::find(files.begin(), files.end(), expected), files.end()) << expected;
 }
 
 // ---------------------------------------------------------------- start-up defaults

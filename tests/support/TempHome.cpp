@@ -9,6 +9,19 @@
 #include "kit/foundation/UserDefaults.h"
 
 namespace razoz::test {
+namespace {
+// The mail client's own setting (its default lists the usual relay ports).
+constexpr const char* kSmtpPortsSetting = "smtpPorts";
+
+void pointServicesAtNothing() {
+    auto& settings = kit::Settings::shared();
+    for (const char* key : {kit::Settings::kApiHostWifi, kit::Settings::kApiHostCellular, kit::Settings::kWebHost,
+                            kit::Settings::kFeedbackHost, kit::Settings::kMaterialHost, kit::Settings::kStatisticsHost})
+        settings.set(key, TempHome::kClosedHost);
+    settings.set(kit::Settings::kSmtpRelay, "127.0.0.1");
+    settings.set(kSmtpPortsSetting, "1");
+}
+}  // namespace
 
 TempHome::TempHome() {
     std::string tmpl = "/tmp/razoz-test-XXXXXX";
@@ -18,6 +31,7 @@ TempHome::TempHome() {
     kit::Paths::setHome(path_);
     kit::Paths::ensureLayout();
     kit::Settings::shared().reload();
+    pointServicesAtNothing();
     kit::UserDefaults::resetForHome();
 }
 

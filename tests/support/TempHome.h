@@ -1,6 +1,8 @@
 #pragma once
 // A fresh app home for one test: points kit::Paths (and the settings) at a temporary
-// folder and removes it afterwards.
+// folder and removes it afterwards. Every service host (and the mail relay) points at a
+// loopback port where nothing listens, so a test that forgets to point them at its own
+// server fails at once instead of reaching a real name.
 #include <string>
 
 namespace razoz::test {
@@ -12,6 +14,10 @@ public:
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
     const std::string& path() const { return path_; }
+
+    // Where the hosts point until a test points them elsewhere: port 1 needs root to
+    // listen on, so nothing there answers.
+    static constexpr const char* kClosedHost = "127.0.0.1:1";
 
 private:
     std::string path_;

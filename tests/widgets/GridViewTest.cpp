@@ -244,11 +244,14 @@ TEST(GridItem, AFailedOrAbandonedDownloadLeavesNothingBehind) {
         EXPECT_EQ(item->showImageButton()->backgroundImageForState(ControlStates::Normal), nullptr);
     }
     FixtureServer slow;
-    slow.route("GET", "/p.png", CannedReply::text(pngBytes(8, 8)).delayed(0.3));
+    slow.route("GET", "/p.png", CannedReply::text(pngBytes(8, 8)).delayed(0.1));
     {
         auto item = std::make_shared<GridItemView>(Rect(0, 0, 100, 130));
         item->setBtnImageSrc(slow.url("/p.png"));
-    }  // released while the reply is on its way
-    driver.pumpUntil([] { return false; }, std::chrono::milliseconds(600));
+        ASSERT_TRUE(driver.pumpUntil([&] { return slow.requestCount() == 1; }));
+    }  // released while the server holds the reply back
+    // The hold is over and the picture goes out: a request still alive would store it within a few turns.
+    ASSERT_TRUE(driver.pumpUntil([&] { return slow.inFlight() == 0; }));
+    driver.pumpUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_TRUE(files::list(Paths::documents()).empty());
 }

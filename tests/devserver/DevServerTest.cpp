@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -89,9 +90,15 @@ TEST(DevServerTest, AnswersGetRequestsOnLoopbackAndRefusesOtherMethods) {
     server.stop();
     std::lock_guard<std::mutex> lock(logMutex);
     ASSERT_EQ(logged.size(), 3u);
-    EXPECT_NE(logged[0].find("GET /dedide/dodoziva/MobileAPI/FoodSearch/search.php?cd=101003001"), std::string::npos);
-    EXPECT_NE(logged[0].find("-> 200"), std::string::npos);
-    EXPECT_NE(logged[1].find("-> 404"), std::string::npos);
+    // The server logs after each reply went out, from its own worker threads: lines may swap.
+    auto loggedLine = [&](const std::string& start, const std::string& outcome) {
+        return std::any_of(logged.begin(), logged.end(), [&](const std::string& line) {
+            return line.rfind(start, 0) == 0 && line.find(outcome) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(loggedLine("GET /dedide/dodoziva/MobileAPI/FoodSearch/search.php?cd=101003001", "-> 200"));
+    EXPECT_TRUE(loggedLine("GET /dedide/dodoziva/MobileAPI/FoodSearch/unknown.php", "-> 404"));
+    EXPECT_TRUE(loggedLine("POST /dedide/dodoziva/MobileAPI/FoodSearch/search.php", "-> 405"));
 }
 
 TEST(DevServerTest, APortInUseIsReportedAndStopFreesThePort) {

@@ -308,7 +308,8 @@ TEST_F(CityListTest, GpsRowShowsTheCityFoundAndTakesIt) {
         ASSERT_TRUE(driver->pumpUntil([&] {
             return server.requestCount(kGpsPath) > before && !kit::Application::shared().isNetworkActivityIndicatorVisible();
         }));
-        driver->pump();
+        // The reply is parsed on a worker after the transfer ends: wait for the row it leads to.
+        driver->pumpUntil([&] { return list->gpsString == c.row && list->located == c.located; });
         // One fix is enough: the locator stopped.
         EXPECT_EQ(kit::LocationSimulator::shared().updatingCount(), 0u);
         EXPECT_EQ(server.lastRequest()->query, "lat=23.129000&long=113.264000");

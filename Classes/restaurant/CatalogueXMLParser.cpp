@@ -70,9 +70,9 @@ CatalogueFeedStream::~CatalogueFeedStream() = default;
 
 void CatalogueFeedStream::feed(std::string_view bytes) { impl_->parser.feed(bytes); }
 
-void CatalogueFeedStream::end() {
-    if (!impl_->parser.end()) impl_->failed = true;
-}
+void CatalogueFeedStream::flush() { impl_->parser.flush(); }
+
+void CatalogueFeedStream::end() { impl_->parser.end(); }
 
 bool CatalogueFeedStream::failed() const { return impl_->failed; }
 
@@ -118,6 +118,7 @@ void CatalogueXMLParser::work(const std::string& url) {
         done = true;
     });
     req->setFailedCallback([&](kit::HttpRequest& r) {
+        stream.flush();
         LibXMLParserError error;
         error.domain = LibXMLParserError::Domain::Download;
         error.http = r.error();

@@ -80,9 +80,7 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
         if (storingCharacters) characterBuffer.append(text);
     }
 
-    void error() override { fail(); }
-
-    void fail() {
+    void error() override {
         failed = true;
         if (handlers.onError) handlers.onError();
     }
@@ -98,10 +96,9 @@ bool RestaurantFeedStream::isOpen() const { return impl_->parser.isOpen(); }
 
 void RestaurantFeedStream::feed(std::string_view bytes) { impl_->parser.feed(bytes); }
 
-void RestaurantFeedStream::end() {
-    // A document the error handler was never told about still must not pass as clean.
-    if (!impl_->parser.end() && !impl_->failed) impl_->fail();
-}
+void RestaurantFeedStream::flush() { impl_->parser.flush(); }
+
+void RestaurantFeedStream::end() { impl_->parser.end(); }
 
 bool RestaurantFeedStream::failed() const { return impl_->failed; }
 
@@ -126,6 +123,7 @@ void RestaurantAbstractXMLParser::request(const std::string& url) {
 
 void RestaurantAbstractXMLParser::parseCachedReply(const std::string& url, std::string bytes) {
     currentUrl_ = url;
+    fromCache_ = true;
     parsedItems.clear();
     auto self = shared_from_this();
     kit::detachThread([self, url, bytes = std::move(bytes)]() mutable { self->work(url, std::move(bytes)); });
@@ -155,14 +153,17 @@ void RestaurantAbstractXMLParser::work(const std::string& url, std::optional<std
     req->setTimeOutSeconds(kTimeOutSeconds);
     req->setFailOnHttpError(true);
     FeedTransfer::feedChunks(*req, [&](std::string_view chunk) {
+        if (stream.failed()) return;
         if (needCache_) receData.append(chunk);
         stream.feed(chunk);
     });
     req->setCompletionCallback([&](kit::HttpRequest& r) {
         kit::performOnMainThread([self] { self->downloadEnded(); });
         stream.end();
-        // Stored before the end is reported, so an owner that hears of it finds the reply.
-        if (needCache_ && !parsingErr_ && r.responseStatusCode() == 200 && !receData.empty() && !isCancelled()) {
+        // Stored before the end is reported, so an owner that hears of it finds the reply. A
+        // reply that failed anywhere is never stored: an earlier good one stays.
+        if (needCache_ && !stream.failed() && !parsingErr_ && r.responseStatusCode() == 200 && !receData.empty() &&
+            !isCancelled()) {
             kit::Log::debug("cacheUrl :" + currentUrl_);
             kit::DiskCache::shared().storeData(cacheKey(currentUrl_), receData);
         }
@@ -170,6 +171,7 @@ void RestaurantAbstractXMLParser::work(const std::string& url, std::optional<std
         done = true;
     });
     req->setFailedCallback([&](kit::HttpRequest& r) {
+        stream.flush();
         kit::performOnMainThread([self] { self->downloadEnded(); });
         kit::performOnMainThread([self, error = r.error()] { self->connectionError(error); });
         done = true;
@@ -205,8 +207,9 @@ void RestaurantAbstractXMLParser::parseError(const LibXMLParserError& error) {
     // libxml2 may report several errors for one reply; the first decides.
     if (parsingErr_.exchange(true)) return;
     kit::Log::info("parseError");
-    // Gone before the owner hears of the failure, so a retry finds no stale reply.
-    kit::DiskCache::shared().remove(cacheKey(currentUrl_));
+    // A damaged cached reply goes before the owner hears of the failure, so a retry asks the
+    // network. A fresh reply that failed leaves the cache as it was.
+    if (fromCache_) kit::DiskCache::shared().remove(cacheKey(currentUrl_));
     auto self = shared_from_this();
     kit::performOnMainThread([self, error] { self->reportFailure(error); });
 }

@@ -1,7 +1,7 @@
 // The restaurant feed reader, two ways:
-// - parse throughput of the streaming reader on a 5 MB feed fed in 16 KB chunks (records per
-//   second, peak heap) against libxml2's own SAX push parse of the same bytes doing no work,
-//   the floor any reader built on it can reach;
+// - parse throughput of the streaming reader on 5 and 50 MB feeds fed in 16 KB chunks (records
+//   per second, peak heap) against libxml2's own SAX push parse of the same bytes doing no
+//   work, the floor any reader built on it can reach (the ratio is printed at the end);
 // - time to the first batch of six on a 1,000-restaurant reply that a loopback server sends
 //   in 16 KB chunks, against the time to the whole reply.
 #include <benchmark/benchmark.h>
@@ -112,16 +112,22 @@ std::string makeFeed(size_t minBytes, int* count) {
     return x;
 }
 
-const std::string& fiveMegabyteFeed(int* count) {
-    static int records = 0;
-    static const std::string feed = makeFeed(5u << 20, &records);
-    if (count) *count = records;
-    return feed;
+// The feed of about `megabytes` MB, made once.
+const std::string& feedOf(int64_t megabytes, int* count) {
+    static std::map<int64_t, std::pair<std::string, int>> feeds;
+    auto it = feeds.find(megabytes);
+    if (it == feeds.end()) {
+        int records = 0;
+        std::string feed = makeFeed(size_t(megabytes) << 20, &records);
+        it = feeds.emplace(megabytes, std::make_pair(std::move(feed), records)).first;
+    }
+    if (count) *count = it->second.second;
+    return it->second.first;
 }
 
 void StreamingReader(benchmark::State& state) {
     int expected = 0;
-    const std::string& feed = fiveMegabyteFeed(&expected);
+    const std::string& feed = feedOf(state.range(0), &expected);
     double peak = 0;
     for (auto _ : state) {
         PeakHeap heap;
@@ -150,7 +156,7 @@ void noCharacters(void*, const xmlChar*, int) {}
 
 void LibxmlSaxFloor(benchmark::State& state) {
     int expected = 0;
-    const std::string& feed = fiveMegabyteFeed(&expected);
+    const std::string& feed = feedOf(state.range(0), &expected);
     double peak = 0;
     for (auto _ : state) {
         PeakHeap heap;
@@ -298,9 +304,12 @@ public:
             if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
     }
     void printRatio() const {
-        const auto ours = times_.find("StreamingReader"), floor = times_.find("LibxmlSaxFloor");
-        if (ours != times_.end() && floor != times_.end() && floor->second > 0)
-            std::printf("\nstreaming reader / bare SAX parse: %.2f\n", ours->second / floor->second);
+        for (const char* size : {"5", "50"}) {
+            const auto ours = times_.find(std::string("StreamingReader/") + size);
+            const auto floor = times_.find(std::string("LibxmlSaxFloor/") + size);
+            if (ours != times_.end() && floor != times_.end() && floor->second > 0)
+                std::printf("streaming reader / bare SAX parse, %s MB: %.2f\n", size, ours->second / floor->second);
+        }
     }
 
 private:
@@ -309,8 +318,8 @@ private:
 
 }  // namespace
 
-BENCHMARK(StreamingReader)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibxmlSaxFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamingReader)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibxmlSaxFloor)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstBatchOfSix)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

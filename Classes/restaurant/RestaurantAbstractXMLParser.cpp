@@ -1,15 +1,19 @@
 #include "Classes/restaurant/RestaurantAbstractXMLParser.h"
 
+#include <vector>
+
 #include "Classes/restaurant/SaxPushParser.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/Text.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
 
 // The SAX state of one feed: the push parser and the record being filled.
 struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
+    // Element kinds: the two the reader looks for, then the fields, by their place in `fields`.
+    static constexpr int kOther = 0, kTotal = 1, kRestaurant = 2, kFirstField = 3;
+
     Handlers handlers;
     bool parsingARestaurant = false;
     bool parsingTotal = false;
@@ -18,39 +22,42 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
     std::string characterBuffer;
     RestaurantPtr currentRestaurant;
     std::optional<std::string> total;
+    std::vector<OptText Restaurant::*> fields;  // the fields this document's elements fill
     SaxPushParser parser{*this};
 
-    // The collected text as UTF-8 (absent when it is not); reading empties the buffer.
+    // The collected text; reading empties the buffer. The parser hands out UTF-8 only (a reply
+    // whose bytes do not decode fails whole), so the text is handed over as it is, not copied.
     std::optional<std::string> currentString() {
-        std::optional<std::string> out;
-        // Copied, so that the buffer keeps its room for the next element.
-        if (kit::text::isValidUtf8(characterBuffer)) out = characterBuffer;
+        std::optional<std::string> out(std::move(characterBuffer));
         characterBuffer.clear();
         return out;
     }
 
-    // The field an element fills: every feed element but "up-down", which only the ranking
-    // screens read.
-    static OptText Restaurant::*readField(std::string_view name) {
+    int elementKind(std::string_view name) override {
+        if (name == "total") return kTotal;
+        if (name == "restaurant") return kRestaurant;
+        // Every feed element but "up-down", which only the ranking screens read.
         OptText Restaurant::*field = Restaurant::fieldForFeedElement(name);
-        return field == &Restaurant::upDown ? nullptr : field;
+        if (!field || field == &Restaurant::upDown) return kOther;
+        fields.push_back(field);
+        return kFirstField + static_cast<int>(fields.size() - 1);
     }
 
-    void startElement(std::string_view name, bool prefixed) override {
-        if (!prefixed && name == "total") {
+    void startElement(int kind, bool prefixed) override {
+        if (!prefixed && kind == kTotal) {
             parsingTotal = true;
             parsingARestaurant = false;
             storingCharacters = true;
-        } else if (!prefixed && name == "restaurant") {
+        } else if (!prefixed && kind == kRestaurant) {
             currentRestaurant = Restaurant::create();
             parsingARestaurant = true;
             parsingTotal = false;
-        } else if (parsingARestaurant && !prefixed && readField(name)) {
+        } else if (parsingARestaurant && !prefixed && kind >= kFirstField) {
             storingCharacters = true;
         }
     }
 
-    void endElement(std::string_view name, bool prefixed) override {
+    void endElement(int kind, bool prefixed) override {
         if (parsingTotal) {
             total = currentString();
             storingCharacters = false;
@@ -60,12 +67,13 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
         if (!parsingARestaurant) return;
         if (prefixed) {
             storingCharacters = false;
-        } else if (name == "restaurant") {
+        } else if (kind == kRestaurant) {
             if (currentRestaurant && handlers.onRecord) handlers.onRecord(std::move(currentRestaurant));
             currentRestaurant.reset();
             parsingARestaurant = false;
             storingCharacters = false;
-        } else if (OptText Restaurant::*field = readField(name)) {
+        } else if (kind >= kFirstField) {
+            OptText Restaurant::*field = fields[static_cast<size_t>(kind - kFirstField)];
             if (currentRestaurant) {
                 (*currentRestaurant).*field = currentString();
                 if (field == &Restaurant::title) currentRestaurant->replaceTitle();

@@ -5,13 +5,13 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 xmlParserCtxtPtr contextOf(void* context) { return static_cast<xmlParserCtxtPtr>(context); }
 
-std::string_view nameOf(const xmlChar* name) { return reinterpret_cast<const char*>(name); }
 
 }  // namespace
 
@@ -21,12 +21,12 @@ struct SaxPushParser::Callbacks {
     static void startElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int,
                              const xmlChar**, int, int, const xmlChar**) {
         SaxPushParser& p = parserOf(ctx);
-        if (!p.failed_) p.handler_.startElement(nameOf(localname), prefix != nullptr);
+        if (!p.failed_) p.handler_.startElement(p.kindOf(localname), prefix != nullptr);
     }
 
     static void endElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*) {
         SaxPushParser& p = parserOf(ctx);
-        if (!p.failed_) p.handler_.endElement(nameOf(localname), prefix != nullptr);
+        if (!p.failed_) p.handler_.endElement(p.kindOf(localname), prefix != nullptr);
     }
 
     static void characters(void* ctx, const xmlChar* ch, int len) {
@@ -115,6 +115,24 @@ void SaxPushParser::parse(const char* bytes, size_t size, bool last) {
     xmlSetGenericErrorFunc(savedContext, savedFunc);
     // The parser's own verdict, whether or not it told any channel.
     if (rc != 0) fail();
+}
+
+int SaxPushParser::kindOf(const void* name) {
+    // Names lie side by side in the dictionary's pool: a multiplicative hash spreads them.
+    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
+    size_t slot = static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 58);
+    for (;; slot = (slot + 1) & (kKnownNames - 1)) {
+        KnownName& known = known_[slot];
+        if (known.name == name) return known.kind;
+        if (!known.name) break;
+    }
+    const int kind = handler_.elementKind(static_cast<const char*>(name));
+    // A document of many names asks again for the ones past the table.
+    if (knownCount_ < kKnownNames / 4 * 3) {
+        known_[slot] = {name, kind};
+        ++knownCount_;
+    }
+    return kind;
 }
 
 void SaxPushParser::fail() {

@@ -16,9 +16,13 @@ public:
     class Handler {
     public:
         virtual ~Handler() = default;
+        // The handler's own number for elements of this local name (the field it fills, say),
+        // given back with each start and end of one. Asked about once for each name in a
+        // document, so the handler never compares names per element.
+        virtual int elementKind(std::string_view name) = 0;
         // `prefixed`: the element carries a namespace prefix.
-        virtual void startElement(std::string_view name, bool prefixed) = 0;
-        virtual void endElement(std::string_view name, bool prefixed) = 0;
+        virtual void startElement(int kind, bool prefixed) = 0;
+        virtual void endElement(int kind, bool prefixed) = 0;
         // Text and CDATA, never empty.
         virtual void characters(std::string_view text) = 0;
         // The document failed (warnings are not errors): called once, and last.
@@ -49,6 +53,17 @@ private:
 
     void parse(const char* bytes, size_t size, bool last);
     void fail();
+    int kindOf(const void* name);
+
+    // Element kinds by the address of their name. libxml2 hands every element name out of the
+    // document's name dictionary, which keeps one address per name for the parser's life.
+    struct KnownName {
+        const void* name = nullptr;
+        int kind = 0;
+    };
+    static constexpr size_t kKnownNames = 64;  // 2^6, as the hash gives six bits; kept at most 3/4 full
+    KnownName known_[kKnownNames];
+    size_t knownCount_ = 0;
 
     Handler& handler_;
     void* context_ = nullptr;

@@ -21,12 +21,24 @@ struct SaxPushParser::Callbacks {
     static void startElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int,
                              const xmlChar**, int, int, const xmlChar**) {
         SaxPushParser& p = parserOf(ctx);
-        if (!p.failed_) p.handler_.startElement(p.kindOf(localname), prefix != nullptr);
+        if (p.failed_) return;
+        const int kind = p.kindOf(localname);
+        p.open_.push_back(kind);
+        p.handler_.startElement(kind, prefix != nullptr);
     }
 
     static void endElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*) {
         SaxPushParser& p = parserOf(ctx);
-        if (!p.failed_) p.handler_.endElement(p.kindOf(localname), prefix != nullptr);
+        if (p.failed_) return;
+        // Ends match starts in a document that has not failed: the kind is the innermost open.
+        int kind;
+        if (p.open_.empty()) {
+            kind = p.kindOf(localname);
+        } else {
+            kind = p.open_.back();
+            p.open_.pop_back();
+        }
+        p.handler_.endElement(kind, prefix != nullptr);
     }
 
     static void characters(void* ctx, const xmlChar* ch, int len) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class SaxPushParser {
 public:
@@ -64,6 +65,7 @@ private:
     static constexpr size_t kKnownNames = 64;  // 2^6, as the hash gives six bits; kept at most 3/4 full
     KnownName known_[kKnownNames];
     size_t knownCount_ = 0;
+    std::vector<int> open_;  // the kinds of the elements open now, innermost last
 
     Handler& handler_;
     void* context_ = nullptr;

@@ -12,7 +12,6 @@ namespace {
 
 xmlParserCtxtPtr contextOf(void* context) { return static_cast<xmlParserCtxtPtr>(context); }
 
-
 }  // namespace
 
 struct SaxPushParser::Callbacks {

@@ -1,7 +1,7 @@
 // The restaurant feed reader, two ways:
-// - parse throughput of the streaming reader on a 5 MB feed fed in 16 KB chunks (records per
-//   second, peak heap) against libxml2's own SAX push parse of the same bytes doing no work,
-//   the floor any reader built on it can reach;
+// - parse throughput of the streaming reader on 5 and 50 MB feeds fed in 16 KB chunks (records
+//   per second; peak heap from one untimed pass) against libxml2's own SAX push parse of the same bytes doing no
+//   work, the floor any reader built on it can reach (the ratio is printed at the end);
 // - time to the first batch of six on a 1,000-restaurant reply that a loopback server sends
 //   in 16 KB chunks, against the time to the whole reply.
 #include <benchmark/benchmark.h>
@@ -31,11 +31,14 @@
 
 namespace {
 
+// The accounting costs each allocation a few atomic steps, which would weigh on the side that
+// allocates more: it is on only for one untimed pass that measures the peak.
+std::atomic<bool> gCounting{false};
 std::atomic<long long> gLive{0};
 std::atomic<long long> gPeak{0};
 
 void noteAlloc(void* p) {
-    if (!p) return;
+    if (!p || !gCounting.load(std::memory_order_relaxed)) return;
     const long long now = gLive.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
                           static_cast<long long>(malloc_usable_size(p));
     long long peak = gPeak.load();
@@ -43,15 +46,17 @@ void noteAlloc(void* p) {
     }
 }
 void noteFree(void* p) {
-    if (p) gLive.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+    if (p && gCounting.load(std::memory_order_relaxed)) gLive.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
 }
 
-void* countedMalloc(size_t n) {
+// Kept out of line: inlined into operator new and delete, the compiler takes the malloc and
+// free underneath for a mismatched pair.
+[[gnu::noinline]] void* countedMalloc(size_t n) {
     void* p = std::malloc(n);
     noteAlloc(p);
     return p;
 }
-void countedFree(void* p) {
+[[gnu::noinline]] void countedFree(void* p) {
     noteFree(p);
     std::free(p);
 }
@@ -68,12 +73,18 @@ char* countedStrdup(const char* s) {
     return p;
 }
 
-// Peak live heap above what was live when the measurement started.
-struct PeakHeap {
-    long long base = gLive.load();
-    PeakHeap() { gPeak.store(base); }
-    double bytes() const { return static_cast<double>(gPeak.load() - base); }
-};
+// Peak live heap of one run of `pass`, above what was live when it started. Every block the
+// pass allocates it frees again, so counting only during the pass stays consistent.
+template <typename Pass>
+double peakHeapOf(Pass&& pass) {
+    gCounting = true;
+    const long long base = gLive.load();
+    gPeak.store(base);
+    pass();
+    const double bytes = static_cast<double>(gPeak.load() - base);
+    gCounting = false;
+    return bytes;
+}
 
 }  // namespace
 
@@ -112,32 +123,39 @@ std::string makeFeed(size_t minBytes, int* count) {
     return x;
 }
 
-const std::string& fiveMegabyteFeed(int* count) {
-    static int records = 0;
-    static const std::string feed = makeFeed(5u << 20, &records);
-    if (count) *count = records;
-    return feed;
+// The feed of about `megabytes` MB, made once.
+const std::string& feedOf(int64_t megabytes, int* count) {
+    static std::map<int64_t, std::pair<std::string, int>> feeds;
+    auto it = feeds.find(megabytes);
+    if (it == feeds.end()) {
+        int records = 0;
+        std::string feed = makeFeed(size_t(megabytes) << 20, &records);
+        it = feeds.emplace(megabytes, std::make_pair(std::move(feed), records)).first;
+    }
+    if (count) *count = it->second.second;
+    return it->second.first;
 }
 
 void StreamingReader(benchmark::State& state) {
     int expected = 0;
-    const std::string& feed = fiveMegabyteFeed(&expected);
-    double peak = 0;
-    for (auto _ : state) {
-        PeakHeap heap;
+    const std::string& feed = feedOf(state.range(0), &expected);
+    auto parse = [&] {
         int records = 0;
-        {
-            RestaurantFeedStream stream({[&](RestaurantPtr r) {
-                                             ++records;
-                                             benchmark::DoNotOptimize(r);
-                                         },
-                                         {}});
-            for (size_t at = 0; at < feed.size(); at += kChunk)
-                stream.feed(std::string_view(feed).substr(at, kChunk));
-            stream.end();
-            if (stream.failed() || records != expected) state.SkipWithError("the feed did not parse whole");
+        RestaurantFeedStream stream({[&](RestaurantPtr r) {
+                                         ++records;
+                                         benchmark::DoNotOptimize(r);
+                                     },
+                                     {}});
+        for (size_t at = 0; at < feed.size(); at += kChunk) stream.feed(std::string_view(feed).substr(at, kChunk));
+        stream.end();
+        return !stream.failed() && records == expected;
+    };
+    const double peak = peakHeapOf(parse);
+    for (auto _ : state) {
+        if (!parse()) {
+            state.SkipWithError("the feed did not parse whole");
+            break;
         }
-        peak = std::max(peak, heap.bytes());
     }
     state.counters["records/s"] = benchmark::Counter(double(expected), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_heap_KiB"] = peak / 1024;
@@ -150,10 +168,8 @@ void noCharacters(void*, const xmlChar*, int) {}
 
 void LibxmlSaxFloor(benchmark::State& state) {
     int expected = 0;
-    const std::string& feed = fiveMegabyteFeed(&expected);
-    double peak = 0;
-    for (auto _ : state) {
-        PeakHeap heap;
+    const std::string& feed = feedOf(state.range(0), &expected);
+    auto parse = [&] {
         xmlSAXHandler sax;
         std::memset(&sax, 0, sizeof sax);
         sax.initialized = XML_SAX2_MAGIC;
@@ -166,9 +182,16 @@ void LibxmlSaxFloor(benchmark::State& state) {
         for (size_t at = 0; at < feed.size(); at += kChunk)
             xmlParseChunk(ctx, feed.data() + at, int(std::min(kChunk, feed.size() - at)), 0);
         xmlParseChunk(ctx, nullptr, 0, 1);
-        if (!ctx->wellFormed) state.SkipWithError("the feed did not parse");
+        const bool parsed = ctx->wellFormed != 0;
         xmlFreeParserCtxt(ctx);
-        peak = std::max(peak, heap.bytes());
+        return parsed;
+    };
+    const double peak = peakHeapOf(parse);
+    for (auto _ : state) {
+        if (!parse()) {
+            state.SkipWithError("the feed did not parse");
+            break;
+        }
     }
     state.counters["records/s"] = benchmark::Counter(double(expected), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_heap_KiB"] = peak / 1024;
@@ -298,9 +321,12 @@ public:
             if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
     }
     void printRatio() const {
-        const auto ours = times_.find("StreamingReader"), floor = times_.find("LibxmlSaxFloor");
-        if (ours != times_.end() && floor != times_.end() && floor->second > 0)
-            std::printf("\nstreaming reader / bare SAX parse: %.2f\n", ours->second / floor->second);
+        for (const char* size : {"5", "50"}) {
+            const auto ours = times_.find(std::string("StreamingReader/") + size);
+            const auto floor = times_.find(std::string("LibxmlSaxFloor/") + size);
+            if (ours != times_.end() && floor != times_.end() && floor->second > 0)
+                std::printf("streaming reader / bare SAX parse, %s MB: %.2f\n", size, ours->second / floor->second);
+        }
     }
 
 private:
@@ -309,8 +335,8 @@ private:
 
 }  // namespace
 
-BENCHMARK(StreamingReader)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibxmlSaxFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamingReader)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibxmlSaxFloor)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstBatchOfSix)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -6,12 +6,14 @@
 #include "Classes/shell/NetworkUtils.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/Text.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/Application.h"
 
 // The SAX state of one feed: the entry being filled.
 struct CatalogueFeedStream::Impl : SaxPushParser::Handler {
+    // Element kinds: the entry element, then the fields by their place in the format.
+    static constexpr int kOther = 0, kEntry = 1, kFirstField = 2;
+
     const CatalogueFeedFormat& format;
     std::function<void(LocationPtr)> onEntry;
     bool parsingAnEntry = false;
@@ -23,34 +25,34 @@ struct CatalogueFeedStream::Impl : SaxPushParser::Handler {
 
     Impl(const CatalogueFeedFormat& f, std::function<void(LocationPtr)> fn) : format(f), onEntry(std::move(fn)) {}
 
-    CatalogueFeedFormat::Field fieldFor(std::string_view name) const {
-        for (const auto& [element, field] : format.fields) {
-            if (element == name) return field;
+    int elementKind(std::string_view name) override {
+        if (format.entryElement == name) return kEntry;
+        for (size_t i = 0; i < format.fields.size(); ++i) {
+            if (format.fields[i].first == name) return kFirstField + static_cast<int>(i);
         }
-        return nullptr;
+        return kOther;
     }
 
-    void startElement(std::string_view name, bool prefixed) override {
+    void startElement(int kind, bool prefixed) override {
         if (prefixed) return;
-        if (format.entryElement == name) {
+        if (kind == kEntry) {
             currentEntry = format.makeEntry();
             parsingAnEntry = true;
-        } else if (parsingAnEntry && fieldFor(name)) {
+        } else if (parsingAnEntry && kind >= kFirstField) {
             storingCharacters = true;
         }
     }
 
-    void endElement(std::string_view name, bool prefixed) override {
+    void endElement(int kind, bool prefixed) override {
         if (!parsingAnEntry) return;
-        if (!prefixed && format.entryElement == name) {
+        if (!prefixed && kind == kEntry) {
             if (currentEntry && onEntry) onEntry(std::move(currentEntry));
             currentEntry.reset();
             parsingAnEntry = false;
-        } else if (auto field = prefixed ? nullptr : fieldFor(name)) {
-            // Text that is not UTF-8 leaves the field absent.
-            std::optional<std::string> value;
-            if (kit::text::isValidUtf8(characterBuffer)) value = characterBuffer;
-            if (currentEntry) (*currentEntry).*field = std::move(value);
+        } else if (!prefixed && kind >= kFirstField) {
+            // The parser hands out UTF-8 only: a reply whose bytes do not decode fails whole.
+            std::optional<std::string> value(std::move(characterBuffer));
+            if (currentEntry) (*currentEntry).*(format.fields[static_cast<size_t>(kind - kFirstField)].second) = std::move(value);
             characterBuffer.clear();
         }
         storingCharacters = false;
@@ -70,9 +72,9 @@ CatalogueFeedStream::~CatalogueFeedStream() = default;
 
 void CatalogueFeedStream::feed(std::string_view bytes) { impl_->parser.feed(bytes); }
 
-void CatalogueFeedStream::end() {
-    if (!impl_->parser.end()) impl_->failed = true;
-}
+void CatalogueFeedStream::flush() { impl_->parser.flush(); }
+
+void CatalogueFeedStream::end() { impl_->parser.end(); }
 
 bool CatalogueFeedStream::failed() const { return impl_->failed; }
 
@@ -118,6 +120,7 @@ void CatalogueXMLParser::work(const std::string& url) {
         done = true;
     });
     req->setFailedCallback([&](kit::HttpRequest& r) {
+        stream.flush();
         LibXMLParserError error;
         error.domain = LibXMLParserError::Domain::Download;
         error.http = r.error();

@@ -36,7 +36,11 @@ public:
     CatalogueFeedStream& operator=(const CatalogueFeedStream&) = delete;
 
     void feed(std::string_view bytes);
-    // The document ends; a reply that is not well formed has failed by now.
+    // The reply gets no more bytes (its download failed): the entries in what arrived are
+    // handed out now.
+    void flush();
+    // The document ends; a reply that failed anywhere (not well formed, bytes that do not
+    // decode) has failed by now.
     void end();
     bool failed() const;
 

@@ -81,24 +81,28 @@ std::string Restaurant::decodeHtmlReferences(std::string_view text) {
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == '&') {
-            size_t semi = text.find(';', i + 1);
-            // Entity names are short; a far semicolon belongs to other text.
-            if (semi != std::string_view::npos && semi - i <= 12) {
-                if (unsigned cp = referencedCodePoint(text.substr(i + 1, semi - i - 1))) {
-                    appendUtf8(out, cp);
-                    i = semi + 1;
-                    continue;
-                }
+        // Plain text up to the next reference goes over in one piece.
+        const size_t amp = text.find('&', i);
+        out.append(text.substr(i, amp == std::string_view::npos ? std::string_view::npos : amp - i));
+        if (amp == std::string_view::npos) break;
+        i = amp;
+        const size_t semi = text.find(';', i + 1);
+        // Entity names are short; a far semicolon belongs to other text.
+        if (semi != std::string_view::npos && semi - i <= 12) {
+            if (unsigned cp = referencedCodePoint(text.substr(i + 1, semi - i - 1))) {
+                appendUtf8(out, cp);
+                i = semi + 1;
+                continue;
             }
         }
-        out += text[i++];
+        out += text[i++];  // an '&' that starts no reference
     }
     return out;
 }
 
 void Restaurant::replaceTitle() {
-    if (title) title = decodeHtmlReferences(*title);
+    // Most titles hold no reference at all.
+    if (title && title->find('&') != std::string::npos) title = decodeHtmlReferences(*title);
 }
 
 kit::Value Restaurant::encodeWithCoder() const {

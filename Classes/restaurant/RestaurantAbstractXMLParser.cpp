@@ -1,15 +1,19 @@
 #include "Classes/restaurant/RestaurantAbstractXMLParser.h"
 
+#include <vector>
+
 #include "Classes/restaurant/SaxPushParser.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/Text.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
 
 // The SAX state of one feed: the push parser and the record being filled.
 struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
+    // Element kinds: the two the reader looks for, then the fields, by their place in `fields`.
+    static constexpr int kOther = 0, kTotal = 1, kRestaurant = 2, kFirstField = 3;
+
     Handlers handlers;
     bool parsingARestaurant = false;
     bool parsingTotal = false;
@@ -18,39 +22,42 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
     std::string characterBuffer;
     RestaurantPtr currentRestaurant;
     std::optional<std::string> total;
+    std::vector<OptText Restaurant::*> fields;  // the fields this document's elements fill
     SaxPushParser parser{*this};
 
-    // The collected text as UTF-8 (absent when it is not); reading empties the buffer.
+    // The collected text; reading empties the buffer. The parser hands out UTF-8 only (a reply
+    // whose bytes do not decode fails whole), so the text is handed over as it is, not copied.
     std::optional<std::string> currentString() {
-        std::optional<std::string> out;
-        // Copied, so that the buffer keeps its room for the next element.
-        if (kit::text::isValidUtf8(characterBuffer)) out = characterBuffer;
+        std::optional<std::string> out(std::move(characterBuffer));
         characterBuffer.clear();
         return out;
     }
 
-    // The field an element fills: every feed element but "up-down", which only the ranking
-    // screens read.
-    static OptText Restaurant::*readField(std::string_view name) {
+    int elementKind(std::string_view name) override {
+        if (name == "total") return kTotal;
+        if (name == "restaurant") return kRestaurant;
+        // Every feed element but "up-down", which only the ranking screens read.
         OptText Restaurant::*field = Restaurant::fieldForFeedElement(name);
-        return field == &Restaurant::upDown ? nullptr : field;
+        if (!field || field == &Restaurant::upDown) return kOther;
+        fields.push_back(field);
+        return kFirstField + static_cast<int>(fields.size() - 1);
     }
 
-    void startElement(std::string_view name, bool prefixed) override {
-        if (!prefixed && name == "total") {
+    void startElement(int kind, bool prefixed) override {
+        if (!prefixed && kind == kTotal) {
             parsingTotal = true;
             parsingARestaurant = false;
             storingCharacters = true;
-        } else if (!prefixed && name == "restaurant") {
+        } else if (!prefixed && kind == kRestaurant) {
             currentRestaurant = Restaurant::create();
             parsingARestaurant = true;
             parsingTotal = false;
-        } else if (parsingARestaurant && !prefixed && readField(name)) {
+        } else if (parsingARestaurant && !prefixed && kind >= kFirstField) {
             storingCharacters = true;
         }
     }
 
-    void endElement(std::string_view name, bool prefixed) override {
+    void endElement(int kind, bool prefixed) override {
         if (parsingTotal) {
             total = currentString();
             storingCharacters = false;
@@ -60,12 +67,13 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
         if (!parsingARestaurant) return;
         if (prefixed) {
             storingCharacters = false;
-        } else if (name == "restaurant") {
+        } else if (kind == kRestaurant) {
             if (currentRestaurant && handlers.onRecord) handlers.onRecord(std::move(currentRestaurant));
             currentRestaurant.reset();
             parsingARestaurant = false;
             storingCharacters = false;
-        } else if (OptText Restaurant::*field = readField(name)) {
+        } else if (kind >= kFirstField) {
+            OptText Restaurant::*field = fields[static_cast<size_t>(kind - kFirstField)];
             if (currentRestaurant) {
                 (*currentRestaurant).*field = currentString();
                 if (field == &Restaurant::title) currentRestaurant->replaceTitle();
@@ -80,9 +88,7 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
         if (storingCharacters) characterBuffer.append(text);
     }
 
-    void error() override { fail(); }
-
-    void fail() {
+    void error() override {
         failed = true;
         if (handlers.onError) handlers.onError();
     }
@@ -98,10 +104,9 @@ bool RestaurantFeedStream::isOpen() const { return impl_->parser.isOpen(); }
 
 void RestaurantFeedStream::feed(std::string_view bytes) { impl_->parser.feed(bytes); }
 
-void RestaurantFeedStream::end() {
-    // A document the error handler was never told about still must not pass as clean.
-    if (!impl_->parser.end() && !impl_->failed) impl_->fail();
-}
+void RestaurantFeedStream::flush() { impl_->parser.flush(); }
+
+void RestaurantFeedStream::end() { impl_->parser.end(); }
 
 bool RestaurantFeedStream::failed() const { return impl_->failed; }
 
@@ -126,6 +131,7 @@ void RestaurantAbstractXMLParser::request(const std::string& url) {
 
 void RestaurantAbstractXMLParser::parseCachedReply(const std::string& url, std::string bytes) {
     currentUrl_ = url;
+    fromCache_ = true;
     parsedItems.clear();
     auto self = shared_from_this();
     kit::detachThread([self, url, bytes = std::move(bytes)]() mutable { self->work(url, std::move(bytes)); });
@@ -155,14 +161,17 @@ void RestaurantAbstractXMLParser::work(const std::string& url, std::optional<std
     req->setTimeOutSeconds(kTimeOutSeconds);
     req->setFailOnHttpError(true);
     FeedTransfer::feedChunks(*req, [&](std::string_view chunk) {
+        if (stream.failed()) return;
         if (needCache_) receData.append(chunk);
         stream.feed(chunk);
     });
     req->setCompletionCallback([&](kit::HttpRequest& r) {
         kit::performOnMainThread([self] { self->downloadEnded(); });
         stream.end();
-        // Stored before the end is reported, so an owner that hears of it finds the reply.
-        if (needCache_ && !parsingErr_ && r.responseStatusCode() == 200 && !receData.empty() && !isCancelled()) {
+        // Stored before the end is reported, so an owner that hears of it finds the reply. A
+        // reply that failed anywhere is never stored: an earlier good one stays.
+        if (needCache_ && !stream.failed() && !parsingErr_ && r.responseStatusCode() == 200 && !receData.empty() &&
+            !isCancelled()) {
             kit::Log::debug("cacheUrl :" + currentUrl_);
             kit::DiskCache::shared().storeData(cacheKey(currentUrl_), receData);
         }
@@ -170,6 +179,7 @@ void RestaurantAbstractXMLParser::work(const std::string& url, std::optional<std
         done = true;
     });
     req->setFailedCallback([&](kit::HttpRequest& r) {
+        stream.flush();
         kit::performOnMainThread([self] { self->downloadEnded(); });
         kit::performOnMainThread([self, error = r.error()] { self->connectionError(error); });
         done = true;
@@ -205,8 +215,9 @@ void RestaurantAbstractXMLParser::parseError(const LibXMLParserError& error) {
     // libxml2 may report several errors for one reply; the first decides.
     if (parsingErr_.exchange(true)) return;
     kit::Log::info("parseError");
-    // Gone before the owner hears of the failure, so a retry finds no stale reply.
-    kit::DiskCache::shared().remove(cacheKey(currentUrl_));
+    // A damaged cached reply goes before the owner hears of the failure, so a retry asks the
+    // network. A fresh reply that failed leaves the cache as it was.
+    if (fromCache_) kit::DiskCache::shared().remove(cacheKey(currentUrl_));
     auto self = shared_from_this();
     kit::performOnMainThread([self, error] { self->reportFailure(error); });
 }

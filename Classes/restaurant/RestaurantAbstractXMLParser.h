@@ -19,7 +19,7 @@ class RestaurantFeedStream {
 public:
     struct Handlers {
         std::function<void(RestaurantPtr)> onRecord;
-        std::function<void()> onError;  // once per error the parser reports
+        std::function<void()> onError;  // once, when the reply fails; no record follows
     };
     explicit RestaurantFeedStream(Handlers handlers);
     ~RestaurantFeedStream();
@@ -28,7 +28,11 @@ public:
 
     bool isOpen() const;
     void feed(std::string_view bytes);
-    // The document ends; a reply that was not well formed reports an error by now.
+    // The reply gets no more bytes (its download failed): the records in what arrived are
+    // handed out now.
+    void flush();
+    // The document ends; a reply that failed anywhere (not well formed, bytes that do not
+    // decode) has reported its error by now.
     void end();
     bool failed() const;
     // The text of the last "total" element; absent when there was none.
@@ -50,7 +54,8 @@ public:
     // Main thread. The caller sets the delegate (and needCache) first.
     void request(const std::string& url);
     // Main thread: parses a reply read from the disk cache for `url` on a worker, with the
-    // same reports; a reply that does not parse is removed from the cache.
+    // same reports; a cached reply that does not parse is removed from the cache. A fresh
+    // reply that fails is never stored and leaves an earlier stored one in place.
     void parseCachedReply(const std::string& url, std::string bytes);
 
     void setNeedCache(bool on) { needCache_ = on; }
@@ -84,6 +89,7 @@ private:
     void reportFailure(const LibXMLParserError& error);
 
     std::string currentUrl_;  // set on the main thread before the worker starts
+    bool fromCache_ = false;  // likewise
     std::atomic<bool> needCache_{false};
     std::atomic<bool> parsingErr_{false};
     bool failureReported_ = false;  // main thread only

@@ -1,13 +1,8 @@
 #include "Classes/restaurant/ShopListViewController.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
-
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 
 #include "Classes/restaurant/FoodStoreDetailController.h"
 #include "Classes/restaurant/KWXMapAnnotationViewController.h"
@@ -16,6 +11,7 @@
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/shell/ShellXml.h"
 #include "Classes/shell/TitledScreen.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
@@ -66,20 +62,6 @@ const std::array<const char*, 25> kListFields = {
     "card",     "area",      "maindish", "tel",     "recomment", "intro",  "comment",  "blog-cnt", "pepsi",
     "distance", "service",   "produce",  "traffic", "park",     "shop-hours", "seat"};
 
-std::string textOf(xmlNodePtr node) {
-    xmlChar* content = xmlNodeGetContent(node);
-    std::string out = content ? reinterpret_cast<const char*>(content) : "";
-    xmlFree(content);
-    return out;
-}
-
-xmlNodePtr firstChildNamed(xmlNodePtr parent, const char* name) {
-    for (xmlNodePtr c = parent ? parent->children : nullptr; c; c = c->next) {
-        if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), name) == 0) return c;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 // A cached reply read as one document.
@@ -96,34 +78,21 @@ namespace {
 // reader honoured it when the reply was stored.
 void parseCachedDocument(const std::string& bytes, std::vector<RestaurantPtr>& out, unsigned& total, bool& parsed) {
     parsed = false;
-    if (bytes.empty()) return;
-    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    auto doc = ShellXml::parse(bytes);
     if (!doc) return;
     parsed = true;
-    xmlNodePtr root = xmlDocGetRootElement(doc);
-    if (xmlNodePtr t = firstChildNamed(root, "total")) total = totalValue(textOf(t));
-    xmlNodePtr result = firstChildNamed(root, "result");
-    if (result && textOf(result) == "0000") {
-        if (xmlXPathContextPtr xpath = xmlXPathNewContext(doc)) {
-            if (xmlXPathObjectPtr found = xmlXPathEvalExpression(BAD_CAST "//xml/restaurant", xpath)) {
-                const int n = found->nodesetval ? found->nodesetval->nodeNr : 0;
-                for (int i = 0; i < n; ++i) {
-                    xmlNodePtr node = found->nodesetval->nodeTab[i];
-                    auto r = Restaurant::create();
-                    for (const char* field : kListFields) {
-                        if (xmlNodePtr child = firstChildNamed(node, field))
-                            (*r).*(Restaurant::fieldForFeedElement(field)) = textOf(child);
-                    }
-                    r->replaceTitle();
-                    out.push_back(std::move(r));
-                }
-                xmlXPathFreeObject(found);
+    const ShellXmlNode root = doc->root();
+    if (auto t = root.childText("total")) total = totalValue(*t);
+    if (root.childText("result") == "0000") {
+        for (const ShellXmlNode& node : doc->selectNodes("//xml/restaurant")) {
+            auto r = Restaurant::create();
+            for (const char* field : kListFields) {
+                if (auto text = node.childText(field)) (*r).*(Restaurant::fieldForFeedElement(field)) = std::move(*text);
             }
-            xmlXPathFreeContext(xpath);
+            r->replaceTitle();
+            out.push_back(std::move(r));
         }
     }
-    xmlFreeDoc(doc);
 }
 
 }  // namespace

@@ -72,6 +72,10 @@ TEST_F(CatalogueReaderTest, GpsCityReplies) {
          CannedReply::xml("<xml><key>1</key><address>外</address><city><key>101001001</key></city></xml>"),
          {"items:1", "end"}, "101001001", "<none>"},
         {"no city: just the end", CannedReply::xml("<xml><result>0000</result></xml>"), {"end"}, "", ""},
+        {"a reply whose second entry does not decode in the encoding it names",
+         CannedReply::xml("<?xml version=\"1.0\" encoding=\"GBK\"?><xml><city><key>1</key></city>"
+                          "<city><key>2\xFF\xFF</key></city><city><key>3</key></city></xml>"),
+         {"fail:parse"}, "", ""},
         {"not XML", CannedReply::text("Service Unavailable"), {"fail:parse"}, "", ""},
         {"empty body", CannedReply::xml(""), {"fail:parse"}, "", ""},
         {"cut mid-record", CannedReply::xml("<xml><city><key>101029001</key><address>广").cut(30), {"fail:download"}, "", ""},

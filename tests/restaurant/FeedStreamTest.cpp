@@ -66,6 +66,8 @@ TEST(FeedStream, BrokenDocumentsFailAfterTheRecordsBeforeTheBreak) {
         {"cut mid-record", kFeed.substr(0, kFeed.find("<intro>")), 1},
         {"mismatched tag", "<xml><restaurant><id>1</id></restaurant><restaurant><id>2</xml>", 1},
         {"bad byte in a UTF-8 document", "<xml><restaurant><title>\xC3(</title></restaurant></xml>", 0},
+        {"surrogate spelt in UTF-8", "<xml><restaurant><title>\xED\xA0\x80</title></restaurant></xml>", 0},
+        {"overlong UTF-8", "<xml><restaurant><title>\xC0\xAF</title></restaurant></xml>", 0},
         {"two roots", "<xml></xml><xml></xml>", 0},
     };
     for (const auto& c : cases) {
@@ -86,4 +88,28 @@ TEST(FeedStream, DeclaredEncodingIsDecodedToUtf8) {
     stream.end();
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(got.title, "广州");
+}
+
+// A document of more element names than the reader keeps in mind still fills every field.
+TEST(FeedStream, ManyElementNamesStillFillTheFields) {
+    std::string body = "<xml>";
+    for (int r = 0; r < 2; ++r) {
+        body += "<restaurant>";
+        for (int i = 0; i < 200; ++i) body += "<extra" + std::to_string(i) + ">x</extra" + std::to_string(i) + ">";
+        body += "<id>" + std::to_string(r) + "</id><title>店</title><seat>8</seat></restaurant>";
+    }
+    body += "<total>2</total></xml>";
+    std::vector<Restaurant> got;
+    int errors = 0;
+    RestaurantFeedStream stream({[&](RestaurantPtr r) { got.push_back(*r); }, [&] { ++errors; }});
+    stream.feed(body);
+    stream.end();
+    EXPECT_EQ(errors, 0);
+    ASSERT_EQ(got.size(), 2u);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(got[r].shopID, std::to_string(r));
+        EXPECT_EQ(got[r].title, "店");
+        EXPECT_EQ(got[r].seat, "8");
+    }
+    EXPECT_EQ(stream.total(), "2");
 }

@@ -31,6 +31,13 @@ std::string feed(int count, const std::string& total = "", const std::string& re
     return x + "</xml>";
 }
 
+// Three restaurants under a declared encoding; the second title's bytes are given raw.
+std::string labelledFeed(const std::string& label, const std::string& secondTitle) {
+    return "<?xml version=\"1.0\" encoding=\"" + label + "\"?>\n<xml><result>0000</result><total>3</total>" +
+           restaurantXml(1) + "<restaurant><id>2</id><title>" + secondTitle + "</title></restaurant>" +
+           restaurantXml(3) + "</xml>";
+}
+
 class FeedReaderTest : public ::testing::Test {
 protected:
     razoz::test::TempHome home;
@@ -54,6 +61,7 @@ protected:
 
 TEST_F(FeedReaderTest, RepliesGiveBatchesTotalEndOrOneFailure) {
     const std::string cutAfterEight = feed(8, "30");
+    const std::string undecodable = labelledFeed("GB2312", "a\xFF\xFF" "b");
     struct Case {
         const char* name;
         CannedReply reply;
@@ -69,6 +77,9 @@ TEST_F(FeedReaderTest, RepliesGiveBatchesTotalEndOrOneFailure) {
         {"syntax error after eight",
          CannedReply::xml(cutAfterEight.substr(0, cutAfterEight.size() - 6) + "<oops></xml>"),
          {"items:6", "fail:parse"}, false},
+        {"undecodable second record", CannedReply::xml(undecodable), {"fail:parse"}, false},
+        {"undecodable second record, in chunks", CannedReply::xml(undecodable).inChunks(), {"fail:parse"}, false},
+        {"encoding no decoder knows", CannedReply::xml(labelledFeed("GB-2313", "b")), {"fail:parse"}, false},
         {"empty body", CannedReply::xml(""), {"fail:parse"}, false},
         {"not xml", CannedReply::text("<html><body>busy"), {"fail:parse"}, false},
         {"server error page", CannedReply::xml(feed(7, "7"), 500), {"fail:download"}, false},
@@ -146,15 +157,18 @@ TEST_F(FeedReaderTest, CacheRules) {
     ASSERT_TRUE(waitForEnd());
     EXPECT_FALSE(cached("/nocache"));
 
-    // A reply stored earlier goes when the same URL now fails to parse.
+    // A good reply stored earlier stays as it was when the same URL now fails, however.
     const std::string key = RestaurantAbstractXMLParser::cacheKey(server.url("/stale"));
-    ASSERT_TRUE(kit::DiskCache::shared().storeData(key, feed(1, "1")));
-    server.route("GET", "/stale", CannedReply::xml("<xml><restaurant>"));
-    recorder = std::make_shared<Recorder>();
-    auto p2 = start("/stale");
-    ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail:parse"}));
-    EXPECT_FALSE(kit::DiskCache::shared().contains(key));
+    for (const std::string& bad : {std::string("<xml><restaurant>"), labelledFeed("GBK", "a\xFF\xFF" "b"),
+                                   labelledFeed("GB2312", "a\xB9")}) {
+        ASSERT_TRUE(kit::DiskCache::shared().storeData(key, feed(1, "1")));
+        server.route("GET", "/stale", CannedReply::xml(bad));
+        recorder = std::make_shared<Recorder>();
+        auto p2 = start("/stale");
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail:parse"}));
+        EXPECT_EQ(kit::DiskCache::shared().data(key), feed(1, "1"));
+    }
 
     // The stored bytes are the reply as received, under the MD5 of the URL.
     server.route("GET", "/kept", CannedReply::xml(feed(3, "3")));

@@ -131,7 +131,6 @@ void RestaurantAbstractXMLParser::request(const std::string& url) {
 
 void RestaurantAbstractXMLParser::parseCachedReply(const std::string& url, std::string bytes) {
     currentUrl_ = url;
-    fromCache_ = true;
     parsedItems.clear();
     auto self = shared_from_this();
     kit::detachThread([self, url, bytes = std::move(bytes)]() mutable { self->work(url, std::move(bytes)); });
@@ -215,9 +214,8 @@ void RestaurantAbstractXMLParser::parseError(const LibXMLParserError& error) {
     // libxml2 may report several errors for one reply; the first decides.
     if (parsingErr_.exchange(true)) return;
     kit::Log::info("parseError");
-    // A damaged cached reply goes before the owner hears of the failure, so a retry asks the
-    // network. A fresh reply that failed leaves the cache as it was.
-    if (fromCache_) kit::DiskCache::shared().remove(cacheKey(currentUrl_));
+    // Gone before the owner hears of the failure, so a retry finds no stale reply.
+    kit::DiskCache::shared().remove(cacheKey(currentUrl_));
     auto self = shared_from_this();
     kit::performOnMainThread([self, error] { self->reportFailure(error); });
 }

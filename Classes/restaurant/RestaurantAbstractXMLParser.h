@@ -89,7 +89,6 @@ private:
     void reportFailure(const LibXMLParserError& error);
 
     std::string currentUrl_;  // set on the main thread before the worker starts
-    bool fromCache_ = false;  // likewise
     std::atomic<bool> needCache_{false};
     std::atomic<bool> parsingErr_{false};
     bool failureReported_ = false;  // main thread only

@@ -157,7 +157,7 @@ TEST_F(FeedReaderTest, CacheRules) {
     ASSERT_TRUE(waitForEnd());
     EXPECT_FALSE(cached("/nocache"));
 
-    // A good reply stored earlier stays as it was when the same URL now fails, however.
+    // A reply stored earlier goes when the same URL now fails to parse or decode, however it fails.
     const std::string key = RestaurantAbstractXMLParser::cacheKey(server.url("/stale"));
     for (const std::string& bad : {std::string("<xml><restaurant>"), labelledFeed("GBK", "a\xFF\xFF" "b"),
                                    labelledFeed("GB2312", "a\xB9")}) {
@@ -167,7 +167,7 @@ TEST_F(FeedReaderTest, CacheRules) {
         auto p2 = start("/stale");
         ASSERT_TRUE(waitForEnd());
         EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail:parse"}));
-        EXPECT_EQ(kit::DiskCache::shared().data(key), feed(1, "1"));
+        EXPECT_FALSE(kit::DiskCache::shared().contains(key));
     }
 
     // The stored bytes are the reply as received, under the MD5 of the URL.

@@ -184,8 +184,10 @@ TEST_F(CatalogueReaderTest, ReaderOutlivesItsOwnerAndAGoneDelegateHearsNothing) 
         p->getCityList();
     }
     ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return server.requestCount() > before; }, std::chrono::seconds(5)));
-    kit::RunLoop::main().runFor(std::chrono::milliseconds(500));
-    EXPECT_FALSE(kit::Application::shared().isNetworkActivityIndicatorVisible());
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return server.inFlight() == 0; }, std::chrono::seconds(5)));
+    kit::RunLoop::main().runFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(kit::RunLoop::main().runUntil(
+        [] { return !kit::Application::shared().isNetworkActivityIndicatorVisible(); }, std::chrono::seconds(5)));
 
     // A cancelled reader reports nothing.
     auto cancelled = std::make_shared<Recorder>();

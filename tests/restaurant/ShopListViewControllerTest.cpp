@@ -351,7 +351,9 @@ TEST_F(ShopListTest, NoNetworkWithoutCacheAlertsAndKeepsTheList) {
     search(busy, "另一个");
     EXPECT_FALSE(busy->isLoading());
     EXPECT_FALSE(busy->spinner()->isAnimating());
-    kit::RunLoop::main().runFor(std::chrono::milliseconds(500));
+    // Until the held page has gone out, and a few turns more for it to land, had it been let through.
+    ASSERT_TRUE(driver.pumpUntil([&] { return server.inFlight() == 0; }));
+    kit::RunLoop::main().runFor(std::chrono::milliseconds(100));
     EXPECT_TRUE(busy->restaurants().empty());
 }
 
@@ -365,8 +367,9 @@ TEST_F(ShopListTest, RepliesOfAnEarlierQueryNeverLand) {
     search(vc, "old");
     search(vc, "");
     ASSERT_TRUE(driver.pumpUntil([&] { return server.requestCount() == 2 && !vc->isLoading(); }, std::chrono::seconds(20)));
-    // Long enough for the slow reply to have been read and delivered, had it been let through.
-    kit::RunLoop::main().runFor(std::chrono::milliseconds(800));
+    // The slow reply has gone out; a few turns more for it to be read and delivered, had it been let through.
+    ASSERT_TRUE(driver.pumpUntil([&] { return server.inFlight() == 0; }));
+    kit::RunLoop::main().runFor(std::chrono::milliseconds(100));
     ASSERT_EQ(vc->restaurants().size(), 3u);
     EXPECT_EQ(vc->restaurants()[0]->shopID, "1");
     EXPECT_EQ(vc->total(), 3u);

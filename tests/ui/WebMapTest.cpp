@@ -80,8 +80,11 @@ TEST(WebView, AGoneViewHearsNothingFromItsRequest) {
         auto web = std::make_shared<WebView>();
         web->setDelegate(log);
         web->loadRequest(server.url("/slow"));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() == 1; }, seconds(5)));
     }
-    RunLoop::main().runFor(seconds(0.5));
+    // The held reply has gone out: a request still alive would report within a few turns.
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.inFlight() == 0; }, seconds(5)));
+    RunLoop::main().runFor(seconds(0.05));
     EXPECT_EQ(log->lines.size(), 2u);  // should, start: no finish
 }
 

@@ -4,6 +4,7 @@
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/foundation/Text.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
@@ -121,14 +122,14 @@ void RestaurantAbstractXMLParser::request(const std::string& url) {
     kit::Log::debug("餐厅列表: " + url);
     parsedItems.clear();
     auto self = shared_from_this();
-    kit::detachThread([self, url] { self->work(url, std::nullopt); });
+    kit::WorkerPool::shared().postLongJob([self, url] { self->work(url, std::nullopt); });
 }
 
 void RestaurantAbstractXMLParser::parseCachedReply(const std::string& url, std::string bytes) {
     currentUrl_ = url;
     parsedItems.clear();
     auto self = shared_from_this();
-    kit::detachThread([self, url, bytes = std::move(bytes)]() mutable { self->work(url, std::move(bytes)); });
+    kit::WorkerPool::shared().post([self, url, bytes = std::move(bytes)]() mutable { self->work(url, std::move(bytes)); });
 }
 
 void RestaurantAbstractXMLParser::work(const std::string& url, std::optional<std::string> cached) {

@@ -15,6 +15,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
@@ -282,7 +283,7 @@ void ReportingCore::reportEvents() {
             std::lock_guard<std::mutex> lock(uploadsMutex_);
             inFlight_.insert(path);
         }
-        kit::detachThread([self, job = std::move(job)] {
+        kit::WorkerPool::shared().post([self, job = std::move(job)] {
             self->_reportEventsThread(job);
             std::lock_guard<std::mutex> lock(self->uploadsMutex_);
             self->inFlight_.erase(job.source);
@@ -483,7 +484,7 @@ void ReportingCore::sendStoredExceptionReports(const std::string& dir) {
 
 void ReportingCore::_pushData(const std::string& query) {
     auto self = shared_from_this();
-    kit::detachThread([self, query] { self->_pushDataThread(query); });
+    kit::WorkerPool::shared().post([self, query] { self->_pushDataThread(query); });
 }
 
 void ReportingCore::_pushDataThread(const std::string& query) {
@@ -496,7 +497,7 @@ void ReportingCore::_pushDataThread(const std::string& query) {
 
 void ReportingCore::_postData(const PostReport& report) {
     auto self = shared_from_this();
-    kit::detachThread([self, report] { self->_postDataThread(report); });
+    kit::WorkerPool::shared().post([self, report] { self->_postDataThread(report); });
 }
 
 std::string ReportingCore::postBody(const std::vector<std::pair<std::string, std::string>>& fields) {

@@ -6,10 +6,10 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WorkerPool.h"
 
 namespace {
 

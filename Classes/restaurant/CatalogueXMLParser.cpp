@@ -6,8 +6,8 @@
 #include "Classes/shell/NetworkUtils.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/Application.h"
 

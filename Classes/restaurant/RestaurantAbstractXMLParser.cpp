@@ -4,8 +4,8 @@
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
 

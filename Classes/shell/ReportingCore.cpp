@@ -15,11 +15,11 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Value.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/UrlEncoding.h"
 

@@ -13,8 +13,8 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/HttpRequest.h"
 
 namespace {

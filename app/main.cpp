@@ -10,6 +10,7 @@
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/host/ScriptHost.h"
 #include "kit/host/WindowHost.h"
 
@@ -82,8 +83,9 @@ int main(int argc, char** argv) {
     auto delegate = std::make_shared<RazozAppDelegate>();
     const int status = headless ? kit::host::runHeadless(delegate, headlessOptions)
                                 : kit::host::runWindow(delegate, windowOptions);
-    // Like a phone app's process, this one ends without tearing down libraries and
-    // singletons: detached workers (uploads, background jobs) may still be using them.
+    // Background work (uploads, feed readers, the album writer) finishes and its threads are
+    // joined; then, like a phone app's process, this one ends without tearing down singletons.
+    kit::WorkerPool::shutdownShared();
     std::fflush(nullptr);
     std::_Exit(status);
 }

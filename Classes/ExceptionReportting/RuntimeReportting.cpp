@@ -9,6 +9,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WorkerPool.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void RuntimeReportting::installExceptionCallback() { setUncaughtExceptionHandler
 void RuntimeReportting::afterInitDevice() {
     registered_ = true;
     auto self = std::static_pointer_cast<RuntimeReportting>(shared_from_this());
-    kit::detachThread([self, folder = exceptionFolder()] { self->sendStoredExceptionReports(folder); });
+    kit::WorkerPool::shared().post([self, folder = exceptionFolder()] { self->sendStoredExceptionReports(folder); });
 }
 
 bool RuntimeReportting::isRegistered() const { return registered_; }
@@ -81,7 +82,7 @@ void RuntimeReportting::reportEvents() {
     for (const std::string& path : files) {
         auto bytes = kit::files::read(path);
         UploadJob job{headerLine(f) + bytes.value_or(""), uploadName(f), path};
-        kit::detachThread([self, job = std::move(job)] { self->reportEventsByEmail(job); });
+        kit::WorkerPool::shared().post([self, job = std::move(job)] { self->reportEventsByEmail(job); });
     }
 }
 

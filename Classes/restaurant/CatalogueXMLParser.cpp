@@ -6,6 +6,7 @@
 #include "Classes/shell/NetworkUtils.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/Application.h"
 
@@ -91,7 +92,7 @@ void CatalogueXMLParser::downloadAndParse(const std::string& url) {
     parsedItems.clear();
     failureReported_ = false;
     auto self = shared_from_this();
-    kit::detachThread([self, url] { self->work(url); });
+    kit::WorkerPool::shared().postLongJob([self, url] { self->work(url); });
 }
 
 void CatalogueXMLParser::work(const std::string& url) {

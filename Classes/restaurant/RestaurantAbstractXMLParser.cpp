@@ -6,6 +6,7 @@
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
 
@@ -126,14 +127,14 @@ void RestaurantAbstractXMLParser::request(const std::string& url) {
     kit::Log::debug("餐厅列表: " + url);
     parsedItems.clear();
     auto self = shared_from_this();
-    kit::detachThread([self, url] { self->work(url, std::nullopt); });
+    kit::WorkerPool::shared().postLongJob([self, url] { self->work(url, std::nullopt); });
 }
 
 void RestaurantAbstractXMLParser::parseCachedReply(const std::string& url, std::string bytes) {
     currentUrl_ = url;
     parsedItems.clear();
     auto self = shared_from_this();
-    kit::detachThread([self, url, bytes = std::move(bytes)]() mutable { self->work(url, std::move(bytes)); });
+    kit::WorkerPool::shared().post([self, url, bytes = std::move(bytes)]() mutable { self->work(url, std::move(bytes)); });
 }
 
 void RestaurantAbstractXMLParser::work(const std::string& url, std::optional<std::string> cached) {

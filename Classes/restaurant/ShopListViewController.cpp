@@ -19,6 +19,7 @@
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/AlertView.h"
@@ -344,7 +345,7 @@ void ShopListViewController::requestFromNetwork(const std::string& url) {
 
 void ShopListViewController::readCachedReply(std::string bytes, unsigned generation) {
     std::weak_ptr<ShopListViewController> weak = sharedAs<ShopListViewController>();
-    detachThread([weak, generation, bytes = std::move(bytes)] {
+    WorkerPool::shared().post([weak, generation, bytes = std::move(bytes)] {
         CachedPage page;
         parseCachedDocument(bytes, page.restaurants, page.total, page.parsed);
         performOnMainThread([weak, generation, page = std::move(page)]() mutable {

@@ -7,6 +7,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/Application.h"
@@ -21,7 +22,7 @@ std::string AppUpdateManager::updateCheckUrl() {
 }
 
 void AppUpdateManager::checkUpdate() {
-    kit::detachThread([self = shared_from_this()] { self->checkUpdateInBackground(); });
+    kit::WorkerPool::shared().post([self = shared_from_this()] { self->checkUpdateInBackground(); });
 }
 
 std::optional<AppUpdateManager::Offer> AppUpdateManager::parseUpdateReply(const std::string& body) {

@@ -18,6 +18,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Value.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Window.h"
@@ -72,17 +73,17 @@ bool AppUtils::isOpenableDownloadUrl(const std::string& url) {
 
 void AppUtils::handleCheckDevoZorazOauthExpireTime(std::shared_ptr<kit::Database> userDb) {
     if (!userDb) return;
-    kit::detachThread([userDb] { devoZorazOauthExpireTimeCheck(*userDb); });
+    kit::WorkerPool::shared().post([userDb] { devoZorazOauthExpireTimeCheck(*userDb); });
 }
 
 void AppUtils::handleOtherShareItemsExpirationDateUpdate(std::shared_ptr<kit::Database> userDb) {
     if (!userDb) return;
-    kit::detachThread([userDb] { otherShareItemsExpirationDateUpdate(*userDb); });
+    kit::WorkerPool::shared().post([userDb] { otherShareItemsExpirationDateUpdate(*userDb); });
 }
 
 void AppUtils::handleGetShareTopicList() {
     // The path is fixed now, so the job writes where the app home was when it started.
-    kit::detachThread([path = topicListPath()] { getShareTopicList(path); });
+    kit::WorkerPool::shared().post([path = topicListPath()] { getShareTopicList(path); });
 }
 
 bool AppUtils::devoZorazOauthExpireTimeCheck(kit::Database& userDb) {

@@ -8,6 +8,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Value.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/AlertView.h"
@@ -91,7 +92,7 @@ bool PushTokenRegistration::didRegisterWithDeviceToken(std::string_view tokenByt
     if (!decision.upload) return false;
     std::map<std::string, std::string> params{{"deviceToken", token}, {"version", version}};
     if (!detach) return deviceTokenSend(params);
-    kit::detachThread([params] { deviceTokenSend(params); });
+    kit::WorkerPool::shared().post([params] { deviceTokenSend(params); });
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "Classes/shell/Reporting.h"
 
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 
 Reporting::Reporting() : ReportingCore("reporting", "reporting") {}
 
@@ -16,7 +17,7 @@ void Reporting::installExceptionCallback() { setUncaughtExceptionHandler(reporti
 void Reporting::afterInitDevice() {
     auto self = std::static_pointer_cast<Reporting>(shared_from_this());
     // The folder is fixed now: the home cannot change under the thread.
-    kit::detachThread([self, folder = exceptionFolder()] { self->sendStoredExceptionReports(folder); });
+    kit::WorkerPool::shared().post([self, folder = exceptionFolder()] { self->sendStoredExceptionReports(folder); });
 }
 
 void reportingExceptionCallback(const AppException& exception) { Reporting::sharedInstance()->reportException(exception); }

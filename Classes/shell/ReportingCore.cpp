@@ -18,6 +18,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Value.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/UrlEncoding.h"
 
@@ -285,7 +286,7 @@ void ReportingCore::reportEvents() {
             std::lock_guard<std::mutex> lock(uploadsMutex_);
             inFlight_.insert(path);
         }
-        kit::detachThread([self, job = std::move(job)] {
+        kit::WorkerPool::shared().post([self, job = std::move(job)] {
             self->_reportEventsThread(job);
             std::lock_guard<std::mutex> lock(self->uploadsMutex_);
             self->inFlight_.erase(job.source);
@@ -486,7 +487,7 @@ void ReportingCore::sendStoredExceptionReports(const std::string& dir) {
 
 void ReportingCore::_pushData(const std::string& query) {
     auto self = shared_from_this();
-    kit::detachThread([self, query] { self->_pushDataThread(query); });
+    kit::WorkerPool::shared().post([self, query] { self->_pushDataThread(query); });
 }
 
 void ReportingCore::_pushDataThread(const std::string& query) {
@@ -499,7 +500,7 @@ void ReportingCore::_pushDataThread(const std::string& query) {
 
 void ReportingCore::_postData(const PostReport& report) {
     auto self = shared_from_this();
-    kit::detachThread([self, report] { self->_postDataThread(report); });
+    kit::WorkerPool::shared().post([self, report] { self->_postDataThread(report); });
 }
 
 std::string ReportingCore::postBody(const std::vector<std::pair<std::string, std::string>>& fields) {

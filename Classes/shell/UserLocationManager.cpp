@@ -14,6 +14,7 @@
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/HttpRequest.h"
 
 namespace {
@@ -141,7 +142,7 @@ void UserLocationManager::setLaunchingLocation(const kit::Location& location) {
     d->launchingLocation = location;
     d->launchingLocationTime = locationStamp(kit::Clock::nowSeconds());
     std::weak_ptr<RazozAppDelegate> weakDelegate = d;
-    kit::detachThread([location, weakDelegate] {
+    kit::WorkerPool::shared().post([location, weakDelegate] {
         prefetchNearby(location);
         // The delegate is a main-thread object: reset the counter there.
         kit::performOnMainThread([weakDelegate] {

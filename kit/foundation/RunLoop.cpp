@@ -10,8 +10,8 @@ const std::thread::id gMainThreadId = std::this_thread::get_id();
 // Guarded by gRegistryMutex: every loop that may need waking when the manual clock moves.
 std::mutex gRegistryMutex;
 std::vector<std::weak_ptr<RunLoop>>& registry() {
-    static std::vector<std::weak_ptr<RunLoop>> loops;
-    return loops;
+    static auto* loops = new std::vector<std::weak_ptr<RunLoop>>;  // outlives the workers, like the main loop
+    return *loops;
 }
 
 void registerLoop(const std::shared_ptr<RunLoop>& loop) {
@@ -77,12 +77,14 @@ RunLoop::RunLoop(std::thread::id owner) : thread_(owner) {}
 RunLoop::~RunLoop() = default;
 
 std::shared_ptr<RunLoop> RunLoop::mainShared() {
-    static std::shared_ptr<RunLoop> loop = [] {
-        auto l = std::make_shared<RunLoop>(gMainThreadId);
-        registerLoop(l);
+    // Never destroyed, on purpose: a worker may post to the main loop while the process exits
+    // and static destructors run.
+    static auto* loop = [] {
+        auto* l = new std::shared_ptr<RunLoop>(std::make_shared<RunLoop>(gMainThreadId));
+        registerLoop(*l);
         return l;
     }();
-    return loop;
+    return *loop;
 }
 
 RunLoop& RunLoop::main() { return *mainShared(); }
@@ -287,7 +289,5 @@ void performOnMainThread(std::function<void()> fn, bool waitUntilDone) {
 void performOn(const std::shared_ptr<RunLoop>& loop, std::function<void()> fn) {
     if (loop) loop->post(std::move(fn));
 }
-
-void detachThread(std::function<void()> fn) { std::thread(std::move(fn)).detach(); }
 
 }  // namespace kit

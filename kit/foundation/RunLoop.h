@@ -109,8 +109,6 @@ private:
 void performOnMainThread(std::function<void()> fn, bool waitUntilDone = false);
 // Queues fn on another thread's loop.
 void performOn(const std::shared_ptr<RunLoop>& loop, std::function<void()> fn);
-// Starts fn on a new detached thread.
-void detachThread(std::function<void()> fn);
 
 // Wraps fn(T&) so it runs only while the target is alive.
 template <typename T, typename F>

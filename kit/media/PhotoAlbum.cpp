@@ -12,6 +12,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Image.h"
 
 namespace kit {
@@ -93,7 +94,7 @@ std::optional<AlbumAsset> PhotoAlbum::saveImageData(std::string_view data, std::
 void PhotoAlbum::writeImageDataToSavedPhotosAlbum(std::string data, std::optional<AlbumPosition> position,
                                                   Completion completion) {
     auto origin = RunLoop::currentShared();
-    detachThread([this, origin, data = std::move(data), position, completion = std::move(completion)]() mutable {
+    WorkerPool::shared().post([this, origin, data = std::move(data), position, completion = std::move(completion)]() mutable {
         auto asset = saveImageData(data, position);
         if (!completion) return;
         std::optional<std::string> url;

@@ -13,6 +13,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/SigpipeBlock.h"
 #include "kit/net/UrlEncoding.h"
 
@@ -504,7 +505,7 @@ void HttpRequest::startOn(std::weak_ptr<RunLoop> loop) {
         executing_ = true;
     }
     synchronous_ = false;
-    detachThread([self = shared_from_this()] { self->runTransfer(); });
+    WorkerPool::shared().post([self = shared_from_this()] { self->runTransfer(); });
 }
 
 void HttpRequest::cancel() {

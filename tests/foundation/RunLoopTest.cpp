@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/foundation/RunLoop.h"
@@ -75,13 +76,14 @@ TEST(RunLoop, WeaklyBoundCallSkipsAGoneTarget) {
 TEST(RunLoop, WorkerResultReachesTheMainLoop) {
     std::atomic<bool> onMain{false};
     int result = 0;
-    detachThread([&] {
+    std::jthread worker([&] {
         int computed = 6 * 7;
         performOnMainThread([&, computed] {
             result = computed;
             onMain = RunLoop::isMainThread();
         });
     });
+    worker.join();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return result != 0; }, seconds(5)));
     EXPECT_EQ(result, 42);
     EXPECT_TRUE(onMain);
@@ -93,18 +95,20 @@ TEST(RunLoop, PerformOnMainWaitingRunsDirectlyOnMainAndBlocksAWorker) {
     EXPECT_TRUE(direct);
 
     std::atomic<int> stage{0};
-    detachThread([&] {
+    std::jthread worker([&] {
         performOnMainThread([&] { stage = 1; }, true);
         stage = stage == 1 ? 2 : -1;  // ran before we resumed
     });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return stage == 2; }, seconds(5)));
+    const bool resumed = RunLoop::main().runUntil([&] { return stage == 2; }, seconds(5));
+    worker.join();
+    ASSERT_TRUE(resumed);
 }
 
 TEST(RunLoop, WorkerLoopRunsItsOwnPostsUntilStopped) {
     std::shared_ptr<RunLoop> workerLoop;
     std::atomic<bool> ready{false}, finished{false};
     std::atomic<int> done{0};
-    detachThread([&] {
+    std::jthread worker([&] {
         workerLoop = RunLoop::currentShared();
         ready = true;
         workerLoop->run();
@@ -115,5 +119,6 @@ TEST(RunLoop, WorkerLoopRunsItsOwnPostsUntilStopped) {
     performOn(workerLoop, [&] { ++done; });
     performOn(workerLoop, [&] { ++done; workerLoop->stop(); });
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, seconds(5)));
+    worker.join();
     EXPECT_EQ(done, 2);
 }

@@ -135,7 +135,9 @@ TEST_F(AboutPageTest, FeedbackLoadsTheFormAndStopsTheIndicatorWhenItEndsEitherWa
         ASSERT_NE(titleLabel(*feedback), nullptr);
         EXPECT_EQ(titleLabel(*feedback)->text(), "问题反馈");
         // A refused connection may end the load while the push is still pumping.
-        if (serverUp) EXPECT_TRUE(feedback->loading->isAnimating());
+        if (serverUp) {
+            EXPECT_TRUE(feedback->loading->isAnimating());
+        }
         EXPECT_TRUE(driver.pumpUntil([&] { return !feedback->loading->isAnimating(); }));
         if (serverUp) {
             auto request = server->lastRequest();

@@ -1,6 +1,9 @@
 // Recording one statistics event while the log file already holds 0, 1 MiB or just under
-// 2 MiB (every event rewrites its whole file, on the main thread).
+// 2 MiB, against the bound: appending the same line to the same file with plain calls.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -22,7 +25,12 @@ struct TempHome {
     ~TempHome() { kit::files::removeAll(path); }
 };
 
-void RecordEvent(benchmark::State& state) {
+std::string sizeLabel(int64_t bytes) {
+    return bytes == 0 ? "empty log" : std::to_string((bytes + 1023) / 1024) + " KiB log";
+}
+
+// Each recorded event starts from the same file size (reset untimed).
+void BM_EventLog_Ours(benchmark::State& state) {
     TempHome home;
     auto client = Reporting::create();
     const std::string file = client->getWritableFilename();
@@ -33,10 +41,28 @@ void RecordEvent(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(client->pushEvent(109001, ""));
     }
-    state.SetLabel(std::to_string(state.range(0)) + " bytes before");
+    state.SetLabel(sizeLabel(state.range(0)));
+}
+
+void BM_EventLog_Append(benchmark::State& state) {
+    TempHome home;
+    auto client = Reporting::create();
+    const std::string file = client->getWritableFilename();
+    const std::string existing(static_cast<size_t>(state.range(0)), 'e');
+    const std::string line = "event_id=109001&event_time=1362139200&\r\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        kit::files::writeAtomic(file, existing);
+        state.ResumeTiming();
+        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        benchmark::DoNotOptimize(::write(fd, line.data(), line.size()));
+        ::close(fd);
+    }
+    state.SetLabel(sizeLabel(state.range(0)));
 }
 
 }  // namespace
 
-BENCHMARK(RecordEvent)->Arg(0)->Arg(1 << 20)->Arg((2 << 20) - 64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventLog_Ours)->Arg(0)->Arg(1 << 20)->Arg((2 << 20) - 64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventLog_Append)->Arg(0)->Arg(1 << 20)->Arg((2 << 20) - 64)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -29,15 +29,19 @@ std::string sizeLabel(int64_t bytes) {
     return bytes == 0 ? "empty log" : std::to_string((bytes + 1023) / 1024) + " KiB log";
 }
 
-// Each recorded event starts from the same file size (reset untimed).
+// Each recorded event starts from the same log: its size is cut back untimed.
+void resetLog(const std::string& file, int64_t size) {
+    if (::truncate(file.c_str(), off_t(size)) != 0) std::abort();
+}
+
 void BM_EventLog_Ours(benchmark::State& state) {
     TempHome home;
     auto client = Reporting::create();
     const std::string file = client->getWritableFilename();
-    const std::string existing(static_cast<size_t>(state.range(0)), 'e');
+    kit::files::writeAtomic(file, std::string(static_cast<size_t>(state.range(0)), 'e'));
     for (auto _ : state) {
         state.PauseTiming();
-        kit::files::writeAtomic(file, existing);
+        resetLog(file, state.range(0));
         state.ResumeTiming();
         benchmark::DoNotOptimize(client->pushEvent(109001, ""));
     }
@@ -48,11 +52,11 @@ void BM_EventLog_Append(benchmark::State& state) {
     TempHome home;
     auto client = Reporting::create();
     const std::string file = client->getWritableFilename();
-    const std::string existing(static_cast<size_t>(state.range(0)), 'e');
+    kit::files::writeAtomic(file, std::string(static_cast<size_t>(state.range(0)), 'e'));
     const std::string line = "event_id=109001&event_time=1362139200&\r\n";
     for (auto _ : state) {
         state.PauseTiming();
-        kit::files::writeAtomic(file, existing);
+        resetLog(file, state.range(0));
         state.ResumeTiming();
         const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         benchmark::DoNotOptimize(::write(fd, line.data(), line.size()));

@@ -29,6 +29,16 @@ std::string sizeLabel(int64_t bytes) {
     return bytes == 0 ? "empty log" : std::to_string((bytes + 1023) / 1024) + " KiB log";
 }
 
+// A log of whole event lines, size bytes long.
+std::string logOf(int64_t size) {
+    const std::string line = "event_id=109001&event_time=1362139200&\r\n";
+    std::string log;
+    while (int64_t(log.size()) < size) log += line;
+    log.resize(size_t(size));
+    if (size >= 2) log.replace(log.size() - 2, 2, "\r\n");
+    return log;
+}
+
 // Each recorded event starts from the same log: its size is cut back untimed.
 void resetLog(const std::string& file, int64_t size) {
     if (::truncate(file.c_str(), off_t(size)) != 0) std::abort();
@@ -38,7 +48,7 @@ void BM_EventLog_Ours(benchmark::State& state) {
     TempHome home;
     auto client = Reporting::create();
     const std::string file = client->getWritableFilename();
-    kit::files::writeAtomic(file, std::string(static_cast<size_t>(state.range(0)), 'e'));
+    kit::files::writeAtomic(file, logOf(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         resetLog(file, state.range(0));
@@ -52,7 +62,7 @@ void BM_EventLog_Append(benchmark::State& state) {
     TempHome home;
     auto client = Reporting::create();
     const std::string file = client->getWritableFilename();
-    kit::files::writeAtomic(file, std::string(static_cast<size_t>(state.range(0)), 'e'));
+    kit::files::writeAtomic(file, logOf(state.range(0)));
     const std::string line = "event_id=109001&event_time=1362139200&\r\n";
     for (auto _ : state) {
         state.PauseTiming();

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kit/graphics/PixelConvert.h"
 
 using namespace kit;
@@ -106,11 +110,117 @@ struct Swizzle {
     }
 };
 
-// The common stored layouts as one word operation each (little-endian words).
-uint32_t swizzleWord(uint32_t w, bool swapRB, bool opaque) {
-    if (swapRB) w = (w & 0xFF00FF00u) | (w & 0xFFu) << 16 | (w >> 16 & 0xFFu);
-    if (opaque) w |= 0xFF000000u;
-    return w;
+// The common stored layouts (R G B A or B G R A in memory) as word operations on
+// little-endian words, one or four pixels at a time.
+template <bool SwapRB, bool Opaque>
+struct WordSwizzle {
+    static uint32_t one(uint32_t w) {
+        if (SwapRB) w = (w & 0xFF00FF00u) | (w & 0xFFu) << 16 | (w >> 16 & 0xFFu);
+        if (Opaque) w |= 0xFF000000u;
+        return w;
+    }
+#if defined(__SSE2__)
+    static __m128i four(__m128i w) {
+        if (SwapRB) {
+            const __m128i low = _mm_set1_epi32(0xFF);
+            w = _mm_or_si128(_mm_and_si128(w, _mm_set1_epi32(int(0xFF00FF00u))),
+                             _mm_or_si128(_mm_slli_epi32(_mm_and_si128(w, low), 16),
+                                          _mm_and_si128(_mm_srli_epi32(w, 16), low)));
+        }
+        if (Opaque) w = _mm_or_si128(w, _mm_set1_epi32(int(0xFF000000u)));
+        return w;
+    }
+#endif
+};
+
+// Where stored (u, v) lands among the canvas's words (cw x ch, the stored picture turned).
+struct Placement {
+    Addressing at;
+    int cw, ch;
+    ptrdiff_t operator()(int u, int v) const {
+        const int x = at.swap ? (at.reverseV ? cw - 1 - v : v) : (at.reverseU ? cw - 1 - u : u);
+        const int y = at.swap ? (at.reverseU ? ch - 1 - u : u) : (at.reverseV ? ch - 1 - v : v);
+        return ptrdiff_t(y) * cw + x;
+    }
+};
+
+#if defined(__SSE2__)
+// Four stored rows of four pixels (from p, rows stride bytes apart) turned into four canvas
+// rows of four (to, the next canvas rows step words apart), each reversed when ReverseV.
+template <class Swizzle, bool ReverseV>
+inline void turnBlock(const uint8_t* p, size_t stride, uint32_t* to, ptrdiff_t step) {
+    const __m128i q0 = Swizzle::four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    const __m128i q1 = Swizzle::four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride)));
+    const __m128i q2 = Swizzle::four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * stride)));
+    const __m128i q3 = Swizzle::four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * stride)));
+    const __m128i t0 = _mm_unpacklo_epi32(q0, q1), t1 = _mm_unpacklo_epi32(q2, q3);
+    const __m128i t2 = _mm_unpackhi_epi32(q0, q1), t3 = _mm_unpackhi_epi32(q2, q3);
+    __m128i c0 = _mm_unpacklo_epi64(t0, t1), c1 = _mm_unpackhi_epi64(t0, t1);
+    __m128i c2 = _mm_unpacklo_epi64(t2, t3), c3 = _mm_unpackhi_epi64(t2, t3);
+    if (ReverseV) {
+        c0 = _mm_shuffle_epi32(c0, 0x1B);
+        c1 = _mm_shuffle_epi32(c1, 0x1B);
+        c2 = _mm_shuffle_epi32(c2, 0x1B);
+        c3 = _mm_shuffle_epi32(c3, 0x1B);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + step), c1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * step), c2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * step), c3);
+}
+#endif
+
+// The 1:1 copy: rows stay rows (reversed as needed) or, when the sides swap, 4 x 4 blocks
+// are turned in registers.
+template <class Swizzle>
+void copyTurned(const uint8_t* src, size_t stride, int sw, int sh, const Placement& place, uint32_t* out) {
+    const Addressing at = place.at;
+    const int cw = place.cw, ch = place.ch;
+    auto word = [&](int u, int v) {
+        uint32_t w;
+        std::memcpy(&w, src + size_t(v) * stride + size_t(u) * 4, 4);
+        return Swizzle::one(w);
+    };
+    if (!at.swap) {
+        for (int v = 0; v < sh; ++v) {
+            const uint8_t* row = src + size_t(v) * stride;
+            uint32_t* line = out + size_t(at.reverseV ? ch - 1 - v : v) * size_t(cw);
+            int u = 0;
+#if defined(__SSE2__)
+            for (; u + 4 <= sw; u += 4) {
+                __m128i p = Swizzle::four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(u) * 4)));
+                if (at.reverseU) p = _mm_shuffle_epi32(p, 0x1B);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + (at.reverseU ? cw - 4 - u : u)), p);
+            }
+#endif
+            for (; u < sw; ++u) line[at.reverseU ? cw - 1 - u : u] = word(u, v);
+        }
+        return;
+    }
+    int v = 0;
+#if defined(__SSE2__)
+    // Canvas row of stored column u: rowOf + u * rowStep (words).
+    uint32_t* const rowOf = out + (at.reverseU ? ptrdiff_t(ch - 1) * cw : 0);
+    const ptrdiff_t rowStep = at.reverseU ? -ptrdiff_t(cw) : ptrdiff_t(cw);
+    // Sixteen stored rows at a time fill whole 64-byte lines of the canvas rows they reach.
+    for (const int blocks : {4, 1}) {
+        for (; v + 4 * blocks <= sh; v += 4 * blocks) {
+            int u = 0;
+            for (; u + 4 <= sw; u += 4) {
+                uint32_t* const line = rowOf + ptrdiff_t(u) * rowStep;
+                for (int b = 0; b < blocks; ++b) {
+                    const int vb = v + 4 * b;
+                    if (at.reverseV) turnBlock<Swizzle, true>(src + size_t(vb) * stride + size_t(u) * 4, stride, line + (cw - 4 - vb), rowStep);
+                    else turnBlock<Swizzle, false>(src + size_t(vb) * stride + size_t(u) * 4, stride, line + vb, rowStep);
+                }
+            }
+            for (; u < sw; ++u)
+                for (int i = 0; i < 4 * blocks; ++i) out[place(u, v + i)] = word(u, v + i);
+        }
+    }
+#endif
+    for (; v < sh; ++v)
+        for (int u = 0; u < sw; ++u) out[place(u, v)] = word(u, v);
 }
 
 // Per-thread pass buffers: reused across calls, never shared.
@@ -125,19 +235,56 @@ int pixelsFor(double points) {
     return int(std::ceil(points - 1e-4));  // as image contexts round
 }
 
+// Adds row x weight to sums, byte by byte (weight below 2^16, products below 2^24).
+void addWeightedRow(const uint8_t* __restrict row, uint16_t weight, int bytes, uint32_t* __restrict sums, bool first) {
+    int k = 0;
+#if defined(__SSE2__)
+    // 16 bytes a step: widened to 16 bits, multiplied into low and high halves, joined as
+    // 32-bit products.
+    const __m128i zero = _mm_setzero_si128(), w = _mm_set1_epi16(short(weight));
+    for (; k + 16 <= bytes; k += 16) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
+        const __m128i halves[2] = {_mm_unpacklo_epi8(px, zero), _mm_unpackhi_epi8(px, zero)};
+        for (int h = 0; h < 2; ++h) {
+            const __m128i lo = _mm_mullo_epi16(halves[h], w), hi = _mm_mulhi_epu16(halves[h], w);
+            __m128i* to = reinterpret_cast<__m128i*>(sums + k + 8 * h);
+            const __m128i p0 = _mm_unpacklo_epi16(lo, hi), p1 = _mm_unpackhi_epi16(lo, hi);
+            if (first) {
+                _mm_storeu_si128(to, p0);
+                _mm_storeu_si128(to + 1, p1);
+            } else {
+                _mm_storeu_si128(to, _mm_add_epi32(_mm_loadu_si128(to), p0));
+                _mm_storeu_si128(to + 1, _mm_add_epi32(_mm_loadu_si128(to + 1), p1));
+            }
+        }
+    }
+#endif
+    for (; k < bytes; ++k) {
+        const uint32_t p = uint32_t(row[k]) * weight;
+        sums[k] = first ? p : sums[k] + p;
+    }
+}
+
 // Sums the stored rows under one output row, weighted, into sums (bytes as stored).
 void sumRows(const uint8_t* base, size_t stride, int first, int count, const uint32_t* weights, int bytes,
-             uint32_t* __restrict sums) {
-    {
-        const uint8_t* __restrict row = base + size_t(first) * stride;
-        const uint16_t w = uint16_t(weights[0]);
-        for (int k = 0; k < bytes; ++k) sums[k] = uint32_t(uint16_t(row[k]) * uint32_t(w));
-    }
-    for (int j = 1; j < count; ++j) {
-        const uint8_t* __restrict row = base + size_t(first + j) * stride;
-        const uint16_t w = uint16_t(weights[j]);
-        for (int k = 0; k < bytes; ++k) sums[k] += uint32_t(uint16_t(row[k]) * uint32_t(w));
-    }
+             uint32_t* sums) {
+    for (int j = 0; j < count; ++j)
+        addWeightedRow(base + size_t(first + j) * stride, uint16_t(weights[j]), bytes, sums, j == 0);
+}
+
+// One output pixel from the row sums: the weighted columns, in the sums' fixed-point unit.
+inline void sumColumns(const uint32_t* c, const float* w, int n, float out[4]) {
+#if defined(__SSE2__)
+    __m128 acc = _mm_setzero_ps();
+    for (int k = 0; k < n; ++k, c += 4)
+        acc = _mm_add_ps(acc, _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c))),
+                                         _mm_set1_ps(w[k])));
+    _mm_storeu_ps(out, acc);
+#else
+    out[0] = out[1] = out[2] = out[3] = 0;
+    for (int k = 0; k < n; ++k, c += 4)
+        for (int ch = 0; ch < 4; ++ch) out[ch] += float(c[ch]) * w[k];
+#endif
 }
 
 }  // namespace
@@ -180,33 +327,15 @@ ImagePtr ImageResample::drawOriented(const ImagePtr& image, Size canvas, const R
     if (d.x() == 0 && d.y() == 0 && d.width() == alongX && d.height() == alongY && cw == alongX && ch == alongY) {
         const bool rgba = layout->r == 0 && layout->g == 1 && layout->b == 2 && layout->a == 3;
         const bool bgra = layout->b == 0 && layout->g == 1 && layout->r == 2 && layout->a == 3;
-        // Output pixel of stored (u, v): x + y * cw.
-        const ptrdiff_t xOfU = at.swap ? 0 : (at.reverseU ? -1 : 1), yOfU = at.swap ? (at.reverseU ? -1 : 1) : 0;
-        const ptrdiff_t xOfV = at.swap ? (at.reverseV ? -1 : 1) : 0, yOfV = at.swap ? 0 : (at.reverseV ? -1 : 1);
-        const ptrdiff_t stepU = xOfU + yOfU * cw, stepV = xOfV + yOfV * cw;
-        const ptrdiff_t origin = (xOfU < 0 || xOfV < 0 ? cw - 1 : 0) + (yOfU < 0 || yOfV < 0 ? ptrdiff_t(ch - 1) * cw : 0);
+        const Placement place{at, cw, ch};
         uint32_t* const words = reinterpret_cast<uint32_t*>(dst);
-        // Tiles keep both the rows read and the rows written in cache when the sides swap.
-        constexpr int kTile = 32;
-        for (int v0 = 0; v0 < sh; v0 += kTile) {
-            const int v1 = std::min(sh, v0 + kTile);
-            for (int u0 = 0; u0 < sw; u0 += kTile) {
-                const int u1 = std::min(sw, u0 + kTile);
-                for (int v = v0; v < v1; ++v) {
-                    const uint8_t* row = src + size_t(v) * stride;
-                    ptrdiff_t to = origin + ptrdiff_t(v) * stepV + ptrdiff_t(u0) * stepU;
-                    if (rgba || bgra) {
-                        for (int u = u0; u < u1; ++u, to += stepU) {
-                            uint32_t w;
-                            std::memcpy(&w, row + size_t(u) * 4, 4);
-                            words[to] = swizzleWord(w, rgba, opaque);
-                        }
-                    } else {
-                        for (int u = u0; u < u1; ++u, to += stepU) words[to] = swizzle(row + size_t(u) * 4);
-                    }
-                }
-            }
-        }
+        if (rgba && opaque) copyTurned<WordSwizzle<true, true>>(src, stride, sw, sh, place, words);
+        else if (rgba) copyTurned<WordSwizzle<true, false>>(src, stride, sw, sh, place, words);
+        else if (bgra && opaque) copyTurned<WordSwizzle<false, true>>(src, stride, sw, sh, place, words);
+        else if (bgra) copyTurned<WordSwizzle<false, false>>(src, stride, sw, sh, place, words);
+        else
+            for (int v = 0; v < sh; ++v)
+                for (int u = 0; u < sw; ++u) words[place(u, v)] = swizzle(src + size_t(v) * stride + size_t(u) * 4);
         return Image::create(cw, ch, out, std::move(bytes));
     }
 
@@ -239,9 +368,8 @@ ImagePtr ImageResample::drawOriented(const ImagePtr& image, Size canvas, const R
             if (n == 0) continue;
             const uint32_t* c = sums + size_t(s.columns.first[size_t(q)]) * 4;
             const float* w = &s.columns.weights[size_t(s.columns.at[size_t(q)])];
-            float acc[4] = {0, 0, 0, 0};
-            for (int k = 0; k < n; ++k, c += 4)
-                for (int ch4 = 0; ch4 < 4; ++ch4) acc[ch4] += float(c[ch4]) * w[k];
+            float acc[4];
+            sumColumns(c, w, n, acc);
             uint8_t v[4];
             for (int ch4 = 0; ch4 < 4; ++ch4) v[ch4] = uint8_t(std::min(255.0f, acc[ch4] * scale + 0.5f));
             pixel[0] = v[layout->b];

@@ -72,7 +72,7 @@ void BM_EditorAdjust_OpenCV(benchmark::State& state) {
     const float a = 46.0f / 54.0f;
     cv::Mat kernel = (cv::Mat_<float>(3, 3) << -a / 8, -a / 8, -a / 8, -a / 8, 1 + a, -a / 8, -a / 8, -a / 8, -a / 8);
     cv::Mat work, rgb, hls;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::add(photo, cv::Scalar(18, 18, 18, 0), work);
         cv::transform(work, work, matrix);
         cv::LUT(work, lut, work);
@@ -81,7 +81,7 @@ void BM_EditorAdjust_OpenCV(benchmark::State& state) {
         cv::cvtColor(rgb, hls, cv::COLOR_RGB2HLS);
         cv::cvtColor(hls, rgb, cv::COLOR_HLS2RGB);
         benchmark::DoNotOptimize(rgb.data);
-    }
+    });
 }
 
 void BM_TableApply_Ours(benchmark::State& state) {
@@ -102,10 +102,10 @@ void BM_TableApply_OpenCV(benchmark::State& state) {
     vexa::buildContrastTable(table, 256, 30);
     cv::Mat lut(1, 256, CV_8UC1);
     for (int i = 0; i < 256; ++i) lut.at<uint8_t>(i) = static_cast<uint8_t>(table[i]);
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::LUT(work, lut, work);
         benchmark::DoNotOptimize(work.data);
-    }
+    });
 }
 
 void BM_Premultiply_Ours(benchmark::State& state) {
@@ -122,11 +122,11 @@ void BM_Premultiply_OpenCV(benchmark::State& state) {
     const PhotoSize s = kSizes[state.range(0)];
     cv::Mat work = matOf(makePhoto(s.width, s.height));
     cv::Mat premultiplied;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::cvtColor(work, premultiplied, cv::COLOR_RGBA2mRGBA);
         cv::cvtColor(premultiplied, work, cv::COLOR_mRGBA2RGBA);
         benchmark::DoNotOptimize(work.data);
-    }
+    });
 }
 
 void BM_Sharpen_Ours(benchmark::State& state) {
@@ -144,10 +144,10 @@ void BM_Sharpen_OpenCV(benchmark::State& state) {
     const float a = 46.0f / 54.0f;
     cv::Mat kernel = (cv::Mat_<float>(3, 3) << -a / 8, -a / 8, -a / 8, -a / 8, 1 + a, -a / 8, -a / 8, -a / 8, -a / 8);
     cv::Mat out;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::filter2D(work, out, -1, kernel);
         benchmark::DoNotOptimize(out.data);
-    }
+    });
 }
 
 #define PAIR(name)                                                              \

@@ -63,11 +63,11 @@ void BM_BlendMultiply_OpenCV(benchmark::State& state) {
     const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
     const cv::Mat layer = matOf(makePhoto(s.width, s.height, 99));
     cv::Mat work;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         photo.copyTo(work);
         cv::multiply(work, layer, work, 1.0 / 255);
         benchmark::DoNotOptimize(work.data);
-    }
+    });
 }
 
 // OpenCV has no overlay; a weighted sum is the nearest single pass over two pictures.
@@ -76,11 +76,11 @@ void BM_BlendOverlay_OpenCV(benchmark::State& state) {
     const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
     const cv::Mat layer = matOf(makePhoto(s.width, s.height, 99));
     cv::Mat work;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         photo.copyTo(work);
         cv::addWeighted(work, 0.5, layer, 0.5, 0, work);
         benchmark::DoNotOptimize(work.data);
-    }
+    });
 }
 
 void BM_RgbToHsl_Ours(benchmark::State& state) {
@@ -107,10 +107,10 @@ void BM_RgbToHsl_OpenCV(benchmark::State& state) {
     const PhotoSize s = kSizes[state.range(0)];
     const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
     cv::Mat hls;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::cvtColor(photo, hls, cv::COLOR_RGB2HLS);
         benchmark::DoNotOptimize(hls.data);
-    }
+    });
 }
 
 // The white-balance pass: lookups, then an HSL trip keeping each pixel's lightness.
@@ -131,12 +131,12 @@ void BM_WhiteBalance_OpenCV(benchmark::State& state) {
     cv::cvtColor(matOf(makePhoto(s.width, s.height, 7)), rgb, cv::COLOR_RGBA2RGB);
     cv::Mat lut(1, 256, CV_8UC3), work, hls;
     for (int i = 0; i < 256; ++i) lut.at<cv::Vec3b>(i) = cv::Vec3b(cv::saturate_cast<uint8_t>(i + 14), i, i);
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::LUT(rgb, lut, work);
         cv::cvtColor(work, hls, cv::COLOR_RGB2HLS);
         cv::cvtColor(hls, work, cv::COLOR_HLS2RGB);
         benchmark::DoNotOptimize(work.data);
-    }
+    });
 }
 
 #define PAIR(name)                                                              \

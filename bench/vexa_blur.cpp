@@ -66,11 +66,11 @@ void BM_Gaussian_OpenCV(benchmark::State& state) {
     const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
     const int size = 2 * radiusFor(sigma) + 1;
     cv::Mat work, out;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         photo.copyTo(work);
         cv::GaussianBlur(work, out, cv::Size(size, size), sigma);
         benchmark::DoNotOptimize(out.data);
-    }
+    });
 }
 
 // Direct mask Gaussian: arg 0 mask size, arg 1 radius index.
@@ -94,12 +94,12 @@ void maskBlurOpenCV(benchmark::State& state, bool separable) {
     const cv::Mat k1 = cv::getGaussianKernel(2 * r + 1, 4.0, CV_32F);
     const cv::Mat k2 = k1 * k1.t();
     cv::Mat work, out;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         photo.copyTo(work);
         if (separable) cv::sepFilter2D(work, out, -1, k1, k1, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
         else cv::filter2D(work, out, -1, k2, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
         benchmark::DoNotOptimize(out.data);
-    }
+    });
 }
 void BM_MaskBlur_OpenCV(benchmark::State& state) { maskBlurOpenCV(state, false); }
 void BM_MaskBlurSep_Ours(benchmark::State& state) { BM_MaskBlur_Ours(state); }
@@ -121,10 +121,10 @@ void BM_BoxPlane_OpenCV(benchmark::State& state) {
     const PhotoSize s = kSizes[state.range(0)];
     cv::Mat grey, out;
     cv::cvtColor(matOf(makePhoto(s.width, s.height, 7)), grey, cv::COLOR_RGBA2GRAY);
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::blur(grey, out, cv::Size(21, 21));
         benchmark::DoNotOptimize(out.data);
-    }
+    });
 }
 
 void BM_Unsharp_Ours(benchmark::State& state) {
@@ -143,11 +143,11 @@ void BM_Unsharp_OpenCV(benchmark::State& state) {
     const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
     const int size = 2 * radiusFor(10) + 1;
     cv::Mat blurred, out;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::GaussianBlur(photo, blurred, cv::Size(size, size), 10);
         cv::addWeighted(photo, 1.5, blurred, -0.5, 0, out);
         benchmark::DoNotOptimize(out.data);
-    }
+    });
 }
 
 void BM_Surface_Ours(benchmark::State& state) {
@@ -165,10 +165,10 @@ void BM_Surface_OpenCV(benchmark::State& state) {
     const PhotoSize s = kSizes[state.range(0)];
     cv::Mat rgb, out;
     cv::cvtColor(matOf(makePhoto(s.width, s.height, 7)), rgb, cv::COLOR_RGBA2RGB);
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::bilateralFilter(rgb, out, 21, 60, 10);
         benchmark::DoNotOptimize(out.data);
-    }
+    });
 }
 
 #define GRID(name, sizes, params)                                                                        \

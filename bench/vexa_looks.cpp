@@ -73,7 +73,7 @@ void BM_SkinDefault_OpenCV(benchmark::State& state) {
     const float a = 15.0f / 85.0f;
     cv::Mat kernel = (cv::Mat_<float>(3, 3) << -a / 8, -a / 8, -a / 8, -a / 8, 1 + a, -a / 8, -a / 8, -a / 8, -a / 8);
     cv::Mat bgr, smooth, out;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::cvtColor(photo, bgr, cv::COLOR_RGBA2RGB);
         cv::bilateralFilter(bgr, smooth, 21, 45, 10);
         cv::GaussianBlur(smooth, smooth, cv::Size(3, 3), 0.65);
@@ -81,7 +81,7 @@ void BM_SkinDefault_OpenCV(benchmark::State& state) {
         cv::LUT(smooth, lut, smooth);
         cv::filter2D(smooth, out, -1, kernel);
         benchmark::DoNotOptimize(out.data);
-    }
+    });
 }
 
 // --- LomoFi: levels, a light overlay, a multiplied vignette
@@ -111,12 +111,12 @@ void BM_LomoFi_OpenCV(benchmark::State& state) {
         }
     }
     cv::Mat work;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::LUT(photo, lut, work);
         cv::addWeighted(work, 0.2, cv::Scalar::all(255), 0.8, 0, work);
         cv::multiply(work, vignette, work, 1.0 / 255);
         benchmark::DoNotOptimize(work.data);
-    }
+    });
 }
 
 // --- the toaster's gradient map: four channel tables
@@ -142,10 +142,10 @@ void BM_GradientMap_OpenCV(benchmark::State& state) {
                                          static_cast<uint8_t>(141 - i * 67 / 255), 255);
     }
     cv::Mat work;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::LUT(photo, lut, work);
         benchmark::DoNotOptimize(work.data);
-    }
+    });
 }
 
 // --- sketch: grey, 5 x 5 erosion, colour dodge onto the inverted grey
@@ -165,14 +165,14 @@ void BM_Sketch_OpenCV(benchmark::State& state) {
     const cv::Mat photo = matOf(makePhoto(s.width, s.height));
     const cv::Mat element = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5));
     cv::Mat grey, eroded, inverted, out;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::cvtColor(photo, grey, cv::COLOR_RGBA2GRAY);
         cv::erode(grey, eroded, element);
         cv::bitwise_not(grey, inverted);
         cv::subtract(cv::Scalar::all(255), eroded, eroded);
         cv::divide(inverted, eroded, out, 255);
         benchmark::DoNotOptimize(out.data);
-    }
+    });
 }
 
 // --- a finished photo: adjustment, white balance, the whitening preset, a frame
@@ -202,7 +202,7 @@ void BM_FinishedPhoto_OpenCV(benchmark::State& state) {
     const float a = 30.0f / 70.0f;
     cv::Mat kernel = (cv::Mat_<float>(3, 3) << -a / 8, -a / 8, -a / 8, -a / 8, 1 + a, -a / 8, -a / 8, -a / 8, -a / 8);
     cv::Mat work, bgr, smooth, framed;
-    for (auto _ : state) {
+    bench::timedAfterWarmUp(state, [&] {
         cv::LUT(photo, lut, work);
         cv::filter2D(work, work, -1, kernel);
         cv::add(work, cv::Scalar(12, 0, -12, 0), work);
@@ -213,7 +213,7 @@ void BM_FinishedPhoto_OpenCV(benchmark::State& state) {
         cv::cvtColor(smooth, framed, cv::COLOR_RGB2RGBA);
         cv::addWeighted(framed, 0.9, frame, 0.1, 0, framed);
         benchmark::DoNotOptimize(framed.data);
-    }
+    });
 }
 
 #define PAIR(name)                                                                  \

@@ -206,6 +206,7 @@ void RazozAppDelegate::initDatabase() {
 
 void RazozAppDelegate::initializeUserDefaults() {
     auto& defaults = kit::UserDefaults::standard();
+    bool added = false;
     for (const auto& [key, value] : startupDefaults()) {
         if (isSessionSecret(key)) {
             if (!kit::Keychain::password(kSessionKeychainService, key) && value.asString())
@@ -214,8 +215,10 @@ void RazozAppDelegate::initializeUserDefaults() {
         }
         if (defaults.objectForKey(key)) continue;
         defaults.setObject(key, value);
-        defaults.synchronize();
+        added = true;
     }
+    // Saved once for all of them: one durable write instead of one per key.
+    if (added) defaults.synchronize();
 }
 
 void RazozAppDelegate::customNavigationBar() {
@@ -239,6 +242,8 @@ void RazozAppDelegate::initUserDb() {
         kit::Log::warning("Could not open db.");
         return;
     }
+    // One transaction: the schema checks commit (and sync to disk) once, not per statement.
+    const bool batched = userDb->beginTransaction();
     SearchRecordDao::createTable(*userDb);
     userDb->executeStatements(
         "CREATE TABLE IF NOT EXISTS share_info (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, provider VARCHAR "
@@ -259,6 +264,7 @@ void RazozAppDelegate::initUserDb() {
         "VARCHAR, star VARCHAR, dish VARCHAR, card VARCHAR, location VARCHAR, maindish TEXT, tel TEXT, intro TEXT, "
         "recomment TEXT, comment VARCHAR, blogCnt VARCHAR, pepsi VARCHAR, distance VARCHAR, service VARCHAR, produce "
         "VARCHAR, selected BOOLEAN, upDown VARCHAR, traffic VARCHAR, park VARCHAR, hours VARCHAR, seat VARCHAR)");
+    if (batched && !userDb->commit()) kit::Log::warning("Could not set up the user db tables.");
 }
 
 void RazozAppDelegate::installUncaughtExceptionHandler() { installCrashHandlers(); }

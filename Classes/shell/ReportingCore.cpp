@@ -1,10 +1,16 @@
 #include "Classes/shell/ReportingCore.h"
 
 #include <execinfo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <string_view>
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
@@ -170,27 +176,98 @@ int ReportingCore::getFilesizeAtItemPath(const std::string& path) {
 
 void ReportingCore::removeEventFileAtItemPath(const std::string& path) { kit::files::remove(path); }
 
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Where the complete lines of a log end: past the last line end. A log written by lines
+// whose tail has no line end was cut short while an event was written (a crash or power
+// loss mid-write): that torn line is not an event. A file with no line end at all is not
+// ours to judge and counts whole.
+size_t completeLinesEnd(std::string_view bytes) {
+    if (bytes.empty() || bytes.ends_with(kLineEnd)) return bytes.size();
+    const size_t at = bytes.rfind(kLineEnd);
+    return at == std::string_view::npos ? bytes.size() : at + kLineEnd.size();
+}
+
+// The same decision from the end of an open log, reading back in blocks: the size to keep.
+std::optional<off_t> completeLinesSize(int fd, off_t size) {
+    constexpr off_t kBlock = 4096;
+    std::string tail;
+    for (off_t end = size; end > 0;) {
+        const off_t begin = std::max<off_t>(0, end - kBlock);
+        std::string block(size_t(end - begin), '\0');
+        if (::pread(fd, block.data(), block.size(), begin) != ssize_t(block.size())) return std::nullopt;
+        tail = block + tail;
+        // Only the first block can end the log; later blocks only look further back.
+        if (end == size && std::string_view(tail).ends_with(kLineEnd)) return size;
+        const size_t at = std::string_view(tail).rfind(kLineEnd);
+        if (at != std::string_view::npos) return begin + off_t(at + kLineEnd.size());
+        // Keep the last byte: a line end may straddle two blocks.
+        tail.erase(1);
+        end = begin;
+    }
+    return size;  // no line end at all: kept whole
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ReportingCore::completeLines(std::string bytes) {
+    bytes.resize(completeLinesEnd(bytes));
+    return bytes;
+}
+
 bool ReportingCore::writeLine(const std::string& line) {
     std::lock_guard<std::mutex> lock(fileMutex_);
     const std::string path = getWritableFilename();
-    std::string content;
-    if (kit::files::exists(path)) {
-        auto old = kit::files::read(path);
-        if (!old) {
-            // Never replace a file we could not read: its events would be lost.
-            kit::Log::error("cannot read the event log " + path + "; the event is dropped");
-            return false;
-        }
-        // Bytes that are not UTF-8 stay as they are; the service reads lines.
-        content = std::move(*old);
-    }
-    content += line;
-    // Rewritten per event on the main thread: atomic, but not flushed each time.
-    if (!kit::files::writeAtomic(path, content, 0600, false)) {
-        kit::Log::error("cannot write the event log " + path + " (disk full?); the event is dropped");
+    // Appended in one write per event: the cost stays the same however full the log is.
+    // Not flushed each time, as before.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        kit::Log::error("cannot open the event log " + path + "; the event is dropped");
         return false;
     }
-    return true;
+    // A log left by an older build may be readable by others: it is ours alone from now on.
+    if (::fchmod(fd, 0600) != 0) kit::Log::warning("cannot make the event log " + path + " private");
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    off_t size = ok ? st.st_size : 0;
+    std::string bytes = line;
+    if (ok && size > 0) {
+        char last[2] = {0, 0};
+        const off_t n = std::min<off_t>(size, 2);
+        ok = ::pread(fd, last + 2 - n, size_t(n), size - n) == n;
+        if (ok && std::string_view(last, 2) != kLineEnd) {
+            const std::optional<off_t> keep = completeLinesSize(fd, size);
+            ok = keep.has_value();
+            if (ok && *keep < size) {
+                kit::Log::warning("the event log " + path + " ended in a torn line; it is dropped");
+                ok = ::ftruncate(fd, *keep) == 0;
+                size = *keep;
+            } else if (ok) {
+                // No line end anywhere: the bytes stay, the event starts a line of its own.
+                bytes.insert(0, kLineEnd);
+            }
+        }
+    }
+    if (ok && !writeAll(fd, bytes)) {
+        // Back to the size before, so no part of this event is left to tear the next one.
+        if (::ftruncate(fd, size) != 0) kit::Log::error("cannot cut the event log " + path + " back");
+        ok = false;
+    }
+    ::close(fd);
+    if (!ok) kit::Log::error("cannot write the event log " + path + " (disk full?); the event is dropped");
+    return ok;
 }
 
 bool ReportingCore::pushEvent(int eventId, const std::optional<std::string>& paraString) {
@@ -281,7 +358,7 @@ void ReportingCore::reportEvents() {
     for (const std::string& path : toSend) {
         auto bytes = kit::files::read(path);
         if (!bytes) continue;  // stays for the next upload
-        UploadJob job{headerLine(f) + *bytes, uploadName(f), path};
+        UploadJob job{headerLine(f) + completeLines(std::move(*bytes)), uploadName(f), path};
         {
             std::lock_guard<std::mutex> lock(uploadsMutex_);
             inFlight_.insert(path);

@@ -80,13 +80,16 @@ public:
     std::vector<std::string> getReportingFiles() const;
     static int getFilesizeAtItemPath(const std::string& path);
     static void removeEventFileAtItemPath(const std::string& path);
-    // One line "event_id=<id>&event_time=<s>&<para>\r\n"; an absent parameter is written
-    // as the missing-object text. False when the file could not be written (the file is
-    // then as it was).
+    // One line "event_id=<id>&event_time=<s>&<para>\r\n" appended to the log; an absent
+    // parameter is written as the missing-object text. A torn last line left by a crash is
+    // dropped first. False when the line could not be written (the file is then as it was).
     bool pushEvent(int eventId, const std::optional<std::string>& paraString);
     bool pushEvent(int eventId, const std::vector<std::pair<std::string, std::string>>& paraDictionary);
     // Appends finished lines (recovered crash records) to the log.
     bool appendLines(const std::string& lines);
+    // A log's bytes without a torn last line (one cut short by a crash mid-write): what
+    // follows the last CR LF goes, unless the bytes hold no CR LF at all.
+    static std::string completeLines(std::string bytes);
 
     // --- uploads
     struct UploadJob {

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "Classes/widgets/ImageResample.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
@@ -52,9 +53,11 @@ ImagePtr ImageHelper::scaleAndRotateImage(const ImagePtr& image, double maxResol
     }
     // The standard orientation matrices: every one of the eight comes out upright.
     const Size canvas = swapsSides(image->orientation()) ? Size{outH, outW} : Size{outW, outH};
+    const Rect whole(0, 0, canvas.width, canvas.height);
+    if (ImagePtr direct = ImageResample::drawOriented(image, canvas, whole)) return direct;
     ImageContextScope scope(canvas);
     if (!scope.context()) return nullptr;
-    ImageContext::drawImage(image, Rect(0, 0, canvas.width, canvas.height));
+    ImageContext::drawImage(image, whole);
     return scope.image();
 }
 

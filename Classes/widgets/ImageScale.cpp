@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Classes/widgets/ImageResample.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/BitmapContext.h"
@@ -64,6 +65,7 @@ ImagePtr ImageScale::scaleToSize(const ImagePtr& image, Size size) { return resc
 
 ImagePtr ImageScale::rescaleImageToSize(const ImagePtr& image, Size size) {
     if (!image) return nullptr;
+    if (ImagePtr direct = ImageResample::drawOriented(image, size, Rect(0, 0, size.width, size.height))) return direct;
     ImageContextScope scope(size);
     if (!scope.context()) return nullptr;
     ImageContext::drawImage(image, Rect(0, 0, size.width, size.height));
@@ -89,6 +91,12 @@ Size ImageScale::calculateNewSizeForCroppingBox(const ImagePtr& image, Size box)
 }
 
 ImagePtr ImageScale::cropCenterAndScaleImageToSize(const ImagePtr& image, Size size) {
+    // In one pass: the covering size placed so the overflow falls evenly off both sides.
+    if (image) {
+        const Size box = calculateNewSizeForCroppingBox(image, size);
+        const Rect placed((size.width - box.width) / 2, (size.height - box.height) / 2, box.width, box.height);
+        if (ImagePtr direct = ImageResample::drawOriented(image, size, placed)) return direct;
+    }
     ImagePtr scaled = rescaleImageToSize(image, calculateNewSizeForCroppingBox(image, size));
     if (!scaled) return nullptr;
     const Size s = scaled->size();

@@ -11,6 +11,14 @@
 
 namespace bench {
 
+// Runs body once untimed, so every output buffer it creates exists before the timed loop
+// (our side allocates its outputs up front), then times it.
+template <class Body>
+void timedAfterWarmUp(benchmark::State& state, Body&& body) {
+    body();
+    for (auto _ : state) body();
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {

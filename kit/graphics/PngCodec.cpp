@@ -1,6 +1,8 @@
 // PNG through libpng's simplified interface, which catches the library's longjmp inside
 // itself and reports failures as return values.
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include <png.h>
 
@@ -49,18 +51,15 @@ std::optional<std::string> encodePng(const uint8_t* rgba, int width, int height)
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, rgba, 0, nullptr)) {
-        Log::warning(std::string("Image: PNG not encoded: ") + image.message);
+    // One pass into a buffer of the largest size the stream can take (asking for the size
+    // first would encode twice); its pages are touched only as far as the stream goes.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+    if (!buffer || !png_image_write_to_memory(&image, buffer.get(), &size, 0, rgba, 0, nullptr)) {
+        Log::warning(std::string("Image: PNG not encoded: ") + (buffer ? image.message : "out of memory"));
         return std::nullopt;
     }
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba, 0, nullptr)) {
-        Log::warning(std::string("Image: PNG not encoded: ") + image.message);
-        return std::nullopt;
-    }
-    out.resize(size);
-    return out;
+    return std::string(buffer.get(), size);
 }
 
 }  // namespace kit::codecs

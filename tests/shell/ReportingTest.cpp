@@ -125,6 +125,53 @@ TEST_F(ReportingTest, LogFilesRollAtTwoMebibytes) {
     EXPECT_EQ(kit::files::size(file(0)), 2097152u);
 }
 
+TEST_F(ReportingTest, TornLastLineIsDroppedEarlierEventsKept) {
+    const std::string kept = "event_id=1&event_time=5&a\r\n";
+    const std::string next = "event_id=3&event_time=" + t() + "&c\r\n";
+    struct Case {
+        const char* name;
+        std::string before, after;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", next},
+        {"whole lines", kept, kept + next},
+        {"torn mid-line", kept + "event_id=2&ev", kept + next},
+        {"torn between CR and LF", kept + "event_id=2&event_time=5&b\r", kept + next},
+        // The line end before the torn tail straddles the blocks read back from the end.
+        {"long torn tail", kept + std::string(4095, 't'), kept + next},
+        {"no line end at all", "xxxx", "xxxx\r\n" + next},
+    };
+    for (const Case& c : cases) {
+        kit::files::removeAll(dir());
+        kit::files::makeDirectories(dir());
+        if (!c.before.empty()) {
+            ASSERT_TRUE(kit::files::writeAtomic(file(0), c.before));
+        }
+        ASSERT_TRUE(client_->pushEvent(3, "c")) << c.name;
+        EXPECT_EQ(read(file(0)), c.after) << c.name;
+    }
+
+    // A torn log set aside for upload goes without its torn line.
+    kit::files::writeAtomic(file(0), kept + "event_id=2&ev");
+    server_.route("POST", kUpload, CannedReply::text("ok"));
+    client_->reportEvents();
+    ASSERT_TRUE(waitFor([&] { return uploadsSettled(); }));
+    ASSERT_EQ(server_.requestCount(kUpload), 1u);
+    const std::string body = server_.requestsTo(kUpload).front().body;
+    EXPECT_NE(body.find("\r\n" + kept + "\r\n--"), std::string::npos);
+    EXPECT_EQ(body.find("event_id=2"), std::string::npos);
+    EXPECT_EQ(ReportingCore::completeLines("no line end"), "no line end");
+}
+
+TEST_F(ReportingTest, EventsSurviveAReopen) {
+    ASSERT_TRUE(client_->pushEvent(1, "first"));
+    client_.reset();
+    client_ = Reporting::create();
+    ASSERT_TRUE(client_->pushEvent(2, "second"));
+    EXPECT_EQ(read(file(0)), "event_id=1&event_time=" + t() + "&first\r\n" + "event_id=2&event_time=" + t() +
+                                 "&second\r\n");
+}
+
 TEST_F(ReportingTest, RegistrationFillsFieldsAndCountsUses) {
     auto& d = kit::UserDefaults::standard();
     EXPECT_FALSE(d.objectForKey("app-used-times"));

@@ -1,0 +1,83 @@
+// The byte table applied to every channel of a photo against its bounds: a copy of the same
+// bytes (memcpy) and OpenCV's table lookup, each into a buffer that already exists.
+#include <benchmark/benchmark.h>
+
+#include "bench/support/PixelBench.h"
+#include "bench/support/RatioMain.h"
+
+#include <cmath>
+#include <cstring>
+#include <opencv2/core.hpp>
+#include <string>
+
+#include "VexaImage/VexaAdjust.h"
+#include "VexaImage/VexaKernels.h"
+
+namespace {
+
+using bench::PhotoSize;
+using bench::kSizes;
+using bench::matOf;
+
+vexa::ScopedImage makePhoto(int w, int h) {
+    vexa::ScopedImage img = vexa::ScopedImage::create(w, h);
+    unsigned state = 2024;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            unsigned char* p = img->pData + static_cast<size_t>(y) * img->nBytesPerRow + x * 4;
+            p[0] = vexa::clampByte(x * 255 / w + int(state >> 28) - 8);
+            p[1] = vexa::clampByte(y * 255 / h);
+            p[2] = vexa::clampByte(128 + static_cast<int>(100 * std::sin(x * 0.01 + y * 0.02)));
+            p[3] = 255;
+        }
+    return img;
+}
+
+std::string sizeLabel(const PhotoSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+void BM_ByteTable_Ours(benchmark::State& state) {
+    const PhotoSize s = kSizes[state.range(0)];
+    vexa::ScopedImage work = makePhoto(s.width, s.height);
+    int table[256];
+    vexa::buildContrastTable(table, 256, 30);
+    for (auto _ : state) {
+        vexa::applyTableChannels(work.get(), table, 256, vexa::kChannelsAll);
+        benchmark::DoNotOptimize(work->pData);
+    }
+    state.SetLabel(sizeLabel(s));
+}
+
+void BM_ByteTable_Memcpy(benchmark::State& state) {
+    const PhotoSize s = kSizes[state.range(0)];
+    const vexa::ScopedImage photo = makePhoto(s.width, s.height);
+    vexa::ScopedImage work = makePhoto(s.width, s.height);
+    const size_t n = static_cast<size_t>(photo->nBytesPerRow) * photo->nHeight;
+    bench::timedAfterWarmUp(state, [&] {
+        std::memcpy(work->pData, photo->pData, n);
+        benchmark::DoNotOptimize(work->pData);
+    });
+    state.SetLabel(sizeLabel(s));
+}
+
+void BM_ByteTable_LUT(benchmark::State& state) {
+    const PhotoSize s = kSizes[state.range(0)];
+    cv::Mat work = matOf(makePhoto(s.width, s.height));
+    int table[256];
+    vexa::buildContrastTable(table, 256, 30);
+    cv::Mat lut(1, 256, CV_8UC1);
+    for (int i = 0; i < 256; ++i) lut.at<uint8_t>(i) = static_cast<uint8_t>(table[i]);
+    bench::timedAfterWarmUp(state, [&] {
+        cv::LUT(work, lut, work);
+        benchmark::DoNotOptimize(work.data);
+    });
+    state.SetLabel(sizeLabel(s));
+}
+
+BENCHMARK(BM_ByteTable_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ByteTable_Memcpy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ByteTable_LUT)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::runWithRatios(argc, argv); }

@@ -18,6 +18,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/WorkerPool.h"
 
 namespace {
 
@@ -115,8 +116,26 @@ const std::array<int, 6>& watchedSignals() {
     return signals;
 }
 
+namespace {
+
+// A thread's own signal stack, given back when the thread ends (pool threads come and go).
+struct SignalStack {
+    void* memory = nullptr;
+    size_t size = 0;
+    bool installed = false;
+    ~SignalStack() {
+        if (!memory) return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        if (::sigaltstack(&off, nullptr) == 0) ::munmap(memory, size);
+    }
+};
+
+}  // namespace
+
 bool installCrashSignalStack() {
-    thread_local bool installed = false;
+    thread_local SignalStack own;
+    bool& installed = own.installed;
     if (installed) return true;
     const long wanted = ::sysconf(_SC_SIGSTKSZ);
     const size_t size = std::max(kSignalStackSize, wanted > 0 ? static_cast<size_t>(wanted) : size_t{0});
@@ -135,6 +154,8 @@ bool installCrashSignalStack() {
         ::munmap(memory, size);
         return false;
     }
+    own.memory = memory;
+    own.size = size;
     installed = true;
     return true;
 }
@@ -185,6 +206,8 @@ void installCrashHandlers() {
     ignoreBrokenPipes();
     // A stack overflow leaves no stack for the handler: it runs on its own.
     if (!installCrashSignalStack()) kit::Log::warning("no signal stack; a stack overflow will not be recorded");
+    // Work runs on the pool's threads too: each gets a stack of its own when it starts.
+    kit::WorkerPool::setThreadStartHook([] { installCrashSignalStack(); });
     setUncaughtExceptionHandler(uncaughtExceptionCallback);
     struct sigaction action;
     std::memset(&action, 0, sizeof action);

@@ -1,6 +1,7 @@
 #include "kit/foundation/WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -37,6 +38,11 @@ struct WorkerPool::State {
 namespace {
 // The pool whose thread this is (none on other threads).
 thread_local const void* tPool = nullptr;
+std::atomic<void (*)()> gThreadStartHook{nullptr};  // atomic: read by every new thread
+
+void runThreadStartHook() {
+    if (auto hook = gThreadStartHook.load()) hook();
+}
 
 void runTasks(const std::shared_ptr<WorkerPool::State>& s);
 }  // namespace
@@ -57,6 +63,8 @@ WorkerPool& WorkerPool::shared() {
 }
 
 void WorkerPool::shutdownShared() { shared().shutdown(); }
+
+void WorkerPool::setThreadStartHook(void (*hook)()) { gThreadStartHook.store(hook); }
 
 WorkerPool::WorkerPool(size_t threadLimit, size_t longJobLimit)
     : state_(std::make_shared<State>(threadLimit, longJobLimit)) {}
@@ -105,6 +113,7 @@ void joinAll(std::vector<std::thread>& threads) {
 
 void runTasks(const std::shared_ptr<WorkerPool::State>& s) {
     tPool = s.get();
+    runThreadStartHook();
     std::unique_lock<std::mutex> lock(s->mutex);
     while (true) {
         if (!s->tasks.empty()) {
@@ -139,6 +148,7 @@ void startLongThread(const std::shared_ptr<WorkerPool::State>& s, std::function<
 
 void runLongJob(const std::shared_ptr<WorkerPool::State>& s, std::function<void()> job) {
     tPool = s.get();
+    runThreadStartHook();
     job();
     job = nullptr;
     std::lock_guard<std::mutex> lock(s->mutex);

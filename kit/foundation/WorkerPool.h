@@ -64,6 +64,10 @@ public:
     // True on a thread of this pool.
     bool isPoolThread() const;
 
+    // Runs first on every new pool thread of every pool (e.g. to give it a signal stack).
+    // Set once at start-up, before work is posted; nullptr for none.
+    static void setThreadStartHook(void (*hook)());
+
     struct State;  // opaque; shared with the pool's threads
 
 private:

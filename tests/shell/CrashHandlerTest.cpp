@@ -19,6 +19,7 @@
 #include "Classes/ExceptionReportting/UncaughtExceptionHandler.h"
 #include "Classes/shell/Reporting.h"
 #include "kit/foundation/Files.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "tests/support/TempHome.h"
@@ -90,6 +91,13 @@ TEST_F(CrashHandlerTest, FatalSignalIsRecordedThenEndsTheProcessWithIt) {
         {"bus error", SIGBUS, [] { ::raise(SIGBUS); }},
         // Only a handler on its own stack can run once the stack is gone.
         {"stack overflow", SIGSEGV, [] { recurse(0); }},
+        {"stack overflow on a worker", SIGSEGV,
+         [] {
+             kit::WorkerPool pool(1, 1);
+             pool.post([] { recurse(0); });
+             ::alarm(10);  // a worker without its own signal stack dies unrecorded: no hang either way
+             for (;;) ::pause();
+         }},
     };
     for (const Case& c : cases) {
         kit::files::removeAll(kit::files::join(kit::Paths::documents(), "runtime_reporting"));

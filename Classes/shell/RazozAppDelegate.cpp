@@ -196,12 +196,16 @@ void RazozAppDelegate::initDatabase() {
     }
     if (!copied) copyResource(kCatalogueName, catalogue, 0600);
 
-    const std::string friends = kit::files::join(documents, kFriendsName);
-    if (!kit::files::exists(friends)) copyResource(kFriendsName, friends, 0600);
-    else kit::files::ensurePrivateFile(friends);  // an older version left it readable by all
+    copyFriendDatabase();
 
     db = std::make_shared<kit::Database>(catalogue);
     if (db->open(kit::Database::OpenMode::ReadWrite)) db->setShouldCacheStatements(true);
+}
+
+void RazozAppDelegate::copyFriendDatabase() {
+    const std::string friends = kit::files::join(kit::Paths::documents(), kFriendsName);
+    if (!kit::files::exists(friends)) copyResource(kFriendsName, friends, 0600);
+    else kit::files::ensurePrivateFile(friends);  // an older version left it readable by all
 }
 
 void RazozAppDelegate::initializeUserDefaults() {

@@ -57,6 +57,9 @@ public:
 
     // Start-up steps.
     void initDatabase();
+    // The @-friend database copied from the bundle into Documents (0600) when no copy is
+    // there yet; a copy an older version left readable by all is made private. Any thread.
+    static void copyFriendDatabase();
     void initializeUserDefaults();
     void initUserDb();
     void customNavigationBar();

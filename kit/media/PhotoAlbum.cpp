@@ -49,6 +49,10 @@ std::optional<AlbumAsset> PhotoAlbum::saveImageData(std::string_view data, std::
     const bool png = data.size() >= 4 && data.substr(1, 3) == "PNG";
     const std::string ext = png ? "PNG" : "JPG";
 
+    if (failsWrites_) {
+        Log::error("PhotoAlbum: the album refuses writes");
+        return std::nullopt;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string dir = folder();
     if (!files::makeDirectories(dir, 0700)) {

@@ -2,6 +2,7 @@
 // The photo album: a folder with one picture file and one metadata file (JSON) per photo,
 // the position included. Photos are known by an asset URL as the platform names them.
 // Safe from any thread.
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,12 @@ public:
     void writeImageDataToSavedPhotosAlbum(std::string data, std::optional<AlbumPosition> position,
                                           Completion completion);
 
+    // Tests: while set, every write fails as a full or locked album would (nothing is
+    // stored, the write's completion gets an error). Folder permissions cannot stand in
+    // for this, as they do not stop a privileged user.
+    void setFailsWrites(bool fail) { failsWrites_ = fail; }
+    bool failsWrites() const { return failsWrites_; }
+
     // Oldest first; photos whose files are damaged are skipped.
     std::vector<AlbumAsset> assets() const;
     std::optional<AlbumAsset> assetForURL(std::string_view url) const;
@@ -58,6 +65,7 @@ private:
 
     std::string folder_;  // empty: under the current home
     mutable std::mutex mutex_;  // guards every file operation
+    std::atomic<bool> failsWrites_{false};
 };
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/ProgressHUD.h"
 #include "kit/ui/Bars.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextInput.h"
@@ -124,6 +125,15 @@ void Application::removeAlert(const AlertView* a) {
     alerts_.erase(std::remove_if(alerts_.begin(), alerts_.end(), [&](auto& x) { return x.get() == a; }), alerts_.end());
 }
 
+void Application::addHUD(const std::shared_ptr<ProgressHUD>& h) {
+    huds_.push_back(h);
+    hudHistory_.push_back(h);
+}
+
+void Application::removeHUD(const ProgressHUD* h) {
+    huds_.erase(std::remove_if(huds_.begin(), huds_.end(), [&](auto& x) { return x.get() == h; }), huds_.end());
+}
+
 void Application::addSheet(const std::shared_ptr<ActionSheet>& s) { sheets_.push_back(s); }
 
 void Application::removeSheet(const ActionSheet* s) {
@@ -137,6 +147,9 @@ void Application::reset() {
     alerts_.clear();
     sheets_.clear();
     alertHistory_.clear();
+    for (auto& h : std::vector(huds_)) h->hide(false);
+    huds_.clear();
+    hudHistory_.clear();
     for (auto& w : windows()) {
         w->setRootViewController(nullptr);
         for (auto& v : std::vector(w->subviews())) v->removeFromSuperview();

@@ -14,6 +14,7 @@ namespace kit {
 class Application;
 class AlertView;
 class ActionSheet;
+class ProgressHUD;
 class Window;
 
 using LaunchOptions = UserInfo;
@@ -124,6 +125,10 @@ public:
     // Every alert ever shown (tests read titles of alerts already gone).
     const std::vector<std::shared_ptr<AlertView>>& alertHistory() const { return alertHistory_; }
 
+    // Heads-up panels showing now, oldest first, and every one ever shown.
+    const std::vector<std::shared_ptr<ProgressHUD>>& visibleHUDs() const { return huds_; }
+    const std::vector<std::shared_ptr<ProgressHUD>>& hudHistory() const { return hudHistory_; }
+
     // A fresh application for the next test: no windows, alerts, delegate, records or bar
     // appearance defaults.
     void reset();
@@ -131,12 +136,15 @@ public:
 private:
     friend class AlertView;
     friend class ActionSheet;
+    friend class ProgressHUD;
     friend class Window;
     Application() = default;
     void addAlert(const std::shared_ptr<AlertView>& a);
     void removeAlert(const AlertView* a);
     void addSheet(const std::shared_ptr<ActionSheet>& s);
     void removeSheet(const ActionSheet* s);
+    void addHUD(const std::shared_ptr<ProgressHUD>& h);
+    void removeHUD(const ProgressHUD* h);
 
     std::shared_ptr<ApplicationDelegate> delegate_;
     std::vector<std::weak_ptr<Window>> windows_;
@@ -155,6 +163,8 @@ private:
     std::vector<std::shared_ptr<AlertView>> alerts_;
     std::vector<std::shared_ptr<ActionSheet>> sheets_;
     std::vector<std::shared_ptr<AlertView>> alertHistory_;
+    std::vector<std::shared_ptr<ProgressHUD>> huds_;
+    std::vector<std::shared_ptr<ProgressHUD>> hudHistory_;
 };
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 #include "kit/ui/View.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/ViewController.h"
@@ -43,8 +44,20 @@ Rect View::frame() const {
 
 void View::setFrame(const Rect& f) {
     Size old = bounds_.size;
-    bounds_.size = f.size;
-    center_ = {f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2};
+    Point frameCenter{f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2};
+    if (transform_.isIdentity()) {
+        bounds_.size = f.size;
+        center_ = frameCenter;
+    } else {
+        // As the platform does: the bounds become the frame mapped back through the
+        // transform, so a scaled or turned view put back at its own frame keeps its size.
+        // A transform that cannot be undone leaves the size alone.
+        AffineTransform linear = transform_;
+        linear.tx = linear.ty = 0;
+        const double det = linear.a * linear.d - linear.b * linear.c;
+        if (det != 0 && std::isfinite(det)) bounds_.size = linear.inverted().apply(Rect(0, 0, f.size.width, f.size.height)).size;
+        center_ = {frameCenter.x - transform_.tx, frameCenter.y - transform_.ty};
+    }
     if (!(old == bounds_.size)) {
         resizeSubviews(old);
         boundsSizeChanged(old);

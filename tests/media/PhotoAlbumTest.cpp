@@ -91,3 +91,27 @@ TEST_F(PhotoAlbumTest, AsynchronousWriteReportsOnTheCallersLoop) {
     });
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return failed; }, seconds(10)));
 }
+
+TEST_F(PhotoAlbumTest, AnAlbumSetToFailStoresNothingAndReportsAnError) {
+    auto& album = PhotoAlbum::shared();
+    ASSERT_TRUE(album.saveImageData(jpeg(2, 2)));
+    album.setFailsWrites(true);
+    EXPECT_FALSE(album.saveImageData(jpeg(2, 2)));
+    bool done = false;
+    std::optional<std::string> url = "unset";
+    std::string error;
+    album.writeImageDataToSavedPhotosAlbum(jpeg(2, 2), std::nullopt, [&](std::optional<std::string> u, std::string e) {
+        url = std::move(u);
+        error = std::move(e);
+        done = true;
+    });
+    const bool finished = RunLoop::main().runUntil([&] { return done; }, seconds(10));
+    album.setFailsWrites(false);
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(url);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(album.assets().size(), 1u);
+    // Switched back, the album takes photos again.
+    EXPECT_TRUE(album.saveImageData(jpeg(2, 2)));
+    EXPECT_EQ(album.assets().size(), 2u);
+}

@@ -122,6 +122,13 @@ const char* const kNames[] = {
     "cover_panel.png", "cover_pintu_over.png", "cover_sezi.png", "cover_sezi_over.png", "cover_three_normal.png",
     "cover_topic.png", "cover_topic_over.png", "gou.png", "introduction_bg.png", "visitVexa.png",
     "visitVexaClick.png",
+    // the editor
+    "beauty_top_bar.png", "beauty_bottom_bar.png", "beauty_back.png", "beauty_rotate.png", "beauty_save_share.png",
+    "beauty_save_share_over.png", "setting_back_n.png", "setting_back_l.png", "beauty_color.png",
+    "beauty_color_over.png", "beauty_decorate.png", "beauty_decorate_over.png", "beauty_frame.png",
+    "beauty_frame_over.png", "beauty_minz.png", "beauty_minz_over.png", "beauty_lightdark.png",
+    "beauty_lightdark_over.png", "beauty_tiaose.png", "beauty_tiaose_over.png", "beauty_sharpen.png",
+    "beauty_sharpen_over.png",
 };
 
 TEST(InterfacePictures, EveryNameTheScreensLoadDecodesFromTheBundle) {
@@ -151,6 +158,10 @@ TEST(InterfacePictures, SizesMatchHowTheyAreLaidOut) {
         {"xx0.png", 156, 30},            {"xx5.png", 156, 30},           // half: the 78 x 15 star view
         {"ios6alert.jpg", 320, 480},     {"ios6alert_btn.png", 147, 38},
         {"ios6alert_btn-highlighted.png", 147, 38},
+        {"beauty_top_bar.png", 320, 44},  {"beauty_bottom_bar.png", 320, 55},  // the editor's bars
+        {"beauty_back.png", 50, 44},      {"beauty_rotate.png", 50, 44},       // their buttons' frames
+        {"beauty_save_share.png", 80, 30}, {"beauty_save_share_over.png", 80, 30},
+        {"beauty_color.png", 60, 55},     {"beauty_sharpen_over.png", 60, 55},  // the tool buttons
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

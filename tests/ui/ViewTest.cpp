@@ -88,6 +88,46 @@ TEST(View, FrameBoundsAndCenterStayConsistent) {
     EXPECT_EQ(n->hitTest({0, 0}), nullptr);
 }
 
+TEST(View, ATransformedViewPutBackAtItsSavedFrameKeepsItsSize) {
+    struct Case {
+        const char* name;
+        AffineTransform transform;
+    };
+    const Case cases[] = {
+        {"scaled", AffineTransform::scale(2, 2)},
+        {"scaled and turned a quarter", AffineTransform::scale(2, 2).rotated(M_PI / 2)},
+        {"turned a half, shrunk unevenly", AffineTransform::rotation(M_PI).scaled(0.5, 0.25)},
+        {"scaled and moved", AffineTransform::translation(30, -12).scaled(1.5, 1.5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layer = View::make(Rect(110, 175, 100, 50));
+        layer->setTransform(c.transform);
+        // What a layer record keeps: the frame, the transform and the centre.
+        const Rect savedFrame = layer->frame();
+        const Point savedCenter = layer->center();
+
+        auto restored = View::make(Rect(0, 0, 320, 320));
+        restored->setTransform(c.transform);
+        restored->setFrame(savedFrame);
+        EXPECT_NEAR(restored->bounds().size.width, 100, 1e-9);
+        EXPECT_NEAR(restored->bounds().size.height, 50, 1e-9);
+        EXPECT_NEAR(restored->center().x, savedCenter.x, 1e-9);
+        EXPECT_NEAR(restored->center().y, savedCenter.y, 1e-9);
+        const Rect again = restored->frame();
+        EXPECT_NEAR(again.x(), savedFrame.x(), 1e-9);
+        EXPECT_NEAR(again.y(), savedFrame.y(), 1e-9);
+        EXPECT_NEAR(again.width(), savedFrame.width(), 1e-9);
+        EXPECT_NEAR(again.height(), savedFrame.height(), 1e-9);
+    }
+    // A transform that cannot be undone keeps the size and moves the centre only.
+    auto flat = View::make(Rect(0, 0, 40, 30));
+    flat->setTransform(AffineTransform::scale(0, 1));
+    flat->setFrame(Rect(100, 100, 10, 10));
+    EXPECT_EQ(flat->bounds().size, (Size{40, 30}));
+    EXPECT_EQ(flat->center(), (Point{105, 105}));
+}
+
 TEST(View, ViewWithTagIncludesItselfAndSearchesDepthFirst) {
     Tree t;
     t.root->setTag(7);

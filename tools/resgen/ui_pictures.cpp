@@ -216,6 +216,100 @@ Painter fadingLine(Rgb color) {
     };
 }
 
+// The editor's tool icons, 60 x 55 points: a glyph in the upper 42 points (the caption
+// sits below it); the pressed form is lit in the brand orange.
+enum class ToolGlyph { Color, Decorate, Frame, Blur, LightDark, Tone, Sharpen };
+
+Painter toolIcon(ToolGlyph glyph, bool over) {
+    return [glyph, over](cairo_t* cr) {
+        const Rgb ink = over ? kOrange : Rgb{236, 226, 214};
+        if (over) fillRoundRect(cr, 8, 2, 44, 40, 8, kWhite, 0.12);
+        const double cx = 30, cy = 22;
+        cairo_set_line_width(cr, 2.5);
+        setColor(cr, ink);
+        switch (glyph) {
+        case ToolGlyph::Color:  // three overlapping drops of colour
+            for (int i = 0; i < 3; ++i) {
+                const double a = -M_PI / 2 + i * 2 * M_PI / 3;
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, cx + 6 * std::cos(a), cy + 6 * std::sin(a), 8, 0, 2 * M_PI);
+            }
+            cairo_stroke(cr);
+            break;
+        case ToolGlyph::Decorate:
+            starPath(cr, cx, cy, 14, 6);
+            cairo_fill(cr);
+            break;
+        case ToolGlyph::Frame:
+            cairo_rectangle(cr, cx - 13, cy - 13, 26, 26);
+            cairo_rectangle(cr, cx - 7, cy - 7, 14, 14);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_fill(cr);
+            break;
+        case ToolGlyph::Blur:
+            for (int r = 4; r <= 14; r += 5) {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+            }
+            cairo_stroke(cr);
+            break;
+        case ToolGlyph::LightDark:
+            cairo_arc(cr, cx, cy, 13, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            cairo_arc(cr, cx, cy, 13, -M_PI / 2, M_PI / 2);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            break;
+        case ToolGlyph::Tone:  // a drop
+            cairo_move_to(cr, cx, cy - 15);
+            cairo_curve_to(cr, cx + 4, cy - 6, cx + 11, cy, cx + 11, cy + 5);
+            cairo_arc(cr, cx, cy + 5, 11, 0, M_PI);
+            cairo_curve_to(cr, cx - 11, cy, cx - 4, cy - 6, cx, cy - 15);
+            cairo_fill(cr);
+            break;
+        case ToolGlyph::Sharpen:
+            cairo_move_to(cr, cx, cy - 14);
+            cairo_line_to(cr, cx + 13, cy + 12);
+            cairo_line_to(cr, cx - 13, cy + 12);
+            cairo_close_path(cr);
+            cairo_stroke(cr);
+            cairo_move_to(cr, cx, cy - 4);
+            cairo_line_to(cr, cx, cy + 8);
+            cairo_stroke(cr);
+            break;
+        }
+        return true;
+    };
+}
+
+// A dark editor bar, graded from top to bottom.
+Painter editorBar(int height) {
+    return [height](cairo_t* cr) {
+        cairo_pattern_t* grade = cairo_pattern_create_linear(0, 0, 0, height);
+        cairo_pattern_add_color_stop_rgb(grade, 0, 58 / 255.0, 50 / 255.0, 46 / 255.0);
+        cairo_pattern_add_color_stop_rgb(grade, 1, 30 / 255.0, 26 / 255.0, 24 / 255.0);
+        cairo_set_source(cr, grade);
+        cairo_paint(cr);
+        cairo_pattern_destroy(grade);
+        return true;
+    };
+}
+
+// An arrow pointing left in a 50 x 44 button.
+Painter backArrow(Rgb ink) {
+    return [ink](cairo_t* cr) {
+        cairo_move_to(cr, 29, 12);
+        cairo_line_to(cr, 19, 22);
+        cairo_line_to(cr, 29, 32);
+        cairo_set_line_width(cr, 3);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        setColor(cr, ink);
+        cairo_stroke(cr);
+        return true;
+    };
+}
+
 struct PictureRecipe {
     std::string name;
     int width, height;
@@ -354,6 +448,43 @@ std::vector<PictureRecipe> recipes() {
                             }
                             return true;
                         }});
+    }
+
+    // The editor: top bar and tool bar, back, turn and save-and-share, and the tools.
+    list.push_back({"beauty_top_bar.png", 320, 44, true, editorBar(44)});
+    list.push_back({"beauty_bottom_bar.png", 320, 55, true, editorBar(55)});
+    list.push_back({"beauty_back.png", 50, 44, false, backArrow(kWhite)});
+    list.push_back({"setting_back_n.png", 50, 44, false, backArrow(kWhite)});
+    list.push_back({"setting_back_l.png", 50, 44, false, backArrow(kOrange)});
+    list.push_back({"beauty_rotate.png", 50, 44, false, [](cairo_t* cr) {
+                        cairo_arc(cr, 25, 22, 11, -M_PI / 2, M_PI);
+                        cairo_set_line_width(cr, 3);
+                        setColor(cr, kWhite);
+                        cairo_stroke(cr);
+                        cairo_move_to(cr, 25, 5);
+                        cairo_line_to(cr, 33, 11);
+                        cairo_line_to(cr, 25, 17);
+                        cairo_close_path(cr);
+                        cairo_fill(cr);
+                        return true;
+                    }});
+    list.push_back({"beauty_save_share.png", 80, 30, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 0.5, 0.5, 79, 29, 6, kBrandRed);
+                        return true;
+                    }});
+    list.push_back({"beauty_save_share_over.png", 80, 30, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 0.5, 0.5, 79, 29, 6, kDeepRed);
+                        return true;
+                    }});
+    const std::pair<const char*, ToolGlyph> tools[] = {
+        {"beauty_color", ToolGlyph::Color},     {"beauty_decorate", ToolGlyph::Decorate},
+        {"beauty_frame", ToolGlyph::Frame},     {"beauty_minz", ToolGlyph::Blur},
+        {"beauty_lightdark", ToolGlyph::LightDark}, {"beauty_tiaose", ToolGlyph::Tone},
+        {"beauty_sharpen", ToolGlyph::Sharpen},
+    };
+    for (const auto& [stem, glyph] : tools) {
+        list.push_back({std::string(stem) + ".png", 60, 55, false, toolIcon(glyph, false)});
+        list.push_back({std::string(stem) + "_over.png", 60, 55, false, toolIcon(glyph, true)});
     }
 
     // The full-screen notice after a failed save to the album, 320 x 480 points; its button

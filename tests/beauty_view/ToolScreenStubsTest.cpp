@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Classes/beauty_view/VirualOpertator.h"
+#include "Classes/beauty_view/beauty_camera_color_view.h"
+#include "Classes/beauty_view/beauty_camera_decorate_view.h"
+#include "Classes/beauty_view/beauty_camera_frame_view.h"
+#include "Classes/beauty_view/vexa_camera_bh_white_view.h"
+#include "Classes/beauty_view/vexa_camera_light_compare_view.h"
+#include "Classes/beauty_view/vexa_camera_sharpen_view.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/ui/ScreenDriver.h"
+
+namespace {
+
+// Holds one tool screen, as the hub does, and lets go of it when asked to switch.
+struct FakeHub : BeautyEditorHub {
+    std::shared_ptr<EditorToolStub> screen;
+    std::vector<int> shown;
+    bool screenAliveDuringSwitch = false;
+    std::weak_ptr<EditorToolStub> watched;
+    void createView(int number) override {
+        shown.push_back(number);
+        watched = screen;
+        screen.reset();
+        screenAliveDuringSwitch = !watched.expired();
+    }
+};
+
+const kit::Rect kHubFrame(0, 0, 320, 480);
+
+// Each screen built in the order the hub builds it.
+struct Tool {
+    int number;
+    const char* title;
+    std::function<std::shared_ptr<EditorToolStub>(const std::shared_ptr<FakeHub>&)> build;
+};
+
+std::vector<Tool> tools() {
+    auto slider = [](auto make) {
+        return [make](const std::shared_ptr<FakeHub>& hub) -> std::shared_ptr<EditorToolStub> {
+            auto t = make();
+            t->setIphoneMainView(hub);
+            t->init_deault_view();
+            t->set_deal_image_type(1);
+            t->deal_image_depend_type();
+            t->init_UI();
+            t->init_effectarry({}, {});
+            t->setAllview(nullptr, nullptr, nullptr, nullptr);
+            t->someViewToTop();
+            return t;
+        };
+    };
+    return {
+        {2012, "虚化",
+         [](const std::shared_ptr<FakeHub>& hub) -> std::shared_ptr<EditorToolStub> {
+             auto t = std::make_shared<VirualOpertator>();
+             t->view()->setFrame(kHubFrame);
+             t->setiPhoneView(hub);
+             t->InitVirualUI();
+             t->virualImageView(kit::Image::createRGBA(4, 3, std::vector<uint8_t>(48, 200)));
+             return t;
+         }},
+        {2013, "明暗", slider([] { return std::make_shared<vexa_camera_light_compare_view>(); })},
+        {2014, "调色", slider([] { return std::make_shared<vexa_camera_bh_white_view>(); })},
+        {2015, "锐化", slider([] { return std::make_shared<vexa_camera_sharpen_view>(); })},
+        {2017, "边框",
+         [](const std::shared_ptr<FakeHub>& hub) -> std::shared_ptr<EditorToolStub> {
+             auto t = std::make_shared<beauty_camera_frame_view>(kHubFrame);
+             t->setiPhoneView(hub);
+             t->init_UI();
+             t->init_with_scroll(nullptr, "beauty_SourcePicture.jpg");
+             return t;
+         }},
+        {2018, "颜色",
+         [](const std::shared_ptr<FakeHub>& hub) -> std::shared_ptr<EditorToolStub> {
+             auto t = std::make_shared<beauty_camera_color_view>(kHubFrame);
+             t->setiPhoneView(hub);
+             t->set_deal_image_type(1);
+             t->init_UI();
+             t->init_with_scroll(kit::View::make(kit::Rect(0, 0, 320, 100)), "beauty_smart.jpg");
+             return t;
+         }},
+        {2023, "装饰",
+         [](const std::shared_ptr<FakeHub>& hub) -> std::shared_ptr<EditorToolStub> {
+             auto t = std::make_shared<beauty_camera_decorate_view>(kHubFrame);
+             t->setiPhoneView(hub);
+             t->setCreate_scroll_delegate(hub);
+             t->init_UI();
+             t->init_with_scroll(nullptr, "beauty_SourcePicture.jpg");
+             return t;
+         }},
+    };
+}
+
+}  // namespace
+
+TEST(ToolScreenStubs, EachShowsItsTitleAndItsConfirmReturnsToTheMainScreen) {
+    razoz::test::TempHome home;
+    for (const auto& tool : tools()) {
+        SCOPED_TRACE(tool.number);
+        razoz::test::ScreenDriver driver;
+        auto hub = std::make_shared<FakeHub>();
+        hub->screen = tool.build(hub);
+        if (tool.number >= 2017) {
+            EXPECT_EQ(hub->screen->view()->frame(), kHubFrame);
+        }
+        driver.show(hub->screen);
+        driver.pump();
+        EXPECT_NE(driver.findByText(tool.title), nullptr);
+        EXPECT_EQ(driver.findByText("返回"), nullptr);
+        ASSERT_TRUE(driver.tapText("确定"));
+        driver.pump();
+        EXPECT_EQ(hub->shown, std::vector<int>{9997});
+        // The hub let go of the screen during the press; the press kept it until it returned.
+        EXPECT_TRUE(hub->screenAliveDuringSwitch);
+    }
+}
+
+TEST(ToolScreenStubs, PickersKeepTheirStripAndKeyAndFlipTheStripButton) {
+    auto hub = std::make_shared<FakeHub>();
+    auto color = std::make_shared<beauty_camera_color_view>(kHubFrame);
+    auto strip = kit::View::make(kit::Rect(0, 0, 320, 100));
+    color->init_with_scroll(strip, "beauty_nash.jpg");
+    EXPECT_EQ(color->strip(), strip);
+    EXPECT_EQ(color->selectedKey(), "beauty_nash.jpg");
+    EXPECT_DOUBLE_EQ(color->rate(), 0.5);
+
+    auto button = kit::View::make<kit::Button>(kit::Rect(0, 0, 40, 40));
+    button->setTag(20000);
+    color->pressedscrollButton(*button);
+    EXPECT_EQ(button->tag(), 30000);
+    color->pressedscrollButton(*button);
+    EXPECT_EQ(button->tag(), 20000);
+
+    // A screen whose hub has gone confirms into nothing.
+    color->setiPhoneView(hub);
+    color->init_UI();
+    hub.reset();
+    color->pressedsure();
+    color->pressedno();
+}
+
+TEST(ToolScreenStubs, BlurToolShowsThePhotoItWasGiven) {
+    auto blur = std::make_shared<VirualOpertator>();
+    auto photo = kit::Image::createRGBA(6, 8, std::vector<uint8_t>(6 * 8 * 4, 90));
+    blur->InitVirualUI();
+    blur->virualImageView(photo);
+    auto* shown = dynamic_cast<kit::ImageView*>(blur->view()->viewWithTag(VirualOpertator::kPhotoTag));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->image(), photo);
+    EXPECT_EQ(blur->photo(), photo);
+}

@@ -180,4 +180,63 @@ public:
     static void faceDeter();
     // Unsharp mask, then a curve on red and green.
     static kit::ImagePtr portraitHDR(const kit::ImagePtr& image);
+
+    // --- warps (the record operations of VexaLiquefy2); points given as floats are truncated ---
+    // Start and end as fractions of the width and height.
+    static kit::ImagePtr liquefy(const kit::ImagePtr& image, int radius, float fx1, float fy1, float fx2, float fy2,
+                                 int strength);
+    static kit::ImagePtr liquefy_i(const kit::ImagePtr& image, int radius, double startPointX, double startPointY,
+                                   double endPointX, double endPointY, int strength);
+    static kit::ImagePtr liquefy_i_alloced(const kit::ImagePtr& image, int radius, float startPointX,
+                                           float startPointY, float endPointX, float endPointY, int strength);
+    static kit::ImagePtr liquefy_i_alloced_pool(const kit::ImagePtr& image, int radius, float startPointX,
+                                                float startPointY, float endPointX, float endPointY, int strength);
+    static kit::ImagePtr diffuse(const kit::ImagePtr& image, kit::Point centerPoint, int radius, int strength);
+    static kit::ImagePtr diffuse_i(const kit::ImagePtr& image, kit::Point centerPoint, int radius, int strength);
+    static kit::ImagePtr diffuse_i_alloced(const kit::ImagePtr& image, kit::Point centerPoint, int radius,
+                                           int strength);
+    static kit::ImagePtr diffuse_i_alloced_pool(const kit::ImagePtr& image, kit::Point centerPoint, int radius,
+                                                int strength);
+    static kit::ImagePtr diffuse_big_eye(const kit::ImagePtr& image, kit::Point centerPoint1, kit::Point centerPoint2,
+                                         int strength);
+    static kit::ImagePtr shrink_i(const kit::ImagePtr& image, kit::Point centerPoint, kit::Rect rect,
+                                  kit::Point leftEyePoint, kit::Point rightEyePoint, int strength);
+    static kit::ImagePtr smile(const kit::ImagePtr& image, kit::Point point1, kit::Point point2, kit::Point point3,
+                               int strength);
+    static kit::ImagePtr autocheekUp(const kit::ImagePtr& image, kit::Point lefteye, kit::Point righteye,
+                                     kit::Point mouth, int level);
+    // The two warp pools, sized for a photo of this picture's size (none: 20-byte buckets).
+    static void startPool(const kit::ImagePtr& image);
+    static void cleanPool();
+
+    // --- face shapes; point roles as in VexaFaceShape.h ---
+    static kit::ImagePtr autoFaceBeuaty_oval(const kit::ImagePtr& image, kit::Rect rect, kit::Point point1,
+                                             kit::Point point2, kit::Point point3, int firstScale);
+    static kit::ImagePtr autoFaceBeuaty_square(const kit::ImagePtr& image, kit::Rect rect, kit::Point point1,
+                                               kit::Point point2, kit::Point point3, int firstScale);
+    static kit::ImagePtr autoFaceBeuaty_circle(const kit::ImagePtr& image, kit::Rect rect, kit::Point point1,
+                                               kit::Point point2, kit::Point point3, int firstScale);
+    static kit::ImagePtr autoFaceBeuaty_cone(const kit::ImagePtr& image, kit::Rect rect, kit::Point point1,
+                                             kit::Point point2, kit::Point point3, int firstScale);
+    // The picture and the proportion code (0 when the shape did not run).
+    struct GoldResult {
+        kit::ImagePtr image;
+        int code = 0;
+    };
+    static GoldResult autoFaceBeuaty_gold(const kit::ImagePtr& image, kit::Rect rect, kit::Point point1,
+                                          kit::Point point2, kit::Point point3);
+    static kit::ImagePtr autoFaceBeuaty_gold_doing(const kit::ImagePtr& image, kit::Rect rect, kit::Point point1,
+                                                   kit::Point point2, kit::Point point3, int firstScale);
+    // Logs its arguments and returns the picture unchanged.
+    static kit::ImagePtr autoFaceBeuaty(const kit::ImagePtr& image, kit::Rect rect, kit::Point point1,
+                                        kit::Point point2, kit::Point point3, float firstScale, float secondScale);
+
+    // --- eye, nose and teeth retouch ---
+    static kit::ImagePtr autoRemove_Circle(const kit::ImagePtr& image, kit::Point lefteye, kit::Point righteye,
+                                           int level);
+    static kit::ImagePtr autobrightEye(const kit::ImagePtr& image, kit::Point lefteye, kit::Point righteye, int level);
+    static kit::ImagePtr autoBaseHno(const kit::ImagePtr& image, kit::Point lefteye, kit::Point righteye,
+                                     kit::Point mouth, int level);
+    // Stop points as pairs x, y.
+    static kit::ImagePtr toothWhite(const kit::ImagePtr& image, const std::vector<int>& point);
 };

@@ -4,11 +4,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "VexaImage/base/VexaImage.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
+
+namespace kit {
+class PixelBuffer;
+}
 
 class ImageUtil {
 public:
@@ -118,6 +123,33 @@ public:
                                     int sigma, int radius);
     // Transparent picture with the fade-in gradient below ceny + inner / 2.
     static kit::ImagePtr OplinearMask(int width, int height, int inner, int outer, int cenx, int ceny);
+
+    // --- GIF and movie writers ---
+    struct GifParams {
+        int gif_width = 0;          // logical screen
+        int gif_height = 0;
+        double gif_frame_time = 0;  // milliseconds, truncated
+    };
+    // An animated GIF of the picture files, centred on the screen, written atomically. 0 when
+    // written; -1 when an argument is missing, the list is empty, a frame cannot be loaded or
+    // encoded, or the file cannot be written (no file is left then).
+    static int MakeGif(const std::vector<std::string>* paths, const GifParams* make_param,
+                       const std::string* dest_path);
+    // An H.264 QuickTime movie of the picture files, frame n at n * frameRate seconds,
+    // written on the writer's own thread and then offered to the photo album. Returns at
+    // once; the completion (optional) gets the outcome on that thread.
+    static void writeImagesToMovieAtPath(const std::vector<std::string>& paths, const std::string& destPath,
+                                         kit::Size size, float frameRate,
+                                         std::function<void(bool written)> completion = {});
+    // 32-bit ARGB (premultiplied, alpha first) buffers: stretched to the size / drawn at
+    // the picture's own pixel size with alpha skipped. Null when it cannot be made.
+    static std::shared_ptr<kit::PixelBuffer> pixelBufferFromCGImage(const kit::ImagePtr& image, kit::Size size);
+    static std::shared_ptr<kit::PixelBuffer> pixelBufferFromCGImageAndSize(const kit::ImagePtr& image,
+                                                                           kit::Size size);
+    // Each picture fitted into the size (aspect kept, centred on black), its file rewritten
+    // atomically in its own format.
+    static void resizeImageFitMovie(const std::vector<std::string>& paths, kit::Size size);
+    static bool resizeOneImg(const std::string& path, kit::Size size);
 };
 
 namespace kit {

@@ -14,6 +14,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Image.h"
+#include "kit/media/MovieWriter.h"
 
 namespace kit {
 
@@ -93,6 +94,46 @@ std::optional<AlbumAsset> PhotoAlbum::saveImageData(std::string_view data, std::
         return std::nullopt;
     }
     return asset;
+}
+
+bool PhotoAlbum::videoAtPathIsCompatibleWithSavedPhotosAlbum(const std::string& path) const {
+    return movieIsReadable(path);
+}
+
+std::optional<std::string> PhotoAlbum::saveVideoAtPath(const std::string& path) {
+    if (!movieIsReadable(path)) {
+        Log::warning("PhotoAlbum: not a readable movie, nothing saved");
+        return std::nullopt;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string dir = folder();
+    if (!files::makeDirectories(dir, 0700)) return std::nullopt;
+    int highest = 0;
+    for (const auto& name : files::list(dir)) {
+        int n = 0;
+        if (std::sscanf(name.c_str(), "MOV_%d.", &n) == 1 && n > highest) highest = n;
+    }
+    char id[16];
+    std::snprintf(id, sizeof id, "%04d", highest + 1);
+    const std::string target = files::join(dir, std::string("MOV_") + id + ".mov");
+    const auto data = files::read(path);
+    if (!data || !files::writeAtomic(target, *data, 0600)) {
+        Log::error("PhotoAlbum: could not write movie " + std::string(id));
+        return std::nullopt;
+    }
+    return assetUrl(id, "MOV");
+}
+
+std::vector<std::string> PhotoAlbum::moviePaths() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> out;
+    const std::string dir = folder();
+    for (const auto& name : files::list(dir)) {
+        if (name.rfind("MOV_", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".mov")
+            out.push_back(files::join(dir, name));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void PhotoAlbum::writeImageDataToSavedPhotosAlbum(std::string data, std::optional<AlbumPosition> position,

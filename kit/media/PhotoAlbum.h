@@ -54,6 +54,12 @@ public:
     void setFailsWrites(bool fail) { failsWrites_ = fail; }
     bool failsWrites() const { return failsWrites_; }
 
+    // Movies beside the pictures: a QuickTime file this platform can read back is accepted
+    // and copied in as MOV_<id>.mov; the result is its asset URL. Not listed by assets().
+    bool videoAtPathIsCompatibleWithSavedPhotosAlbum(const std::string& path) const;
+    std::optional<std::string> saveVideoAtPath(const std::string& path);
+    std::vector<std::string> moviePaths() const;
+
     // Oldest first; photos whose files are damaged are skipped.
     std::vector<AlbumAsset> assets() const;
     std::optional<AlbumAsset> assetForURL(std::string_view url) const;

@@ -13,6 +13,4 @@ public:
     static std::string materialFolder();
     // Caches/<process name>/"FrameCache".
     static std::string frameCacheFolder();
-    // The extended attribute that keeps a file or folder out of the device backup.
-    static constexpr const char* kBackupAttribute = "user.com.apple.MobileBackup";
 };

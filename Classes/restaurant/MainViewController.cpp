@@ -3,7 +3,7 @@
 #include "Classes/community/NewZorazReviewViewController.h"
 #include "Classes/posting/SendBlogStyleViewController.h"
 #include "Classes/posting/ZorazShared.h"
-#include "Classes/restaurant/Banner.h"
+#include "Classes/shell/Banner.h"
 #include "Classes/restaurant/CityViewController.h"
 #include "Classes/restaurant/FashionFoodViewController.h"
 #include "Classes/restaurant/NearViewController.h"

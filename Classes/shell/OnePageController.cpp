@@ -12,6 +12,7 @@
 #include "Classes/restaurant/MyCollectionViewController.h"
 #include "Classes/shell/BrandViewController.h"
 #include "Classes/shell/FineSoftwareViewController.h"
+#include "Classes/shell/FrontPageBanner.h"
 #include "Classes/shell/IntroductionViewController.h"
 #include "Classes/shell/Reporting.h"
 #include "kit/foundation/Bundle.h"
@@ -205,8 +206,22 @@ void OnePageController::viewWillAppear(bool) {
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
 }
 
+namespace {
+class HomeBannerDelegate : public FrontPageBannerDelegate {
+public:
+    explicit HomeBannerDelegate(std::weak_ptr<OnePageController> page) : page_(std::move(page)) {}
+    void enterFullScreen(const std::map<std::string, std::string>& entry) override {
+        if (auto p = page_.lock()) p->enterFullScreen(entry);
+    }
+
+private:
+    std::weak_ptr<OnePageController> page_;
+};
+}  // namespace
+
 void OnePageController::viewDidAppear(bool) {
-    // The home banner shows itself here once it exists.
+    if (!bannerDelegate_) bannerDelegate_ = std::make_shared<HomeBannerDelegate>(weakSelf());
+    FrontPageBanner::currentBanner().showInViewcontroller(sharedAs<OnePageController>(), bannerDelegate_);
 }
 
 void OnePageController::viewWillDisappear(bool) { showOrHiddenView(true); }

@@ -108,4 +108,6 @@ private:
     std::weak_ptr<OnePageController> weakSelf();
 
     std::shared_ptr<kit::Timer> blogTimer_;
+    // Hears the home banner's touches for this page (the banner holds it weakly).
+    std::shared_ptr<class FrontPageBannerDelegate> bannerDelegate_;
 };

@@ -7,6 +7,8 @@
 
 #include <pango/pangocairo.h>
 
+#include "kit/graphics/TextInternals.h"
+
 namespace kit {
 
 namespace {
@@ -217,5 +219,10 @@ Size drawText(BitmapContext& ctx, const std::string& text, Point p, const Font& 
     ctx.fill(outline(layout.get(), lines, p));
     return layoutSize(layout.get(), lines);
 }
+
+namespace text_internal {
+PangoContext* sharedContext() { return pangoContext(); }
+PangoFontDescription* newFontDescription(const Font& font) { return describe(font); }
+}  // namespace text_internal
 
 }  // namespace kit

@@ -22,6 +22,11 @@ void ImageView::startAnimating() {
     stopAnimating();
     frameIndex_ = 0;
     cyclesDone_ = 0;
+    if (frameDurations_.size() == animationImages_.size()) {
+        scheduleFrame();
+        setNeedsDisplay();
+        return;
+    }
     double duration = animationDuration_ > 0 ? animationDuration_ : double(animationImages_.size()) / 30.0;
     double step = duration / double(animationImages_.size());
     std::weak_ptr<View> weak = self();
@@ -34,6 +39,19 @@ void ImageView::startAnimating() {
         v->advance();
     });
     setNeedsDisplay();
+}
+
+void ImageView::scheduleFrame() {
+    // A frame without a delay of its own stays a tenth of a second, as GIF viewers do.
+    double d = frameDurations_[std::min(frameIndex_, frameDurations_.size() - 1)];
+    if (!(d > 0.01)) d = 0.1;
+    std::weak_ptr<View> weak = self();
+    timer_ = Timer::scheduled(seconds(d), false, [weak](Timer&) {
+        auto v = std::static_pointer_cast<ImageView>(weak.lock());
+        if (!v || !v->timer_) return;
+        v->advance();
+        if (v->timer_) v->scheduleFrame();
+    });
 }
 
 void ImageView::advance() {

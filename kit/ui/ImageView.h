@@ -31,6 +31,10 @@ public:
     void setAnimationDuration(double d) { animationDuration_ = d; }
     int animationRepeatCount() const { return repeatCount_; }
     void setAnimationRepeatCount(int n) { repeatCount_ = n; }
+    // Seconds each frame stays, one per frame (a GIF's delays); when set for every frame it
+    // takes the place of the even split of the duration.
+    const std::vector<double>& animationFrameDurations() const { return frameDurations_; }
+    void setAnimationFrameDurations(std::vector<double> d) { frameDurations_ = std::move(d); }
     void startAnimating();
     void stopAnimating();
     bool isAnimating() const { return timer_ != nullptr; }
@@ -44,9 +48,11 @@ public:
 
 private:
     void advance();
+    void scheduleFrame();
     ImagePtr image_, highlightedImage_;
     bool highlighted_ = false;
     std::vector<ImagePtr> animationImages_;
+    std::vector<double> frameDurations_;
     double animationDuration_ = 0;
     int repeatCount_ = 0;
     std::shared_ptr<Timer> timer_;

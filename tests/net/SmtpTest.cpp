@@ -110,6 +110,7 @@ TEST_F(SmtpSendTest, ALoopbackRelayStillTakesAPlainLogin) {
     relay.requireLogin("reporter", "p4ss-word");
     const auto result = kit::smtp::send(loginTo(relay), mailWithBody("it broke"));
     ASSERT_TRUE(result.ok()) << result.message;
+    ASSERT_TRUE(relay.waitForSessions(1));  // the relay files a session once it closed
     auto sessions = relay.deliveries();
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_TRUE(sessions[0].authenticated);
@@ -140,6 +141,7 @@ TEST_F(SmtpSendTest, ARelayThatHangsUpMidMessageFailsTheSendNotTheProcess) {
     const auto result = kit::smtp::send(loginTo(relay), mailWithBody(std::string(8 << 20, 'x')));
     EXPECT_FALSE(result.ok());
     EXPECT_FALSE(result.message.empty());
+    ASSERT_TRUE(relay.waitForSessions(1));
     EXPECT_TRUE(relay.deliveries().empty());
     EXPECT_EQ(sigpipesHandled.load(), 0) << "a SIGPIPE of the transfer was left to the thread";
     EXPECT_FALSE(sigpipeBlocked()) << "the thread's mask is restored";

@@ -1,4 +1,5 @@
 #include "tools/devserver/DevServer.h"
+#include "tools/devserver/PromoService.h"
 
 #include <httplib.h>
 #include <pthread.h>
@@ -32,7 +33,9 @@ bool DevServer::start(int port, std::string* error) {
     auto log = log_;
     server_->Get(".*", [service](const httplib::Request& req, httplib::Response& res) {
         // The raw target: query values keep the escapes of their own encoding.
-        Reply reply = service->get(req.target);
+        Reply reply;
+        if (auto promo = promoReply(req.target, req.get_header_value("Host"))) reply = std::move(*promo);
+        else reply = service->get(req.target);
         res.status = reply.status;
         res.set_content(reply.body, reply.contentType.c_str());
     });

@@ -1,0 +1,525 @@
+#include "kit/ui/StyledText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <pango/pango.h>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Log.h"
+#include "kit/graphics/Image.h"
+#include "kit/graphics/Path.h"
+#include "kit/graphics/TextInternals.h"
+
+namespace kit {
+
+// --- style sheet
+
+namespace {
+std::mutex gSheetMutex;  // guards gSheet
+std::shared_ptr<StyleSheet> gSheet;
+
+// Past this depth markup is refused (shown as text): the walk is recursive.
+constexpr int kMaxDepth = 64;
+constexpr const char* kObjectReplacement = "\xEF\xBF\xBC";  // U+FFFC stands for an image
+}  // namespace
+
+StyleSheet::StyleSheet() = default;
+
+Color StyleSheet::linkTextColor() const { return Color::fromWords(0x33, 0x66, 0x99); }
+
+std::optional<TextStyle> StyleSheet::styleWithSelector(const std::string& name, StyleState state) const {
+    auto it = styles_.find({name, state});
+    if (it != styles_.end()) return it->second;
+    if (name == kLinkStyle) {
+        TextStyle s;
+        s.textColor = linkTextColor();
+        if (state == StyleState::Highlighted) {
+            s.fillColor = Color::rgba(0.8, 0.8, 0.8);
+            s.cornerRadius = 3;
+        }
+        return s;
+    }
+    return std::nullopt;
+}
+
+void StyleSheet::setStyle(const std::string& name, StyleState state, TextStyle style) {
+    styles_[{name, state}] = std::move(style);
+}
+
+std::shared_ptr<StyleSheet> StyleSheet::globalStyleSheet() {
+    std::lock_guard<std::mutex> lock(gSheetMutex);
+    if (!gSheet) gSheet = std::make_shared<StyleSheet>();
+    return gSheet;
+}
+
+void StyleSheet::setGlobalStyleSheet(std::shared_ptr<StyleSheet> sheet) {
+    std::lock_guard<std::mutex> lock(gSheetMutex);
+    gSheet = std::move(sheet);
+}
+
+std::string bundleResourcePath(std::string_view src) {
+    constexpr std::string_view kScheme = "bundle://";
+    if (src.substr(0, kScheme.size()) != kScheme) return {};
+    std::string_view name = src.substr(kScheme.size());
+    if (!files::isSafeName(name)) return {};
+    const size_t dot = name.rfind('.');
+    auto path = dot == std::string_view::npos ? Bundle::main().pathForResource(name, "")
+                                              : Bundle::main().pathForResource(name.substr(0, dot), name.substr(dot + 1));
+    return path.value_or("");
+}
+
+// --- parsing
+
+struct StyledTextBuilder {
+    StyledText& out;
+    bool lineBreaks;
+    bool urls;
+    bool ok = true;
+
+    static std::string attr(xmlNode* n, const char* name) {
+        xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+        if (!v) return {};
+        std::string s(reinterpret_cast<const char*>(v));
+        xmlFree(v);
+        return s;
+    }
+    static double number(const std::string& s) {
+        try {
+            const double d = std::stod(s);
+            return std::isfinite(d) && d > 0 ? std::min(d, 4096.0) : 0;
+        } catch (...) {
+            return 0;
+        }
+    }
+
+    void walk(xmlNode* parent, int element, int depth) {
+        if (depth > kMaxDepth) {
+            ok = false;
+            return;
+        }
+        for (xmlNode* n = parent->children; n && ok; n = n->next) {
+            if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+                std::string t = n->content ? reinterpret_cast<const char*>(n->content) : "";
+                if (!lineBreaks) std::replace(t.begin(), t.end(), '\n', ' ');
+                const bool inLink = out.linkOf(element) >= 0;
+                out.addText(t, element, urls && !inLink);
+                continue;
+            }
+            if (n->type != XML_ELEMENT_NODE) continue;
+            const std::string name = reinterpret_cast<const char*>(n->name);
+            StyledElement e;
+            e.parent = element;
+            e.className = attr(n, "class");
+            if (name == "br") {
+                e.kind = StyledElement::Kind::LineBreak;
+                out.elements_.push_back(e);
+                out.runs_.push_back({int(out.elements_.size()) - 1, "\n"});
+                continue;
+            }
+            if (name == "img") {
+                e.kind = StyledElement::Kind::Image;
+                e.src = attr(n, "src");
+                e.width = number(attr(n, "width"));
+                e.height = number(attr(n, "height"));
+                out.elements_.push_back(e);
+                out.runs_.push_back({int(out.elements_.size()) - 1, kObjectReplacement});
+                continue;
+            }
+            if (name == "a") {
+                e.kind = StyledElement::Kind::Link;
+                e.href = attr(n, "href");
+            } else {
+                e.kind = StyledElement::Kind::Span;  // span, div, b, ...: a named style at most
+            }
+            out.elements_.push_back(e);
+            walk(n, int(out.elements_.size()) - 1, depth + 1);
+        }
+    }
+};
+
+std::optional<StyledText> StyledText::fromXHTML(std::string_view markup, bool lineBreaks, bool urls) {
+    std::string doc = "<div>";
+    doc.append(markup);
+    doc += "</div>";
+    // No network, no entity expansion beyond the predefined ones, errors kept quiet.
+    xmlDocPtr d = xmlReadMemory(doc.data(), int(doc.size()), nullptr, "UTF-8",
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!d) return std::nullopt;
+    StyledText out;
+    StyledTextBuilder b{out, lineBreaks, urls};
+    if (xmlNode* root = xmlDocGetRootElement(d)) b.walk(root, 0, 0);
+    xmlFreeDoc(d);
+    if (!b.ok) return std::nullopt;
+    return out;
+}
+
+StyledText StyledText::fromText(std::string_view text, bool urls) {
+    StyledText out;
+    out.addText(std::string(text), 0, urls);
+    return out;
+}
+
+StyledText StyledText::fromXHTMLOrText(std::string_view markup, bool urls) {
+    if (auto t = fromXHTML(markup, false, urls)) return std::move(*t);
+    return fromText(markup, urls);
+}
+
+void StyledText::addText(const std::string& text, int element, bool urls) {
+    if (text.empty()) return;
+    if (!urls) {
+        runs_.push_back({element, text});
+        return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    static const icu::UnicodeString kPattern(u"https?://[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=%]+");
+    icu::RegexMatcher matcher(kPattern, 0, status);
+    if (U_FAILURE(status)) {
+        runs_.push_back({element, text});
+        return;
+    }
+    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+    matcher.reset(u);
+    int32_t last = 0;
+    auto piece = [&](int32_t a, int32_t b) {
+        std::string s;
+        u.tempSubStringBetween(a, b).toUTF8String(s);
+        return s;
+    };
+    while (matcher.find(status) && U_SUCCESS(status)) {
+        const int32_t s = matcher.start(status), e = matcher.end(status);
+        if (s > last) runs_.push_back({element, piece(last, s)});
+        StyledElement link;
+        link.kind = StyledElement::Kind::Link;
+        link.parent = element;
+        link.href = piece(s, e);
+        elements_.push_back(link);
+        runs_.push_back({int(elements_.size()) - 1, link.href});
+        last = e;
+    }
+    if (last < u.length()) runs_.push_back({element, piece(last, u.length())});
+}
+
+std::string StyledText::plainText() const {
+    std::string s;
+    for (const auto& r : runs_)
+        if (elements_[size_t(r.element)].kind != StyledElement::Kind::Image) s += r.text;
+    return s;
+}
+
+int StyledText::linkOf(int element) const {
+    for (int e = element; e >= 0 && e < int(elements_.size()); e = elements_[size_t(e)].parent)
+        if (elements_[size_t(e)].kind == StyledElement::Kind::Link) return e;
+    return -1;
+}
+
+// --- layout
+
+namespace {
+
+// The named style's font of an element or of its nearest ancestor that has one.
+Font fontFor(const std::vector<StyledElement>& elements, int element, const Font& base, const StyleSheet& sheet) {
+    for (int e = element; e > 0; e = elements[size_t(e)].parent) {
+        const auto& cls = elements[size_t(e)].className;
+        if (cls.empty()) continue;
+        if (auto st = sheet.styleWithSelector(cls, StyleState::Normal); st && st->font) return *st->font;
+    }
+    return base;
+}
+
+}  // namespace
+
+void StyledText::layout(double width, const Font& font) {
+    if (width == width_ && font == font_) return;
+    width_ = width;
+    font_ = font;
+    frames_.clear();
+    size_ = {};
+    if (runs_.empty()) return;
+    auto sheet = StyleSheet::globalStyleSheet();
+
+    std::string all;
+    std::vector<std::pair<size_t, size_t>> spans;  // byte range of each run
+    std::vector<Font> fonts;
+    PangoAttrList* attrs = pango_attr_list_new();
+    for (const auto& r : runs_) {
+        const size_t start = all.size();
+        all += r.text;
+        spans.push_back({start, all.size()});
+        const StyledElement& el = elements_[size_t(r.element)];
+        const Font f = fontFor(elements_, r.element, font, *sheet);
+        fonts.push_back(f);
+        if (!(f == font)) {
+            PangoFontDescription* d = text_internal::newFontDescription(f);
+            PangoAttribute* a = pango_attr_font_desc_new(d);
+            pango_font_description_free(d);
+            a->start_index = guint(start);
+            a->end_index = guint(all.size());
+            pango_attr_list_insert(attrs, a);
+        }
+        if (el.kind == StyledElement::Kind::Image) {
+            const int w = int(el.width * PANGO_SCALE), h = int(el.height * PANGO_SCALE);
+            PangoRectangle box{0, -h, w, h};
+            PangoAttribute* a = pango_attr_shape_new(&box, &box);
+            a->start_index = guint(start);
+            a->end_index = guint(all.size());
+            pango_attr_list_insert(attrs, a);
+        }
+    }
+    PangoLayout* layout = pango_layout_new(text_internal::sharedContext());
+    PangoFontDescription* d = text_internal::newFontDescription(font);
+    pango_layout_set_font_description(layout, d);
+    pango_font_description_free(d);
+    if (!g_utf8_validate(all.data(), gssize(all.size()), nullptr)) {
+        // Bad bytes: lay out a valid copy of the same length so the run ranges hold.
+        for (auto& c : all)
+            if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+        for (auto& r : runs_)
+            for (auto& c : r.text)
+                if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    }
+    pango_layout_set_text(layout, all.data(), int(all.size()));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    if (width > 0 && std::isfinite(width)) pango_layout_set_width(layout, int(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    double maxRight = 0, bottom = 0;
+    std::vector<int> firstOfRun(runs_.size(), -1);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        const double top = double(logical.y) / PANGO_SCALE, height = double(logical.height) / PANGO_SCALE;
+        const double baseline = double(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
+        bottom = std::max(bottom, top + height);
+        maxRight = std::max(maxRight, double(logical.x + logical.width) / PANGO_SCALE);
+        const size_t ls = size_t(line->start_index), le = ls + size_t(line->length);
+        for (size_t r = 0; r < runs_.size(); ++r) {
+            size_t s = std::max(spans[r].first, ls), e = std::min(spans[r].second, le);
+            if (s >= e) continue;
+            if (elements_[size_t(runs_[r].element)].kind == StyledElement::Kind::LineBreak) continue;
+            // Trailing line feeds belong to no piece.
+            while (e > s && all[e - 1] == '\n') --e;
+            if (s >= e) continue;
+            int x0 = 0, x1 = 0;
+            pango_layout_line_index_to_x(line, int(s), FALSE, &x0);
+            const char* lastChar = g_utf8_find_prev_char(all.data() + s, all.data() + e);
+            pango_layout_line_index_to_x(line, int(lastChar ? lastChar - all.data() : s), TRUE, &x1);
+            const double lx = double(logical.x) / PANGO_SCALE;
+            const double a = lx + double(std::min(x0, x1)) / PANGO_SCALE;
+            const double b = lx + double(std::max(x0, x1)) / PANGO_SCALE;
+            StyledFrame f;
+            f.rect = Rect(a, top, b - a, height);
+            f.element = runs_[r].element;
+            f.run = int(r);
+            f.font = fonts[r];
+            f.baseline = baseline - top;
+            if (elements_[size_t(f.element)].kind != StyledElement::Kind::Image) f.text = all.substr(s, e - s);
+            const int index = int(frames_.size());
+            if (firstOfRun[r] < 0) firstOfRun[r] = index;
+            f.firstPiece = firstOfRun[r];
+            frames_.push_back(std::move(f));
+        }
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    g_object_unref(layout);
+    // Each piece learns the run's last piece.
+    for (size_t i = frames_.size(); i-- > 0;) {
+        const bool last = i + 1 == frames_.size() || frames_[i + 1].run != frames_[i].run;
+        frames_[i].lastPiece = last ? int(i) : frames_[i + 1].lastPiece;
+    }
+    size_ = {std::ceil(maxRight - 1e-6), std::ceil(bottom - 1e-6)};
+}
+
+int StyledText::frameAt(Point p) const {
+    for (size_t i = 0; i < frames_.size(); ++i)
+        if (frames_[i].rect.contains(p)) return int(i);
+    return -1;
+}
+
+// --- label
+
+StyledTextLabel::StyledTextLabel(const Rect& frame) : View(frame) {
+    setBackgroundColor(Color::clear());
+    setUserInteractionEnabled(true);
+}
+
+void StyledTextLabel::setText(StyledText t) {
+    setHighlightedFrame(-1);
+    text_ = std::move(t);
+    setNeedsDisplay();
+}
+
+void StyledTextLabel::setFont(const Font& f) {
+    font_ = f;
+    setNeedsDisplay();
+}
+
+void StyledTextLabel::ensureLayout() const { text_.layout(bounds().width(), font_); }
+
+const std::vector<StyledFrame>& StyledTextLabel::frames() const {
+    ensureLayout();
+    return text_.frames();
+}
+
+std::pair<int, int> StyledTextLabel::pieceRange(int frame) const {
+    const auto& fs = frames();
+    if (frame < 0 || frame >= int(fs.size())) return {0, -1};
+    return {fs[size_t(frame)].firstPiece, fs[size_t(frame)].lastPiece};
+}
+
+void StyledTextLabel::setStyleForFrame(const std::optional<TextStyle>& style, int frame) {
+    ensureLayout();
+    auto& fs = text_.frames();
+    if (frame < 0 || frame >= int(fs.size())) return;
+    fs[size_t(frame)].style = style;
+    setNeedsDisplay();
+}
+
+std::string StyledTextLabel::styleNameOf(int element) const {
+    const auto& els = text_.elements();
+    if (element < 0 || element >= int(els.size())) return {};
+    const auto& e = els[size_t(element)];
+    if (!e.className.empty()) return e.className;
+    return e.kind == StyledElement::Kind::Link ? StyleSheet::kLinkStyle : "";
+}
+
+void StyledTextLabel::setHighlightedFrame(int frame) {
+    if (frame == highlightedFrame_) return;
+    ensureLayout();
+    const auto& fs = text_.frames();
+    if (frame >= int(fs.size())) return;
+    const int element = frame >= 0 ? fs[size_t(frame)].element : highlightedElement_;
+    const std::string name = styleNameOf(element);
+    if (name.find(':') == std::string::npos) return;
+    auto sheet = StyleSheet::globalStyleSheet();
+    if (frame >= 0) {
+        setStyleForFrame(sheet->styleWithSelector(name, StyleState::Highlighted), frame);
+        highlightedFrame_ = frame;
+        highlightedElement_ = element;
+    } else {
+        setStyleForFrame(sheet->styleWithSelector(name, StyleState::Normal), highlightedFrame_);
+        highlightedFrame_ = -1;
+        highlightedElement_ = -1;
+    }
+    if (auto* table = enclosingTableView()) {
+        if (frame >= 0) table->setHighlightedLabel(this);
+        else if (table->highlightedLabel().get() == this) table->setHighlightedLabel(nullptr);
+    }
+    setNeedsDisplay();
+}
+
+StyledTextTableView* StyledTextLabel::enclosingTableView() const {
+    for (View* v = parent(); v; v = v->parent())
+        if (auto* t = dynamic_cast<StyledTextTableView*>(v)) return t;
+    return nullptr;
+}
+
+void StyledTextLabel::touchesBegan(const Touches& touches, const Event& event) {
+    if (!touches.empty()) {
+        ensureLayout();
+        const int f = text_.frameAt(touches.front()->locationInView(this));
+        if (f >= 0) {
+            // The touched link's frame carries the highlight: its innermost element may be a span.
+            const int link = text_.linkOf(text_.frames()[size_t(f)].element);
+            if (link >= 0) {
+                setHighlightedFrame(f);
+                return;
+            }
+        }
+    }
+    View::touchesBegan(touches, event);
+}
+
+void StyledTextLabel::touchesEnded(const Touches& touches, const Event& event) {
+    if (!enclosingTableView() && highlightedElement_ >= 0) {
+        const int link = text_.linkOf(highlightedElement_);
+        if (link >= 0) {
+            const std::string url = text_.elements()[size_t(link)].href;
+            if (onLinkActivated) onLinkActivated(url);
+        }
+        setHighlightedFrame(-1);
+    }
+    View::touchesEnded(touches, event);
+}
+
+void StyledTextLabel::touchesCancelled(const Touches& touches, const Event& event) {
+    setHighlightedFrame(-1);
+    View::touchesCancelled(touches, event);
+}
+
+Size StyledTextLabel::sizeThatFits(Size s) const {
+    StyledText copy = text_;
+    copy.layout(s.width > 0 ? s.width : bounds().width(), font_);
+    return copy.size();
+}
+
+void StyledTextLabel::sizeToFit() {
+    ensureLayout();
+    Rect f = frame();
+    setFrame(Rect(f.x(), f.y(), f.width(), text_.size().height));
+}
+
+void StyledTextLabel::draw(BitmapContext& ctx, const Rect&) {
+    ensureLayout();
+    auto sheet = StyleSheet::globalStyleSheet();
+    for (const auto& f : text_.frames()) {
+        const StyledElement& el = text_.elements()[size_t(f.element)];
+        std::optional<TextStyle> style = f.style;
+        if (!style) {
+            const std::string name = styleNameOf(f.element);
+            if (!name.empty()) style = sheet->styleWithSelector(name, StyleState::Normal);
+        }
+        if (style && style->fillColor) {
+            ctx.setFillColor(*style->fillColor);
+            if (style->cornerRadius > 0) ctx.fill(Path::roundedRect(f.rect, style->cornerRadius));
+            else ctx.fillRect(f.rect);
+        }
+        if (el.kind == StyledElement::Kind::Image) {
+            const std::string path = bundleResourcePath(el.src);
+            if (path.empty()) continue;
+            if (ImagePtr img = Image::fromFile(path)) {
+                const double h = el.height;
+                ctx.drawImageOriented(Rect(f.rect.x(), f.rect.y() + f.baseline - h, f.rect.width(), h), img);
+            }
+            continue;
+        }
+        ctx.setFillColor(style && style->textColor ? *style->textColor : textColor_);
+        drawText(ctx, f.text, Point{f.rect.x(), f.rect.y() + f.baseline - f.font.ascender()}, f.font);
+    }
+}
+
+std::vector<std::string> StyledTextLabel::visibleTexts() const {
+    std::string t = text_.plainText();
+    if (t.empty()) return {};
+    return {t};
+}
+
+// --- table view
+
+void StyledTextTableView::setHighlightedLabel(StyledTextLabel* label) {
+    highlightedLabel_.reset();
+    if (label) highlightedLabel_ = std::dynamic_pointer_cast<StyledTextLabel>(label->self());
+}
+
+void StyledTextTableView::touchesEnded(const Touches& touches, const Event& event) {
+    if (auto label = highlightedLabel_.lock()) {
+        const int element = label->highlightedElement();
+        const int link = label->text().linkOf(element);
+        const std::string url = link >= 0 ? label->text().elements()[size_t(link)].href : "";
+        label->setHighlightedFrame(-1);
+        highlightedLabel_.reset();
+        if (!url.empty() && onLinkSelected) onLinkSelected(url);
+    }
+    TableView::touchesEnded(touches, event);
+}
+
+}  // namespace kit

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Classes/shell/FrontPageBanner.h"
+#include "Classes/widgets/QueltActionSheet.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/DateText.h"
+#include "kit/ui/ViewController.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/ui/ScreenDriver.h"
+#include "tests/widgets/WidgetFixtures.h"
+
+using razoz::test::CannedReply;
+using razoz::test::FixtureServer;
+
+namespace {
+
+struct Opened : FrontPageBannerDelegate {
+    std::vector<FrontPageBanner::Entry> entries;
+    void enterFullScreen(const FrontPageBanner::Entry& e) override { entries.push_back(e); }
+};
+
+CannedReply png(int w, int h) {
+    return CannedReply::text(*razoz::test::solidPicture(w, h, {200, 0, 0, 255})->pngData()).withContentType("image/png");
+}
+
+class HomeBanner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        razoz::test::pointSettingsAt(server);
+        FrontPageBanner::currentBanner().clear();
+        FrontPageBanner::currentBanner().setRandom([] { return 1u; });
+        server.route("GET", "/icon.png", png(80, 60));
+        server.route("GET", "/pic.png", png(32, 48));
+        server.route("GET", "/track", CannedReply::text("ok"));
+        driver.show(page);
+    }
+    void TearDown() override { FrontPageBanner::currentBanner().clear(); }
+    std::string opus(const std::string& kind, const std::string& id, bool ip5 = true, const std::string& end = "") {
+        return "<opus><ad><iphone_ad_enter>" + server.url("/enter") + "</iphone_ad_enter></ad><iphone_icon>" +
+               server.url("/icon.png") + "</iphone_icon><channel_value>" + id + "</channel_value><end_time>" + end +
+               "</end_time><join_button>" + kind + "</join_button><sign_up><iphone_pic1>" + server.url("/pic.png") +
+               "</iphone_pic1>" + (ip5 ? "<iphone_pic1_ip5>" + server.url("/pic.png") + "</iphone_pic1_ip5>" : "") +
+               "<pic_link>http://x.example/" + id + "</pic_link></sign_up></opus>";
+    }
+    void serve(const std::string& opuses) {
+        server.route("GET", FrontPageBanner::kListPath,
+                     CannedReply::xml("<root><ad_common><ad_common_url>" + server.url("/track") +
+                                      "</ad_common_url></ad_common>" + opuses + "</root>"));
+    }
+    kit::View* icon() { return page->view()->viewWithTag(FrontPageBanner::kIconTag); }
+    void showAndWait() {
+        FrontPageBanner::currentBanner().showInViewcontroller(page, opened);
+        driver.pumpUntil([&] { return icon() != nullptr; }, std::chrono::milliseconds(2000));
+    }
+
+    razoz::test::TempHome home;
+    kit::ManualClock clock;
+    FixtureServer server;
+    razoz::test::ScreenDriver driver;
+    std::shared_ptr<kit::ViewController> page = std::make_shared<kit::ViewController>();
+    std::shared_ptr<Opened> opened = std::make_shared<Opened>();
+};
+
+TEST_F(HomeBanner, LoadsListAndPicturesThenShowsHalfSizeIconThatOpensTheEntry) {
+    serve(opus("3", "a") + opus("1", "b") + opus("4", "c"));
+    showAndWait();
+    ASSERT_NE(icon(), nullptr);
+    EXPECT_EQ(FrontPageBanner::currentBanner().bannerArray().size(), 2u) << "kind 1 dropped";
+    const double H = page->view()->bounds().height();
+    EXPECT_EQ(icon()->frame(), kit::Rect(320 - 40, H - 40 - 30, 40, 30));
+    EXPECT_TRUE(driver.pumpUntil([&] { return server.requestCount("/track") == 1; }));
+    driver.tap(icon());
+    ASSERT_EQ(opened->entries.size(), 1u);
+    EXPECT_EQ(opened->entries[0].at("channel_value"), "c") << "the injected pick: 1 of two";
+    EXPECT_EQ(opened->entries[0].at("pic_link"), "http://x.example/c");
+}
+
+TEST_F(HomeBanner, OnlyKindOneAsksAgainAtEveryShow) {
+    serve(opus("1", "a"));
+    FrontPageBanner::currentBanner().showInViewcontroller(page, opened);
+    ASSERT_TRUE(driver.pumpUntil([&] {
+        return server.requestCount(FrontPageBanner::kListPath) == 1 && !FrontPageBanner::currentBanner().isDownloadingAdXml();
+    }));
+    EXPECT_EQ(icon(), nullptr);
+    EXPECT_FALSE(FrontPageBanner::currentBanner().isAdXmlReady());
+    FrontPageBanner::currentBanner().showInViewcontroller(page, opened);
+    EXPECT_TRUE(driver.pumpUntil([&] { return server.requestCount(FrontPageBanner::kListPath) == 2; }));
+}
+
+TEST_F(HomeBanner, ReusedWithinFiveMinutesAndReloadedAfter) {
+    serve(opus("3", "a"));
+    showAndWait();
+    ASSERT_NE(icon(), nullptr);
+    clock.advance(kit::seconds(299));
+    FrontPageBanner::currentBanner().showInViewcontroller(page, opened);
+    driver.pump();
+    EXPECT_EQ(server.requestCount(FrontPageBanner::kListPath), 1u);
+    clock.advance(kit::seconds(2));
+    FrontPageBanner::currentBanner().showInViewcontroller(page, opened);
+    EXPECT_TRUE(driver.pumpUntil([&] { return server.requestCount(FrontPageBanner::kListPath) == 2; }));
+    EXPECT_EQ(server.requestCount("/icon.png"), 1u) << "cached pictures are not fetched again";
+}
+
+TEST_F(HomeBanner, AnEntryWithoutItsFourInchPictureIsPlayableOnTheSmallScreenOnly) {
+    serve(opus("3", "a", false));
+    {
+        razoz::test::ScopedSetting screen(kit::Settings::kScreen, "3.5");
+        showAndWait();
+        EXPECT_NE(icon(), nullptr);
+    }
+    razoz::test::ScopedSetting screen(kit::Settings::kScreen, "4");
+    EXPECT_FALSE(FrontPageBanner::currentBanner().canPlay(FrontPageBanner::currentBanner().bannerArray().front()));
+}
+
+TEST(HomeBannerEndTime, PastTimesInEitherFormHideAndOtherTextNeverDoes) {
+    kit::DateText::setDeviceZone("Asia/Shanghai");
+    const double now = 1362139200;  // 2013-03-01 20:00 in Shanghai
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", false},
+        {"2013-03-01 19:59:59", true},
+        {"2013-03-01 20:00:01", false},
+        {"2013年3月1日星期五 中国标准时间 19:00:00", true},
+        {"2013年3月2日星期六 中国标准时间 19:00:00", false},
+        {"next week", false},
+        {"2013-02-30 10:00:00", false},
+    };
+    for (const auto& [text, ended] : cases) EXPECT_EQ(FrontPageBanner::hasEnded(text, now), ended) << text;
+}
+
+TEST(HomeBannerList, RepliesThatAreNotXmlOrLackFieldsNeverCrash) {
+    EXPECT_FALSE(FrontPageBanner::parseList("<html>", nullptr));
+    auto none = FrontPageBanner::parseList("<root><opus/><opus><join_button>3</join_button></opus></root>", nullptr);
+    ASSERT_TRUE(none);
+    ASSERT_EQ(none->size(), 1u);
+    EXPECT_FALSE(none->front().count("iphone_icon")) << "a missing element leaves its key out";
+}
+
+}  // namespace

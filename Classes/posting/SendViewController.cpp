@@ -156,16 +156,16 @@ void SendViewController::viewDidLoad() {
             kit::ControlEvent::TouchUpInside);
     }
     kit::Rect b = view()->bounds();
-    textView_ = std::make_shared<kit::TextView>(kit::Rect(10, 60, b.width() - 100, 110));
+    textView_ = std::make_shared<kit::TextView>(kit::Rect(10, 100, b.width() - 100, 110));
     std::string initial = pendingText_;
     if (initial.empty() && !topicKeyword_.empty()) initial = "#" + topicKeyword_ + "#";
     textView_->setText(initial);
     view()->addSubview(textView_);
-    auto thumb = std::make_shared<kit::ImageView>(kit::Rect(b.width() - 80, 60, 70, 70));
+    auto thumb = std::make_shared<kit::ImageView>(kit::Rect(b.width() - 80, 100, 70, 70));
     thumb->setTag(kThumbnailTag);
     thumb->setImage(tempImage_);
     view()->addSubview(thumb);
-    auto send = kit::Button::withType(kit::ButtonType::RoundedRect, kit::Rect(b.width() - 80, 140, 70, 30));
+    auto send = kit::Button::withType(kit::ButtonType::RoundedRect, kit::Rect(b.width() - 80, 180, 70, 30));
     send->setTag(kSendButtonTag);
     send->setTitle(std::string("发送"));
     send->addAction(

@@ -1,12 +1,34 @@
 #pragma once
-// The post composer for a finished picture. For now a titled screen holding what the flow
-// hands it; its back button pops it and asks the editor to show itself again.
+// The post composer for a finished picture: the user's text, the services chosen in the share
+// accounts, one JPEG in the private tmp/, then one service at a time in the order Tencent
+// Zoraz, Devo Zoraz, the own community, Renren, QQ Zone; it ends in the success panel or one
+// "发送结果" dialog. Each send has a generation: a cancelled send hears nothing more.
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "Classes/posting/AlbumGuideViewController.h"
+#include "Classes/posting/DevoZorazEngine.h"
+#include "Classes/posting/FriendWrapper.h"
+#include "Classes/posting/SendBlogInfo.h"
+#include "Classes/posting/SendResultMessageViewController.h"
+#include "Classes/posting/SendStateEngine.h"
+#include "Classes/posting/ShareInfo.h"
+#include "Classes/posting/TencentZoraz.h"
 #include "kit/foundation/Value.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/ViewController.h"
+
+class Restaurant;
+class ZorazFriendViewCtl;
+namespace kit {
+class HttpRequest;
+class TextView;
+class RenrenSession;
+class QQSession;
+}  // namespace kit
 
 // Asked to show the editor again when the user goes back from the composer.
 class ShowBeautyDelegate {
@@ -28,14 +50,25 @@ public:
     virtual ~SendViewCameraDelegate() = default;
 };
 
-class SendViewController : public kit::ViewController {
+class SendViewController : public kit::ViewController,
+                           public SendStateDelegate,
+                           public DevoZorazEngineDelegate,
+                           public TencentConnectionDelegate,
+                           public SendResultMessageDelegate,
+                           public AlbumGuideDelegate {
 public:
+    static constexpr const char* kDefaultText = "分享我吃过的美食#VEXAQuimbel#";
+    static constexpr float kCompressionQuality = 0.7f;
+    static constexpr int kSendButtonTag = 310;
+    static constexpr int kThumbnailTag = 311;
+
     // The editor and the crop step pass "分享", the picture, 0, true, true, "normal", the
     // picture, 0, 0.
     static std::shared_ptr<SendViewController> initWithDate(std::string title, kit::ImagePtr image, int sourceType,
                                                             bool retakePhoto, bool photoModified,
                                                             std::string beautyType, kit::ImagePtr tempImage,
                                                             int proportion, int orient);
+    ~SendViewController() override;
 
     // None of the three delegates is owned.
     void setShowBeauDelegate(std::weak_ptr<ShowBeautyDelegate> d) { showBeauDelegate_ = std::move(d); }
@@ -57,15 +90,91 @@ public:
     const std::string& topicId() const { return topicId_; }
     const std::string& topicTitle() const { return topicTitle_; }
 
+    // --- the post being written
+    const std::string& text() const;
+    void setText(std::string text);
+    const kit::ImagePtr& pic() const { return pic_; }
+    void setPic(kit::ImagePtr pic) { pic_ = std::move(pic); }
+    const std::string& gps() const { return gps_; }
+    void setGps(std::string gps) { gps_ = std::move(gps); }
+    const std::shared_ptr<Restaurant>& restaurant() const { return restaurant_; }
+    void setRestaurant(std::shared_ptr<Restaurant> r) { restaurant_ = std::move(r); }
+    void setVexaFriends(std::vector<FriendWrapper> f) { vexaFriends_ = std::move(f); }
+    void setDevoFriends(std::vector<std::string> f) { devoFriends_ = std::move(f); }
+    void setQqFriends(std::vector<std::string> f) { qqFriends_ = std::move(f); }
+    void setRenrenFriends(std::vector<std::string> f) { renrenFriends_ = std::move(f); }
+    const std::string& cid() const { return cid_; }
+    const std::string& topicKeyword() const { return topicKeyword_; }
+    // The five share accounts in the order devo, qq, vexa, renren, qzone.
+    const std::vector<ShareInfo>& shareInfo() const { return shareInfo_; }
+    ShareInfo& shareInfoFor(PostService service);
+    const std::map<std::string, bool>& toSendItems() const { return toSendItems_; }
+    const std::shared_ptr<SendBlogInfo>& sendBlogInfo() const { return sendBlogInfo_; }
+    int sendCounts() const { return sendCounts_; }
+    const std::shared_ptr<SendResultMessageViewController>& resultPanel() const { return resultPanel_; }
+    bool isSending() const { return processSendingView_ != nullptr; }
+
     void viewDidLoad() override;
     // Back: pops the composer, then asks the editor to show itself.
     void goBack();
 
+    // --- the send
+    void sendBtnAction();
+    void sendBlogOperation();
+    void sendResultMessage(const SendResult& result);
+    void cancelSend();
+    static std::string _sendTime();
+    static std::string _tagTime() { return _sendTime(); }
+    static std::string _createUUID();
+
+    void sendToQq(const std::string& text, const std::optional<std::string>& file, const std::string& appKey,
+                  const std::string& appSec, const std::string& token, const std::string& tokenSec,
+                  const std::string& latitude, const std::string& longitude);
+    void sendToDevo(const std::string& text, const std::optional<std::string>& file, const std::string& latitude,
+                    const std::string& longitude);
+    void sendToVexa(const std::string& clientId, const std::string& postId, const std::string& content,
+                    const std::string& imageData, const std::string& sendTime, const std::string& tagTime,
+                    const std::string& gps, const std::string& topicId, const std::string& eventId);
+    void sendToRenren(const std::string& text, const std::optional<std::string>& file);
+    void sendToQQZone(const std::string& text, const std::optional<std::string>& file, const std::string& latitude,
+                      const std::string& longitude);
+
+    // --- the senders' callbacks
+    void sendStateOK(const std::string& clientId, const std::string& blogId) override;
+    void sendStateFail(const std::string& clientId) override;
+    void engineRequestDidSucceedWithResult(DevoZorazEngine*, const kit::Value& result) override;
+    void engineRequestDidFailWithError(DevoZorazEngine*, const std::string& error) override;
+    void engineNotAuthorized(DevoZorazEngine*) override;
+    void engineAuthorizeExpired(DevoZorazEngine*) override;
+    void connectionDidReceiveResponse(kit::HttpRequest*, int status) override;
+    void connectionDidReceiveData(kit::HttpRequest*, const std::string& data) override;
+    void connectionDidFinishLoading(kit::HttpRequest*) override;
+    void connectionDidFailWithError(kit::HttpRequest*, const std::string& error) override;
+
+    // --- the result panel and the way back
+    void addSendResultMessageView();
+    void removeSendResultMessageView();
+    void sendResultMessageClose(int type) override;
+    void sendResultMessageRecomment(int type) override;
+    void blogCancelSending() override { cancelSend(); }
+
+    const std::shared_ptr<DevoZorazEngine>& zorAzEngine() const { return zorAzEngine_; }
+
 private:
     SendViewController() = default;
+    void loadShareInfo();
+    void alert(const std::string& title);
+    void showProcess();
+    void removeProcessSendingView();
+    std::optional<std::string> writePicture();
+    // Reports once per service for the current generation.
+    void report(unsigned generation, PostService service, bool ok);
+    void returnToStart(bool callBack);
+    void setBarButtonsEnabled(bool on);
 
     kit::ImagePtr image_;
     kit::ImagePtr tempImage_;
+    kit::ImagePtr pic_;
     int sourceType_ = 0;
     bool retakePhoto_ = false;
     bool photoModified_ = false;
@@ -78,4 +187,32 @@ private:
     kit::ValueDict myInfo_;
     std::string topicId_;
     std::string topicTitle_;
+    std::string topicKeyword_;
+    std::string cid_;
+    std::string gps_;
+    std::string eventId_;
+    std::string eventTitle_;
+    std::string pendingText_;
+    std::shared_ptr<Restaurant> restaurant_;
+    std::vector<ShareInfo> shareInfo_;
+    std::vector<FriendWrapper> vexaFriends_;
+    std::vector<std::string> devoFriends_, qqFriends_, renrenFriends_;
+    std::shared_ptr<SendBlogInfo> sendBlogInfo_;
+    std::map<std::string, bool> toSendItems_;
+    int sendCounts_ = 0;
+    unsigned generation_ = 0;
+
+    std::shared_ptr<kit::TextView> textView_;
+    std::shared_ptr<SendStateEngine> _vexaSender;
+    std::shared_ptr<DevoZorazEngine> zorAzEngine_;
+    std::shared_ptr<kit::HttpRequest> qqConnection_;
+    int qqStatus_ = 0;
+    std::string QQSendResponseData_;
+    std::shared_ptr<kit::RenrenSession> renrenSession_;
+    std::shared_ptr<kit::QQSession> _qqZoneSession;
+    std::shared_ptr<kit::HttpRequest> outsideCall_;  // the Renren or QQ Zone call in flight
+    std::shared_ptr<ZorazFriendViewCtl> friendPicker_;
+    std::shared_ptr<AlbumGuideViewController> _processSendingView;
+    std::shared_ptr<kit::View> processSendingView_;
+    std::shared_ptr<SendResultMessageViewController> resultPanel_;
 };

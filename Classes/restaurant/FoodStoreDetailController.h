@@ -21,6 +21,8 @@ public:
     void setPersonalStage(bool on) { personalStage_ = on; }
 
     void loadView() override;
+    // After a post started here was sent.
+    void blogSendCallBackFunc() {}
 
 private:
     RestaurantPtr model_ = Restaurant::create();

@@ -31,6 +31,20 @@ Settings::Settings() {
         {kScreen, "4"},
         {kSystemVersion, "6.1"},
         {kCameraPictureFolder, ""},
+        {kUploadHost, "http://upload.razoz.cn"},
+        {kDevoHost, "https://open.devo-zoraz.cn"},
+        {kTencentHost, "https://open.tencent-zoraz.cn"},
+        {kRenrenHost, "https://api.renren-zoraz.cn"},
+        {kQzoneHost, "https://graph.qzone-zoraz.cn"},
+        {kDevoAppKey, "2968472051"},
+        {kDevoAppSecret, "5e0c3d9a7b1f48e2a6c4d8b0f2e7a913"},
+        {kDevoRedirectUri, "http://www.razoz.cn"},
+        {kTencentConsumerKey, "801309157"},
+        {kTencentConsumerSecret, "b7d1e4a09c3f5682d4e0a7b19c6f3e25"},
+        {kTencentCallbackUrl, "http://www.razoz.cn/tencent/callback"},
+        {kRenrenAppKey, "c41a7e9b2d6f40a8b3e5d1f79a0c2b64"},
+        {kRenrenSecret, "9f2b6d0e4a8c41f7b5e3d9a1c7f0e286"},
+        {kQqAppId, "100378125"},
     };
     reload();
 }

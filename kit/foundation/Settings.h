@@ -31,6 +31,21 @@ public:
     static constexpr const char* kScreen = "screen";                        // "3.5" or "4"
     static constexpr const char* kSystemVersion = "systemVersion";
     static constexpr const char* kCameraPictureFolder = "cameraPictureFolder";
+    // Posting and the outside networks; each host value carries its scheme ("http://host:port").
+    static constexpr const char* kUploadHost = "uploadHost";
+    static constexpr const char* kDevoHost = "devoHost";
+    static constexpr const char* kTencentHost = "tencentHost";
+    static constexpr const char* kRenrenHost = "renrenHost";
+    static constexpr const char* kQzoneHost = "qzoneHost";
+    static constexpr const char* kDevoAppKey = "devoAppKey";
+    static constexpr const char* kDevoAppSecret = "devoAppSecret";
+    static constexpr const char* kDevoRedirectUri = "devoRedirectUri";
+    static constexpr const char* kTencentConsumerKey = "tencentConsumerKey";
+    static constexpr const char* kTencentConsumerSecret = "tencentConsumerSecret";
+    static constexpr const char* kTencentCallbackUrl = "tencentCallbackUrl";
+    static constexpr const char* kRenrenAppKey = "renrenAppKey";
+    static constexpr const char* kRenrenSecret = "renrenSecret";
+    static constexpr const char* kQqAppId = "qqAppId";
 
     static Settings& shared();
 

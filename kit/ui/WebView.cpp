@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "kit/graphics/Text.h"
+#include "kit/ui/Button.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/TextMeasure.h"
 
@@ -97,6 +98,48 @@ std::string htmlText(const std::string& html) {
     return collapse(decodeEntities(out));
 }
 
+std::string resolveUrl(const std::string& base, const std::string& ref) {
+    if (isWebUrl(ref) || ref.find("://") != std::string::npos) return ref;
+    size_t schemeEnd = base.find("://");
+    if (schemeEnd == std::string::npos) return ref;
+    size_t pathStart = base.find('/', schemeEnd + 3);
+    std::string origin = pathStart == std::string::npos ? base : base.substr(0, pathStart);
+    if (!ref.empty() && ref[0] == '/') return origin + ref;
+    std::string path = pathStart == std::string::npos ? "/" : base.substr(pathStart);
+    path = path.substr(0, path.find_first_of("?#"));
+    path = path.substr(0, path.rfind('/') + 1);
+    return origin + path + ref;
+}
+
+std::vector<WebView::Link> htmlLinks(const std::string& html, const std::string& pageUrl) {
+    std::vector<WebView::Link> out;
+    std::string l = lower(html);
+    size_t at = 0;
+    while ((at = l.find("<a", at)) != std::string::npos) {
+        size_t tagEnd = l.find('>', at);
+        if (tagEnd == std::string::npos) break;
+        size_t href = l.find("href=", at);
+        size_t close = l.find("</a", tagEnd);
+        if (href != std::string::npos && href < tagEnd && close != std::string::npos) {
+            size_t vStart = href + 5;
+            char quote = html[vStart];
+            std::string value;
+            if (quote == '"' || quote == '\'') {
+                size_t vEnd = html.find(quote, vStart + 1);
+                if (vEnd != std::string::npos && vEnd < tagEnd) value = html.substr(vStart + 1, vEnd - vStart - 1);
+            } else {
+                size_t vEnd = html.find_first_of(" >", vStart);
+                value = html.substr(vStart, vEnd - vStart);
+            }
+            if (!value.empty())
+                out.push_back({resolveUrl(pageUrl, decodeEntities(value)),
+                               htmlText(html.substr(tagEnd + 1, close - tagEnd - 1))});
+        }
+        at = tagEnd;
+    }
+    return out;
+}
+
 WebView::WebView(const Rect& frame) : View(frame) { setBackgroundColor(Color::white()); }
 
 WebView::~WebView() {
@@ -121,12 +164,13 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseUrl
     auto keep = self();
     html_ = html;
     baseUrl_ = baseUrl;
+    showLinks(baseUrl);
     if (auto d = delegate_.lock()) d->webViewDidStartLoad(this);
     if (auto d = delegate_.lock()) d->webViewDidFinishLoad(this);
     setNeedsDisplay();
 }
 
-void WebView::load(const std::string& url, WebViewNavigationType type, bool record, int entry) {
+void WebView::load(const std::string& url, WebViewNavigationType type, bool record, int entry, int hops) {
     auto keep = self();
     if (auto d = delegate_.lock())
         if (!d->webViewShouldStartLoadWithRequest(this, url, type)) return;
@@ -140,22 +184,33 @@ void WebView::load(const std::string& url, WebViewNavigationType type, bool reco
     request_ = HttpRequest::create(url);
     request_->setTimeOutSeconds(timeOut_);
     request_->setMaxDownloadBytes(8u << 20);
+    // The view follows redirects itself, so the delegate is asked about each one.
+    request_->setFollowRedirects(false);
     std::weak_ptr<View> weak = self();
-    request_->setCompletionCallback([weak, url, record, entry](HttpRequest& r) {
+    request_->setCompletionCallback([weak, url, record, entry, hops](HttpRequest& r) {
         if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
-            v->finished(url, record, entry, r.responseStatusCode(), r.responseData(), "");
+            v->finished(url, record, entry, r.responseStatusCode(), r.responseData(), "",
+                        r.responseHeader("Location").value_or(""), hops);
     });
-    request_->setFailedCallback([weak, url, record, entry](HttpRequest& r) {
+    request_->setFailedCallback([weak, url, record, entry, hops](HttpRequest& r) {
         if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
-            v->finished(url, record, entry, 0, "", r.error().message);
+            v->finished(url, record, entry, 0, "", r.error().message, "", hops);
     });
     request_->startAsynchronous();
 }
 
 void WebView::finished(const std::string& url, bool record, int entry, int status, const std::string& body,
-                       const std::string& error) {
+                       const std::string& error, const std::string& location, int hops) {
     request_.reset();
     auto keep = self();
+    if (error.empty() && status >= 300 && status < 400 && !location.empty()) {
+        if (hops >= kMaxRedirects) {
+            if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(this, "too many redirects");
+            return;
+        }
+        load(resolveUrl(url, location), WebViewNavigationType::Other, record, entry, hops + 1);
+        return;
+    }
     if (!error.empty() || status < 200 || status >= 300) {
         std::string why = !error.empty() ? error : "HTTP status " + std::to_string(status);
         if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(this, why);
@@ -170,8 +225,31 @@ void WebView::finished(const std::string& url, bool record, int entry, int statu
     } else if (entry >= 0 && entry < int(history_.size())) {
         index_ = entry;
     }
+    showLinks(url);
     setNeedsDisplay();
     if (auto d = delegate_.lock()) d->webViewDidFinishLoad(this);
+}
+
+void WebView::showLinks(const std::string& pageUrl) {
+    for (auto& row : linkRows_) row->removeFromSuperview();
+    linkRows_.clear();
+    links_ = htmlLinks(html_, pageUrl);
+    Rect b = bounds();
+    double y = b.height();
+    std::weak_ptr<View> weak = self();
+    // Rows stack up from the bottom edge, below the page's text.
+    for (auto it = links_.rbegin(); it != links_.rend(); ++it) {
+        y -= 40;
+        auto row = Button::withType(ButtonType::RoundedRect, Rect(8, y, std::max(0.0, b.width() - 16), 36));
+        row->setTitle(it->text.empty() ? it->url : it->text);
+        row->addAction(
+            [weak, url = it->url] {
+                if (auto v = std::static_pointer_cast<WebView>(weak.lock())) v->userClickedLink(url);
+            },
+            ControlEvent::TouchUpInside);
+        addSubview(row);
+        linkRows_.push_back(row);
+    }
 }
 
 void WebView::reload() {

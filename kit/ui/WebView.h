@@ -1,7 +1,9 @@
 #pragma once
 // A web view that loads pages through the HTTP client and runs no script. It asks its
 // delegate before every load, keeps a back/forward history, and answers the one script
-// the system asks, "document.title", from the page's <title>.
+// the system asks, "document.title", from the page's <title>. Redirects are followed by the
+// view itself, each asked of the delegate like any load; the page's links show as rows a
+// person can tap (no HTML is drawn beyond the text).
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,14 +62,26 @@ public:
     double timeOutSeconds() const { return timeOut_; }
     void setTimeOutSeconds(double s) { timeOut_ = s; }
 
+    struct Link {
+        std::string url;  // resolved against the page's address
+        std::string text;
+    };
+    // The links of the page shown, in order.
+    const std::vector<Link>& links() const { return links_; }
+    // Redirects followed in a row before the load fails.
+    static constexpr int kMaxRedirects = 10;
+
     void draw(BitmapContext& ctx, const Rect& rect) override;
     std::vector<std::string> visibleTexts() const override;
 
 private:
     // record: a new history entry; else the entry `entry` (back, forward, reload) on success.
-    void load(const std::string& url, WebViewNavigationType type, bool record, int entry = -1);
+    void load(const std::string& url, WebViewNavigationType type, bool record, int entry = -1, int hops = 0);
     void finished(const std::string& url, bool record, int entry, int status, const std::string& body,
-                  const std::string& error);
+                  const std::string& error, const std::string& location, int hops);
+    void showLinks(const std::string& pageUrl);
+    std::vector<Link> links_;
+    std::vector<std::shared_ptr<View>> linkRows_;
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<HttpRequest> request_;
     std::vector<std::string> history_;
@@ -82,5 +96,9 @@ private:
 std::string htmlTitle(const std::string& html);
 // The page's text without tags, scripts or styles, blanks collapsed.
 std::string htmlText(const std::string& html);
+// The <a href> links of the page, resolved against its address (absolute, root-relative or
+// relative to its folder).
+std::vector<WebView::Link> htmlLinks(const std::string& html, const std::string& pageUrl);
+std::string resolveUrl(const std::string& base, const std::string& ref);
 
 }  // namespace kit

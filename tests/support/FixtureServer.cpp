@@ -506,6 +506,10 @@ void pointSettingsAt(const FixtureServer& server) {
                             kit::Settings::kFeedbackHost, kit::Settings::kMaterialHost,
                             kit::Settings::kStatisticsHost})
         settings.set(key, host);
+    // The posting hosts carry their scheme.
+    for (const char* key : {kit::Settings::kUploadHost, kit::Settings::kDevoHost, kit::Settings::kTencentHost,
+                            kit::Settings::kRenrenHost, kit::Settings::kQzoneHost})
+        settings.set(key, server.url(""));
 }
 
 }  // namespace razoz::test

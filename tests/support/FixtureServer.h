@@ -132,7 +132,7 @@ private:
 };
 
 // Points every host of the settings (API Wi-Fi and cellular, web, feedback, material,
-// statistics) at the server.
+// statistics, upload and the outside networks) at the server.
 void pointSettingsAt(const FixtureServer& server);
 
 // Parsing helpers the server uses, open to tests.

@@ -18,6 +18,9 @@ void pointServicesAtNothing() {
     for (const char* key : {kit::Settings::kApiHostWifi, kit::Settings::kApiHostCellular, kit::Settings::kWebHost,
                             kit::Settings::kFeedbackHost, kit::Settings::kMaterialHost, kit::Settings::kStatisticsHost})
         settings.set(key, TempHome::kClosedHost);
+    for (const char* key : {kit::Settings::kUploadHost, kit::Settings::kDevoHost, kit::Settings::kTencentHost,
+                            kit::Settings::kRenrenHost, kit::Settings::kQzoneHost})
+        settings.set(key, std::string("http://") + TempHome::kClosedHost);
     settings.set(kit::Settings::kSmtpRelay, "127.0.0.1");
     settings.set(kSmtpPortsSetting, "1");
 }

@@ -1,0 +1,31 @@
+#include "Classes/posting/FriendWrapper.h"
+
+namespace {
+std::string at(const std::map<std::string, std::string>& row, const char* key) {
+    auto it = row.find(key);
+    return it == row.end() ? std::string() : it->second;
+}
+// The platform's boolean reading of a text: a leading non-zero digit, "Y", "y", "T" or "t".
+bool boolValue(const std::string& text) {
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos) return false;
+    char c = text[i];
+    if (c == '+' || c == '-') c = i + 1 < text.size() ? text[i + 1] : '0';
+    return (c >= '1' && c <= '9') || c == 'Y' || c == 'y' || c == 'T' || c == 't';
+}
+}  // namespace
+
+FriendWrapper::FriendWrapper(const std::map<std::string, std::string>& row)
+    : friend_name(at(row, "name")),
+      friend_uid(at(row, "uid")),
+      friend_uri(at(row, "img_uri")),
+      friend_url(at(row, "img_url")),
+      has_image(boolValue(at(row, "has_img"))),
+      has_been_selected(boolValue(at(row, "beSelected"))) {}
+
+FriendWrapper FriendWrapper::initWithFriendWrapper(const FriendWrapper& other) {
+    FriendWrapper copy(other.friend_uid, other.friend_name, other.friend_uri, other.is_selected);
+    copy.friend_url = other.friend_url;
+    copy.has_image = other.has_image;
+    return copy;
+}

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include "Classes/posting/PostText.h"
+#include "Classes/posting/SendStateEngine.h"
+#include "Classes/posting/SendViewController.h"
+#include "Classes/posting/ShareInfo.h"
+#include "Classes/posting/ZorazShared.h"
+#include "Classes/restaurant/Restaurant.h"
+#include "Classes/shell/OnePageController.h"
+#include "Classes/shell/UserDatabase.h"
+#include "kit/data/Database.h"
+#include "kit/foundation/Keychain.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Settings.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/social/OAuth2Session.h"
+#include "kit/ui/NavigationController.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/OAuthChecker.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/ui/ScreenDriver.h"
+
+using razoz::test::CannedReply;
+using razoz::test::FixtureServer;
+
+namespace {
+
+constexpr const char* kOk = "<xml><result>0000</result><blog-id>77</blog-id></xml>";
+
+kit::ImagePtr picture() { return kit::Image::createRGBA(8, 8, std::vector<uint8_t>(256, 120)); }
+
+struct Probe : SendStateDelegate {
+    std::vector<std::string> reports;
+    void sendStateOK(const std::string& cid, const std::string& blog) override { reports.push_back("ok " + cid + " " + blog); }
+    void sendStateFail(const std::string& cid) override { reports.push_back("fail " + cid); }
+};
+
+void makeShareTable() {
+    auto db = UserDatabase::open();
+    db->executeStatements(
+        "CREATE TABLE IF NOT EXISTS share_info (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, provider VARCHAR "
+        "NOT NULL UNIQUE,token VARCHAR, tokenSec VARCHAR, authType VARCHAR, uid VARCHAR, shareOn VARCHAR,sharing "
+        "VARCHAR )");
+}
+
+void bind(const std::string& provider) {
+    ShareInfoDao(UserDatabase::open()).insert(ShareInfo(provider, "tok-" + provider, "sec-" + provider, "oauth",
+                                                        "uid-" + provider, true, true));
+}
+
+}  // namespace
+
+TEST(SendStateEngine, TheFormAndEveryReplyGiveExactlyOneReport) {
+    razoz::test::TempHome home;
+    FixtureServer server;
+    razoz::test::pointSettingsAt(server);
+    ZorazShared::sharedData().setSharePicName("FI123");
+    auto probe = std::make_shared<Probe>();
+    struct Case {
+        CannedReply reply;
+        bool ok;
+    } cases[] = {
+        {CannedReply::xml(kOk), true},
+        {CannedReply::xml("<xml><result>0000</result><blog-id></blog-id></xml>"), false},
+        {CannedReply::xml("<xml><blog-id>77</blog-id></xml>"), false},
+        {CannedReply::xml("<xml><result>0001</result><blog-id>77</blog-id></xml>"), false},
+        {CannedReply::xml(kOk, 500), false},
+        {CannedReply::xml("<xml><result>0000"), false},
+        {CannedReply::xml(""), false},
+        {CannedReply::xml(kOk).cut(10), false},
+    };
+    for (auto& c : cases) {
+        probe->reports.clear();
+        server.route("POST", SendStateEngine::kPath, c.reply);
+        auto engine = SendStateEngine::initWithId("C1", probe);
+        engine->zorazPost("9", "", "C1", "好吃", "16", "JPEG", "t1", "t2", "", "", "");
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !probe->reports.empty(); }, kit::seconds(5)));
+        kit::RunLoop::main().runUntil([] { return false; }, kit::seconds(0.02));
+        EXPECT_EQ(probe->reports, std::vector<std::string>{c.ok ? "ok C1 77" : "fail C1"});
+    }
+    auto seen = server.lastRequest();
+    ASSERT_TRUE(seen && seen->multipartParsed);
+    std::vector<std::string> names;
+    for (auto& p : seen->parts) names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"uid", "content", "ctype", "stime", "ttime", "cid", "picture"}));
+    EXPECT_EQ(seen->part("picture")->fileName, "FI123.jpg");
+
+    // Optional fields go in only when set; a second upload silences the first.
+    server.route("POST", SendStateEngine::kPath, CannedReply::xml(kOk).delayed(0.3));
+    probe->reports.clear();
+    auto engine = SendStateEngine::initWithId("C2", probe);
+    engine->zorazPost("9", "5", "C2", "x", "16", "", "t", "t", "1, 2", "", "e");
+    engine->zorazPost("9", "5", "C2", "y", "16", "", "t", "t", "1, 2", "", "e");
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !probe->reports.empty(); }, kit::seconds(5)));
+    kit::RunLoop::main().runUntil([&] { return server.requestCount(SendStateEngine::kPath) >= 10; }, kit::seconds(2));
+    kit::RunLoop::main().runUntil([] { return false; }, kit::seconds(0.4));
+    EXPECT_EQ(probe->reports.size(), 1u);
+    auto last = server.lastRequest();
+    EXPECT_EQ(last->field("gps").value_or(""), "1, 2");
+    EXPECT_EQ(last->field("aid").value_or(""), "e");
+    EXPECT_EQ(last->field("resid").value_or(""), "5");
+    EXPECT_FALSE(last->field("classid").has_value());
+    EXPECT_EQ(last->part("picture"), nullptr);
+}
+
+TEST(PostText, LengthsCutsAndTheBlankSuffix) {
+    razoz::test::TempHome home;
+    using namespace post_text;
+    EXPECT_EQ(utf16Length("好吃😀"), 4u);
+    EXPECT_EQ(cutToUtf16("ab😀c", 3), "ab");  // never half an emoji
+    EXPECT_EQ(cutToUtf16("ab😀c", 4), "ab😀");
+    EXPECT_EQ(trimTrailingBlanks("a   "), "a");
+    EXPECT_TRUE(onlyBlanks("   "));
+    EXPECT_EQ(blankSuffix(), " ");
+    EXPECT_EQ(kit::UserDefaults::standard().stringForKey("numberOfSpace").value_or(""), "1");
+    kit::UserDefaults::standard().setString("numberOfSpace", "10");
+    EXPECT_EQ(blankSuffix(), "");
+    EXPECT_EQ(blankSuffix(), " ");
+
+    // Mentions fit in 140: the text is cut first; mentions that cannot fit go whole.
+    std::string text(150, 'x');
+    EXPECT_EQ(withMentions(text, {"张三", "李四"}), std::string(134, 'x') + "@张三@李四");
+    std::vector<std::string> many(50, "abcd");
+    std::string m = mentions(many);
+    EXPECT_EQ(utf16Length(m), 140u);
+    EXPECT_EQ(withMentions("hi", many), m);
+
+    kit::UserDefaults::standard().setString("numberOfSpace", "0");
+    EXPECT_EQ(outsideText("好吃 ", true, "小店", "0", "web"), "我在#小店# 好吃");
+    EXPECT_EQ(outsideText("好吃", true, "小店", "12", "web"), "我在#小店#http://web/res_detail-htx-id-12.shtml 好吃");
+    EXPECT_EQ(outsideText(kDefaultText, true, "小店", "0", "web"), std::string("我在#小店# ") + kDefaultText + " 。");
+    EXPECT_EQ(outsideText(std::string(130, 'y'), true, std::string(115, 't'), "0", "web"),
+              "我在#" + std::string(115, 't') + "# " + std::string(5, 'y'));
+    EXPECT_EQ(outsideText("a", true, std::string(130, 't'), "0", "web"), "我在#" + std::string(130, 't') + "# ");
+}
+
+class ComposerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        razoz::test::pointSettingsAt(server);
+        makeShareTable();
+        kit::UserDefaults::standard().setString("vexa_uid", "9");
+        ZorazShared::sharedData().clear();
+        server.route("POST", SendStateEngine::kPath, CannedReply::xml(kOk));
+    }
+    std::shared_ptr<SendViewController> open(kit::ImagePtr pic = picture()) {
+        home_ = std::make_shared<OnePageController>();
+        nav = driver.showInNavigation(home_);
+        auto vc = SendViewController::initWithDate("分享", pic, 0, true, true, "normal", pic, 0, 0);
+        nav->pushViewController(vc, false);
+        driver.pump();
+        return vc;
+    }
+    razoz::test::TempHome home;
+    FixtureServer server;
+    razoz::test::ScreenDriver driver;
+    std::shared_ptr<kit::NavigationController> nav;
+    std::shared_ptr<OnePageController> home_;
+};
+
+TEST_F(ComposerTest, RefusedTextsAndNothingChosen) {
+    struct Case {
+        std::string text;
+        const char* alert;
+    } cases[] = {{"", "文字不能为空!"},
+                 {"   ", "文字不能全为空格!"},
+                 {std::string(140, 'a') + "好", "发送文字不能多于140字!"},
+                 {std::string(139, 'a') + "😀", "发送文字不能多于140字!"}};
+    auto vc = open();
+    for (auto& c : cases) {
+        vc->setText(c.text);
+        vc->sendBtnAction();
+        ASSERT_NE(driver.alert(), nullptr) << c.text;
+        EXPECT_EQ(driver.alert()->title(), c.alert);
+        driver.pressAlertButton("确定");
+    }
+    kit::UserDefaults::standard().setString("vexa_uid", "");
+    vc->setText(std::string(140, 'a'));
+    vc->sendBtnAction();
+    ASSERT_NE(driver.alert(), nullptr);
+    EXPECT_EQ(driver.alert()->title(), "未选定分享选项!");
+    EXPECT_FALSE(vc->isSending());
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(ComposerTest, AllFiveInOrderOneFailureStillSendsTheRestAndTheSummaryLists) {
+    for (auto p : {"devo", "qq", "renren", "qzone"}) bind(p);
+    kit::Keychain::setPassword("rr", kit::OAuth2Session::kKeychainService, "rr-session_AccessToken");
+    kit::Keychain::setPassword("qz", kit::OAuth2Session::kKeychainService, "QQZone-access_token");
+    kit::Keychain::setPassword("OPEN", kit::OAuth2Session::kKeychainService, "QQZone-openid");
+    kit::Keychain::setPassword("uid-devo", "WB_" + kit::Settings::shared().get(kit::Settings::kDevoAppKey) + "_ZorAzServiceName", "ZorAzUserID");
+    kit::Keychain::setPassword("tok-devo", "WB_" + kit::Settings::shared().get(kit::Settings::kDevoAppKey) + "_ZorAzServiceName", "ZorAzAccessToken");
+    kit::Keychain::setPassword("4102444800.000000", "WB_" + kit::Settings::shared().get(kit::Settings::kDevoAppKey) + "_ZorAzServiceName", "ZorAzExpireTime");
+    server.route("POST", "/api/t/add_pic", CannedReply::json(R"({"ret":0})"));
+    server.route("POST", "/2/statuses/upload.json", CannedReply::json(R"({"error_code":1,"error":"no"})"));
+    server.route("POST", "/photos.upload", CannedReply::json(R"({"ret":0})"));
+    server.route("POST", "/list_album", CannedReply::json(R"({"ret":0,"album":[{"albumid":"OLD"}]})"));
+    server.route("POST", "/add_album", CannedReply::json(R"({"ret":0,"albumid":"NEW"})"));
+    server.route("POST", "/upload_pic", CannedReply::json(R"({"ret":0,"albumid":"NEW","lloc":"L","sloc":"S"})"));
+    server.route("POST", "/add_topic", CannedReply::json(R"({"ret":0})"));
+    auto vc = open();
+    vc->setQqFriends({"a", "b"});
+    vc->setGps("31.5,121.25");
+    vc->setText("好吃");
+    vc->sendBtnAction();
+    ASSERT_TRUE(driver.pumpUntil([&] { return driver.alert() != nullptr; }));
+    EXPECT_EQ(driver.alert()->title(), "发送结果");
+    EXPECT_EQ(driver.alert()->message(),
+              "VEXA微博发送成功.\n新浪微博发送失败.\n腾讯微博发送成功.\n人人网发送成功.\nQQ空间发送成功.\n");
+    std::vector<std::string> order;
+    for (auto& r : server.requests()) order.push_back(r.path);
+    EXPECT_EQ(order, (std::vector<std::string>{"/api/t/add_pic", "/2/statuses/upload.json", SendStateEngine::kPath,
+                                               "/photos.upload", "/list_album", "/add_album", "/upload_pic",
+                                               "/add_topic"}));
+    auto tencent = server.requestsTo("/api/t/add_pic")[0];
+    EXPECT_TRUE(razoz::test::checkOAuth1Signature(
+                    tencent, kit::Settings::shared().get(kit::Settings::kTencentConsumerSecret), "sec-qq")
+                    .ok);
+    EXPECT_EQ(tencent.field("content").value_or(""), "好吃 。@a@b");
+    EXPECT_EQ(tencent.field("jing").value_or(""), "31.500000");
+    EXPECT_EQ(server.requestsTo(SendStateEngine::kPath)[0].field("content").value_or(""), "好吃");
+    EXPECT_EQ(server.requestsTo(SendStateEngine::kPath)[0].field("gps").value_or(""), "31.500000, 121.250000");
+    auto topic = server.requestsTo("/add_topic")[0];
+    EXPECT_EQ(topic.field("albumid").value_or(""), "NEW");
+    EXPECT_EQ(topic.field("pictureid").value_or(""), "L");
+    EXPECT_EQ(kit::UserDefaults::standard().stringForKey("QQZone-albumid").value_or(""), "NEW");
+    EXPECT_EQ(vc->sendCounts(), 0);
+}
+
+TEST_F(ComposerTest, AllSucceedingShowsThePanelAndConfirmGoesHome) {
+    auto vc = open();
+    ZorazShared::sharedData().setFoodSendSourceType(2);
+    vc->setText("好吃");
+    vc->sendBtnAction();
+    ASSERT_TRUE(driver.pumpUntil([&] { return vc->resultPanel() != nullptr; }));
+    EXPECT_EQ(driver.alert(), nullptr);
+    EXPECT_EQ(vc->resultPanel()->mType(), 1);
+    EXPECT_FALSE(vc->isSending());
+    ASSERT_TRUE(driver.tapText("确 定"));
+    driver.pump();
+    EXPECT_EQ(nav->topViewController(), home_);
+    EXPECT_EQ(driver.findByText("发送成功!"), nullptr);
+}
+
+TEST_F(ComposerTest, CancelMidSendHearsNoLaterReport) {
+    server.route("POST", SendStateEngine::kPath, CannedReply::xml(kOk).delayed(0.3));
+    auto vc = open();
+    vc->setText("好吃");
+    vc->sendBtnAction();
+    ASSERT_TRUE(vc->isSending());
+    ASSERT_TRUE(driver.pumpUntil([&] { return server.inFlight() > 0 || server.requestCount() > 0; }));
+    ASSERT_TRUE(driver.tapText("取 消"));
+    EXPECT_FALSE(vc->isSending());
+    driver.pumpUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(driver.alert(), nullptr);
+    EXPECT_EQ(vc->resultPanel(), nullptr);
+    EXPECT_TRUE(vc->toSendItems().empty());
+    // A late report of the cancelled send is dropped.
+    vc->sendResultMessage({true, "vexa"});
+    EXPECT_TRUE(vc->toSendItems().empty());
+}

@@ -6,6 +6,7 @@
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/posting/ZorazShared.h"
 #include "Classes/restaurant/Restaurant.h"
+#include "Classes/shell/FrontPageBanner.h"
 #include "Classes/shell/OnePageController.h"
 #include "Classes/shell/UserDatabase.h"
 #include "kit/data/Database.h"
@@ -151,6 +152,10 @@ protected:
         driver.pump();
         return vc;
     }
+    // What the composer asked; the home page under it asks for its campaigns on its own.
+    size_t sendRequestCount() const {
+        return server.requestCount() - server.requestCount(FrontPageBanner::kListPath);
+    }
     razoz::test::TempHome home;
     FixtureServer server;
     razoz::test::ScreenDriver driver;
@@ -180,7 +185,7 @@ TEST_F(ComposerTest, RefusedTextsAndNothingChosen) {
     ASSERT_NE(driver.alert(), nullptr);
     EXPECT_EQ(driver.alert()->title(), "未选定分享选项!");
     EXPECT_FALSE(vc->isSending());
-    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(sendRequestCount(), 0u);
 }
 
 TEST_F(ComposerTest, AllFiveInOrderOneFailureStillSendsTheRestAndTheSummaryLists) {
@@ -208,7 +213,8 @@ TEST_F(ComposerTest, AllFiveInOrderOneFailureStillSendsTheRestAndTheSummaryLists
     EXPECT_EQ(driver.alert()->message(),
               "VEXA微博发送成功.\n新浪微博发送失败.\n腾讯微博发送成功.\n人人网发送成功.\nQQ空间发送成功.\n");
     std::vector<std::string> order;
-    for (auto& r : server.requests()) order.push_back(r.path);
+    for (auto& r : server.requests())
+        if (r.path != FrontPageBanner::kListPath) order.push_back(r.path);
     EXPECT_EQ(order, (std::vector<std::string>{"/api/t/add_pic", "/2/statuses/upload.json", SendStateEngine::kPath,
                                                "/photos.upload", "/list_album", "/add_album", "/upload_pic",
                                                "/add_topic"}));
@@ -248,7 +254,7 @@ TEST_F(ComposerTest, CancelMidSendHearsNoLaterReport) {
     vc->setText("好吃");
     vc->sendBtnAction();
     ASSERT_TRUE(vc->isSending());
-    ASSERT_TRUE(driver.pumpUntil([&] { return server.inFlight() > 0 || server.requestCount() > 0; }));
+    ASSERT_TRUE(driver.pumpUntil([&] { return server.inFlight() > 0 || sendRequestCount() > 0; }));
     ASSERT_TRUE(driver.tapText("取 消"));
     EXPECT_FALSE(vc->isSending());
     driver.pumpUntil([] { return false; }, std::chrono::milliseconds(500));

@@ -9,6 +9,7 @@
 #include "VexaImage/VexaKernels.h"
 #include "VexaImage/balance/VexaColorBalance.h"
 #include "VexaImage/blend/VexaBlend.h"
+#include "VexaImage/blur/ByteQuotient.h"
 #include "VexaImage/blur/VexaBlur.h"
 #include "VexaImage/looks/VexaLooks.h"
 #include "tests/vexa/ColorTestImages.h"
@@ -110,6 +111,35 @@ TEST(GaussianRows, AllChannelsAtOnceMatchTheChannelByChannelPasses) {
             EXPECT_EQ(mismatches, 0) << "sigma " << sigma << " radius " << radius;
         }
     }
+}
+
+TEST(QuotientRows, MultipliesGiveTheTruncatedQuotientForEveryCountTheyAccept) {
+    // Both forms are monotone in s, so checking both ends of every quotient's run of sums
+    // (q d and q d + d - 1, the last run ending at 255 d) covers every s in 0..255 d.
+    int accepted = 0;
+    for (int d = 1; d <= 257; ++d) {
+        quotient::Magic16 magic;
+        if (!quotient::magic16(d, &magic)) continue;
+        ++accepted;
+        for (int q = 0; q <= 255; ++q) {
+            ASSERT_EQ(quotient::apply(magic, static_cast<uint16_t>(q * d)), q) << "d " << d;
+            ASSERT_EQ(quotient::apply(magic, static_cast<uint16_t>(std::min(q * d + d - 1, 255 * d))), q) << "d " << d;
+        }
+    }
+    EXPECT_GT(accepted, 25);
+    quotient::Magic16 unused;
+    EXPECT_FALSE(quotient::magic16(1, &unused));
+    EXPECT_FALSE(quotient::magic16(258, &unused));
+    int d = 1;
+    for (; quotient::reciprocalFits(d); ++d) {
+        const float up = quotient::reciprocalUp(d);
+        for (int q = 0; q <= 255; ++q) {
+            const int low = q * d, high = std::min(q * d + d - 1, 255 * d);
+            ASSERT_EQ(quotient::apply(up, low), q) << "d " << d;
+            ASSERT_EQ(quotient::apply(up, high), q) << "d " << d;
+        }
+    }
+    EXPECT_GT(d, 26000);
 }
 
 TEST(TableRows, ShufflesMatchThePlainLoopForEveryByteAndChannelSet) {

@@ -7,6 +7,11 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
+#include "VexaImage/blur/ByteQuotient.h"
 #include "VexaImage/blur/VexaBlur.h"
 #include "VexaImage/mempool/VexaScratch.h"
 
@@ -77,13 +82,27 @@ inline uint8_t quotientSmall(int32_t sum, int32_t norm) {
 template <int R>
 VEXA_PASS_CLONES void fixedTapsRow(const uint8_t* const* taps, uint8_t* out, size_t n, const int16_t* w, float total) {
     const uint8_t* p[2 * R + 1];
-    int32_t wk[R + 1];
+    int16_t wk[R + 1];
     for (int j = 0; j <= 2 * R; ++j) p[j] = taps[j];
     for (int k = 0; k <= R; ++k) wk[k] = w[k];
+    // 16 x 16 -> 32-bit products (one multiply pair a vector instead of 32-bit multiplies),
+    // and the quotient through the reciprocal, exact for these sums (ByteQuotient.h).
+    const int divisor = static_cast<int>(total);
+    if (quotient::reciprocalFits(divisor)) {
+        const float up = quotient::reciprocalUp(divisor);
+#pragma GCC ivdep
+        for (size_t t = 0; t < n; ++t) {
+            int32_t acc = static_cast<int32_t>(wk[R]) * static_cast<int16_t>(p[R][t]);
+            for (int k = 0; k < R; ++k)
+                acc += static_cast<int32_t>(wk[k]) * static_cast<int16_t>(p[k][t] + p[2 * R - k][t]);
+            out[t] = quotient::apply(up, acc);
+        }
+        return;
+    }
 #pragma GCC ivdep
     for (size_t t = 0; t < n; ++t) {
-        int32_t acc = wk[R] * static_cast<int16_t>(p[R][t]);
-        for (int k = 0; k < R; ++k) acc += wk[k] * static_cast<int16_t>(p[k][t] + p[2 * R - k][t]);
+        int32_t acc = static_cast<int32_t>(wk[R]) * static_cast<int16_t>(p[R][t]);
+        for (int k = 0; k < R; ++k) acc += static_cast<int32_t>(wk[k]) * static_cast<int16_t>(p[k][t] + p[2 * R - k][t]);
         out[t] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(acc) / total));
     }
 }
@@ -115,6 +134,98 @@ bool fixedTaps(int r, const uint8_t* const* taps, uint8_t* out, size_t n, const 
     }
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VEXA_TAPS_AVX2 1
+
+// Any radius, 16 quotients a step: the taps at equal distance are added as 16-bit lanes,
+// two such sums are interleaved so one multiply-add of 16-bit pairs gives both products
+// summed into 32-bit lanes (the compiler's own loop multiplies 32-bit lanes instead), and
+// the quotient goes through the reciprocal. Integer sums, so the grouping gives the same
+// totals; the reciprocal is exact for them (ByteQuotient.h). The in-lane unpack order is
+// undone by the in-lane packs.
+__attribute__((target("avx2"))) inline __m256i pairSum(const uint8_t* const* taps, int r, int k, size_t t) {
+    const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(taps[k] + t)));
+    if (k == r) return a;
+    const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(taps[2 * r - k] + t)));
+    return _mm256_add_epi16(a, b);
+}
+
+__attribute__((target("avx2"))) void tapsRowAvx2(const uint8_t* const* taps, int r, uint8_t* out, size_t n,
+                                                 const int16_t* w, float up) {
+    const __m256 upv = _mm256_set1_ps(up);
+    size_t t = 0;
+    for (; t + 16 <= n; t += 16) {
+        __m256i lo = _mm256_setzero_si256();
+        __m256i hi = _mm256_setzero_si256();
+        int k = 0;
+        for (; k + 1 <= r; k += 2) {
+            const __m256i a = pairSum(taps, r, k, t);
+            const __m256i b = pairSum(taps, r, k + 1, t);
+            const __m256i weights = _mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(w[k + 1])) << 16) |
+                                                                           static_cast<uint16_t>(w[k])));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights));
+        }
+        if (k == r) {
+            const __m256i a = pairSum(taps, r, r, t);
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i weights = _mm256_set1_epi32(static_cast<uint16_t>(w[r]));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, zero), weights));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, zero), weights));
+        }
+        const __m256i qlo = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(lo), upv));
+        const __m256i qhi = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(hi), upv));
+        const __m256i q16 = _mm256_packus_epi32(qlo, qhi);
+        const __m256i q8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(q16, q16), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), _mm256_castsi256_si128(q8));
+    }
+    for (; t < n; ++t) {
+        int32_t acc = static_cast<int32_t>(w[r]) * taps[r][t];
+        for (int k = 0; k < r; ++k) acc += static_cast<int32_t>(w[k]) * (taps[k][t] + taps[2 * r - k][t]);
+        out[t] = quotient::apply(up, acc);
+    }
+}
+
+bool haveAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+// True when the vector form above runs for these weights (any radius).
+bool wideTapsFit(int64_t total) {
+#ifdef VEXA_TAPS_AVX2
+    return haveAvx2() && quotient::reciprocalFits(total);
+#else
+    (void)total;
+    return false;
+#endif
+}
+
+// One interior row of taps: the vector form when it fits, else the compile-time radius.
+void interiorTaps(int r, const uint8_t* const* taps, uint8_t* out, size_t n, const int16_t* w, float total,
+                  bool wide) {
+#ifdef VEXA_TAPS_AVX2
+    if (wide) {
+        tapsRowAvx2(taps, r, out, n, w, quotient::reciprocalUp(static_cast<int>(total)));
+        return;
+    }
+#endif
+    (void)wide;
+    fixedTaps(r, taps, out, n, w, total);
+}
+
+// dst pixel = (dst & ~take) | (from & take) for `pixels` 4-byte pixels.
+inline void keepChannels(uint8_t* dst, const uint8_t* from, size_t pixels, uint32_t take) {
+    for (size_t i = 0; i < pixels; ++i) {
+        uint32_t d, f;
+        std::memcpy(&d, dst + i * 4, 4);
+        std::memcpy(&f, from + i * 4, 4);
+        d = (d & ~take) | (f & take);
+        std::memcpy(dst + i * 4, &d, 4);
+    }
+}
+
 // The two passes over columns [x0, x1) and rows [y0, y1); Acc holds the weighted sums.
 // Horizontal taps come from the whole row, vertical taps from rows [y0, y1) only. The
 // weights are symmetric, so taps at equal distance share one product.
@@ -138,9 +249,18 @@ VEXA_PASS_CLONES void separablePasses(_VexaImage* image, int x0, int y0, int x1,
     const bool small = narrow && total64 < 65536;
     std::vector<Acc> acc(tempRow);
     // The fixed-radius interior: narrow weights, single-precision quotients, all channels.
-    const bool fixed = small && allOn && total != 0 && radius >= 1 && radius <= kMaxFixedRadius;
-    int16_t w16s[kMaxFixedRadius + 1] = {};
-    const uint8_t* taps[2 * kMaxFixedRadius + 1] = {};
+    // The vector form takes any radius.
+    const bool wide = small && wideTapsFit(total64);
+    // Channels that are off are computed too and then put back, a whole pixel word at a time.
+    const bool fixed = small && total != 0 && radius >= 1 && (radius <= kMaxFixedRadius || wide);
+    uint32_t onWord = 0;
+    for (int c = 0; c < 4; ++c) {
+        const unsigned char b = on[c] ? 0xFF : 0;
+        std::memcpy(reinterpret_cast<unsigned char*>(&onWord) + c, &b, 1);
+    }
+    std::vector<uint8_t> rowOut(allOn ? 0 : tempRow);
+    std::vector<int16_t> w16s(static_cast<size_t>(radius) + 1);
+    std::vector<const uint8_t*> taps(static_cast<size_t>(radius) * 2 + 1);
     if (fixed)
         for (int k = 0; k <= radius; ++k) w16s[k] = static_cast<int16_t>(w[static_cast<size_t>(k)]);
     const float totalF = static_cast<float>(total);
@@ -155,7 +275,9 @@ VEXA_PASS_CLONES void separablePasses(_VexaImage* image, int x0, int y0, int x1,
             const size_t n = static_cast<size_t>(xi1 - xi0) * 4;
             const unsigned char* base = src + static_cast<ptrdiff_t>(xi0 - radius) * 4;
             for (int j = 0; j <= 2 * radius; ++j) taps[j] = base + static_cast<ptrdiff_t>(j) * 4;
-            fixedTaps(radius, taps, out + static_cast<ptrdiff_t>(xi0 - x0) * 4, n, w16s, totalF);
+            uint8_t* o = out + static_cast<ptrdiff_t>(xi0 - x0) * 4;
+            interiorTaps(radius, taps.data(), o, n, w16s.data(), totalF, wide);
+            if (!allOn) keepChannels(o, src + static_cast<ptrdiff_t>(xi0) * 4, n / 4, ~onWord);
         } else if (xi0 < xi1) {
             const size_t n = static_cast<size_t>(xi1 - xi0) * 4;
             const unsigned char* base = src + static_cast<ptrdiff_t>(xi0 - radius) * 4;
@@ -226,7 +348,12 @@ VEXA_PASS_CLONES void separablePasses(_VexaImage* image, int x0, int y0, int x1,
         }
         if (fixed && t.first == y - radius && t.last == y + radius) {
             for (int j = 0; j <= 2 * radius; ++j) taps[j] = &temp[static_cast<size_t>(y - radius + j - y0) * tempRow];
-            fixedTaps(radius, taps, dst, tempRow, w16s, totalF);
+            if (allOn) {
+                interiorTaps(radius, taps.data(), dst, tempRow, w16s.data(), totalF, wide);
+            } else {
+                interiorTaps(radius, taps.data(), rowOut.data(), tempRow, w16s.data(), totalF, wide);
+                keepChannels(dst, rowOut.data(), tempRow / 4, onWord);
+            }
             continue;
         }
         Acc* a = acc.data();

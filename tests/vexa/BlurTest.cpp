@@ -96,8 +96,8 @@ TEST(GaussianBlur, BothPassesOnAnOddSizedPatch) {
 }
 
 TEST(GaussianBlur, BothPassesOnPhotosLargerThanTheKernel) {
-    // Interior rows and columns take the fast paths; every channel must still match the
-    // reference, with and without alpha in the mask.
+    // Interior rows and columns take the fast paths (any radius, masked channels put back);
+    // every channel must still match the reference, for each kind of mask.
     struct Case {
         float sigma;
         std::vector<int> weights;
@@ -105,8 +105,10 @@ TEST(GaussianBlur, BothPassesOnPhotosLargerThanTheKernel) {
     const std::vector<Case> cases = {
         {0.5f, {1166, 8615, 1166}},
         {4.0f, {1, 3, 5, 9, 14, 20, 26, 32, 38, 42, 43, 42, 38, 32, 26, 20, 14, 9, 5, 3, 1}},
+        {10.0f, {1,  2,  2,  3,  4,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 16, 17, 17, 17,
+                 17, 17, 16, 16, 15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  4,  3,  2,  2,  1}},
     };
-    const int width = 61, height = 47;
+    const int width = 101, height = 61;
     std::vector<Pixel> px(static_cast<size_t>(width) * height, Pixel(4));
     unsigned state = 12345;
     for (Pixel& p : px) {
@@ -116,7 +118,7 @@ TEST(GaussianBlur, BothPassesOnPhotosLargerThanTheKernel) {
         }
     }
     for (const Case& c : cases) {
-        for (vexa::ChannelMask mask : {vexa::kChannelsAll, vexa::kChannelsColour}) {
+        for (vexa::ChannelMask mask : {vexa::kChannelsAll, vexa::kChannelsColour, vexa::kChannelAlpha}) {
             vexa::ScopedImage img = makeRecord(width, height, px);
             const int r = static_cast<int>(c.weights.size() / 2);
             ASSERT_EQ(vexa::gaussianBlur(img.get(), mask, c.sigma, r), 1);

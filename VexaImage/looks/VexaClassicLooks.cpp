@@ -39,9 +39,48 @@ int filterXProII(_VexaImage* image) {
     return isRGBA32(image) ? 1 : 0;
 }
 
+namespace {
+
+// Steps that map each colour byte by its value alone, the same way in all three channels,
+// run once over a ramp of the 256 values: the table they make together. False when the
+// channels came out different (then the steps are run on the photo one by one).
+template <typename Steps>
+bool rampTable(uint8_t* lut, Steps&& steps) {
+    ScopedImage ramp = ScopedImage::create(256, 1);
+    if (!ramp) return false;
+    for (int v = 0; v < 256; ++v) {
+        unsigned char* p = ramp->pData + v * 4;
+        p[0] = p[1] = p[2] = static_cast<unsigned char>(v);
+        p[3] = 255;
+    }
+    steps(ramp.get());
+    for (int v = 0; v < 256; ++v) {
+        const unsigned char* p = ramp->pData + v * 4;
+        if (p[1] != p[0] || p[2] != p[0]) return false;
+        lut[v] = p[0];
+    }
+    return true;
+}
+
+void applyColourTable(_VexaImage* image, const uint8_t* lut) {
+    const size_t rowBytes = static_cast<size_t>(image->nWidth) * 4;
+    for (int y = 0; y < image->nHeight; ++y)
+        lookUpRecordBytes(image->pData + static_cast<size_t>(y) * image->nBytesPerRow, rowBytes, lut, kChannelsColour);
+}
+
+}  // namespace
+
 int filterLomoFi(_VexaImage* image) {
-    adjustLevels(image, kChannelsColour, 45, 225, 1.0);
-    blendColor(image, 255, 255, 255, kChannelsColour, kBlendOverlay, 204);
+    auto tones = [](_VexaImage* target) {
+        adjustLevels(target, kChannelsColour, 45, 225, 1.0);
+        blendColor(target, 255, 255, 255, kChannelsColour, kBlendOverlay, 204);
+    };
+    uint8_t lut[256];
+    if (isRGBA32(image) && rampTable(lut, tones)) {
+        applyColourTable(image, lut);
+    } else {
+        tones(image);
+    }
     blendVignette<4>(image, {0xFFFFFFFF, 0xFFDCDCDC, 0xFFC8C8C8, 0xFF646464}, {0.0f, 0.5f, 0.6f, 1.0f},
                      kChannelsColour, kBlendMultiply, 128);
     return isRGBA32(image) ? 1 : 0;

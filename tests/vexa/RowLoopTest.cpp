@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "VexaImage/HslInt.h"
@@ -11,6 +12,8 @@
 #include "VexaImage/blend/VexaBlend.h"
 #include "VexaImage/blur/ByteQuotient.h"
 #include "VexaImage/blur/VexaBlur.h"
+#include "VexaImage/curves/VexaCurve.h"
+#include "VexaImage/looks/LookSteps.h"
 #include "VexaImage/looks/VexaLooks.h"
 #include "tests/vexa/ColorTestImages.h"
 
@@ -140,6 +143,53 @@ TEST(QuotientRows, MultipliesGiveTheTruncatedQuotientForEveryCountTheyAccept) {
         }
     }
     EXPECT_GT(d, 26000);
+}
+
+namespace {
+
+// The vignette as a whole photo-sized layer, then one blend.
+template <size_t N>
+void wholeLayerVignette(_VexaImage* image, const std::array<uint32_t, N>& colors, const std::array<float, N>& locations,
+                        ChannelMask mask, BlendModeCode mode, int opacity) {
+    ScopedImage layer = ScopedImage::create(image->nWidth, image->nHeight);
+    ASSERT_EQ(radialGradientLayer(layer.get(), colors.data(), locations.data(), static_cast<int>(N)), 1);
+    ASSERT_EQ(blendLayer(image, layer.get(), mask, mode, opacity), 1);
+}
+
+}  // namespace
+
+TEST(VignetteRows, RowByRowLayerMatchesTheWholeLayer) {
+    // Odd and even sizes put the centre on and between pixels; one-pixel sides have only
+    // half a row or column; a stop with its own alpha shows the layer's alpha is kept.
+    const std::array<uint32_t, 4> grey = {0xFFFFFFFF, 0xFFDCDCDC, 0xFFC8C8C8, 0xFF646464};
+    const std::array<float, 4> greyAt = {0.0f, 0.5f, 0.6f, 1.0f};
+    const std::array<uint32_t, 3> tinted = {0x00FF8040, 0x80A0F010, 0xC0203080};
+    const std::array<float, 3> tintedAt = {0.0f, 0.3f, 1.0f};
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{1, 9}, std::pair{8, 1}, std::pair{37, 23}, std::pair{64, 48},
+                               std::pair{23, 64}}) {
+        ScopedImage rows = noise(w, h, 5);
+        ScopedImage whole = noise(w, h, 5);
+        ASSERT_EQ(look::blendVignette(rows.get(), grey, greyAt, kChannelsColour, kBlendMultiply, 128), 1);
+        wholeLayerVignette(whole.get(), grey, greyAt, kChannelsColour, kBlendMultiply, 128);
+        EXPECT_EQ(bytes(rows), bytes(whole)) << w << "x" << h;
+        ASSERT_EQ(look::blendVignette(rows.get(), tinted, tintedAt, kChannelRed | kChannelBlue, kBlendOverlay, 255), 1);
+        wholeLayerVignette(whole.get(), tinted, tintedAt, kChannelRed | kChannelBlue, kBlendOverlay, 255);
+        EXPECT_EQ(bytes(rows), bytes(whole)) << w << "x" << h << " tinted";
+    }
+}
+
+TEST(VignetteRows, LomoFiMatchesItsStepsOneByOne) {
+    // Its tones go through one table built from a ramp, its vignette a row at a time.
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{37, 23}, std::pair{64, 48}}) {
+        ScopedImage fast = noise(w, h, 9);
+        ScopedImage steps = noise(w, h, 9);
+        ASSERT_EQ(filterLomoFi(fast.get()), 1);
+        adjustLevels(steps.get(), kChannelsColour, 45, 225, 1.0);
+        blendColor(steps.get(), 255, 255, 255, kChannelsColour, kBlendOverlay, 204);
+        wholeLayerVignette<4>(steps.get(), {0xFFFFFFFF, 0xFFDCDCDC, 0xFFC8C8C8, 0xFF646464}, {0.0f, 0.5f, 0.6f, 1.0f},
+                              kChannelsColour, kBlendMultiply, 128);
+        EXPECT_EQ(bytes(fast), bytes(steps)) << w << "x" << h;
+    }
 }
 
 TEST(TableRows, ShufflesMatchThePlainLoopForEveryByteAndChannelSet) {

@@ -192,6 +192,35 @@ TEST(VignetteRows, LomoFiMatchesItsStepsOneByOne) {
     }
 }
 
+TEST(TableRows, ChannelTablesMatchALookupPerByte) {
+    // Distinct, shared and out-of-range tables (clamped), on packed rows and on rows with
+    // spare bytes after them, which must stay as they were.
+    int tables[4][256];
+    for (int v = 0; v < 256; ++v) {
+        tables[0][v] = (v * 37 + 11) % 256;
+        tables[1][v] = 300 - 2 * v;  // clamps at both ends
+        tables[2][v] = tables[0][v];
+        tables[3][v] = 255 - v;
+    }
+    const int width = 83, height = 7;
+    for (int spare : {0, 12}) {
+        const int stride = width * 4 + spare;
+        std::vector<unsigned char> bytes(static_cast<size_t>(stride) * height);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>((i * 7 + i / 97) & 255);
+        std::vector<unsigned char> want = bytes;
+        for (int y = 0; y < height; ++y)
+            for (int i = 0; i < width * 4; ++i) {
+                unsigned char& b = want[static_cast<size_t>(y) * stride + i];
+                b = clampByte(tables[i & 3][b]);
+            }
+        _VexaImage record{};
+        initImage(&record, width, height, 32, bytes.data());
+        record.nBytesPerRow = stride;
+        ASSERT_EQ(applyChannelTables(&record, tables[0], tables[1], tables[2], tables[3], 256), 1);
+        EXPECT_EQ(bytes, want) << "spare " << spare;
+    }
+}
+
 TEST(TableRows, ShufflesMatchThePlainLoopForEveryByteAndChannelSet) {
     // Every byte value in every channel position, at lengths that leave each kind of
     // vector tail; tables that scramble the bytes so a wrong slice shows.

@@ -64,13 +64,14 @@ TEST(ColorBalanceRows, KeptLightnessMatchesThePlainConversionsForEveryColour) {
 }
 
 TEST(SketchRows, WidePhotoMatchesTheRecipeStepByStep) {
-    // Mostly opaque with some see-through pixels, wider than a vector block and not a
-    // multiple of one; flat runs make eroded values of 255 and 0 too.
+    // Mostly opaque with some see-through pixels (every third row wholly opaque), wider
+    // than a vector block and not a multiple of one; flat runs make eroded values of 255
+    // and 0 too.
     const int w = 70, h = 13, radius = 2;
     ScopedImage photo = noise(w, h, 4242);
     for (int i = 0; i < w * h; ++i) {
         unsigned char* p = photo->pData + static_cast<size_t>(i) * 4;
-        if (i % 5 != 0) p[3] = 255;
+        if (i % 5 != 0 || (i / w) % 3 == 0) p[3] = 255;
         if (i % 37 < 6) p[0] = p[1] = p[2] = 255;
         if (i % 53 < 3) p[0] = p[1] = p[2] = 0;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VexaImage/HslInt.h"
+#include "VexaImage/VexaColorSpace.h"
 #include "VexaImage/VexaKernels.h"
 #include "VexaImage/balance/VexaColorBalance.h"
 #include "VexaImage/blend/VexaBlend.h"
@@ -57,6 +58,39 @@ TEST(ColorBalanceRows, KeptLightnessMatchesThePlainConversionsForEveryColour) {
             if (Rgba(p, p + 4) != want) {
                 ++mismatches;
                 ADD_FAILURE() << "colour " << int(q[0]) << "," << int(q[1]) << "," << int(q[2]);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(HslRows, RowConversionMatchesThePlainDivisionsForEveryColour) {
+    // All 2^24 colours, 4096 a row, converted out of place (and in place for some rows);
+    // alpha passes through.
+    const int width = 4096;
+    std::vector<unsigned char> in(static_cast<size_t>(width) * 4), out(in.size());
+    int mismatches = 0;
+    for (int chunk = 0; chunk < (1 << 24) / width && mismatches < 5; ++chunk) {
+        for (int i = 0; i < width; ++i) {
+            const int colour = chunk * width + i;
+            in[i * 4] = static_cast<unsigned char>(colour >> 16);
+            in[i * 4 + 1] = static_cast<unsigned char>(colour >> 8);
+            in[i * 4 + 2] = static_cast<unsigned char>(colour);
+            in[i * 4 + 3] = static_cast<unsigned char>(i * 7);
+        }
+        rgbToHslRow(in.data(), out.data(), width);
+        std::vector<unsigned char> same = out;
+        if (chunk % 64 == 0) {
+            same = in;
+            rgbToHslRow(same.data(), same.data(), width);
+        }
+        for (int i = 0; i < width; ++i) {
+            int h = in[i * 4], s = in[i * 4 + 1], l = in[i * 4 + 2];
+            hslint::rgbToHslWith<false>(&h, &s, &l, nullptr);
+            const Rgba want{static_cast<uint8_t>(h), static_cast<uint8_t>(s), static_cast<uint8_t>(l), in[i * 4 + 3]};
+            if (Rgba(&out[i * 4], &out[i * 4 + 4]) != want || Rgba(&same[i * 4], &same[i * 4 + 4]) != want) {
+                ++mismatches;
+                ADD_FAILURE() << "colour " << int(in[i * 4]) << "," << int(in[i * 4 + 1]) << "," << int(in[i * 4 + 2]);
             }
         }
     }

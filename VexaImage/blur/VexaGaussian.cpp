@@ -435,6 +435,17 @@ std::vector<float> normalisedGrid(float sigma, int radius) {
     return grid;
 }
 
+// The unsharp step over one row of bytes for |a| <= INT32_MAX / 255.
+VEXA_PASS_CLONES void unsharpRow32(unsigned char* __restrict p, const unsigned char* __restrict b, int n, int a, int t) {
+    for (int i = 0; i < n; ++i) {
+        const int v = p[i];
+        const int d = v - b[i];
+        const int moved = v + d * a / 100;
+        const int clamped = moved < 0 ? 0 : (moved > 255 ? 255 : moved);
+        p[i] = static_cast<unsigned char>(2 * (d < 0 ? -d : d) > t ? clamped : v);
+    }
+}
+
 bool pairArgumentsFit(const void* h, const void* v, int size, int radius) {
     return h != nullptr && v != nullptr && radius >= 0 && size == radius * 2 + 1;
 }
@@ -627,6 +638,13 @@ int unsharpMask(_VexaImage* image, ChannelMask mask, double sigma, double amount
     if (gaussianBlur(blurred, mask, static_cast<float>(sigma), (size - 1) / 2) == 0) return 0;
     const int a = checkedInt(amount);
     const int t = checkedInt(threshold);
+    // Channels left out of the blur are equal in both records, so their d is 0 and the
+    // step leaves them as they are: no channel test is needed. Amounts whose products fit
+    // 32 bits take the vector loop (the same truncated quotients).
+    if (a >= -(INT32_MAX / 255) && a <= INT32_MAX / 255) {
+        for (int y = 0; y < image->nHeight; ++y) unsharpRow32(rowOf(image, y), rowOf(blurred, y), image->nWidth * 4, a, t);
+        return 1;
+    }
     for (int y = 0; y < image->nHeight; ++y) {
         unsigned char* p = rowOf(image, y);
         const unsigned char* b = rowOf(blurred, y);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -318,6 +319,36 @@ TEST(UnsharpMask, AddsHalfTheDifferenceAtAmountFifty) {
     vexa::ScopedImage calm = patch(9, 8);
     ASSERT_EQ(vexa::unsharpMask(calm.get(), 247, 2.0, 50, 600), 1);
     EXPECT_EQ(bytes(calm), bytes(original));
+}
+
+TEST(UnsharpMask, MatchesThePlainStepForAmountsThresholdsAndMasks) {
+    // Negative and huge amounts (past 32-bit products), negative thresholds (every byte
+    // moves) and masks that leave colour or alpha out, on rows wider than a vector block.
+    struct Case {
+        vexa::ChannelMask mask;
+        double amount, threshold;
+    };
+    const Case cases[] = {{vexa::kChannelsColour, 50.9, 0},       {vexa::kChannelsAll, -80, 10},
+                          {vexa::kChannelRed | vexa::kChannelAlpha, 300, -5}, {vexa::kChannelsColour, 9e6, 3},
+                          {vexa::kChannelGreen, -2e7, -1}};
+    const int w = 45, h = 9;
+    for (const Case& c : cases) {
+        vexa::ScopedImage img = patch(w, h);
+        vexa::ScopedImage blurred = patch(w, h);
+        const vexa::ScopedImage original = patch(w, h);
+        ASSERT_EQ(vexa::gaussianBlur(blurred.get(), c.mask, 3.0f, (vexa::gaussKernelSize(0, 3.0) - 1) / 2), 1);
+        ASSERT_EQ(vexa::unsharpMask(img.get(), c.mask, 3.0, c.amount, c.threshold), 1);
+        const long long a = static_cast<long long>(c.amount), t = static_cast<long long>(c.threshold);
+        int mismatches = 0;
+        for (int i = 0; i < w * h * 4; ++i) {
+            const int p = original->pData[i];
+            long long want = p;
+            const long long d = p - blurred->pData[i];
+            if (((c.mask >> (i & 3)) & 1u) && 2 * std::llabs(d) > t) want = std::clamp(p + d * a / 100, 0LL, 255LL);
+            if (img->pData[i] != want) ++mismatches;
+        }
+        EXPECT_EQ(mismatches, 0) << "amount " << c.amount << " threshold " << c.threshold << " mask " << int(c.mask);
+    }
 }
 
 TEST(SurfaceBlurWeights, StraightRampToTwoAndAHalfK) {

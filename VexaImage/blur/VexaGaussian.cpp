@@ -150,34 +150,62 @@ __attribute__((target("avx2"))) inline __m256i pairSum(const uint8_t* const* tap
     return _mm256_add_epi16(a, b);
 }
 
+// Weight pairs (w[k], w[k + 1]) as 32-bit lanes for the multiply-add; the centre pairs
+// with 0 when it is left over.
+__attribute__((target("avx2"))) inline __m256i weightPair(const int16_t* w, int r, int k) {
+    const uint32_t high = k + 1 <= r ? static_cast<uint16_t>(w[k + 1]) : 0u;
+    return _mm256_set1_epi32(static_cast<int32_t>((high << 16) | static_cast<uint16_t>(w[k])));
+}
+
+// The taps of 16 outputs at t added into lo / hi (32-bit sums in unpack order).
+__attribute__((target("avx2"))) inline void addTaps(const uint8_t* const* taps, int r, size_t t,
+                                                    const __m256i* pairs, __m256i& lo, __m256i& hi) {
+    const __m256i zero = _mm256_setzero_si256();
+    int k = 0;
+    for (; k + 1 <= r; k += 2) {
+        const __m256i a = pairSum(taps, r, k, t);
+        const __m256i b = pairSum(taps, r, k + 1, t);
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), pairs[k / 2]));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), pairs[k / 2]));
+    }
+    if (k == r) {
+        const __m256i a = pairSum(taps, r, r, t);
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, zero), pairs[k / 2]));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, zero), pairs[k / 2]));
+    }
+}
+
+__attribute__((target("avx2"))) inline __m128i quotients16(__m256i lo, __m256i hi, __m256 up) {
+    const __m256i qlo = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(lo), up));
+    const __m256i qhi = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(hi), up));
+    const __m256i q16 = _mm256_packus_epi32(qlo, qhi);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(q16, q16), 0x08));
+}
+
+constexpr int kMaxPairRadius = 96;
+
+// out and n start at tap offset `from` (the 512-bit form hands over its tail).
 __attribute__((target("avx2"))) void tapsRowAvx2(const uint8_t* const* taps, int r, uint8_t* out, size_t n,
-                                                 const int16_t* w, float up) {
+                                                 const int16_t* w, float up, size_t from = 0) {
     const __m256 upv = _mm256_set1_ps(up);
-    size_t t = 0;
+    __m256i pairs[kMaxPairRadius / 2 + 1];
+    for (int k = 0; k <= r; k += 2) pairs[k / 2] = weightPair(w, r, k);
+    out -= from;
+    n += from;
+    size_t t = from;
+    // Two blocks a step: independent sums keep both multiply-add units busy.
+    for (; t + 32 <= n; t += 32) {
+        __m256i lo0 = _mm256_setzero_si256(), hi0 = _mm256_setzero_si256();
+        __m256i lo1 = _mm256_setzero_si256(), hi1 = _mm256_setzero_si256();
+        addTaps(taps, r, t, pairs, lo0, hi0);
+        addTaps(taps, r, t + 16, pairs, lo1, hi1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), quotients16(lo0, hi0, upv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t + 16), quotients16(lo1, hi1, upv));
+    }
     for (; t + 16 <= n; t += 16) {
-        __m256i lo = _mm256_setzero_si256();
-        __m256i hi = _mm256_setzero_si256();
-        int k = 0;
-        for (; k + 1 <= r; k += 2) {
-            const __m256i a = pairSum(taps, r, k, t);
-            const __m256i b = pairSum(taps, r, k + 1, t);
-            const __m256i weights = _mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(w[k + 1])) << 16) |
-                                                                           static_cast<uint16_t>(w[k])));
-            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights));
-            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights));
-        }
-        if (k == r) {
-            const __m256i a = pairSum(taps, r, r, t);
-            const __m256i zero = _mm256_setzero_si256();
-            const __m256i weights = _mm256_set1_epi32(static_cast<uint16_t>(w[r]));
-            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, zero), weights));
-            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, zero), weights));
-        }
-        const __m256i qlo = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(lo), upv));
-        const __m256i qhi = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(hi), upv));
-        const __m256i q16 = _mm256_packus_epi32(qlo, qhi);
-        const __m256i q8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(q16, q16), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), _mm256_castsi256_si128(q8));
+        __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+        addTaps(taps, r, t, pairs, lo, hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), quotients16(lo, hi, upv));
     }
     for (; t < n; ++t) {
         int32_t acc = static_cast<int32_t>(w[r]) * taps[r][t];
@@ -186,18 +214,71 @@ __attribute__((target("avx2"))) void tapsRowAvx2(const uint8_t* const* taps, int
     }
 }
 
+#define VEXA_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// The same with 32 outputs a block where the processor has 512-bit byte and word
+// operations: half the shuffles per byte, which bound the 256-bit form.
+VEXA_AVX512 inline __m512i pairSum512(const uint8_t* const* taps, int r, int k, size_t t) {
+    const __m512i a = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps[k] + t)));
+    if (k == r) return a;
+    const __m512i b = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps[2 * r - k] + t)));
+    return _mm512_add_epi16(a, b);
+}
+
+VEXA_AVX512 void tapsRowAvx512(const uint8_t* const* taps, int r, uint8_t* out, size_t n, const int16_t* w,
+                               float up) {
+    const __m512 upv = _mm512_set1_ps(up);
+    __m512i pairs[kMaxPairRadius / 2 + 1];
+    for (int k = 0; k <= r; k += 2) {
+        const uint32_t high = k + 1 <= r ? static_cast<uint16_t>(w[k + 1]) : 0u;
+        pairs[k / 2] = _mm512_set1_epi32(static_cast<int32_t>((high << 16) | static_cast<uint16_t>(w[k])));
+    }
+    const __m512i zero = _mm512_setzero_si512();
+    size_t t = 0;
+    for (; t + 32 <= n; t += 32) {
+        __m512i lo = _mm512_setzero_si512(), hi = _mm512_setzero_si512();
+        int k = 0;
+        for (; k + 1 <= r; k += 2) {
+            const __m512i a = pairSum512(taps, r, k, t);
+            const __m512i b = pairSum512(taps, r, k + 1, t);
+            lo = _mm512_add_epi32(lo, _mm512_madd_epi16(_mm512_unpacklo_epi16(a, b), pairs[k / 2]));
+            hi = _mm512_add_epi32(hi, _mm512_madd_epi16(_mm512_unpackhi_epi16(a, b), pairs[k / 2]));
+        }
+        if (k == r) {
+            const __m512i a = pairSum512(taps, r, r, t);
+            lo = _mm512_add_epi32(lo, _mm512_madd_epi16(_mm512_unpacklo_epi16(a, zero), pairs[k / 2]));
+            hi = _mm512_add_epi32(hi, _mm512_madd_epi16(_mm512_unpackhi_epi16(a, zero), pairs[k / 2]));
+        }
+        // The zero-masked forms: the plain ones start from an undefined register, which
+        // this compiler reports as read uninitialised.
+        const __m512i qlo = _mm512_maskz_cvttps_epi32(0xFFFF, _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(0xFFFF, lo), upv));
+        const __m512i qhi = _mm512_maskz_cvttps_epi32(0xFFFF, _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(0xFFFF, hi), upv));
+        // The in-lane pack undoes the in-lane unpacks; every quotient is at most 255.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + t),
+                            _mm512_maskz_cvtepi16_epi8(0xFFFFFFFFu, _mm512_packus_epi32(qlo, qhi)));
+    }
+    // The rest by the 256-bit form.
+    if (t < n) tapsRowAvx2(taps, r, out + t, n - t, w, up, t);
+}
+
+bool haveAvx512() {
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return yes;
+}
+
 bool haveAvx2() {
     static const bool yes = __builtin_cpu_supports("avx2");
     return yes;
 }
 #endif
 
-// True when the vector form above runs for these weights (any radius).
-bool wideTapsFit(int64_t total) {
+// True when the vector form above runs for these weights (radius up to kMaxPairRadius).
+bool wideTapsFit(int64_t total, int radius) {
 #ifdef VEXA_TAPS_AVX2
-    return haveAvx2() && quotient::reciprocalFits(total);
+    return radius <= kMaxPairRadius && haveAvx2() && quotient::reciprocalFits(total);
 #else
     (void)total;
+    (void)radius;
     return false;
 #endif
 }
@@ -207,7 +288,12 @@ void interiorTaps(int r, const uint8_t* const* taps, uint8_t* out, size_t n, con
                   bool wide) {
 #ifdef VEXA_TAPS_AVX2
     if (wide) {
-        tapsRowAvx2(taps, r, out, n, w, quotient::reciprocalUp(static_cast<int>(total)));
+        const float up = quotient::reciprocalUp(static_cast<int>(total));
+        if (haveAvx512()) {
+            tapsRowAvx512(taps, r, out, n, w, up);
+        } else {
+            tapsRowAvx2(taps, r, out, n, w, up);
+        }
         return;
     }
 #endif
@@ -249,8 +335,8 @@ VEXA_PASS_CLONES void separablePasses(_VexaImage* image, int x0, int y0, int x1,
     const bool small = narrow && total64 < 65536;
     std::vector<Acc> acc(tempRow);
     // The fixed-radius interior: narrow weights, single-precision quotients, all channels.
-    // The vector form takes any radius.
-    const bool wide = small && wideTapsFit(total64);
+    // The vector form takes almost any radius.
+    const bool wide = small && wideTapsFit(total64, radius);
     // Channels that are off are computed too and then put back, a whole pixel word at a time.
     const bool fixed = small && total != 0 && radius >= 1 && (radius <= kMaxFixedRadius || wide);
     uint32_t onWord = 0;

@@ -295,9 +295,13 @@ void greyRow(const unsigned char* p, uint8_t* out, int n) {
 VEXA_SKETCH_CLONES void dodgeRow(unsigned char* __restrict p, const uint8_t* __restrict grey,
                                  const uint8_t* __restrict eroded, int n) {
     // An opaque row (t = 65536 everywhere) takes the dodge as it is: d + (dodge - d).
-    unsigned alphaAll = 255;
-    for (int x = 0; x < n; ++x) alphaAll &= p[4 * x + 3];
-    if (alphaAll == 255) {
+    uint32_t all = 0xFFFFFFFFu;
+    for (int x = 0; x < n; ++x) {
+        uint32_t v;
+        std::memcpy(&v, p + 4 * x, 4);
+        all &= v;
+    }
+    if ((all >> 24) == 255) {
         for (int x = 0; x < n; ++x) {
             uint32_t v;
             std::memcpy(&v, p + 4 * x, 4);
@@ -336,29 +340,35 @@ int filterSketch(_VexaImage* image, int radius) {
     const int w = image->nWidth, h = image->nHeight;
     const size_t width = static_cast<size_t>(w);
     // The recipe is grey, erode, invert and colour-dodge the erosion onto the inverted grey
-    // (weighted by the photo's alpha); done here on planes in one pass per row. Every
-    // temporary exists before anything changes, so a failure leaves the photo alone.
-    Scratch greyBytes(width * h);
-    Scratch erosion(width * h + width);
+    // (weighted by the photo's alpha); done here on rows in one sweep. Row y is dodged as
+    // soon as the grey and row minimum of row y + radius exist, so only 2 radius + 1 rows of
+    // each are kept (a ring) and each photo row is read again while still in cache. A row's
+    // grey is taken before that row is dodged. Every temporary exists before anything
+    // changes, so a failure leaves the photo alone.
+    const int ring = 2 * radius + 1;
+    Scratch greyBytes(width * ring);
+    Scratch erosion(width * ring + width);
     if (!greyBytes || !erosion) return 0;
     uint8_t* grey = greyBytes.data();
     uint8_t* rows = erosion.data();
-    uint8_t* line = erosion.data() + width * h;
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* p = image->pData + static_cast<size_t>(y) * image->nBytesPerRow;
-        greyRow(p, &grey[y * width], w);
-        minRun(&grey[y * width], &rows[y * width], w, radius);
-    }
-    // Down the columns a whole row at a time (edge rows repeated), then the dodge.
+    uint8_t* line = erosion.data() + width * ring;
+    auto slot = [&](int row) { return static_cast<size_t>(row % ring) * width; };
+    int next = 0;  // the next row whose grey and row minimum are due
     for (int y = 0; y < h; ++y) {
         const int lo = std::max(0, y - radius), hi = std::min(h - 1, y + radius);
-        if (hi > lo) {
-            minOf(line, &rows[static_cast<size_t>(lo) * width], &rows[static_cast<size_t>(lo + 1) * width], width);
-        } else {
-            std::copy_n(&rows[static_cast<size_t>(lo) * width], width, line);
+        for (; next <= hi; ++next) {
+            const unsigned char* p = image->pData + static_cast<size_t>(next) * image->nBytesPerRow;
+            greyRow(p, &grey[slot(next)], w);
+            minRun(&grey[slot(next)], &rows[slot(next)], w, radius);
         }
-        for (int k = lo + 2; k <= hi; ++k) minInto(line, &rows[static_cast<size_t>(k) * width], width);
-        dodgeRow(image->pData + static_cast<size_t>(y) * image->nBytesPerRow, &grey[y * width], line, w);
+        // Down the columns (edge rows repeated), then the dodge.
+        if (hi > lo) {
+            minOf(line, &rows[slot(lo)], &rows[slot(lo + 1)], width);
+        } else {
+            std::copy_n(&rows[slot(lo)], width, line);
+        }
+        for (int k = lo + 2; k <= hi; ++k) minInto(line, &rows[slot(k)], width);
+        dodgeRow(image->pData + static_cast<size_t>(y) * image->nBytesPerRow, &grey[slot(y)], line, w);
     }
     return 1;
 }

@@ -1,6 +1,9 @@
 #include "VexaImage/VexaColorSpace.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace vexa {
 
@@ -115,6 +118,49 @@ DivisionTables::DivisionTables() : saturation{}, hue{} {
 }
 
 }  // namespace hslint
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VEXA_HSL_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXA_HSL_ROW_CLONES
+#endif
+
+// The byte form of the integer conversion with both divisions in single precision, so
+// the loop runs as vectors instead of a pair of table lookups a pixel. Exact: numerators
+// stay below 2^24, divisors below 2^16 and |quotients| below 256, where a rounded
+// quotient never crosses an integer (negative hue numerators round symmetrically).
+// Saturation: delta <= den, since den is mx + mn below 256 and 511 - mx - mn from there
+// (mx <= 255), so its quotient is at most 255.
+static_assert(std::endian::native == std::endian::little);
+
+VEXA_HSL_ROW_CLONES void rgbToHslRow(const unsigned char* in, unsigned char* out, int count) {
+    for (int x = 0; x < count; ++x) {
+        // Whole pixel words in and out keep the lanes 32 bits wide (red the low byte).
+        uint32_t v;
+        std::memcpy(&v, in + 4 * x, 4);
+        const int r = static_cast<int>(v & 0xFF), g = static_cast<int>((v >> 8) & 0xFF);
+        const int b = static_cast<int>((v >> 16) & 0xFF);
+        const int mx = std::max(r, std::max(g, b));
+        const int mn = std::min(r, std::min(g, b));
+        const int sum = mx + mn;
+        const int delta = mx - mn;
+        const int grey = delta == 0;
+        const int den = (sum < 256 ? sum : 511 - sum) + grey;
+        // Which channel is largest (red first, then green) as 0/1 factors: selects of
+        // values the compiler keeps as vector arithmetic.
+        const int rIs = r == mx, gIs = (g == mx) & !rIs, bIs = !rIs & !gIs;
+        const int diff = rIs * (g - b) + gIs * (b - r) + bIs * (r - g);
+        const int base = gIs * 85 + bIs * 170;
+        const int s = static_cast<int>(static_cast<float>(delta * 255) / static_cast<float>(den));
+        int h = static_cast<int>(static_cast<float>(diff * 425) / static_cast<float>((delta + grey) * 10)) + base;
+        h += h < 0 ? 255 : 0;
+        h -= h > 255 ? 255 : 0;
+        const int keep = grey - 1;  // all ones unless grey
+        const uint32_t o = static_cast<uint32_t>(h & keep) | (static_cast<uint32_t>(s & keep) << 8) |
+                           (static_cast<uint32_t>(sum >> 1) << 16) | (v & 0xFF000000u);
+        std::memcpy(out + 4 * x, &o, 4);
+    }
+}
 
 void rgbToHsvFixed(HsvFixed* result, int red, int green, int blue) {
     const int mx = red > green ? (red > blue ? red : blue) : (green > blue ? green : blue);

@@ -20,6 +20,10 @@ void ConvertXYZToRGB(double X, double Y, double Z, unsigned char* red, unsigned 
 inline void rgbToHsl(int* red, int* green, int* blue) { hslint::rgbToHsl(red, green, blue); }
 inline void hslToRgb(int* hue, int* saturation, int* lightness) { hslint::hslToRgb(hue, saturation, lightness); }
 
+// rgbToHsl over a row of count RGBA pixels: hue, saturation, lightness bytes into out in
+// place of red, green, blue, alpha copied. in and out may be the same row.
+void rgbToHslRow(const unsigned char* in, unsigned char* out, int count);
+
 struct HsvFixed {
     int32_t hue = 0;         // 0 .. 360 * 65536
     int32_t saturation = 0;  // 0..256

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "VexaImage/blur/ByteQuotient.h"
 #include "VexaImage/mempool/VexaScratch.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -530,15 +531,16 @@ void divideRow(unsigned char* out, const int* sums, int n, int count) {
         const float c = static_cast<float>(count);
         for (int i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(static_cast<int>(static_cast<float>(sums[i]) / c));
     } else {
-        for (int i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(sums[i] / count);
+        const float up = quotient::reciprocalUp(count);
+        for (int i = 0; i < n; ++i) out[i] = quotient::apply(up, sums[i]);
     }
 }
 
 // Running sums of the windows of `rows` rows at once (independent chains run side by side):
 // sums[k * width + x] for row k. Adds happen for x below xa, drops from xs on, so the loop
-// is cut into spans without tests.
-template <int Rows>
-void windowSums(const unsigned char* const* in, int* sums, int width, int r) {
+// is cut into spans without tests. Sum is int, or uint16_t when every window sum fits.
+template <int Rows, typename Sum>
+inline void windowSums(const unsigned char* const* in, Sum* sums, int width, int r) {
     int sum[Rows];
     for (int k = 0; k < Rows; ++k) {
         sum[k] = 0;
@@ -550,27 +552,183 @@ void windowSums(const unsigned char* const* in, int* sums, int width, int r) {
     int x = 0;
     for (; x < lo; ++x) {
         for (int k = 0; k < Rows; ++k) {
-            sums[k * width + x] = sum[k];
+            sums[k * width + x] = static_cast<Sum>(sum[k]);
             sum[k] += in[k][x + r + 1];
         }
     }
     if (xa < xs) {
         for (; x < hi; ++x)
-            for (int k = 0; k < Rows; ++k) sums[k * width + x] = sum[k];
+            for (int k = 0; k < Rows; ++k) sums[k * width + x] = static_cast<Sum>(sum[k]);
     } else {
         for (; x < hi; ++x) {
             for (int k = 0; k < Rows; ++k) {
-                sums[k * width + x] = sum[k];
+                sums[k * width + x] = static_cast<Sum>(sum[k]);
                 sum[k] += in[k][x + r + 1] - in[k][x - r];
             }
         }
     }
     for (; x < width; ++x) {
         for (int k = 0; k < Rows; ++k) {
-            sums[k * width + x] = sum[k];
+            sums[k * width + x] = static_cast<Sum>(sum[k]);
             sum[k] -= in[k][x - r];
         }
     }
+}
+
+// Quotients of 16-bit window sums by one count: a multiply instead of a division (exact,
+// see ByteQuotient.h), 16 lanes a vector where a 16-bit multiplier exists, else 8.
+inline void divideRow16(unsigned char* out, const uint16_t* sums, int n, int count) {
+    quotient::Magic16 magic;
+    if (count == 1) {
+        for (int i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(sums[i]);
+    } else if (quotient::magic16(count, &magic)) {
+        for (int i = 0; i < n; ++i) out[i] = quotient::apply(magic, sums[i]);
+    } else {
+        const float up = quotient::reciprocalUp(count);
+        for (int i = 0; i < n; ++i) out[i] = quotient::apply(up, sums[i]);
+    }
+}
+
+// Horizontal means of one row whose whole windows (d = 2r + 1 taps, d <= width) are
+// built from blocks of 2^j taps made by doubling: block[j][x] sums in[x .. x + 2^j - 1],
+// and each window adds the blocks of d's binary digits, highest first. Sums are integers,
+// so the grouping gives the same totals as a running sum; each pass is a plain vector loop.
+// The end columns keep running sums over their shrinking windows.
+inline void rowMeans16(const unsigned char* in, unsigned char* out, int width, int r, uint16_t* blocks,
+                       uint16_t* acc, const quotient::Magic16* magic, float up) {
+    const int d = 2 * r + 1;
+    const int starts = width - d + 1;  // windows wholly inside
+    int top = 0;
+    while ((2 << top) <= d) ++top;
+    const size_t stride = static_cast<size_t>(width);
+    // block[j] lives at blocks + (j - 1) * stride for j >= 1; block[0] is the row itself.
+    auto block = [&](int j) { return blocks + static_cast<size_t>(j - 1) * stride; };
+    if (top >= 1) {
+        uint16_t* b1 = block(1);
+        for (int x = 0; x + 1 < width; ++x) b1[x] = static_cast<uint16_t>(in[x] + in[x + 1]);
+    }
+    for (int j = 2; j <= top; ++j) {
+        const uint16_t* lower = block(j - 1);
+        uint16_t* b = block(j);
+        const int half = 1 << (j - 1);
+        const int n = width - (1 << j) + 1;
+        for (int x = 0; x < n; ++x) b[x] = static_cast<uint16_t>(lower[x] + lower[x + half]);
+    }
+    // Every d is odd: the last digit is one tap, at offset d - 1, added with the quotient.
+    const uint16_t* sum = block(top);
+    int offset = 1 << top;
+    for (int j = top - 1; j >= 1; --j) {
+        if (!((d >> j) & 1)) continue;
+        const uint16_t* b = block(j) + offset;
+        for (int x = 0; x < starts; ++x) acc[x] = static_cast<uint16_t>(sum[x] + b[x]);
+        sum = acc;
+        offset += 1 << j;
+    }
+    const unsigned char* last = in + (d - 1);
+    unsigned char* o = out + r;
+    if (magic != nullptr) {
+        for (int x = 0; x < starts; ++x) o[x] = quotient::apply(*magic, static_cast<uint16_t>(sum[x] + last[x]));
+    } else {
+        for (int x = 0; x < starts; ++x) o[x] = quotient::apply(up, static_cast<uint16_t>(sum[x] + last[x]));
+    }
+    int running = 0;
+    for (int x = 0; x < r; ++x) running += in[x];
+    for (int x = 0; x < r; ++x) {
+        running += in[x + r];
+        out[x] = static_cast<unsigned char>(running / (x + r + 1));
+    }
+    running = 0;
+    for (int x = width - r; x < width; ++x) running += in[x];
+    for (int x = width - 1; x >= width - r; --x) {
+        running += in[x - r];
+        out[x] = static_cast<unsigned char>(running / (width - x + r));
+    }
+}
+
+// The box blur with 16-bit sums (every window count at most 257, so every sum fits).
+VEXA_KERNEL_CLONES int boxBlurPlane16(unsigned char* destination, const unsigned char* source, size_t planeSize, int width,
+                                      int height, int r) {
+    constexpr int kRows = 4;
+    Scratch tempBytes(planeSize);
+    // Running sums of kRows rows, or the doubling blocks (at most 8 levels) and one more row.
+    Scratch sumBytes(sizeof(uint16_t) * static_cast<size_t>(width) * 9);
+    if (!tempBytes || !sumBytes) return 0;
+    unsigned char* temp = tempBytes.data();
+    uint16_t* sums = reinterpret_cast<uint16_t*>(sumBytes.data());
+    const int inner0 = std::min(r, width);
+    const int inner1 = std::max(inner0, width - r);
+    auto divideSums = [&](const uint16_t* rowSums, unsigned char* out) {
+        for (int x = 0; x < inner0; ++x) out[x] = static_cast<unsigned char>(rowSums[x] / (std::min(width - 1, x + r) + 1));
+        if (inner1 > inner0) divideRow16(out + inner0, rowSums + inner0, inner1 - inner0, 2 * r + 1);
+        for (int x = inner1; x < width; ++x) {
+            const int lo = std::max(0, x - r);
+            out[x] = static_cast<unsigned char>(rowSums[x] / (width - lo));
+        }
+    };
+    quotient::Magic16 inner;
+    const bool innerFits = quotient::magic16(2 * r + 1, &inner);
+    const float innerUp = quotient::reciprocalUp(2 * r + 1);
+    if (r >= 1 && 2 * r + 1 <= width) {
+        for (int y = 0; y < height; ++y)
+            rowMeans16(source + static_cast<size_t>(y) * width, temp + static_cast<size_t>(y) * width, width, r, sums,
+                       sums + static_cast<size_t>(width) * 8, innerFits ? &inner : nullptr, innerUp);
+    } else {
+        int y = 0;
+        for (; y + kRows <= height; y += kRows) {
+            const unsigned char* in[kRows];
+            for (int k = 0; k < kRows; ++k) in[k] = source + static_cast<size_t>(y + k) * width;
+            windowSums<kRows>(in, sums, width, r);
+            for (int k = 0; k < kRows; ++k)
+                divideSums(sums + static_cast<size_t>(k) * width, temp + static_cast<size_t>(y + k) * width);
+        }
+        for (; y < height; ++y) {
+            const unsigned char* in[1] = {source + static_cast<size_t>(y) * width};
+            windowSums<1>(in, sums, width, r);
+            divideSums(sums, temp + static_cast<size_t>(y) * width);
+        }
+    }
+    // Down the columns a whole row at a time; the quotient and the window's move in one
+    // loop (sums wrap modulo 2^16 in between but end within range).
+    std::fill_n(sums, width, uint16_t{0});
+    for (int y = 0; y <= std::min(r, height - 1); ++y) {
+        const unsigned char* t = temp + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) sums[x] = static_cast<uint16_t>(sums[x] + t[x]);
+    }
+    for (int y = 0; y < height; ++y) {
+        const int lo = std::max(0, y - r);
+        const int hi = std::min(height - 1, y + r);
+        unsigned char* out = destination + static_cast<size_t>(y) * width;
+        const bool adds = y + r + 1 < height;
+        const bool drops = y - r >= 0;
+        if (r >= 1 && hi - lo + 1 == 2 * r + 1 && adds && drops) {
+            const unsigned char* a = temp + static_cast<size_t>(y + r + 1) * width;
+            const unsigned char* d = temp + static_cast<size_t>(y - r) * width;
+            if (innerFits) {
+                for (int x = 0; x < width; ++x) {
+                    const uint16_t s = sums[x];
+                    out[x] = quotient::apply(inner, s);
+                    sums[x] = static_cast<uint16_t>(s + a[x] - d[x]);
+                }
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    const uint16_t s = sums[x];
+                    out[x] = quotient::apply(innerUp, s);
+                    sums[x] = static_cast<uint16_t>(s + a[x] - d[x]);
+                }
+            }
+            continue;
+        }
+        divideRow16(out, sums, width, hi - lo + 1);
+        if (adds) {
+            const unsigned char* t = temp + static_cast<size_t>(y + r + 1) * width;
+            for (int x = 0; x < width; ++x) sums[x] = static_cast<uint16_t>(sums[x] + t[x]);
+        }
+        if (drops) {
+            const unsigned char* t = temp + static_cast<size_t>(y - r) * width;
+            for (int x = 0; x < width; ++x) sums[x] = static_cast<uint16_t>(sums[x] - t[x]);
+        }
+    }
+    return 1;
 }
 
 }  // namespace
@@ -579,13 +737,14 @@ VEXA_KERNEL_CLONES int boxBlurPlane(unsigned char* destination, const unsigned c
                                     int width, int height, int radius) {
     if (destination == nullptr || source == nullptr || width <= 0 || height <= 0 || radius < 0) return 0;
     if (planeSize != static_cast<size_t>(width) * static_cast<size_t>(height)) return 0;
+    const int r = std::min(radius, std::max(width, height));
+    if (2 * r + 1 <= 257) return boxBlurPlane16(destination, source, planeSize, width, height, r);
     constexpr int kRows = 4;
     Scratch tempBytes(planeSize);
     Scratch sumBytes(sizeof(int) * static_cast<size_t>(width) * kRows);
     if (!tempBytes || !sumBytes) return 0;
     unsigned char* temp = tempBytes.data();
     int* sums = reinterpret_cast<int*>(sumBytes.data());
-    const int r = std::min(radius, std::max(width, height));
     // Columns whose window is whole share one size; the ends have their own.
     const int inner0 = std::min(r, width);
     const int inner1 = std::max(inner0, width - r);

@@ -89,15 +89,9 @@ void BM_RgbToHsl_Ours(benchmark::State& state) {
     vexa::ScopedImage work = makePhoto(s.width, s.height, 7);
     for (auto _ : state) {
         for (int y = 0; y < photo->nHeight; ++y) {
-            const unsigned char* in = photo->pData + static_cast<size_t>(y) * photo->nBytesPerRow;
-            unsigned char* out = work->pData + static_cast<size_t>(y) * work->nBytesPerRow;
-            for (int x = 0; x < photo->nWidth; ++x, in += 4, out += 4) {
-                int r = in[0], g = in[1], b = in[2];
-                vexa::rgbToHsl(&r, &g, &b);
-                out[0] = static_cast<unsigned char>(r);
-                out[1] = static_cast<unsigned char>(g);
-                out[2] = static_cast<unsigned char>(b);
-            }
+            // A whole row a call, as OpenCV converts whole rows.
+            vexa::rgbToHslRow(photo->pData + static_cast<size_t>(y) * photo->nBytesPerRow,
+                              work->pData + static_cast<size_t>(y) * work->nBytesPerRow, photo->nWidth);
         }
         benchmark::DoNotOptimize(work->pData);
     }

@@ -164,9 +164,10 @@ void BM_Sketch_OpenCV(benchmark::State& state) {
     const PhotoSize s = kSizes[state.range(0)];
     const cv::Mat photo = matOf(makePhoto(s.width, s.height));
     const cv::Mat element = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5));
-    cv::Mat grey, eroded, inverted, out;
+    cv::Mat work, grey, eroded, inverted, out;
     bench::timedAfterWarmUp(state, [&] {
-        cv::cvtColor(photo, grey, cv::COLOR_RGBA2GRAY);
+        photo.copyTo(work);  // ours works in place on a fresh copy: the same copy here
+        cv::cvtColor(work, grey, cv::COLOR_RGBA2GRAY);
         cv::erode(grey, eroded, element);
         cv::bitwise_not(grey, inverted);
         cv::subtract(cv::Scalar::all(255), eroded, eroded);

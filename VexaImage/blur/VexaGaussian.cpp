@@ -7,6 +7,11 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
+#include "VexaImage/blur/ByteQuotient.h"
 #include "VexaImage/blur/VexaBlur.h"
 #include "VexaImage/mempool/VexaScratch.h"
 
@@ -82,13 +87,27 @@ inline uint8_t quotientSmall(int32_t sum, int32_t norm) {
 template <int R>
 VEXA_PASS_CLONES void fixedTapsRow(const uint8_t* const* taps, uint8_t* out, size_t n, const int16_t* w, float total) {
     const uint8_t* p[2 * R + 1];
-    int32_t wk[R + 1];
+    int16_t wk[R + 1];
     for (int j = 0; j <= 2 * R; ++j) p[j] = taps[j];
     for (int k = 0; k <= R; ++k) wk[k] = w[k];
+    // 16 x 16 -> 32-bit products (one multiply pair a vector instead of 32-bit multiplies),
+    // and the quotient through the reciprocal, exact for these sums (ByteQuotient.h).
+    const int divisor = static_cast<int>(total);
+    if (quotient::reciprocalFits(divisor)) {
+        const float up = quotient::reciprocalUp(divisor);
+        VEXA_IVDEP
+        for (size_t t = 0; t < n; ++t) {
+            int32_t acc = static_cast<int32_t>(wk[R]) * static_cast<int16_t>(p[R][t]);
+            for (int k = 0; k < R; ++k)
+                acc += static_cast<int32_t>(wk[k]) * static_cast<int16_t>(p[k][t] + p[2 * R - k][t]);
+            out[t] = quotient::apply(up, acc);
+        }
+        return;
+    }
     VEXA_IVDEP
     for (size_t t = 0; t < n; ++t) {
-        int32_t acc = wk[R] * static_cast<int16_t>(p[R][t]);
-        for (int k = 0; k < R; ++k) acc += wk[k] * static_cast<int16_t>(p[k][t] + p[2 * R - k][t]);
+        int32_t acc = static_cast<int32_t>(wk[R]) * static_cast<int16_t>(p[R][t]);
+        for (int k = 0; k < R; ++k) acc += static_cast<int32_t>(wk[k]) * static_cast<int16_t>(p[k][t] + p[2 * R - k][t]);
         out[t] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(acc) / total));
     }
 }
@@ -120,6 +139,184 @@ bool fixedTaps(int r, const uint8_t* const* taps, uint8_t* out, size_t n, const 
     }
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VEXA_TAPS_AVX2 1
+
+// Any radius, 16 quotients a step: the taps at equal distance are added as 16-bit lanes,
+// two such sums are interleaved so one multiply-add of 16-bit pairs gives both products
+// summed into 32-bit lanes (the compiler's own loop multiplies 32-bit lanes instead), and
+// the quotient goes through the reciprocal. Integer sums, so the grouping gives the same
+// totals; the reciprocal is exact for them (ByteQuotient.h). The in-lane unpack order is
+// undone by the in-lane packs.
+__attribute__((target("avx2"))) inline __m256i pairSum(const uint8_t* const* taps, int r, int k, size_t t) {
+    const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(taps[k] + t)));
+    if (k == r) return a;
+    const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(taps[2 * r - k] + t)));
+    return _mm256_add_epi16(a, b);
+}
+
+// Weight pairs (w[k], w[k + 1]) as 32-bit lanes for the multiply-add; the centre pairs
+// with 0 when it is left over.
+__attribute__((target("avx2"))) inline __m256i weightPair(const int16_t* w, int r, int k) {
+    const uint32_t high = k + 1 <= r ? static_cast<uint16_t>(w[k + 1]) : 0u;
+    return _mm256_set1_epi32(static_cast<int32_t>((high << 16) | static_cast<uint16_t>(w[k])));
+}
+
+// The taps of 16 outputs at t added into lo / hi (32-bit sums in unpack order).
+__attribute__((target("avx2"))) inline void addTaps(const uint8_t* const* taps, int r, size_t t,
+                                                    const __m256i* pairs, __m256i& lo, __m256i& hi) {
+    const __m256i zero = _mm256_setzero_si256();
+    int k = 0;
+    for (; k + 1 <= r; k += 2) {
+        const __m256i a = pairSum(taps, r, k, t);
+        const __m256i b = pairSum(taps, r, k + 1, t);
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), pairs[k / 2]));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), pairs[k / 2]));
+    }
+    if (k == r) {
+        const __m256i a = pairSum(taps, r, r, t);
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, zero), pairs[k / 2]));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, zero), pairs[k / 2]));
+    }
+}
+
+__attribute__((target("avx2"))) inline __m128i quotients16(__m256i lo, __m256i hi, __m256 up) {
+    const __m256i qlo = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(lo), up));
+    const __m256i qhi = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(hi), up));
+    const __m256i q16 = _mm256_packus_epi32(qlo, qhi);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(q16, q16), 0x08));
+}
+
+constexpr int kMaxPairRadius = 96;
+
+// out and n start at tap offset `from` (the 512-bit form hands over its tail).
+__attribute__((target("avx2"))) void tapsRowAvx2(const uint8_t* const* taps, int r, uint8_t* out, size_t n,
+                                                 const int16_t* w, float up, size_t from = 0) {
+    const __m256 upv = _mm256_set1_ps(up);
+    __m256i pairs[kMaxPairRadius / 2 + 1];
+    for (int k = 0; k <= r; k += 2) pairs[k / 2] = weightPair(w, r, k);
+    out -= from;
+    n += from;
+    size_t t = from;
+    // Two blocks a step: independent sums keep both multiply-add units busy.
+    for (; t + 32 <= n; t += 32) {
+        __m256i lo0 = _mm256_setzero_si256(), hi0 = _mm256_setzero_si256();
+        __m256i lo1 = _mm256_setzero_si256(), hi1 = _mm256_setzero_si256();
+        addTaps(taps, r, t, pairs, lo0, hi0);
+        addTaps(taps, r, t + 16, pairs, lo1, hi1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), quotients16(lo0, hi0, upv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t + 16), quotients16(lo1, hi1, upv));
+    }
+    for (; t + 16 <= n; t += 16) {
+        __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+        addTaps(taps, r, t, pairs, lo, hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), quotients16(lo, hi, upv));
+    }
+    for (; t < n; ++t) {
+        int32_t acc = static_cast<int32_t>(w[r]) * taps[r][t];
+        for (int k = 0; k < r; ++k) acc += static_cast<int32_t>(w[k]) * (taps[k][t] + taps[2 * r - k][t]);
+        out[t] = quotient::apply(up, acc);
+    }
+}
+
+#define VEXA_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// The same with 32 outputs a block where the processor has 512-bit byte and word
+// operations: half the shuffles per byte, which bound the 256-bit form.
+VEXA_AVX512 inline __m512i pairSum512(const uint8_t* const* taps, int r, int k, size_t t) {
+    const __m512i a = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps[k] + t)));
+    if (k == r) return a;
+    const __m512i b = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps[2 * r - k] + t)));
+    return _mm512_add_epi16(a, b);
+}
+
+VEXA_AVX512 void tapsRowAvx512(const uint8_t* const* taps, int r, uint8_t* out, size_t n, const int16_t* w,
+                               float up) {
+    const __m512 upv = _mm512_set1_ps(up);
+    __m512i pairs[kMaxPairRadius / 2 + 1];
+    for (int k = 0; k <= r; k += 2) {
+        const uint32_t high = k + 1 <= r ? static_cast<uint16_t>(w[k + 1]) : 0u;
+        pairs[k / 2] = _mm512_set1_epi32(static_cast<int32_t>((high << 16) | static_cast<uint16_t>(w[k])));
+    }
+    const __m512i zero = _mm512_setzero_si512();
+    size_t t = 0;
+    for (; t + 32 <= n; t += 32) {
+        __m512i lo = _mm512_setzero_si512(), hi = _mm512_setzero_si512();
+        int k = 0;
+        for (; k + 1 <= r; k += 2) {
+            const __m512i a = pairSum512(taps, r, k, t);
+            const __m512i b = pairSum512(taps, r, k + 1, t);
+            lo = _mm512_add_epi32(lo, _mm512_madd_epi16(_mm512_unpacklo_epi16(a, b), pairs[k / 2]));
+            hi = _mm512_add_epi32(hi, _mm512_madd_epi16(_mm512_unpackhi_epi16(a, b), pairs[k / 2]));
+        }
+        if (k == r) {
+            const __m512i a = pairSum512(taps, r, r, t);
+            lo = _mm512_add_epi32(lo, _mm512_madd_epi16(_mm512_unpacklo_epi16(a, zero), pairs[k / 2]));
+            hi = _mm512_add_epi32(hi, _mm512_madd_epi16(_mm512_unpackhi_epi16(a, zero), pairs[k / 2]));
+        }
+        // The zero-masked forms: the plain ones start from an undefined register, which
+        // this compiler reports as read uninitialised.
+        const __m512i qlo = _mm512_maskz_cvttps_epi32(0xFFFF, _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(0xFFFF, lo), upv));
+        const __m512i qhi = _mm512_maskz_cvttps_epi32(0xFFFF, _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(0xFFFF, hi), upv));
+        // The in-lane pack undoes the in-lane unpacks; every quotient is at most 255.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + t),
+                            _mm512_maskz_cvtepi16_epi8(0xFFFFFFFFu, _mm512_packus_epi32(qlo, qhi)));
+    }
+    // The rest by the 256-bit form.
+    if (t < n) tapsRowAvx2(taps, r, out + t, n - t, w, up, t);
+}
+
+bool haveAvx512() {
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return yes;
+}
+
+bool haveAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+// True when the vector form above runs for these weights (radius up to kMaxPairRadius).
+bool wideTapsFit(int64_t total, int radius) {
+#ifdef VEXA_TAPS_AVX2
+    return radius <= kMaxPairRadius && haveAvx2() && quotient::reciprocalFits(total);
+#else
+    (void)total;
+    (void)radius;
+    return false;
+#endif
+}
+
+// One interior row of taps: the vector form when it fits, else the compile-time radius.
+void interiorTaps(int r, const uint8_t* const* taps, uint8_t* out, size_t n, const int16_t* w, float total,
+                  bool wide) {
+#ifdef VEXA_TAPS_AVX2
+    if (wide) {
+        const float up = quotient::reciprocalUp(static_cast<int>(total));
+        if (haveAvx512()) {
+            tapsRowAvx512(taps, r, out, n, w, up);
+        } else {
+            tapsRowAvx2(taps, r, out, n, w, up);
+        }
+        return;
+    }
+#endif
+    (void)wide;
+    fixedTaps(r, taps, out, n, w, total);
+}
+
+// dst pixel = (dst & ~take) | (from & take) for `pixels` 4-byte pixels.
+inline void keepChannels(uint8_t* dst, const uint8_t* from, size_t pixels, uint32_t take) {
+    for (size_t i = 0; i < pixels; ++i) {
+        uint32_t d, f;
+        std::memcpy(&d, dst + i * 4, 4);
+        std::memcpy(&f, from + i * 4, 4);
+        d = (d & ~take) | (f & take);
+        std::memcpy(dst + i * 4, &d, 4);
+    }
+}
+
 // The two passes over columns [x0, x1) and rows [y0, y1); Acc holds the weighted sums.
 // Horizontal taps come from the whole row, vertical taps from rows [y0, y1) only. The
 // weights are symmetric, so taps at equal distance share one product.
@@ -143,9 +340,18 @@ VEXA_PASS_CLONES void separablePasses(_VexaImage* image, int x0, int y0, int x1,
     const bool small = narrow && total64 < 65536;
     std::vector<Acc> acc(tempRow);
     // The fixed-radius interior: narrow weights, single-precision quotients, all channels.
-    const bool fixed = small && allOn && total != 0 && radius >= 1 && radius <= kMaxFixedRadius;
-    int16_t w16s[kMaxFixedRadius + 1] = {};
-    const uint8_t* taps[2 * kMaxFixedRadius + 1] = {};
+    // The vector form takes almost any radius.
+    const bool wide = small && wideTapsFit(total64, radius);
+    // Channels that are off are computed too and then put back, a whole pixel word at a time.
+    const bool fixed = small && total != 0 && radius >= 1 && (radius <= kMaxFixedRadius || wide);
+    uint32_t onWord = 0;
+    for (int c = 0; c < 4; ++c) {
+        const unsigned char b = on[c] ? 0xFF : 0;
+        std::memcpy(reinterpret_cast<unsigned char*>(&onWord) + c, &b, 1);
+    }
+    std::vector<uint8_t> rowOut(allOn ? 0 : tempRow);
+    std::vector<int16_t> w16s(static_cast<size_t>(radius) + 1);
+    std::vector<const uint8_t*> taps(static_cast<size_t>(radius) * 2 + 1);
     if (fixed)
         for (int k = 0; k <= radius; ++k) w16s[k] = static_cast<int16_t>(w[static_cast<size_t>(k)]);
     const float totalF = static_cast<float>(total);
@@ -160,7 +366,9 @@ VEXA_PASS_CLONES void separablePasses(_VexaImage* image, int x0, int y0, int x1,
             const size_t n = static_cast<size_t>(xi1 - xi0) * 4;
             const unsigned char* base = src + static_cast<ptrdiff_t>(xi0 - radius) * 4;
             for (int j = 0; j <= 2 * radius; ++j) taps[j] = base + static_cast<ptrdiff_t>(j) * 4;
-            fixedTaps(radius, taps, out + static_cast<ptrdiff_t>(xi0 - x0) * 4, n, w16s, totalF);
+            uint8_t* o = out + static_cast<ptrdiff_t>(xi0 - x0) * 4;
+            interiorTaps(radius, taps.data(), o, n, w16s.data(), totalF, wide);
+            if (!allOn) keepChannels(o, src + static_cast<ptrdiff_t>(xi0) * 4, n / 4, ~onWord);
         } else if (xi0 < xi1) {
             const size_t n = static_cast<size_t>(xi1 - xi0) * 4;
             const unsigned char* base = src + static_cast<ptrdiff_t>(xi0 - radius) * 4;
@@ -231,7 +439,12 @@ VEXA_PASS_CLONES void separablePasses(_VexaImage* image, int x0, int y0, int x1,
         }
         if (fixed && t.first == y - radius && t.last == y + radius) {
             for (int j = 0; j <= 2 * radius; ++j) taps[j] = &temp[static_cast<size_t>(y - radius + j - y0) * tempRow];
-            fixedTaps(radius, taps, dst, tempRow, w16s, totalF);
+            if (allOn) {
+                interiorTaps(radius, taps.data(), dst, tempRow, w16s.data(), totalF, wide);
+            } else {
+                interiorTaps(radius, taps.data(), rowOut.data(), tempRow, w16s.data(), totalF, wide);
+                keepChannels(dst, rowOut.data(), tempRow / 4, onWord);
+            }
             continue;
         }
         Acc* a = acc.data();
@@ -311,6 +524,17 @@ std::vector<float> normalisedGrid(float sigma, int radius) {
     }
     for (float& g : grid) g /= sum;
     return grid;
+}
+
+// The unsharp step over one row of bytes for |a| <= INT32_MAX / 255.
+VEXA_PASS_CLONES void unsharpRow32(unsigned char* __restrict p, const unsigned char* __restrict b, int n, int a, int t) {
+    for (int i = 0; i < n; ++i) {
+        const int v = p[i];
+        const int d = v - b[i];
+        const int moved = v + d * a / 100;
+        const int clamped = moved < 0 ? 0 : (moved > 255 ? 255 : moved);
+        p[i] = static_cast<unsigned char>(2 * (d < 0 ? -d : d) > t ? clamped : v);
+    }
 }
 
 bool pairArgumentsFit(const void* h, const void* v, int size, int radius) {
@@ -514,6 +738,13 @@ int unsharpMask(_VexaImage* image, ChannelMask mask, double sigma, double amount
     if (gaussianBlur(blurred, mask, static_cast<float>(sigma), (size - 1) / 2) == 0) return 0;
     const int a = checkedInt(amount);
     const int t = checkedInt(threshold);
+    // Channels left out of the blur are equal in both records, so their d is 0 and the
+    // step leaves them as they are: no channel test is needed. Amounts whose products fit
+    // 32 bits take the vector loop (the same truncated quotients).
+    if (a >= -(INT32_MAX / 255) && a <= INT32_MAX / 255) {
+        for (int y = 0; y < image->nHeight; ++y) unsharpRow32(rowOf(image, y), rowOf(blurred, y), image->nWidth * 4, a, t);
+        return 1;
+    }
     for (int y = 0; y < image->nHeight; ++y) {
         unsigned char* p = rowOf(image, y);
         const unsigned char* b = rowOf(blurred, y);

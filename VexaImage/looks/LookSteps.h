@@ -29,11 +29,19 @@ inline int curve(_VexaImage* image, ChannelMask mask, std::initializer_list<std:
     return applyCurve(image, mask, xs, ys, n, 256, 256);
 }
 
+// The layer of blendVignette made and blended a row at a time (no photo-sized layer);
+// -1 when the stops are unusable or no row could be made, so the caller takes the
+// whole-layer path.
+int blendVignetteRows(_VexaImage* image, const uint32_t* colors, const float* locations, int count, ChannelMask mask,
+                      BlendModeCode mode, int opacity);
+
 // A layer of the photo's size painted by radialGradientLayer, blended, released.
 template <size_t N>
 int blendVignette(_VexaImage* image, const std::array<uint32_t, N>& colors, const std::array<float, N>& locations,
                   ChannelMask mask, BlendModeCode mode, int opacity) {
     if (!isRGBA32(image)) return 0;
+    const int done = blendVignetteRows(image, colors.data(), locations.data(), static_cast<int>(N), mask, mode, opacity);
+    if (done >= 0) return done;
     ScopedImage layer = ScopedImage::create(image->nWidth, image->nHeight);
     if (!layer) return 0;
     radialGradientLayer(layer.get(), colors.data(), locations.data(), static_cast<int>(N));

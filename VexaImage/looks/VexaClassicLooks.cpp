@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include "VexaImage/VexaKernels.h"
 #include "VexaImage/VexaSharpen.h"
 #include "VexaImage/balance/VexaColorBalance.h"
@@ -39,9 +43,48 @@ int filterXProII(_VexaImage* image) {
     return isRGBA32(image) ? 1 : 0;
 }
 
+namespace {
+
+// Steps that map each colour byte by its value alone, the same way in all three channels,
+// run once over a ramp of the 256 values: the table they make together. False when the
+// channels came out different (then the steps are run on the photo one by one).
+template <typename Steps>
+bool rampTable(uint8_t* lut, Steps&& steps) {
+    ScopedImage ramp = ScopedImage::create(256, 1);
+    if (!ramp) return false;
+    for (int v = 0; v < 256; ++v) {
+        unsigned char* p = ramp->pData + v * 4;
+        p[0] = p[1] = p[2] = static_cast<unsigned char>(v);
+        p[3] = 255;
+    }
+    steps(ramp.get());
+    for (int v = 0; v < 256; ++v) {
+        const unsigned char* p = ramp->pData + v * 4;
+        if (p[1] != p[0] || p[2] != p[0]) return false;
+        lut[v] = p[0];
+    }
+    return true;
+}
+
+void applyColourTable(_VexaImage* image, const uint8_t* lut) {
+    const size_t rowBytes = static_cast<size_t>(image->nWidth) * 4;
+    for (int y = 0; y < image->nHeight; ++y)
+        lookUpRecordBytes(image->pData + static_cast<size_t>(y) * image->nBytesPerRow, rowBytes, lut, kChannelsColour);
+}
+
+}  // namespace
+
 int filterLomoFi(_VexaImage* image) {
-    adjustLevels(image, kChannelsColour, 45, 225, 1.0);
-    blendColor(image, 255, 255, 255, kChannelsColour, kBlendOverlay, 204);
+    auto tones = [](_VexaImage* target) {
+        adjustLevels(target, kChannelsColour, 45, 225, 1.0);
+        blendColor(target, 255, 255, 255, kChannelsColour, kBlendOverlay, 204);
+    };
+    uint8_t lut[256];
+    if (isRGBA32(image) && rampTable(lut, tones)) {
+        applyColourTable(image, lut);
+    } else {
+        tones(image);
+    }
     blendVignette<4>(image, {0xFFFFFFFF, 0xFFDCDCDC, 0xFFC8C8C8, 0xFF646464}, {0.0f, 0.5f, 0.6f, 1.0f},
                      kChannelsColour, kBlendMultiply, 128);
     return isRGBA32(image) ? 1 : 0;
@@ -196,8 +239,12 @@ VEXA_SKETCH_CLONES void minInto(uint8_t* __restrict line, const uint8_t* __restr
     for (size_t x = 0; x < n; ++x) line[x] = std::min(line[x], other[x]);
 }
 
-// The grey average of each pixel (the desaturation's first mode).
-VEXA_SKETCH_CLONES void greyRow(const unsigned char* __restrict p, uint8_t* __restrict out, int n) {
+VEXA_SKETCH_CLONES void minOf(uint8_t* __restrict line, const uint8_t* __restrict a, const uint8_t* __restrict b,
+                              size_t n) {
+    for (size_t x = 0; x < n; ++x) line[x] = std::min(a[x], b[x]);
+}
+
+VEXA_SKETCH_CLONES void greyRowPlain(const unsigned char* __restrict p, uint8_t* __restrict out, int n) {
     for (int x = 0; x < n; ++x) {
         uint32_t v;
         std::memcpy(&v, p + 4 * x, 4);
@@ -206,12 +253,68 @@ VEXA_SKETCH_CLONES void greyRow(const unsigned char* __restrict p, uint8_t* __re
     }
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// 16 pixels a step: byte pairs summed by one multiply-add (weights 1, 1, 1, 0), the pairs
+// by another, then s / 3 == (s * 21846) >> 16, exact for every s up to 765 (ByteQuotient.h).
+// The permutes undo the in-lane order of the packs.
+__attribute__((target("avx2"))) void greyRowAvx2(const unsigned char* p, uint8_t* out, int n) {
+    const __m256i rgb = _mm256_set1_epi32(0x00010101);
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i third = _mm256_set1_epi16(21846);
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * x + 32));
+        const __m256i sa = _mm256_madd_epi16(_mm256_maddubs_epi16(a, rgb), ones);
+        const __m256i sb = _mm256_madd_epi16(_mm256_maddubs_epi16(b, rgb), ones);
+        const __m256i sums = _mm256_permute4x64_epi64(_mm256_packus_epi32(sa, sb), 0xD8);
+        const __m256i q = _mm256_mulhi_epu16(sums, third);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(q, q), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(bytes));
+    }
+    greyRowPlain(p + 4 * x, out + x, n - x);
+}
+#endif
+
+// The grey average of each pixel (the desaturation's first mode).
+void greyRow(const unsigned char* p, uint8_t* out, int n) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        greyRowAvx2(p, out, n);
+        return;
+    }
+#endif
+    greyRowPlain(p, out, n);
+}
+
 // Colour dodge of the erosion e onto the inverted grey d, weighted by the pixel's alpha a
 // as a layer blend at full opacity does: d + ((t * (dodge - d)) >> 16), t = a * 257 (65536
 // for 255). The quotient d * 255 / (255 - e) goes through single precision, exact for
 // numerators below 2^24 and divisors below 2^16. Alpha is kept.
 VEXA_SKETCH_CLONES void dodgeRow(unsigned char* __restrict p, const uint8_t* __restrict grey,
                                  const uint8_t* __restrict eroded, int n) {
+    // An opaque row (t = 65536 everywhere) takes the dodge as it is: d + (dodge - d).
+    uint32_t all = 0xFFFFFFFFu;
+    for (int x = 0; x < n; ++x) {
+        uint32_t v;
+        std::memcpy(&v, p + 4 * x, 4);
+        all &= v;
+    }
+    if ((all >> 24) == 255) {
+        for (int x = 0; x < n; ++x) {
+            uint32_t v;
+            std::memcpy(&v, p + 4 * x, 4);
+            const int d = 255 - grey[x];
+            const int e = eroded[x];
+            const int divisor = 255 - e + (e == 255);
+            const int q = static_cast<int>(static_cast<float>(d * 255) / static_cast<float>(divisor));
+            const uint32_t o = static_cast<uint32_t>(std::min(q, 255) | (e == 255 ? 255 : 0));
+            v = o | (o << 8) | (o << 16) | (v & 0xFF000000u);
+            std::memcpy(p + 4 * x, &v, 4);
+        }
+        return;
+    }
     for (int x = 0; x < n; ++x) {
         uint32_t v;
         std::memcpy(&v, p + 4 * x, 4);
@@ -237,25 +340,35 @@ int filterSketch(_VexaImage* image, int radius) {
     const int w = image->nWidth, h = image->nHeight;
     const size_t width = static_cast<size_t>(w);
     // The recipe is grey, erode, invert and colour-dodge the erosion onto the inverted grey
-    // (weighted by the photo's alpha); done here on planes in one pass per row. Every
-    // temporary exists before anything changes, so a failure leaves the photo alone.
-    Scratch greyBytes(width * h);
-    Scratch erosion(width * h + width);
+    // (weighted by the photo's alpha); done here on rows in one sweep. Row y is dodged as
+    // soon as the grey and row minimum of row y + radius exist, so only 2 radius + 1 rows of
+    // each are kept (a ring) and each photo row is read again while still in cache. A row's
+    // grey is taken before that row is dodged. Every temporary exists before anything
+    // changes, so a failure leaves the photo alone.
+    const int ring = 2 * radius + 1;
+    Scratch greyBytes(width * ring);
+    Scratch erosion(width * ring + width);
     if (!greyBytes || !erosion) return 0;
     uint8_t* grey = greyBytes.data();
     uint8_t* rows = erosion.data();
-    uint8_t* line = erosion.data() + width * h;
+    uint8_t* line = erosion.data() + width * ring;
+    auto slot = [&](int row) { return static_cast<size_t>(row % ring) * width; };
+    int next = 0;  // the next row whose grey and row minimum are due
     for (int y = 0; y < h; ++y) {
-        const unsigned char* p = image->pData + static_cast<size_t>(y) * image->nBytesPerRow;
-        greyRow(p, &grey[y * width], w);
-        minRun(&grey[y * width], &rows[y * width], w, radius);
-    }
-    // Down the columns a whole row at a time (edge rows repeated), then the dodge.
-    for (int y = 0; y < h; ++y) {
-        std::copy_n(&rows[static_cast<size_t>(std::max(0, y - radius)) * width], width, line);
-        for (int k = std::max(0, y - radius) + 1; k <= std::min(h - 1, y + radius); ++k)
-            minInto(line, &rows[static_cast<size_t>(k) * width], width);
-        dodgeRow(image->pData + static_cast<size_t>(y) * image->nBytesPerRow, &grey[y * width], line, w);
+        const int lo = std::max(0, y - radius), hi = std::min(h - 1, y + radius);
+        for (; next <= hi; ++next) {
+            const unsigned char* p = image->pData + static_cast<size_t>(next) * image->nBytesPerRow;
+            greyRow(p, &grey[slot(next)], w);
+            minRun(&grey[slot(next)], &rows[slot(next)], w, radius);
+        }
+        // Down the columns (edge rows repeated), then the dodge.
+        if (hi > lo) {
+            minOf(line, &rows[slot(lo)], &rows[slot(lo + 1)], width);
+        } else {
+            std::copy_n(&rows[slot(lo)], width, line);
+        }
+        for (int k = lo + 2; k <= hi; ++k) minInto(line, &rows[slot(k)], width);
+        dodgeRow(image->pData + static_cast<size_t>(y) * image->nBytesPerRow, &grey[slot(y)], line, w);
     }
     return 1;
 }

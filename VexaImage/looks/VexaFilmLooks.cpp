@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -21,11 +22,27 @@ int applyChannelTables(_VexaImage* image, const int* red, const int* green, cons
     if (image == nullptr || image->pData == nullptr || length != kTableLength) return 0;
     if (!red || !green || !blue || !alpha || !isRGBA32(image)) return 0;
     const int* tables[4] = {red, green, blue, alpha};
-    for (int y = 0; y < image->nHeight; ++y) {
-        unsigned char* p = image->pData + static_cast<size_t>(y) * image->nBytesPerRow;
-        for (int x = 0; x < image->nWidth; ++x, p += 4) {
-            for (int c = 0; c < 4; ++c) p[c] = clampByte(tables[c][p[c]]);
+    // One byte-table pass per distinct table over the channels that use it (the vector
+    // table form beats a lookup per byte even four times over).
+    uint8_t luts[4][kTableLength];
+    unsigned pending = 0xF;
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < kTableLength; ++i) luts[c][i] = clampByte(tables[c][i]);
+    const size_t rowBytes = static_cast<size_t>(image->nWidth) * 4;
+    const bool packed = static_cast<size_t>(image->nBytesPerRow) == rowBytes;
+    for (int c = 0; c < 4; ++c) {
+        if (!((pending >> c) & 1u)) continue;
+        unsigned bits = 0;
+        for (int k = c; k < 4; ++k) {
+            if (((pending >> k) & 1u) && std::equal(luts[c], luts[c] + kTableLength, luts[k])) bits |= 1u << k;
         }
+        pending &= ~bits;
+        if (packed) {
+            lookUpRecordBytes(image->pData, rowBytes * static_cast<size_t>(image->nHeight), luts[c], bits);
+            continue;
+        }
+        for (int y = 0; y < image->nHeight; ++y)
+            lookUpRecordBytes(image->pData + static_cast<size_t>(y) * image->nBytesPerRow, rowBytes, luts[c], bits);
     }
     return 1;
 }

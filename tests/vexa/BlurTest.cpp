@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -96,8 +97,8 @@ TEST(GaussianBlur, BothPassesOnAnOddSizedPatch) {
 }
 
 TEST(GaussianBlur, BothPassesOnPhotosLargerThanTheKernel) {
-    // Interior rows and columns take the fast paths; every channel must still match the
-    // reference, with and without alpha in the mask.
+    // Interior rows and columns take the fast paths (any radius, masked channels put back);
+    // every channel must still match the reference, for each kind of mask.
     struct Case {
         float sigma;
         std::vector<int> weights;
@@ -105,8 +106,10 @@ TEST(GaussianBlur, BothPassesOnPhotosLargerThanTheKernel) {
     const std::vector<Case> cases = {
         {0.5f, {1166, 8615, 1166}},
         {4.0f, {1, 3, 5, 9, 14, 20, 26, 32, 38, 42, 43, 42, 38, 32, 26, 20, 14, 9, 5, 3, 1}},
+        {10.0f, {1,  2,  2,  3,  4,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 16, 17, 17, 17,
+                 17, 17, 16, 16, 15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  4,  3,  2,  2,  1}},
     };
-    const int width = 61, height = 47;
+    const int width = 101, height = 61;
     std::vector<Pixel> px(static_cast<size_t>(width) * height, Pixel(4));
     unsigned state = 12345;
     for (Pixel& p : px) {
@@ -116,7 +119,7 @@ TEST(GaussianBlur, BothPassesOnPhotosLargerThanTheKernel) {
         }
     }
     for (const Case& c : cases) {
-        for (vexa::ChannelMask mask : {vexa::kChannelsAll, vexa::kChannelsColour}) {
+        for (vexa::ChannelMask mask : {vexa::kChannelsAll, vexa::kChannelsColour, vexa::kChannelAlpha}) {
             vexa::ScopedImage img = makeRecord(width, height, px);
             const int r = static_cast<int>(c.weights.size() / 2);
             ASSERT_EQ(vexa::gaussianBlur(img.get(), mask, c.sigma, r), 1);
@@ -316,6 +319,36 @@ TEST(UnsharpMask, AddsHalfTheDifferenceAtAmountFifty) {
     vexa::ScopedImage calm = patch(9, 8);
     ASSERT_EQ(vexa::unsharpMask(calm.get(), 247, 2.0, 50, 600), 1);
     EXPECT_EQ(bytes(calm), bytes(original));
+}
+
+TEST(UnsharpMask, MatchesThePlainStepForAmountsThresholdsAndMasks) {
+    // Negative and huge amounts (past 32-bit products), negative thresholds (every byte
+    // moves) and masks that leave colour or alpha out, on rows wider than a vector block.
+    struct Case {
+        vexa::ChannelMask mask;
+        double amount, threshold;
+    };
+    const Case cases[] = {{vexa::kChannelsColour, 50.9, 0},       {vexa::kChannelsAll, -80, 10},
+                          {vexa::kChannelRed | vexa::kChannelAlpha, 300, -5}, {vexa::kChannelsColour, 9e6, 3},
+                          {vexa::kChannelGreen, -2e7, -1}};
+    const int w = 45, h = 9;
+    for (const Case& c : cases) {
+        vexa::ScopedImage img = patch(w, h);
+        vexa::ScopedImage blurred = patch(w, h);
+        const vexa::ScopedImage original = patch(w, h);
+        ASSERT_EQ(vexa::gaussianBlur(blurred.get(), c.mask, 3.0f, (vexa::gaussKernelSize(0, 3.0) - 1) / 2), 1);
+        ASSERT_EQ(vexa::unsharpMask(img.get(), c.mask, 3.0, c.amount, c.threshold), 1);
+        const long long a = static_cast<long long>(c.amount), t = static_cast<long long>(c.threshold);
+        int mismatches = 0;
+        for (int i = 0; i < w * h * 4; ++i) {
+            const int p = original->pData[i];
+            long long want = p;
+            const long long d = p - blurred->pData[i];
+            if (((c.mask >> (i & 3)) & 1u) && 2 * std::llabs(d) > t) want = std::clamp(p + d * a / 100, 0LL, 255LL);
+            if (img->pData[i] != want) ++mismatches;
+        }
+        EXPECT_EQ(mismatches, 0) << "amount " << c.amount << " threshold " << c.threshold << " mask " << int(c.mask);
+    }
 }
 
 TEST(SurfaceBlurWeights, StraightRampToTwoAndAHalfK) {

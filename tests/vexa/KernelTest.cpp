@@ -291,14 +291,16 @@ TEST(Kernel, HueBands) {
 TEST(Kernel, BoxBlurMatchesTheWindowMeanEverywhere) {
     // Brute force over the in-plane part of each window, truncating as the blur does; a
     // narrow plane and one wide enough for whole vector blocks of whole windows.
-    for (const auto& [w, h] : {std::pair{37, 23}, std::pair{173, 9}}) {
+    for (const auto& [w, h] : {std::pair{37, 23}, std::pair{173, 9}, std::pair{301, 5}}) {
         std::vector<unsigned char> plane(w * h);
         unsigned state = 7;
         for (auto& v : plane) {
             state = state * 1664525u + 1013904223u;
             v = static_cast<unsigned char>(state >> 24);
         }
-        for (int r : {0, 1, 3, 10, 18, 40}) {
+        // 128 is the widest window with 16-bit sums, 129 the narrowest past it; 10 and 16
+        // have a 16-bit multiplier, 8 and 101 divide through the float reciprocal.
+        for (int r : {0, 1, 2, 3, 8, 10, 16, 18, 40, 101, 128, 129}) {
             std::vector<unsigned char> out(w * h);
             ASSERT_EQ(boxBlurPlane(out.data(), plane.data(), out.size(), w, h, r), 1);
             int mismatches = 0;

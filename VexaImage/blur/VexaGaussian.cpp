@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VexaImage/blur/VexaBlur.h"
+#include "VexaImage/gpu/VexaGpu.h"
 #include "VexaImage/mempool/VexaScratch.h"
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
@@ -527,6 +528,7 @@ int unsharpMask(_VexaImage* image, ChannelMask mask, double sigma, double amount
 }
 
 int gaussianBlurAuto(_VexaImage* image, ChannelMask mask, float sigma, int radius) {
+    if (gpuEnabled() && gpuThreshold() > 2097151) return gaussianBlurGpu(image, mask, sigma, radius);
     return gaussianBlur(image, mask, sigma, radius);
 }
 
@@ -536,6 +538,7 @@ int gaussianBlurSigma(_VexaImage* image, ChannelMask mask, float sigma) {
 }
 
 int multiRadiusBlurAuto(_VexaImage* image, const _VexaImage* guide, ChannelMask mask, int largestSigma) {
+    if (gpuEnabled() && gpuThreshold() > 2097151) return multiRadiusBlurGpu();
     return multiRadiusBlur(image, guide, mask, largestSigma);
 }
 

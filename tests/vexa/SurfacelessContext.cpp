@@ -62,7 +62,8 @@ SurfacelessContext::~SurfacelessContext() {
     if (display_ == nullptr) return;
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_ != nullptr) eglDestroyContext(display_, context_);
-    eglTerminate(display_);
+    // The display stays initialised for the process: terminating it unloads Mesa's driver,
+    // whose process-long allocations then show as leaks from an unknown module.
 }
 
 }  // namespace vexatest

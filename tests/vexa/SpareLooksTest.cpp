@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -350,4 +352,42 @@ TEST(SpareLooks, HalosBeyondAWidePhotoAreClipped) {
     EXPECT_EQ(height(wide), 60);
     // The first halo's top-left corner (210, 30) is lightened.
     EXPECT_GT(at(wide, 215, 45)[2], 20);
+}
+
+TEST(SpareLooks, ExtremeArgumentsComeBack) {
+    // One-pixel photos run every look; sizes beyond the cap and foreign random numbers are
+    // refusals or clamps, never a write outside a buffer.
+    const kit::ImagePtr dot = solid(1, 1, {90, 40, 160, 255});
+    FixedRandom wild{{{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -3.0f,
+                       2.0f}},
+                     {{LONG_MIN, -1, LONG_MAX}}};
+    for (const kit::ImagePtr& out :
+         {ImageFilter::feelgoodSnow(dot, {}, wild.get()), ImageFilter::magicHour(dot, {}),
+          ImageFilter::partyDazzle(dot, {}, wild.get()), ImageFilter::polaroid(dot, {}),
+          ImageFilter::sharpenImage(dot, INT_MIN), ImageFilter::sharpenImage(dot, INT_MAX),
+          ImageFilter::dePurple(dot), ImageFilter::tranformImage(dot, 1)}) {
+        ASSERT_TRUE(out);
+        EXPECT_EQ(width(out), 1);
+    }
+    const kit::ImagePtr ornament = solid(3, 3, {255, 255, 255, 255});
+    for (int cut = 1; cut <= 12; ++cut) {
+        for (int opacity : {INT_MIN, -5, 250, INT_MAX}) {
+            ASSERT_TRUE(ImageFilter::ornamentComposition(dot, ornament, 45, cut, opacity)) << cut;
+        }
+    }
+    EXPECT_FALSE(ImageFilter::createSnowflake(INT_MAX, INT_MAX, kit::Color::rgba(1, 1, 1, 1), INT_MAX));
+    EXPECT_FALSE(ImageFilter::createMagickLight(INT_MAX, 10));
+    const uint32_t colors[] = {0xFFFF0000, 0xFF0000FF};
+    const float locations[] = {0.0f, 1.0f};
+    EXPECT_FALSE(ImageFilter::drawSunset(INT_MAX, INT_MAX, colors, locations, 2));
+    EXPECT_FALSE(ImageFilter::drawSunset2(INT_MIN, 5, colors, locations, 2));
+    EXPECT_TRUE(ImageFilter::createDazzles(INT_MAX, 1).empty());
+    vexa::ScopedImage record = vexa::ScopedImage::create(5, 5);
+    std::fill(record->pData, record->pData + 5 * 5 * 4, 0);
+    const std::vector<kit::ImagePtr> sparkles = {solid(2, 2, {255, 255, 255, 255})};
+    const int table[] = {0};
+    for (int v : {INT_MIN, INT_MAX}) {
+        EXPECT_TRUE(ImageFilter::drawDazzle(record.get(), sparkles, 4, table, 1, v, v, v, v, wild.get()));
+    }
+    EXPECT_TRUE(ImageFilter::drawDazzle(nullptr, sparkles, 1, table, 1, 0, 0, 5, 5, wild.get()));
 }

@@ -4,6 +4,7 @@
 
 #include "VexaImage/curves/StopTables.h"
 #include "VexaImage/curves/VexaCurve.h"
+#include "VexaImage/gpu/VexaGpu.h"
 
 #if defined(__GNUC__) && !defined(__clang__)
 // The row loops below are written to vectorise; -O2's cheapest cost model declines them.
@@ -380,7 +381,8 @@ int blendLayerCpu(_VexaImage* base, const _VexaImage* layer, ChannelMask mask, B
 }
 
 int blendLayer(_VexaImage* base, const _VexaImage* layer, ChannelMask mask, BlendModeCode mode, int opacity) {
-    // The graphics-processor path is never switched on.
+    // The GPU switch is off for good; the test keeps its meaning.
+    if (gpuEnabled() && gpuThreshold() > 2097151) return blendLayerGpu(base, layer, mask, mode, opacity);
     return blendLayerCpu(base, layer, mask, mode, opacity);
 }
 
@@ -420,7 +422,11 @@ int blendLayerRectCpu(_VexaImage* base, const _VexaImage* layer, int baseX, int 
 int blendLayerRect(_VexaImage* base, const _VexaImage* layer, int baseX, int baseY, int baseWidth, int baseHeight,
                    int layerX, int layerY, int layerWidth, int layerHeight, ChannelMask mask, BlendModeCode mode,
                    int opacity) {
-    // The graphics-processor path is never switched on.
+    if (gpuEnabled()) {
+        if (gpuThreshold() < 2097152) return 0;
+        return blendLayerRectGpu(base, layer, baseX, baseY, baseWidth, baseHeight, layerX, layerY, layerWidth,
+                                 layerHeight, mask, mode, opacity);
+    }
     return blendLayerRectCpu(base, layer, baseX, baseY, baseWidth, baseHeight, layerX, layerY, layerWidth, layerHeight,
                              mask, mode, opacity);
 }

@@ -13,6 +13,7 @@
 
 #include "VexaImage/blur/ByteQuotient.h"
 #include "VexaImage/blur/VexaBlur.h"
+#include "VexaImage/gpu/VexaGpu.h"
 #include "VexaImage/mempool/VexaScratch.h"
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
@@ -758,6 +759,7 @@ int unsharpMask(_VexaImage* image, ChannelMask mask, double sigma, double amount
 }
 
 int gaussianBlurAuto(_VexaImage* image, ChannelMask mask, float sigma, int radius) {
+    if (gpuEnabled() && gpuThreshold() > 2097151) return gaussianBlurGpu(image, mask, sigma, radius);
     return gaussianBlur(image, mask, sigma, radius);
 }
 
@@ -767,6 +769,7 @@ int gaussianBlurSigma(_VexaImage* image, ChannelMask mask, float sigma) {
 }
 
 int multiRadiusBlurAuto(_VexaImage* image, const _VexaImage* guide, ChannelMask mask, int largestSigma) {
+    if (gpuEnabled() && gpuThreshold() > 2097151) return multiRadiusBlurGpu();
     return multiRadiusBlur(image, guide, mask, largestSigma);
 }
 

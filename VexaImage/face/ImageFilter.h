@@ -2,9 +2,11 @@
 // The pixel library's looks: each takes a picture and returns a new one made through a
 // record (vexa::withRecord); nil in gives nil out.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "VexaImage/base/VexaImage.h"
+#include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
 
@@ -239,4 +241,52 @@ public:
                                      kit::Point mouth, int level);
     // Stop points as pairs x, y.
     static kit::ImagePtr toothWhite(const kit::ImagePtr& image, const std::vector<int>& point);
+
+    // --- decorative generators and spare looks ---
+    // The two random sources of the generated decorations: uniform numbers in [0, 1) for
+    // positions (ObjVexaMath::random when empty) and the C random() for choosing among
+    // images (::random when empty). Tests inject fixed sequences.
+    struct DecorRandom {
+        std::function<float()> uniform;
+        std::function<long()> choice;
+        float nextUniform() const;
+        long nextChoice() const;
+    };
+    // Tinted photo with snowflakes / light orbs and halos / sparkles over it; nil for nil
+    // or a photo without pixels.
+    static kit::ImagePtr feelgoodSnow(const kit::ImagePtr& image, kit::Size size, const DecorRandom& random = {});
+    static kit::ImagePtr addSnow(const kit::ImagePtr& image, const DecorRandom& random = {});
+    // A disc of diameter trunc(min(width / 2, height / 2) * 0.75) centred in width x height,
+    // blurred by the sigma blur; nil for a size without pixels.
+    static kit::ImagePtr createSnowflake(int width, int height, const kit::Color& color, int blur);
+    static kit::ImagePtr magicHour(const kit::ImagePtr& image, kit::Size size);
+    static kit::ImagePtr addMagickHour(const kit::ImagePtr& image);
+    // Three white orbs near the top left and a glow from the corner (0, 0).
+    static kit::ImagePtr createMagickLight(int width, int height);
+    static kit::ImagePtr partyDazzle(const kit::ImagePtr& image, kit::Size size, const DecorRandom& random = {});
+    static kit::ImagePtr addDazzle(const kit::ImagePtr& image, const DecorRandom& random = {});
+    // The seven sparkle images of addDazzle for a picture of this size (squares of side
+    // 2 * trunc(M * k / 750), M the longer side); images that cannot be made are left out.
+    static std::vector<kit::ImagePtr> createDazzles(int width, int height, const DecorRandom& random = {});
+    // count sparkles, each chosen through the index table (entries outside the array are
+    // skipped), screened into the region (x, y, w, h), kept inside the record's right and
+    // bottom edges where they fit. Always true.
+    static bool drawDazzle(vexa::_VexaImage* image, const std::vector<kit::ImagePtr>& dazzles, int count,
+                           const int* indexs, int indexs_len, int x, int y, int w, int h,
+                           const DecorRandom& random = {});
+    static kit::ImagePtr polaroid(const kit::ImagePtr& image, kit::Size size);
+    // Radial gradients of the stops from radius 0, extended at both ends: centred at
+    // (2w / 5, 2h / 5) / near the top-left corner. Nil for no stops or no pixels.
+    static kit::ImagePtr drawSunset(int w, int h, const uint32_t* colors, const float* locations, int gradient_num);
+    static kit::ImagePtr drawSunset2(int w, int h, const uint32_t* colors, const float* locations, int gradient_num);
+    static kit::ImagePtr sharpenImage(const kit::ImagePtr& image, int percent);
+    // The ornament placed by cutOp (1..12) and blended in mode comOp at opacity percent;
+    // other placements blend nothing. Nil when the photo or the ornament is nil.
+    static kit::ImagePtr ornamentComposition(const kit::ImagePtr& image, const kit::ImagePtr& mask, int comOp,
+                                             int cutOp, int opacity);
+    static kit::ImagePtr dePurple(const kit::ImagePtr& image);
+    // flat != 0: top-bottom mirror; 0: left-right mirror.
+    static kit::ImagePtr tranformImage(const kit::ImagePtr& image, int flat);
+    // Up to five 4-byte groups from the end backward, to the log at debug level.
+    static void dump_mem(const unsigned char* bytes, int length);
 };

@@ -16,7 +16,6 @@
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/posting/ZorazShared.h"
 #include "Classes/restaurant/MyCollectionViewController.h"
-#include "Classes/shell/FineSoftwareViewController.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/NavigationController.h"
@@ -40,7 +39,6 @@ TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
         {"收藏", [] { return std::make_shared<MyCollectionViewController>(); }},
         {"设置", [] { return std::make_shared<SettingViewController>(); }},
         {"素材中心", [] { return std::make_shared<sucaiCentre>(); }},
-        {"精品推荐", [] { return std::make_shared<FineSoftwareViewController>(); }},
         {"登录", [] { return std::make_shared<Login2ViewController>(); }},
         {"注册账号", [] { return std::make_shared<RegViewController>(); }},
     };

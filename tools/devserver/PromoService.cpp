@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include <gif_lib.h>
+
 #include "kit/graphics/Image.h"
 
 namespace razoz::devserver {
@@ -14,6 +16,9 @@ namespace {
 constexpr std::string_view kCampaigns = "/topic/interface/tamsel_topic_list_iphone.php";
 constexpr std::string_view kZoneAds = "/dedide/dodoziva/MobileAPI/Ad/zone_ads.php";
 constexpr std::string_view kPictures = "/demo/promo/";
+constexpr std::string_view kAppList = "/dedide/dodoziva/MobileAPI/Recommend/app_list.php";
+constexpr std::string_view kWebPages = "/demo/web/";
+constexpr std::string_view kGifs = "/demo/gif/";
 
 struct Picture {
     int width, height;
@@ -44,8 +49,104 @@ const std::map<std::string, Picture>& pictures() {
         {"campaign_pic_ip5.png", {320, 568, 230, 120, 40}},
         {"ad_2235.png", {320, 50, 40, 120, 200}},
         {"ad_2440.png", {320, 50, 60, 160, 90}},
+        {"app_1.png", {96, 96, 199, 44, 48}},
+        {"app_2.png", {96, 96, 240, 120, 50}},
+        {"app_3.png", {96, 96, 60, 140, 200}},
+        {"app_4.png", {96, 96, 70, 140, 90}},
+        {"app_5.png", {96, 96, 150, 90, 180}},
     };
     return all;
+}
+
+// The recommended applications of each class ("1" featured, "2" platforms, "3" the maker's).
+struct DemoApp {
+    const char* cls;
+    const char* id;
+    const char* name;
+    const char* info;
+};
+constexpr DemoApp kApps[] = {
+    {"1", "1", "好味菜谱", "上千道家常菜做法，按口味和食材查找，步骤配图。"},
+    {"1", "2", "外卖到家", "附近餐厅外卖，下单后实时看送餐进度。"},
+    {"1", "3", "团购精选", "每日美食团购，先领券再吃饭。"},
+    {"2", "4", "应用汇", "发现更多好用的生活应用。"},
+    {"3", "5", "食在拍", "美食相机：滤镜、相框、拼图。"},
+};
+
+std::string appList(std::string_view query, const std::string& base) {
+    std::string cls = "1";
+    const size_t at = query.find("class=");
+    if (at != std::string_view::npos && (at == 0 || query[at - 1] == '&'))
+        cls = std::string(query.substr(at + 6, query.find('&', at) - (at + 6)));
+    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><apps>";
+    for (const auto& app : kApps) {
+        if (cls != app.cls) continue;
+        body += std::string("<item id=\"") + app.id + "\"><name>" + app.name + "</name><thumb>" + base +
+                std::string(kPictures) + "app_" + app.id + ".png</thumb><downloadurl>http://www.example.com/apps/" +
+                app.id + "</downloadurl><info>" + app.info + "</info></item>";
+    }
+    return body + "</apps>";
+}
+
+// Pages the posts' links open in the in-app browser: a title, a few lines and links between them.
+struct DemoPage {
+    const char* name;
+    const char* title;
+    const char* text;
+};
+constexpr DemoPage kPages[] = {
+    {"spring-menu.html", "春季新菜单", "本店春季新菜上市：香椿炒蛋、腌笃鲜、青团。"},
+    {"noodle-guide.html", "上海面馆地图", "从葱油拌面到黄鱼面，二十家老面馆一网打尽。"},
+    {"event.html", "美食摄影大赛", "晒出你的美食照片，赢取精美礼品。"},
+};
+
+std::string page(const DemoPage& p, const std::string& base) {
+    std::string links;
+    for (const auto& other : kPages)
+        if (std::string_view(other.name) != p.name)
+            links += std::string("<li><a href=\"") + base + std::string(kWebPages) + other.name + "\">" + other.title +
+                     "</a></li>";
+    return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + p.title +
+           "</title></head><body><h1>" + p.title + "</h1><p>" + p.text + "</p><ul>" + links + "</ul></body></html>";
+}
+
+// A small looping animation: a dot circling on the colour, four frames of 0.2 s.
+std::string drawGif(int size, uint8_t r, uint8_t g, uint8_t b) {
+    std::string out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out,
+                                [](GifFileType* f, const GifByteType* bytes, int n) {
+                                    static_cast<std::string*>(f->UserData)->append(reinterpret_cast<const char*>(bytes), size_t(n));
+                                    return n;
+                                },
+                                &error);
+    if (!gif) return {};
+    EGifSetGifVersion(gif, true);  // the extensions need 89a
+    GifColorType colours[4] = {{r, g, b}, {255, 255, 255}, {40, 40, 40}, {200, 200, 200}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    bool ok = map && EGifPutScreenDesc(gif, size, size, 2, 0, map) == GIF_OK;
+    unsigned char loop[] = {1, 0, 0};
+    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK && EGifPutExtensionBlock(gif, 3, loop) == GIF_OK &&
+         EGifPutExtensionTrailer(gif) == GIF_OK;
+    std::vector<GifPixelType> row(size_t(size), 0);
+    for (int frame = 0; ok && frame < 4; ++frame) {
+        unsigned char control[4] = {0, 20, 0, 0};  // 20 hundredths of a second
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK &&
+             EGifPutImageDesc(gif, 0, 0, size, size, false, nullptr) == GIF_OK;
+        const int cx = frame == 1 ? size * 3 / 4 : frame == 3 ? size / 4 : size / 2;
+        const int cy = frame == 0 ? size / 4 : frame == 2 ? size * 3 / 4 : size / 2;
+        for (int y = 0; ok && y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const int dx = x - cx, dy = y - cy;
+                row[size_t(x)] = dx * dx + dy * dy < size * size / 36 ? 1 : ((x / 6 + y / 6) % 2 ? 3 : 0);
+            }
+            ok = EGifPutLine(gif, row.data(), size) == GIF_OK;
+        }
+    }
+    if (map) GifFreeMapObject(map);
+    if (EGifCloseFile(gif, &error) != GIF_OK || !ok) return {};
+    return out;
 }
 
 Reply xml(std::string body) {
@@ -77,6 +178,35 @@ std::optional<Reply> promoReply(std::string_view target, const std::string& host
             body += std::string("<ad><ad-id>") + slot + "</ad-id><click-url>" + base + "/</click-url><file-url>" + base +
                     std::string(kPictures) + "ad_" + slot + ".png</file-url><date>20130301</date></ad>";
         return xml(body + "</xml>");
+    }
+    if (path == kAppList) {
+        const size_t q = target.find('?');
+        return xml(appList(q == std::string_view::npos ? std::string_view() : target.substr(q + 1), base));
+    }
+    if (path.substr(0, kWebPages.size()) == kWebPages) {
+        for (const auto& p : kPages)
+            if (path.substr(kWebPages.size()) == p.name) {
+                Reply r;
+                r.contentType = "text/html; charset=utf-8";
+                r.body = page(p, base);
+                return r;
+            }
+        return std::nullopt;
+    }
+    if (path.substr(0, kGifs.size()) == kGifs) {
+        static const std::map<std::string, Picture> gifs = {{"steam.gif", {120, 120, 230, 120, 40}},
+                                                            {"sizzle.gif", {160, 160, 199, 44, 48}}};
+        auto it = gifs.find(std::string(path.substr(kGifs.size())));
+        if (it == gifs.end()) return std::nullopt;
+        static std::map<std::string, std::string> drawn;  // guarded by drawnMutex
+        static std::mutex drawnMutex;
+        std::lock_guard<std::mutex> lock(drawnMutex);
+        auto& bytes = drawn[it->first];
+        if (bytes.empty()) bytes = drawGif(it->second.width, it->second.r, it->second.g, it->second.b);
+        Reply r;
+        r.contentType = "image/gif";
+        r.body = bytes;
+        return r;
     }
     if (path.substr(0, kPictures.size()) == kPictures) {
         const std::string name(path.substr(kPictures.size()));

@@ -1,7 +1,8 @@
 #pragma once
 // The shell's promotion endpoints of the demo service: the home's campaign list, the zone-ad
-// list of the ad bars, and the pictures they name (drawn once, served as PNG). Addresses in
-// the replies point back at the host the request came to.
+// list of the ad bars, the recommended-apps lists, and the pictures they name (drawn once,
+// served as PNG); the demo web pages and GIFs that posts link to. Addresses in the replies
+// point back at the host the request came to.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -317,8 +317,68 @@ struct PictureRecipe {
     Painter painter;
 };
 
+// The recommended-apps and featured-apps screens: tab backgrounds and titles, the thumbnail
+// frame, the ad placeholder, icon placeholders and the maker's own app icons.
+void addAppListRecipes(std::vector<PictureRecipe>& list) {
+    list.push_back({"beauty_bar_bg.png", 640, 88, true, [](cairo_t* cr) {
+                        setColor(cr, {60, 56, 52});
+                        cairo_paint(cr);
+                        return true;
+                    }});
+    auto tab = [](Rgb face, Rgb edge) {
+        return [face, edge](cairo_t* cr) {
+            setColor(cr, face);
+            cairo_paint(cr);
+            cairo_rectangle(cr, 0, 94, 212, 4);
+            setColor(cr, edge);
+            cairo_fill(cr);
+            return true;
+        };
+    };
+    list.push_back({"recommend_menubg.png", 212, 98, true, tab(kTabCream, kBarLine)});
+    list.push_back({"recommend_menubg_over.png", 212, 98, true, tab(kPage, kBrandRed)});
+    const struct {
+        const char* normal;
+        const char* over;
+        const char* text;
+    } words[] = {{"recommend_app.png", "recommend_appword_over.png", "精品应用"},
+                 {"recommend_platform.png", "recommend_platformword_over.png", "应用平台"},
+                 {"recommend_vexaappword.png", "recommend_vexaappword_over.png", "VEXA应用"}};
+    for (const auto& w : words) {
+        const std::string text = w.text;
+        list.push_back({w.normal, 214, 78, false, [text](cairo_t* cr) {
+                            return drawText(cr, text, 26, false, {102, 102, 102}, 0, 0, 214, 78);
+                        }});
+        list.push_back({w.over, 214, 78, false, [text](cairo_t* cr) {
+                            return drawText(cr, text, 26, true, kBrandRed, 0, 0, 214, 78);
+                        }});
+    }
+    list.push_back({"recommendthumbbg.png", 116, 117, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 1, 1, 114, 115, 14, {231, 225, 202});
+                        fillRoundRect(cr, 8, 8, 100, 101, 10, kWhite);
+                        return true;
+                    }});
+    list.push_back({"ad_default.png", 640, 90, true, [](cairo_t* cr) {
+                        setColor(cr, kTabCream);
+                        cairo_paint(cr);
+                        return drawText(cr, "美食广告位", 30, false, kGrey, 0, 0, 640, 90);
+                    }});
+    auto icon = [](Rgb face, const std::string& text) {
+        return [face, text](cairo_t* cr) {
+            fillRoundRect(cr, 0, 0, 76, 76, 14, face);
+            return text.empty() || drawText(cr, text, 30, true, kWhite, 0, 0, 76, 76);
+        };
+    };
+    list.push_back({"imgLoading.png", 76, 76, false, icon({214, 208, 190}, "…")});
+    list.push_back({"load_header_imge.png", 76, 76, false, icon({190, 190, 190}, "")});
+    list.push_back({"vexa_app_camera.png", 76, 76, false, icon(kBrandRed, "拍")});
+    list.push_back({"vexa_app_finder.png", 76, 76, false, icon(kOrange, "找")});
+    list.push_back({"vexa_app_diary.png", 76, 76, false, icon({70, 140, 90}, "记")});
+}
+
 std::vector<PictureRecipe> recipes() {
     std::vector<PictureRecipe> list;
+    addAppListRecipes(list);
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

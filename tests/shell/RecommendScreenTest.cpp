@@ -142,7 +142,9 @@ TEST_F(RecommendScreen, EmptyTabsCloseUp) {
         open();
         for (int t = 0; t < 3; ++t) {
             EXPECT_EQ(shown(t), c.shown[size_t(t)]) << t;
-            if (c.shown[size_t(t)]) EXPECT_EQ(x(t), c.xs[size_t(t)]) << t;
+            if (c.shown[size_t(t)]) {
+                EXPECT_EQ(x(t), c.xs[size_t(t)]) << t;
+            }
         }
         EXPECT_EQ(screen->name.at(0), c.firstRow);
     }
@@ -170,7 +172,9 @@ TEST_F(RecommendScreen, TheAdStripShowsAStoredPictureOrGifAndOpensItsLink) {
         defaults.setString("AD_RECMD_LINK", "http://ad.example/");
         open();
         // Under a GIF the picture view stays, empty.
-        if (!c.web) EXPECT_EQ(driver.isShown(screen->ad_imgview.get()), c.image);
+        if (!c.web) {
+            EXPECT_EQ(driver.isShown(screen->ad_imgview.get()), c.image);
+        }
         EXPECT_EQ(driver.isShown(screen->ad_web.get()), c.web);
         EXPECT_EQ(screen->table->frame().height(), c.image || c.web ? 345 : 390);
         if (c.web) {

@@ -132,10 +132,10 @@ protected:
     }
 
     TempHome home_;  // first: the server reads the apps' keys from its settings
+    std::mutex logMutex_;  // guards log_ (written by the serving threads); outlives the server
+    std::vector<std::string> log_;
     DevServer server_{std::make_shared<const devserver::CatalogueService>(sampleData())};
     std::string hostPort_, origin_;
-    std::mutex logMutex_;  // guards log_ (written by the serving threads)
-    std::vector<std::string> log_;
 };
 
 TEST_F(PostingServiceTest, OwnUploadKeepsThePostAndItsPictureAndRefusesIncompleteForms) {

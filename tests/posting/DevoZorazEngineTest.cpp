@@ -88,3 +88,34 @@ TEST(DevoZorazEngine, TheLoginIsToldAfterTheHandOverWithAndWithoutTheOwnUser) {
         EXPECT_EQ(form.field("partner").value_or(""), "sinaweibo2");
     }
 }
+
+// The friend list goes out only for a signed-in account, with the app key as source.
+TEST(DevoZorazEngine, FriendListAsksWithTheAccountAndSendsNothingSignedOut) {
+    razoz::test::TempHome home;
+    razoz::test::FixtureServer server;
+    razoz::test::pointSettingsAt(server);
+    server.route("GET", "/2/friendships/friends.json", CannedReply::json(R"({"users":[],"next_cursor":0})"));
+    auto heard = std::make_shared<Heard>();
+    auto engine = DevoZorazEngine::initWithAppKey("123", "sec");
+    engine->setDelegate(heard);
+    engine->getFriendWithSource("123", 200, 0);
+    kit::RunLoop::main().runUntil([] { return false; }, kit::seconds(0.05));
+    EXPECT_TRUE(heard->events.empty());
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    kit::Keychain::setPassword("U7", "WB_123_ZorAzServiceName", "ZorAzUserID");
+    kit::Keychain::setPassword("T7", "WB_123_ZorAzServiceName", "ZorAzAccessToken");
+    kit::Keychain::setPassword("4102444800.000000", "WB_123_ZorAzServiceName", "ZorAzExpireTime");
+    engine = DevoZorazEngine::initWithAppKey("123", "sec");
+    engine->setDelegate(heard);
+    engine->getFriendWithSource("123", 200, 400);
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !heard->events.empty(); }, kit::seconds(5)));
+    EXPECT_EQ(heard->events, std::vector<std::string>{"ok"});
+    auto sent = server.requestsTo("/2/friendships/friends.json").at(0);
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_EQ(sent.param("source").value_or(""), "123");
+    EXPECT_EQ(sent.param("uid").value_or(""), "U7");
+    EXPECT_EQ(sent.param("count").value_or(""), "200");
+    EXPECT_EQ(sent.param("cursor").value_or(""), "400");
+    EXPECT_EQ(sent.param("access_token").value_or(""), "T7");
+}

@@ -265,3 +265,81 @@ TEST_F(ComposerTest, CancelMidSendHearsNoLaterReport) {
     vc->sendResultMessage({true, "vexa"});
     EXPECT_TRUE(vc->toSendItems().empty());
 }
+
+// QQ Zone alone: a post without a picture is the topic's text alone, with no album asked for.
+TEST_F(ComposerTest, QQZoneTopicWithoutAPicture) {
+    bind("qzone");
+    kit::UserDefaults::standard().setString("vexa_uid", "");
+    kit::Keychain::setPassword("qz", kit::OAuth2Session::kKeychainService, "QQZone-access_token");
+    kit::Keychain::setPassword("OPEN", kit::OAuth2Session::kKeychainService, "QQZone-openid");
+    server.route("POST", "/add_topic", CannedReply::json(R"({"ret":0})"));
+    auto vc = open(nullptr);
+    vc->setGps("31.5,121.25");
+    vc->setText("好吃");
+    vc->sendBtnAction();
+    ASSERT_TRUE(driver.pumpUntil([&] { return vc->resultPanel() != nullptr; }));
+    std::vector<std::string> paths;
+    for (auto& r : server.requests())
+        if (r.path != FrontPageBanner::kListPath) paths.push_back(r.path);
+    EXPECT_EQ(paths, std::vector<std::string>{"/add_topic"});
+    auto topic = server.requestsTo("/add_topic").at(0);
+    std::vector<std::string> names;
+    for (auto& [k, v] : topic.formFields) names.push_back(k);
+    EXPECT_EQ(names, (std::vector<std::string>{"con", "access_token", "openid", "oauth_consumer_key"}));
+    EXPECT_EQ(topic.field("con").value_or("").rfind("好吃", 0), 0u);
+}
+
+// A stored album still in the list is reused; a failed picture upload still posts the topic,
+// and only the topic's result is reported.
+TEST_F(ComposerTest, QQZoneReusesItsAlbumAndReportsTheTopic) {
+    bind("qzone");
+    kit::UserDefaults::standard().setString("vexa_uid", "");
+    kit::UserDefaults::standard().setString("QQZone-albumid", "OLD");
+    kit::Keychain::setPassword("qz", kit::OAuth2Session::kKeychainService, "QQZone-access_token");
+    kit::Keychain::setPassword("OPEN", kit::OAuth2Session::kKeychainService, "QQZone-openid");
+    server.route("POST", "/list_album",
+                 CannedReply::json(R"({"ret":0,"album":[{"albumid":"A1"},{"albumid":"OLD"}]})"));
+    server.route("POST", "/add_album", CannedReply::json(R"({"ret":0,"albumid":"NEW"})"));
+    struct Case {
+        CannedReply upload;
+        CannedReply topic;
+        bool rich;
+        bool ok;
+    } cases[] = {
+        {CannedReply::json(R"({"ret":0,"albumid":"OLD","lloc":"L","sloc":"S"})"), CannedReply::json(R"({"ret":0})"), true, true},
+        {CannedReply::json(R"({"ret":1})"), CannedReply::json(R"({"ret":0})"), false, true},
+        {CannedReply::json(R"({"ret":0,"albumid":"OLD","lloc":"L","sloc":"S"})"), CannedReply::json(R"({"ret":5})"), true, false},
+    };
+    for (auto& c : cases) {
+        server.clearRequests();
+        server.route("POST", "/upload_pic", c.upload);
+        server.route("POST", "/add_topic", c.topic);
+        auto vc = open();
+        vc->setGps("31.5,121.25");
+        vc->setText("好吃");
+        vc->sendBtnAction();
+        ASSERT_TRUE(driver.pumpUntil([&] { return vc->resultPanel() != nullptr || driver.alert() != nullptr; }));
+        if (c.ok) {
+            EXPECT_NE(vc->resultPanel(), nullptr);
+        } else {
+            ASSERT_NE(driver.alert(), nullptr);
+            EXPECT_EQ(driver.alert()->message(), "QQ空间发送失败.\n");
+            driver.pressAlertButton(0);
+        }
+        EXPECT_EQ(server.requestCount("/add_album"), 0u);
+        EXPECT_EQ(server.requestsTo("/upload_pic").at(0).field("albumid").value_or(""), "OLD");
+        ASSERT_NE(server.requestsTo("/upload_pic").at(0).part("picture"), nullptr);
+        auto topic = server.requestsTo("/add_topic").at(0);
+        std::vector<std::string> names;
+        for (auto& [k, v] : topic.formFields) names.push_back(k);
+        std::vector<std::string> expected{"con"};
+        if (c.rich) expected.insert(expected.end(), {"richtype", "albumid", "pictureid", "sloc"});
+        expected.insert(expected.end(), {"lbs_x", "lbs_y", "third_source", "access_token", "openid", "oauth_consumer_key"});
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(topic.field("lbs_y").value_or(""), "31.500000");
+        EXPECT_EQ(kit::UserDefaults::standard().stringForKey("QQZone-albumid").value_or(""), "OLD");
+        vc->removeSendResultMessageView();
+        nav->popToRootViewController(false);
+        driver.pump();
+    }
+}

@@ -10,7 +10,24 @@
 
 namespace razoz::devserver {
 
-DevServer::DevServer(std::shared_ptr<const CatalogueService> service) : service_(std::move(service)) {}
+DevServer::DevServer(std::shared_ptr<const CatalogueService> service)
+    : service_(std::move(service)), posting_(std::make_shared<PostingService>(PostingService::Keys::fromSettings())) {}
+
+namespace {
+
+PostingRequest postingRequest(const httplib::Request& req) {
+    PostingRequest p{req.method, req.target, req.get_header_value("Host"), req.get_header_value("Content-Type"),
+                     req.body, {}};
+    for (auto& [name, part] : req.files) p.parts.push_back({name, part.filename, part.content_type, part.content});
+    return p;
+}
+
+void send(httplib::Response& res, const Reply& reply) {
+    res.status = reply.status;
+    res.set_content(reply.body, reply.contentType.c_str());
+}
+
+}  // namespace
 
 DevServer::~DevServer() { stop(); }
 
@@ -31,10 +48,12 @@ bool DevServer::start(int port, std::string* error) {
     server_ = std::make_unique<httplib::Server>();
     auto service = service_;
     auto log = log_;
-    server_->Get(".*", [service](const httplib::Request& req, httplib::Response& res) {
+    auto posting = posting_;
+    server_->Get(".*", [service, posting](const httplib::Request& req, httplib::Response& res) {
         // The raw target: query values keep the escapes of their own encoding.
         Reply reply;
         if (auto promo = promoReply(req.target, req.get_header_value("Host"))) reply = std::move(*promo);
+        else if (auto post = posting->handle(postingRequest(req))) reply = std::move(*post);
         else reply = service->get(req.target);
         res.status = reply.status;
         res.set_content(reply.body, reply.contentType.c_str());
@@ -52,13 +71,16 @@ bool DevServer::start(int port, std::string* error) {
     });
     // Short, so that stopping does not wait long on an idle kept-alive connection.
     server_->set_keep_alive_timeout(1);
-    server_->Post(".*", refuse);
+    server_->Post(".*", [posting, refuse](const httplib::Request& req, httplib::Response& res) {
+        if (auto reply = posting->handle(postingRequest(req))) return send(res, *reply);
+        refuse(req, res);
+    });
     server_->Put(".*", refuse);
     server_->Patch(".*", refuse);
     server_->Delete(".*", refuse);
     if (log) {
         server_->set_logger([log](const httplib::Request& req, const httplib::Response& res) {
-            log(req.method + " " + req.target + " -> " + std::to_string(res.status));
+            log(req.method + " " + redactTarget(req.target) + " -> " + std::to_string(res.status));
         });
     }
     // Loopback only: the demo data is for this machine.

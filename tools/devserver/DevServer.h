@@ -1,12 +1,14 @@
 #pragma once
-// The local service over HTTP: answers GET requests from a CatalogueService on 127.0.0.1
-// only, from threads of its own.
+// The local service over HTTP: answers GET requests from a CatalogueService, and the posting
+// endpoints' GET and POST requests from a PostingService, on 127.0.0.1 only, from threads of
+// its own.
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "tools/devserver/CatalogueService.h"
+#include "tools/devserver/PostingService.h"
 
 namespace httplib {
 class Server;
@@ -30,8 +32,12 @@ public:
     int port() const { return port_; }
     void stop();
 
+    // The posting endpoints' state (posts, logins) for this server's run.
+    PostingService& posting() { return *posting_; }
+
 private:
     std::shared_ptr<const CatalogueService> service_;
+    std::shared_ptr<PostingService> posting_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     std::function<void(const std::string&)> log_;

@@ -1,0 +1,227 @@
+#pragma once
+// The editor hub: holds a photo while it is beautified. It owns the editing state (working
+// photos, effect slots, adjustment values, stacks, saved layer positions, decoration
+// records), shows one screen at a time inside its view (the main screen, tool view 9997,
+// or one tool screen), starts processing jobs for the screens, and composes and hands on
+// the finished picture ("保存与分享"). Main thread only, except its background set-up.
+// Lists are handed out live: a screen that changes an entry changes the editor's state.
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/CameraNew/PintuViewCallBackDelegate.h"
+#include "Classes/beauty_view/BeautyEditorHub.h"
+#include "Classes/beauty_view/deal_image_with_param.h"
+#include "Classes/beauty_view/decorate_xy_tran.h"
+#include "Classes/posting/SendViewController.h"
+#include "kit/foundation/Value.h"
+#include "kit/graphics/Geometry.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/ViewController.h"
+
+class BeautyMainView;
+class DealImageDatabase;
+class VirualOpertator;
+class vexa_camera_light_compare_view;
+class vexa_camera_bh_white_view;
+class vexa_camera_sharpen_view;
+class beauty_camera_frame_view;
+class beauty_camera_color_view;
+class beauty_camera_decorate_view;
+namespace kit {
+class View;
+class Window;
+}  // namespace kit
+
+class BeautyMainViewController : public kit::ViewController,
+                                 public BeautyEditorHub,
+                                 public ShowBeautyDelegate,
+                                 public deal_image_editor_state {
+public:
+    // Tool view numbers.
+    static constexpr int kCreated = 9995;
+    static constexpr int kMainScreen = 9997;
+    static constexpr int kCollageEntry = 10001;
+    static constexpr int kBlur = 2012;
+    static constexpr int kLight = 2013;
+    static constexpr int kTone = 2014;
+    static constexpr int kSharpen = 2015;
+    static constexpr int kFrames = 2017;
+    static constexpr int kColours = 2018;
+    static constexpr int kDecorations = 2023;
+
+    static constexpr const char* kNoEffect = "beauty_SourcePicture.jpg";
+    static constexpr const char* kSaveFile = "beauty_share_save_image_ajsdhksdf.png";
+    static constexpr const char* kPreBlurFile = "pre_sourceImage.png";
+    static constexpr const char* kBlurResultName = "SourceImageAfterVirual";
+
+    // initWithNibName:bundle: — the start state, the material database, no frame file.
+    static std::shared_ptr<BeautyMainViewController> create();
+    ~BeautyMainViewController() override;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    // --- entries
+    // Camera and crop step: the photo becomes the working photo and the origin; main screen.
+    void fromBili(const kit::ImagePtr& photo);
+    // Collage screen: kind 3 is a spliced collage (splice mode for the editor's life).
+    void fromPintu(const std::shared_ptr<kit::View>& collage, int traveView, int whichPuzzle);
+    void setImageViewOfBeautyNew(const std::shared_ptr<kit::View>& collage);
+    void setImageViewOfSubBeauty();
+    void showBeauty() override { createView(kMainScreen); }
+    void setCallBackDelegate(std::weak_ptr<PintuViewCallBackDelegate> d) { callBackDelegate = std::move(d); }
+    std::shared_ptr<PintuViewCallBackDelegate> getCallBackDelegate() const { return callBackDelegate.lock(); }
+    void setTraveView(int n) { traveView = n; }
+    int getTraveView() const { return traveView; }
+    int whichPuzzle() const { return whichPuzzle_; }
+
+    // Shows the screen of a tool view number; an unknown number leaves an empty view and
+    // keeps the number.
+    void createView(int number) override;
+    // Pops the editor, then tells the call-back delegate.
+    void goPreviousView();
+    // Display size of a photo in the editor (the editor view's width as base).
+    kit::Size fit_view(kit::Size size) const;
+    // Deletes the blur result and the photo before blur from tmp/.
+    void removeViuralimagefromdisk();
+    // The background set-up (friend database, leftovers); run by viewDidLoad on a worker.
+    void allInit();
+
+    // --- state (lists handed out live)
+    std::vector<std::string>& return_effectArry() { return effectArray; }
+    std::vector<float>& ReturnSeniorValueArray() { return seniorValueArray; }
+    const std::vector<std::string>& return_colorEffectArry() const override { return colorEffectArry; }
+    const std::vector<std::string>& return_specialEffectArry() const override { return specialEffectArry; }
+    const std::vector<float>& get_special_alpha() const override { return alpha_value_arry; }
+    std::vector<std::string>& colorStack() { return colorEffectArry; }
+    std::vector<std::string>& specialStack() { return specialEffectArry; }
+    std::vector<float>& specialAlpha() { return alpha_value_arry; }
+    std::vector<decorate_xy_tran_ptr>& ReturnDecorateTransform() { return decorate_tmp_tran_dic; }
+    std::vector<std::shared_ptr<kit::View>>& ReturnDecorateImageView() { return decorate_tmp_imageview_dic; }
+
+    // Blur parameter list (the blur tool's records); kept by reference.
+    using VirualParams = std::shared_ptr<std::vector<kit::ValueDict>>;
+    void SetViuralParamArry(const VirualParams& list);
+    const VirualParams& ReturnVirualParamArry() const { return SeniorVirualArry; }
+    void SetViuralParamArryNull() { SeniorVirualArry.reset(); }
+
+    // Working images: entry 0 the working photo, entry 1 the second working image.
+    kit::ImagePtr getsourceImage() const;
+    kit::ImagePtr return_source_img_at_one() const;
+    int returnSourceImageCount() const { return int(sourceImageViewOfBeauty_ShareViewArray.size()); }
+    kit::ImagePtr get_image_from_iphoneView() const;
+    void replaceSourceImage(const kit::ImagePtr& photo);
+    void replaceSourceImageAtOne(const kit::ImagePtr& photo);
+    void resetVirualImage();
+    void replaceImageOfArray(const kit::ImagePtr& photo);
+    kit::ImagePtr originImage() const;
+
+    // Saved layer positions and decoration records.
+    void save_xy_transform(const kit::View& top, const kit::View& image, const kit::View& frame,
+                           const kit::View& decorate);
+    // Nothing when empty.
+    const std::map<std::string, decorate_xy_tran_ptr>* get_senior_xy_transform() const;
+    void save_xy_transform_with_decorate_array(const std::vector<std::shared_ptr<kit::View>>& views);
+
+    // Flags.
+    void set_is_pinjie(bool b) { is_pinjie = b; }
+    bool return_flag_is_pinjie() const { return is_pinjie; }
+    void set_more_rate_frame_flag(bool b) { more_rate_frame_flag = b; }
+    bool return_more_rate_frame_flag() const { return more_rate_frame_flag; }
+    void set_deal_image_type(int t) { deal_image_type = t; }
+    int get_deal_image_type() const { return deal_image_type; }
+    void savebottomscrlOffset(double x, double y) { beautymainscrlOffset = {x, y}; }
+    kit::Point bottomScrollOffset() const { return beautymainscrlOffset; }
+    bool get_bs_over_flag() const { return bs_over_flag.load(); }
+    float touming() const { return touming_value; }
+    // The greeting-card word lookup: the editor holds no words, so nothing answers.
+    bool return_heka_word_dic_by_key(const std::string& key) const {
+        (void)key;
+        return false;
+    }
+
+    // Processing requests: each builds one job from the state and starts it.
+    void deal_img_with_param(const kit::ImagePtr& photo, std::weak_ptr<vexa_camera_deal_img_delegate> d, int type);
+    void deal_juge_with_exit_virual_image(std::weak_ptr<vexa_camera_deal_img_delegate> d, int type);
+    void deal_pingjie_image(std::weak_ptr<vexa_camera_deal_img_delegate> d);
+    void deal_superimposed_image(std::weak_ptr<vexa_camera_deal_img_delegate> d);
+    void deal_more_image_withview(const std::shared_ptr<kit::View>& unused,
+                                  std::weak_ptr<vexa_camera_deal_img_delegate> d, int type);
+    // The job a request would start, built but not started (the requests use it).
+    std::shared_ptr<deal_image_with_param> makePhotoJob(const kit::ImagePtr& photo,
+                                                        std::weak_ptr<vexa_camera_deal_img_delegate> d, int type);
+
+    // --- save and share
+    void goNextView();
+    // The composed picture (main thread); nil when the saved positions are incomplete.
+    kit::ImagePtr compose_beauty_img();
+    void refresh_shareView_img(const kit::ImagePtr& picture, std::optional<std::string> png);
+    void startSaveImageToAlbum(const kit::ImagePtr& picture, std::optional<std::string> png);
+    void imageDidFinishSaving(const std::string& error);
+    void gotoShareView(const kit::ImagePtr& picture);
+    void reportThread();
+    void recover_from_decorate_trans(kit::View& decorate);
+    static constexpr const char* kSavedNotice = "图片已保存";
+
+    // --- screens (for the screens and tests)
+    const std::shared_ptr<BeautyMainView>& mainScreen() const { return beautyView; }
+    std::shared_ptr<kit::ViewController> currentScreen() const;
+    const std::vector<std::shared_ptr<kit::View>>& collageViews() const { return cameraView1; }
+    const std::vector<kit::ImagePtr>& collagePhotos() const { return cameraImageArray; }
+    const std::shared_ptr<kit::View>& saveOverlay() const { return alterView; }
+
+protected:
+    BeautyMainViewController();
+
+private:
+    template <typename T>
+    std::weak_ptr<T> weakAs() {
+        return std::dynamic_pointer_cast<T>(selfController());
+    }
+    void releaseScreen(int number);
+    void buildScreen(int number, int leaving);
+    void composeAndSave();
+    void storeTwice(const kit::ImagePtr& photo);
+
+    std::weak_ptr<PintuViewCallBackDelegate> callBackDelegate;
+    std::map<std::string, kit::ImagePtr> imageDic;
+    std::shared_ptr<BeautyMainView> beautyView;
+    std::vector<std::string> effectArray;
+    std::vector<kit::ImagePtr> sourceImageViewOfBeauty_ShareViewArray;
+    std::vector<std::shared_ptr<kit::View>> cameraView1;
+    std::vector<kit::ImagePtr> cameraImageArray;
+    std::vector<float> seniorValueArray;
+    VirualParams SeniorVirualArry;
+    std::shared_ptr<DealImageDatabase> dbHandle;
+    std::weak_ptr<kit::Window> window;
+    int deal_image_type = 1;
+    bool is_pinjie = false;
+    kit::Point beautymainscrlOffset{0, 0};
+    float touming_value = 1.0f;
+    std::atomic<bool> bs_over_flag{false};  // written by the background set-up
+    bool more_rate_frame_flag = true;
+    std::vector<std::string> specialEffectArry;
+    std::vector<std::string> colorEffectArry;
+    std::vector<float> alpha_value_arry;
+    std::map<std::string, decorate_xy_tran_ptr> senior_xy_transform;
+    std::vector<decorate_xy_tran_ptr> decorate_tmp_tran_dic;
+    std::vector<std::shared_ptr<kit::View>> decorate_tmp_imageview_dic;
+    std::shared_ptr<kit::View> alterView;
+    kit::ImagePtr beuaty_img;
+    std::mutex network_lock;  // guards the material set-up
+    std::shared_ptr<VirualOpertator> virualView;
+    std::shared_ptr<vexa_camera_light_compare_view> light_compare_view;
+    std::shared_ptr<vexa_camera_bh_white_view> bh_white_view;
+    std::shared_ptr<vexa_camera_sharpen_view> sharpen_view;
+    std::shared_ptr<beauty_camera_frame_view> frame_view;
+    std::shared_ptr<beauty_camera_color_view> color_view;
+    std::shared_ptr<beauty_camera_decorate_view> decorate_view;
+    int traveView = kCreated;
+    int whichPuzzle_ = 0;
+};

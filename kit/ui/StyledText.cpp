@@ -233,6 +233,42 @@ Font fontFor(const std::vector<StyledElement>& elements, int element, const Font
     return base;
 }
 
+// The x of a byte index on a line, found as pango_layout_line_index_to_x finds it but with the
+// character index of every byte at hand: Pango counts characters from the start of the text on
+// every call, which makes a long text's layout quadratic.
+int lineIndexToX(const PangoLayoutLine* line, const char* text, int index, bool trailing,
+                 const std::vector<int>& charOf, const PangoLogAttr* attrs, int nChars) {
+    int width = 0;
+    for (GSList* l = line->runs; l; l = l->next) {
+        auto* run = static_cast<PangoLayoutRun*>(l->data);
+        PangoItem* item = run->item;
+        if (item->offset <= index && index < item->offset + item->length) {
+            // Onto the grapheme's edge, as Pango does.
+            int offset = charOf[size_t(index)];
+            if (trailing) {
+                while (index < line->start_index + line->length && offset + 1 < nChars &&
+                       !attrs[offset + 1].is_cursor_position) {
+                    ++offset;
+                    index = int(g_utf8_next_char(text + index) - text);
+                }
+            } else {
+                while (index > line->start_index && !attrs[offset].is_cursor_position) {
+                    --offset;
+                    index = int(g_utf8_prev_char(text + index) - text);
+                }
+            }
+            int x = 0;
+            pango_glyph_string_index_to_x_full(run->glyphs, const_cast<char*>(text + item->offset), item->length,
+                                               &item->analysis,
+                                               const_cast<PangoLogAttr*>(attrs + charOf[size_t(item->offset)]),
+                                               index - item->offset, trailing, &x);
+            return width + x;
+        }
+        width += pango_glyph_string_get_width(run->glyphs);
+    }
+    return width;
+}
+
 }  // namespace
 
 void StyledText::layout(double width, const Font& font) {
@@ -290,9 +326,22 @@ void StyledText::layout(double width, const Font& font) {
     if (width > 0 && std::isfinite(width)) pango_layout_set_width(layout, int(width * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
 
+    // The character index of every byte, and Pango's attributes of the characters.
+    const char* text = pango_layout_get_text(layout);
+    std::vector<int> charOf(all.size() + 1, 0);
+    int nChars = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        charOf[i] = nChars;
+        nChars += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    }
+    charOf[all.size()] = nChars;
+    int nAttrs = 0;
+    const PangoLogAttr* logAttrs = pango_layout_get_log_attrs_readonly(layout, &nAttrs);
+
     PangoLayoutIter* it = pango_layout_get_iter(layout);
     double maxRight = 0, bottom = 0;
     std::vector<int> firstOfRun(runs_.size(), -1);
+    size_t firstRun = 0;  // lines go forward through the text, so runs before this one are done
     do {
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
         PangoRectangle logical;
@@ -302,17 +351,18 @@ void StyledText::layout(double width, const Font& font) {
         bottom = std::max(bottom, top + height);
         maxRight = std::max(maxRight, double(logical.x + logical.width) / PANGO_SCALE);
         const size_t ls = size_t(line->start_index), le = ls + size_t(line->length);
-        for (size_t r = 0; r < runs_.size(); ++r) {
+        while (firstRun < runs_.size() && spans[firstRun].second <= ls) ++firstRun;
+        for (size_t r = firstRun; r < runs_.size() && spans[r].first < le; ++r) {
             size_t s = std::max(spans[r].first, ls), e = std::min(spans[r].second, le);
             if (s >= e) continue;
             if (elements_[size_t(runs_[r].element)].kind == StyledElement::Kind::LineBreak) continue;
             // Trailing line feeds belong to no piece.
             while (e > s && all[e - 1] == '\n') --e;
             if (s >= e) continue;
-            int x0 = 0, x1 = 0;
-            pango_layout_line_index_to_x(line, int(s), FALSE, &x0);
             const char* lastChar = g_utf8_find_prev_char(all.data() + s, all.data() + e);
-            pango_layout_line_index_to_x(line, int(lastChar ? lastChar - all.data() : s), TRUE, &x1);
+            const int x0 = lineIndexToX(line, text, int(s), false, charOf, logAttrs, nAttrs - 1);
+            const int x1 = lineIndexToX(line, text, int(lastChar ? lastChar - all.data() : s), true, charOf,
+                                        logAttrs, nAttrs - 1);
             const double lx = double(logical.x) / PANGO_SCALE;
             const double a = lx + double(std::min(x0, x1)) / PANGO_SCALE;
             const double b = lx + double(std::max(x0, x1)) / PANGO_SCALE;

@@ -191,6 +191,7 @@ void MapView::touchesBegan(const Touches& t, const Event&) {
 void MapView::touchesMoved(const Touches& t, const Event&) {
     if (!panFrom_ || t.empty()) return;
     const Point now = t.front()->windowLocation;
+    if (now.x == panFrom_->x && now.y == panFrom_->y) return;
     if (!panned_) {
         auto keep = self();
         if (auto d = delegate_.lock()) d->mapViewRegionWillChangeAnimated(this, false);

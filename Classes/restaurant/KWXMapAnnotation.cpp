@@ -2,7 +2,7 @@
 
 void KWAnnotationView::touchesEnded(const kit::Touches& t, const kit::Event& e) {
     auto keep = self();
-    kit::AnnotationView::touchesEnded(t, e);
+    kit::PinAnnotationView::touchesEnded(t, e);
     if (t.size() == 1 && t.front()->tapCount == 1) {
         if (auto d = delegate.lock()) d->annotationViewDidClicked(this);
     }

@@ -38,9 +38,10 @@ public:
     virtual void annotationViewDidClicked(KWAnnotationView*) {}
 };
 
-class KWAnnotationView : public kit::AnnotationView {
+// A pin view: the picture it is given, else the drawn pin.
+class KWAnnotationView : public kit::PinAnnotationView {
 public:
-    using kit::AnnotationView::AnnotationView;
+    using kit::PinAnnotationView::PinAnnotationView;
     std::weak_ptr<KWAnnotationViewDelegate> delegate;
     // After the map's own handling: a touch that ended with exactly one tap reports.
     void touchesEnded(const kit::Touches& t, const kit::Event& e) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Classes/widgets/ImageResample.h"
 #include "Classes/widgets/ImageScale.h"
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/Text.h"
@@ -23,8 +24,23 @@ ImagePtr QuartzImageView::screenshot(const ImagePtr& image) {
 }
 
 void QuartzImageView::setCustImg(const ImagePtr& image) {
-    auto square = screenshot(image);
-    image_ = square ? ImageScale::scaleToSize(square, Size{kPhotoSide, kPhotoSide}) : nullptr;
+    image_ = nullptr;
+    if (image) {
+        // Cut and scale in one area-averaging pass: the photo placed so that its square fills
+        // the card picture. At whole-pixel offsets this is what cutting, then scaling gives.
+        const Size shown{image->size().width * image->scale(), image->size().height * image->scale()};
+        const Rect square = squareOf(shown);
+        if (square.width() > 0) {
+            const double k = kPhotoSide / square.width();
+            image_ = ImageResample::drawOriented(
+                image, Size{kPhotoSide, kPhotoSide},
+                Rect(-square.x() * k, -square.y() * k, shown.width * k, shown.height * k));
+        }
+        if (!image_) {
+            auto cut = screenshot(image);
+            image_ = cut ? ImageScale::scaleToSize(cut, Size{kPhotoSide, kPhotoSide}) : nullptr;
+        }
+    }
     setNeedsDisplay();
 }
 

@@ -3,6 +3,7 @@
 #include "Classes/restaurant/AddRestaurantViewController.h"
 #include "kit/ui/ProgressHUD.h"
 #include "tests/restaurant/SearchScreensFixture.h"
+#include "tests/restaurant/ScreenSnapshot.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ TEST_F(AddRestaurantTest, PlaceChoicesGiveTheirLocationIds) {
 TEST_F(AddRestaurantTest, NameAndAddressAreEscapedInUtf8AndAnEmptyNameSendsNothing) {
     auto s = open();
     s->addRes();
+    restaurant_test::snapshotScreen(driver, "add-restaurant");
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"请输入餐厅名字"});
     EXPECT_EQ(server.requestCount(kAdd), 0u);
     s->setResTitle("老 店&A");

@@ -8,6 +8,7 @@
 #include "Classes/shell/NetworkUtils.h"
 #include "kit/net/DiskCache.h"
 #include "tests/restaurant/SearchScreensFixture.h"
+#include "tests/restaurant/ScreenSnapshot.h"
 
 namespace {
 
@@ -230,6 +231,7 @@ TEST_F(CatalogueListsTest, DishStyleTwoSearchesByCuisineOtherStylesByKeyword) {
         push(screen);
         screen->getDishList(kCity, style == 2 ? "food" : "dish", 0, 10);
         ASSERT_TRUE(driver.pumpUntil([&] { return screen->items().size() == 1; }));
+        if (style == 2) restaurant_test::snapshotScreen(driver, "dish-list");
         screen->tableView()->userSelectedRow({0, 0});
         auto list = topList();
         ASSERT_TRUE(list);

@@ -5,6 +5,7 @@
 #include "Classes/restaurant/ShopImageViewController.h"
 #include "kit/ui/Button.h"
 #include "tests/restaurant/SearchScreensFixture.h"
+#include "tests/restaurant/ScreenSnapshot.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ TEST_F(NearNavigationTest, WholeListKeepsTheFixedOrderAndShowsALastPartialRow) {
     auto s = open();
     EXPECT_EQ(s->tableView()->numberOfRowsInSection(1), 4);
     ASSERT_TRUE(driver.tapText("更多菜系"));
+    restaurant_test::snapshotScreen(driver, "nearby-navigation-all-cuisines");
     ASSERT_EQ(s->dishArray.size(), 42u);
     EXPECT_EQ(s->dishArray[0].itemName, "粤菜");
     EXPECT_EQ(s->dishArray[11].itemName, "潮汕菜");

@@ -65,6 +65,13 @@ protected:
             return CannedReply::xml(page(s, std::max(0, std::min(10, 25 - s)), 25));
         });
         nav = driver.showInNavigation(std::make_shared<kit::ViewController>());
+        // A fetch that an earlier screen left running (the city service's) ends here, on the
+        // jump of the clock, not in the middle of a test.
+        driver.pump();
+        app->launchingLocation.reset();
+        app->launchingLocationTime = 0;
+        app->loginNearViewTimes = 0;
+        server.clearRequests();
     }
     void TearDown() override {
         kit::LocationSimulator::shared().reset();

@@ -7,8 +7,10 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/location/LocationManager.h"
 #include "kit/ui/Screen.h"
 #include "tests/restaurant/SearchScreensFixture.h"
+#include "tests/restaurant/ScreenSnapshot.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ protected:
         kit::UserDefaults::standard().setString("vexa_uid", "777");
     }
     void TearDown() override {
+        kit::LocationSimulator::shared().reset();
         kit::Screen::setOverrideSize(std::nullopt);
         SearchScreensTest::TearDown();
     }
@@ -49,6 +52,11 @@ protected:
 };
 
 TEST_F(PlaceMapsTest, MapHeightFollowsTheScreenAndDirectionsOpenTheMapsService) {
+    kit::Location user;
+    user.latitude = 23.2;
+    user.longitude = 113.4;
+    user.horizontalAccuracy = 5;
+    kit::LocationSimulator::shared().setPosition(user);
     for (bool tall : {false, true}) {
         kit::Settings::shared().set(kit::Settings::kScreen, tall ? "4" : "3.5");
         auto map = std::make_shared<GoogleMapViewController>();
@@ -58,6 +66,7 @@ TEST_F(PlaceMapsTest, MapHeightFollowsTheScreenAndDirectionsOpenTheMapsService) 
         EXPECT_EQ(map->mapView()->frame().height(), tall ? 548 : 440);
         EXPECT_EQ(map->mapView()->centerCoordinate(), (kit::LocationCoordinate2D{23.1, 113.3}));
         map->mapView()->updateUserLocation({23.2, 113.4});
+        if (tall) restaurant_test::snapshotScreen(driver, "restaurant-map");
         map->checkAction();
         EXPECT_EQ(kit::Application::shared().openedURLs().back(),
                   "http://maps.example.com/maps?saddr=23.200000,113.400000&daddr=23.100000,113.300000&dirflg=d");
@@ -117,6 +126,7 @@ TEST_F(PlaceMapsTest, LoggedOutSubmitOpensTheLoginAndSendsNothing) {
 TEST_F(PlaceMapsTest, TheHintGoesAfterThreeSecondsAndThePickingVariantBroadcasts) {
     auto correct = openCorrection();
     EXPECT_TRUE(driver.findByText(correctLocationMapViewController::kHint));
+    restaurant_test::snapshotScreen(driver, "position-correction");
     clock.advance(kit::seconds(2.9));
     driver.pump();
     EXPECT_TRUE(driver.findByText(correctLocationMapViewController::kHint));

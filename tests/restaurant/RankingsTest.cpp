@@ -6,6 +6,7 @@
 #include "Classes/restaurant/DishListViewController.h"
 #include "Classes/restaurant/FoodRankEntryViewController.h"
 #include "tests/restaurant/SearchScreensFixture.h"
+#include "tests/restaurant/ScreenSnapshot.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ TEST_F(RankingsTest, RowsOpenTheirScreensWithTheirRequestsAndEvents) {
     };
     auto screen = open(kCity);
     ASSERT_TRUE(screen->isSupport);
+    restaurant_test::snapshotScreen(driver, "rankings-entry");
     std::vector<int> expected;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);

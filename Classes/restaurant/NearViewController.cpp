@@ -12,6 +12,7 @@
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/shell/ShellXml.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/TitledScreen.h"
 #include "Classes/shell/UserLocationManager.h"
@@ -330,6 +331,36 @@ void NearViewController::loging(const std::string& line) {
         std::ofstream out(path, fresh ? std::ios::trunc : std::ios::app);
         out << line << "\n";
     });
+}
+
+void NearViewController::parseXmlData(const std::string& data) {
+    auto dropPrefetch = [this] {
+        if (currentLocation_) files::remove(UserLocationManager::prefetchPath(*currentLocation_));
+    };
+    auto doc = ShellXml::parse(data);
+    if (!doc) {
+        AlertView::create("", "数据解析失败！", {}, std::string("确定"))->show();
+        dropPrefetch();
+        stopSpinner();
+        return;
+    }
+    total_ = totalValue(doc->firstText("//xml/total"));
+    static const char* const kFields[] = {"id",       "title",   "discount", "address",   "vouch",    "average",
+                                          "area",     "star",    "dish",     "card",      "location", "maindish",
+                                          "tel",      "intro",   "recomment", "comment",  "blog-cnt", "pepsi",
+                                          "distance", "service", "produce",  "traffic",   "park",     "shop-hours",
+                                          "seat"};
+    const auto nodes = doc->selectNodes("/*/restaurant");
+    for (const ShellXmlNode& node : nodes) {
+        auto r = Restaurant::create();
+        for (const char* field : kFields) {
+            if (auto text = node.childText(field)) (*r).*(Restaurant::fieldForFeedElement(field)) = std::move(*text);
+        }
+        r->replaceTitle();
+        restaurants_.push_back(std::move(r));
+    }
+    if (nodes.empty()) dropPrefetch();
+    stopSpinner();
 }
 
 // --- reader

@@ -76,6 +76,10 @@ public:
     void showInMapView();
     void showMap() { showInMapView(); }
     void loging(const std::string& line);
+    // A nearby reply read as one document (kept beside the streaming path; the screen's own
+    // flow does not use it). A reply that does not read, or holds no restaurant, takes the
+    // launch prefetch file of the held fix with it.
+    void parseXmlData(const std::string& data);
     void loadMore();
 
     // Read by tests and the map.

@@ -257,3 +257,32 @@ TEST_F(NearbyTest, MapButtonHandsTheWholeQueryToTheMap) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace search_screens;
+
+class NearbyDocumentTest : public NearbyTest {};
+
+TEST_F(NearbyDocumentTest, WholeDocumentReadingAndThePrefetchFile) {
+    auto near = std::make_shared<NearViewController>();
+    near->setCurrentLocation(at(23.12, 113.3));
+    const std::string prefetch = UserLocationManager::prefetchPath(*near->currentLocation());
+    const std::string good =
+        "<xml><result>0000</result><total>7</total><restaurant><id>5</id><title>A&amp;amp;B</title>"
+        "<blog-cnt>3</blog-cnt><shop-hours>9-21</shop-hours></restaurant></xml>";
+    for (const auto& [reply, kept] : std::vector<std::pair<std::string, bool>>{
+             {good, true}, {"<xml><result>0000</result><total>0</total></xml>", false}, {"<xml><rest", false}}) {
+        ASSERT_TRUE(kit::files::writeAtomic(prefetch, "cached"));
+        near->parseXmlData(reply);
+        EXPECT_EQ(kit::files::exists(prefetch), kept) << reply;
+    }
+    ASSERT_EQ(near->restaurants().size(), 1u);
+    EXPECT_EQ(near->restaurants()[0]->title, "A&B");
+    EXPECT_EQ(near->restaurants()[0]->blogCnt, "3");
+    EXPECT_EQ(near->restaurants()[0]->hours, "9-21");
+    EXPECT_EQ(alertTitles().size(), 1u);
+    EXPECT_EQ(kit::Application::shared().alertHistory().back()->message(), "数据解析失败！");
+}
+
+}  // namespace

@@ -19,10 +19,8 @@ using namespace kit;
 
 double degreesOf(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
-GoogleMapViewController::GoogleMapViewController() {
-    std::weak_ptr<GoogleMapViewController> none;
-    // The items need a shared owner to capture: they are made when the view loads.
-}
+// The bar items capture the screen weakly, so they are made when the view loads.
+GoogleMapViewController::GoogleMapViewController() = default;
 
 GoogleMapViewController::~GoogleMapViewController() {
     if (cllm_) {

@@ -55,8 +55,11 @@ public:
     std::shared_ptr<CellCheckBoxDelegate> _delegate() const { return delegate_.lock(); }
     void set_delegate(std::weak_ptr<CellCheckBoxDelegate> d) { delegate_ = std::move(d); }
 
-private:
+protected:
+    // The check box reports to the cell: only a cell with a shared owner can take it.
     void attachCheckBox();
+
+private:
 
     std::shared_ptr<kit::Label> name_, average_, dish_, area_, distance_;
     std::shared_ptr<kit::ImageView> vouch_, discount_, level_, pepsi_;

@@ -128,15 +128,40 @@ void ShopListViewController::refreshTabTitles() {
     if (tabView_) tabView_->updateTabs();
 }
 
+namespace {
+
+// Every restaurant sort code and the query it adds; a value holds raw text, escaped by the
+// request that sends it.
+struct SortCode {
+    const char* code;
+    ShopListViewController::SortQuery query;
+};
+constexpr SortCode kSortCodes[] = {
+    {"0", {"order", ""}},          {"1", {"vouch", "1"}},
+    {"2", {"order", "average"}},   {"3", {"order", "produce"}},
+    {"4", {"order", "service"}},   {"5", {"dis", "1"}},
+    {"6", {"pepsi", "1"}},         {"7", {"order", "score"}},
+    {"8", {"average_expense", "3"}}, {"9", {"average_expense", "4"}},
+    {"10", {"res_style", "家庭聚会"}}, {"11", {"res_style", "情侣约会"}},
+    {"12", {"res_style", "朋友聚会"}}, {"13", {"res_style", "随便吃吃"}},
+};
+
+}  // namespace
+
+std::optional<ShopListViewController::SortQuery> ShopListViewController::sortQuery(const std::string& code) {
+    for (const SortCode& c : kSortCodes) {
+        if (code == c.code) return c.query;
+    }
+    return std::nullopt;
+}
+
 std::string ShopListViewController::sortSuffix(const std::string& code) {
-    if (code == "0") return "&order=";
-    if (code == "1") return "&vouch=1";
-    if (code == "2") return "&order=average";
-    if (code == "3") return "&order=produce";
-    if (code == "4") return "&order=service";
-    if (code == "5") return "&dis=1";
-    if (code == "6") return "&pepsi=1";
-    return "";
+    auto q = sortQuery(code);
+    return q ? std::string("&") + q->key + "=" + q->value : std::string();
+}
+
+bool ShopListViewController::isListSortCode(const std::string& code) {
+    return code.size() == 1 && code[0] >= '0' && code[0] <= '6';
 }
 
 std::optional<std::string> ShopListViewController::searchPath(const std::string& city, const std::string& keyword,
@@ -154,7 +179,7 @@ std::optional<std::string> ShopListViewController::searchPath(const std::string&
     if (!location.empty()) path += "&lid=" + escaped(location);
     if (!discount.empty()) path += "&dis=" + escaped(discount);
     if (!dish.empty()) path += "&dishid=" + escaped(dish);
-    path += sortSuffix(vouch);
+    if (isListSortCode(vouch)) path += sortSuffix(vouch);
     if (!ok) return std::nullopt;
     return path;
 }

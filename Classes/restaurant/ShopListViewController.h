@@ -47,6 +47,8 @@ public:
     bool hiddenTabView() const { return hiddenTabView_; }
     void setIsMap(bool isMap) { isMap_ = isMap; }
     bool isMap() const { return isMap_; }
+    // 1 for a list opened from the area picker.
+    void setGetStyle(int style) { getStyle_ = style; }
     void setComeFromSearchBar(bool fromSearchBar) { comeFromSearchBar_ = fromSearchBar; }
     bool comeFromSearchBar() const { return comeFromSearchBar_; }
     // Titles of the area and cuisine tabs, for openers that search by an area or a cuisine.
@@ -64,8 +66,16 @@ public:
     // Loads the page after the rows loaded so far (the load-more row's action).
     void loadMore();
 
-    // The query suffix of a restaurant sort code ("0".."6"); empty for any other code.
+    // A restaurant sort code ("0".."13") as its query key and raw value; none for another code.
+    struct SortQuery {
+        const char* key;
+        const char* value;
+    };
+    static std::optional<SortQuery> sortQuery(const std::string& code);
+    // The query suffix of a sort code as text ("&order=score"); empty for another code.
     static std::string sortSuffix(const std::string& code);
+    // The result list and the result map send only the codes "0".."6".
+    static bool isListSortCode(const std::string& code);
     // "FoodSearch/search.php?cd=..." with each value escaped on its own in GB 18030; none
     // when a value cannot be written in GB 18030.
     static std::optional<std::string> searchPath(const std::string& city, const std::string& keyword,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/graphics/Text.h"
+#include "kit/location/LocationManager.h"
 #include "kit/ui/Label.h"
 
 namespace kit {
@@ -125,9 +126,108 @@ PinAnnotationView::PinAnnotationView(AnnotationPtr annotation, std::string reuse
 
 // --- map
 
+// Hands the location service's fixes to the map while it shows the user's position.
+class MapView::UserTracker : public LocationManagerDelegate {
+public:
+    explicit UserTracker(MapView* map) : map_(map) {}
+    void locationManagerDidUpdateToLocation(LocationManager*, const Location& fix,
+                                            const std::optional<Location>&) override {
+        map_->updateUserLocation({fix.latitude, fix.longitude});
+    }
+    void locationManagerDidFailWithError(LocationManager*, const LocationError& error) override {
+        map_->failToLocateUser(error.localizedDescription);
+    }
+
+private:
+    MapView* map_;  // the map owns the tracker
+};
+
 MapView::MapView(const Rect& frame) : View(frame) {
     setBackgroundColor(Color::fromWords(229, 227, 223));
     setClipsToBounds(true);
+}
+
+MapView::~MapView() {
+    if (locationManager_) {
+        locationManager_->setDelegate({});
+        locationManager_->stopUpdatingLocation();
+    }
+}
+
+namespace {
+constexpr double kTileSize = 256;
+
+double mercatorY(double latitude) {
+    const double lat = std::clamp(latitude, -85.05112878, 85.05112878) * M_PI / 180;
+    return (1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / M_PI) / 2;  // 0 at the top, 1 at the bottom
+}
+
+double latitudeOfMercatorY(double y) { return std::atan(std::sinh(M_PI * (1 - 2 * y))) * 180 / M_PI; }
+}  // namespace
+
+void MapView::setCenterCoordinate(LocationCoordinate2D c, int zoomLevel, bool animated) {
+    zoomLevel = std::clamp(zoomLevel, 0, kMaxZoomLevel);
+    const double world = kTileSize * std::pow(2.0, zoomLevel);
+    Rect b = bounds();
+    const double width = b.width() > 0 ? b.width() : 320, height = b.height() > 0 ? b.height() : 480;
+    const double y = mercatorY(c.latitude);
+    const double top = latitudeOfMercatorY(y - height / 2 / world);
+    const double bottom = latitudeOfMercatorY(y + height / 2 / world);
+    setRegion({c, {top - bottom, 360 * width / world}}, animated);
+}
+
+int MapView::zoomLevel() const {
+    const double width = bounds().width() > 0 ? bounds().width() : 320;
+    const double z = std::log2(360 * width / (region_.span.longitudeDelta * kTileSize));
+    return std::clamp(int(std::lround(z)), 0, kMaxZoomLevel);
+}
+
+void MapView::touchesBegan(const Touches& t, const Event&) {
+    if (!scrollEnabled_ || t.empty()) return;
+    panFrom_ = t.front()->windowLocation;
+    panned_ = false;
+}
+
+void MapView::touchesMoved(const Touches& t, const Event&) {
+    if (!panFrom_ || t.empty()) return;
+    const Point now = t.front()->windowLocation;
+    if (now.x == panFrom_->x && now.y == panFrom_->y) return;
+    if (!panned_) {
+        auto keep = self();
+        if (auto d = delegate_.lock()) d->mapViewRegionWillChangeAnimated(this, false);
+    }
+    panned_ = true;
+    panBy({now.x - panFrom_->x, now.y - panFrom_->y});
+    panFrom_ = now;
+}
+
+void MapView::touchesEnded(const Touches& t, const Event& e) {
+    touchesMoved(t, e);
+    endPan();
+}
+
+void MapView::touchesCancelled(const Touches&, const Event&) { endPan(); }
+
+void MapView::panBy(Point delta) {
+    Rect b = bounds();
+    if (b.width() <= 0 || b.height() <= 0) return;
+    // The content follows the finger: the centre moves the other way.
+    region_.center.longitude -= delta.x / b.width() * region_.span.longitudeDelta;
+    region_.center.latitude += delta.y / b.height() * region_.span.latitudeDelta;
+    region_.center.latitude = std::clamp(region_.center.latitude, -90.0, 90.0);
+    if (region_.center.longitude > 180) region_.center.longitude -= 360;
+    if (region_.center.longitude < -180) region_.center.longitude += 360;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void MapView::endPan() {
+    const bool moved = panned_;
+    panFrom_.reset();
+    panned_ = false;
+    if (!moved) return;
+    auto keep = self();
+    if (auto d = delegate_.lock()) d->mapViewRegionDidChangeAnimated(this, false);
 }
 
 void MapView::setRegion(const CoordinateRegion& r, bool animated) {
@@ -161,6 +261,16 @@ CoordinateRegion MapView::regionThatFits(const CoordinateRegion& r) const {
 
 void MapView::setShowsUserLocation(bool s) {
     showsUser_ = s;
+    if (s && !locationManager_) {
+        tracker_ = std::make_shared<UserTracker>(this);
+        locationManager_ = LocationManager::create();
+        locationManager_->setDelegate(tracker_);
+        locationManager_->startUpdatingLocation();
+    } else if (!s && locationManager_) {
+        locationManager_->setDelegate({});
+        locationManager_->stopUpdatingLocation();
+        locationManager_.reset();
+    }
     userLocation_->setUpdating(s);
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](auto& e) { return e.annotation == userLocation_; });
     if (!s && it != entries_.end()) removeAnnotation(userLocation_.get());

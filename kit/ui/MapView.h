@@ -2,6 +2,7 @@
 // A map view without tiles: a region on a plain background, annotations placed by a
 // linear projection of the region, the user's location, and selection with callouts.
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,9 +159,12 @@ public:
 
 enum class MapType { Standard, Satellite, Hybrid };
 
+class LocationManager;
+
 class MapView : public View {
 public:
     explicit MapView(const Rect& frame = {});
+    ~MapView() override;
 
     void setDelegate(std::weak_ptr<MapViewDelegate> d) { delegate_ = std::move(d); }
     std::shared_ptr<MapViewDelegate> delegate() const { return delegate_.lock(); }
@@ -171,6 +175,12 @@ public:
     void setCenterCoordinate(LocationCoordinate2D c, bool animated = false);
     // The region with the view's aspect: the span widened on one side.
     CoordinateRegion regionThatFits(const CoordinateRegion& r) const;
+    // Zoom levels of the common tiled web maps (Mercator): at level z the world is 256 x 2^z
+    // points wide. Centres on the coordinate with the span that level gives this view's size.
+    void setCenterCoordinate(LocationCoordinate2D c, int zoomLevel, bool animated);
+    // The level of the current region (rounded; 0..28).
+    int zoomLevel() const;
+    static constexpr int kMaxZoomLevel = 28;
     MapType mapType() const { return mapType_; }
     void setMapType(MapType t) { mapType_ = t; }
     bool isScrollEnabled() const { return scrollEnabled_; }
@@ -178,8 +188,8 @@ public:
     bool isZoomEnabled() const { return zoomEnabled_; }
     void setZoomEnabled(bool e) { zoomEnabled_ = e; }
 
-    // The user's location: shown while asked for; fixes come from the location service
-    // (or a test) through updateUserLocation.
+    // The user's location: shown while asked for; while it is on, the map takes the fixes of
+    // the location service (tests may also hand fixes in through updateUserLocation).
     bool showsUserLocation() const { return showsUser_; }
     void setShowsUserLocation(bool s);
     UserLocation* userLocation() const { return userLocation_.get(); }
@@ -204,6 +214,12 @@ public:
 
     void layoutSubviews() override;
     void draw(BitmapContext& ctx, const Rect& rect) override;
+    // A finger drag moves the map (when scrolling is on); the delegate hears the region change
+    // once, when the finger lifts after moving.
+    void touchesBegan(const Touches& t, const Event& e) override;
+    void touchesMoved(const Touches& t, const Event& e) override;
+    void touchesEnded(const Touches& t, const Event& e) override;
+    void touchesCancelled(const Touches& t, const Event& e) override;
 
     // The callout's accessory was tapped (from the annotation view).
     void calloutAccessoryTapped(AnnotationView* v, Control* c);
@@ -215,6 +231,9 @@ private:
         AnnotationViewPtr view;
     };
     AnnotationViewPtr makeView(const AnnotationPtr& a);
+    void panBy(Point windowDelta);
+    void endPan();
+    class UserTracker;
     std::weak_ptr<MapViewDelegate> delegate_;
     CoordinateRegion region_{{39.9, 116.4}, {0.05, 0.05}};
     MapType mapType_ = MapType::Standard;
@@ -224,6 +243,10 @@ private:
     std::vector<Entry> entries_;
     std::vector<AnnotationPtr> selected_;
     std::map<std::string, std::vector<AnnotationViewPtr>> pool_;
+    std::shared_ptr<UserTracker> tracker_;  // owned; holds this map by plain pointer
+    std::shared_ptr<LocationManager> locationManager_;
+    std::optional<Point> panFrom_;
+    bool panned_ = false;
 };
 
 }  // namespace kit

@@ -7,12 +7,45 @@
 #include "kit/graphics/Path.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Controls.h"
+#include "kit/ui/Label.h"
 
 namespace kit {
 
 namespace {
 constexpr double kMargin = 20;
 constexpr double kAnimationSeconds = 0.3;
+constexpr double kLabelGap = 8;
+constexpr double kLabelHeight = 22;
+
+// The white tick or cross of the mark modes, 37 points square.
+class MarkView : public View {
+public:
+    MarkView(bool success) : View(Rect(0, 0, 37, 37)), success_(success) {
+        setOpaque(false);
+        setBackgroundColor(Color::clear());
+    }
+    bool success() const { return success_; }
+    void draw(BitmapContext& ctx, const Rect&) override {
+        ctx.setStrokeColor(Color::white());
+        ctx.setLineWidth(4);
+        ctx.beginPath();
+        if (success_) {
+            ctx.moveTo(6, 19);
+            ctx.lineTo(15, 28);
+            ctx.lineTo(31, 9);
+        } else {
+            ctx.moveTo(8, 8);
+            ctx.lineTo(29, 29);
+            ctx.moveTo(29, 8);
+            ctx.lineTo(8, 29);
+        }
+        ctx.strokePath();
+    }
+
+private:
+    bool success_;
+};
 // Where a zooming HUD starts its way in and ends its way out.
 const AffineTransform kZoomedOut = AffineTransform::scale(0.5, 0.5);
 }  // namespace
@@ -37,22 +70,87 @@ std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedTo(const ViewPtr& view, bo
 void ProgressHUD::setCustomView(ViewPtr v) {
     if (customView_) customView_->removeFromSuperview();
     customView_ = std::move(v);
-    if (customView_) addSubview(customView_);
+    rebuildContent();
+}
+
+void ProgressHUD::setMode(ProgressHUDMode m) {
+    mode_ = m;
+    rebuildContent();
+}
+
+void ProgressHUD::setLabelText(std::string text) {
+    labelText_ = std::move(text);
+    rebuildContent();
+}
+
+void ProgressHUD::rebuildContent() {
+    if (modeView_) modeView_->removeFromSuperview();
+    modeView_.reset();
+    if (customView_) customView_->removeFromSuperview();
+    switch (mode_) {
+        case ProgressHUDMode::CustomView:
+            if (customView_) addSubview(customView_);
+            break;
+        case ProgressHUDMode::Indeterminate: {
+            auto spinner = std::make_shared<ActivityIndicatorView>(Rect(0, 0, 37, 37), ActivityIndicatorStyle::WhiteLarge);
+            spinner->startAnimating();
+            modeView_ = spinner;
+            break;
+        }
+        case ProgressHUDMode::SuccessMark:
+        case ProgressHUDMode::ErrorMark:
+            modeView_ = View::make<MarkView>(mode_ == ProgressHUDMode::SuccessMark);
+            break;
+        case ProgressHUDMode::Text:
+            break;
+    }
+    if (modeView_) addSubview(modeView_);
+    if (label_) label_->removeFromSuperview();
+    label_.reset();
+    if (!labelText_.empty()) {
+        auto label = std::make_shared<Label>(Rect(0, 0, 0, kLabelHeight));
+        label->setText(labelText_);
+        label->setFont(Font::boldSystemFont(16));
+        label->setTextColor(Color::white());
+        label->setBackgroundColor(Color::clear());
+        label->setTextAlignment(TextAlignment::Center);
+        label->sizeToFit();
+        label_ = label;
+        addSubview(label_);
+    }
     setNeedsLayout();
     layoutIfNeeded();
 }
 
+Size ProgressHUD::contentSize() const {
+    const View* top = mode_ == ProgressHUDMode::CustomView ? customView_.get() : modeView_.get();
+    Size size = top ? top->bounds().size : Size{0, 0};
+    size.width = std::max(0.0, size.width);
+    size.height = std::max(0.0, size.height);
+    if (label_) {
+        size.width = std::max(size.width, label_->bounds().width());
+        size.height += (top ? kLabelGap : 0) + label_->bounds().height();
+    }
+    return size;
+}
+
 Rect ProgressHUD::boxFrame() const {
-    const Size content = customView_ ? customView_->bounds().size : Size{0, 0};
-    const double w = std::max(0.0, content.width) + 2 * kMargin;
-    const double h = std::max(0.0, content.height) + 2 * kMargin;
+    const Size content = contentSize();
+    const double w = content.width + 2 * kMargin;
+    const double h = content.height + 2 * kMargin;
     return Rect(bounds().x() + (bounds().width() - w) / 2, bounds().y() + (bounds().height() - h) / 2, w, h);
 }
 
 void ProgressHUD::layoutSubviews() {
-    if (!customView_) return;
     const Rect box = boxFrame();
-    customView_->setCenter({box.x() + box.width() / 2, box.y() + box.height() / 2});
+    const View* top = mode_ == ProgressHUDMode::CustomView ? customView_.get() : modeView_.get();
+    double y = box.y() + kMargin;
+    for (View* v : {const_cast<View*>(top), label_.get()}) {
+        if (!v) continue;
+        const Size s = v->bounds().size;
+        v->setCenter({box.x() + box.width() / 2, y + s.height / 2});
+        y += s.height + kLabelGap;
+    }
 }
 
 void ProgressHUD::draw(BitmapContext& ctx, const Rect&) {
@@ -60,6 +158,7 @@ void ProgressHUD::draw(BitmapContext& ctx, const Rect&) {
     ctx.fill(Path::roundedRect(boxFrame(), 10));
 }
 
+// The label is a subview: its text shows through it.
 std::vector<std::string> ProgressHUD::visibleTexts() const { return {}; }
 
 void ProgressHUD::show(bool animated) {
@@ -117,8 +216,10 @@ void ProgressHUD::cancelDelayedHide() {
 }
 
 void ProgressHUD::finishHide() {
+    auto keep = self();
     setTransform(AffineTransform::identity());
     if (removeOnHide_) removeFromSuperview();
+    if (wasHidden_) wasHidden_();
 }
 
 }  // namespace kit

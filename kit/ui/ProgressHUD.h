@@ -3,7 +3,9 @@
 // shown and hidden with a fade or a zoom. It can hide itself after a delay (kit::Clock).
 // HUDs on screen are recorded on the application, so tests read and wait for them.
 // The HUD's superview owns it while it shows; hiding removes it from there.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "kit/ui/View.h"
 
@@ -11,7 +13,9 @@ namespace kit {
 
 class Timer;
 
-enum class ProgressHUDMode { CustomView };
+// What the box shows above its label: a view of the caller's, a spinner, nothing (text only),
+// or a drawn success or error mark.
+enum class ProgressHUDMode { CustomView, Indeterminate, Text, SuccessMark, ErrorMark };
 enum class ProgressHUDAnimation { Fade, Zoom };
 
 class ProgressHUD : public View {
@@ -24,7 +28,12 @@ public:
     static std::shared_ptr<ProgressHUD> showHUDAddedTo(const ViewPtr& view, bool animated);
 
     ProgressHUDMode mode() const { return mode_; }
-    void setMode(ProgressHUDMode m) { mode_ = m; setNeedsLayout(); }
+    void setMode(ProgressHUDMode m);
+    // The text under the mode's view (alone in text mode); empty for none.
+    const std::string& labelText() const { return labelText_; }
+    void setLabelText(std::string text);
+    // Called once each time the HUD has finished hiding (after its way out when animated).
+    void setHudWasHidden(std::function<void()> fn) { wasHidden_ = std::move(fn); }
     ProgressHUDAnimation animationType() const { return animationType_; }
     void setAnimationType(ProgressHUDAnimation a) { animationType_ = a; }
     // The view shown in the box (custom-view mode); the HUD owns it.
@@ -50,10 +59,16 @@ public:
 private:
     void cancelDelayedHide();
     void finishHide();
+    void rebuildContent();
+    Size contentSize() const;
 
     ProgressHUDMode mode_ = ProgressHUDMode::CustomView;
     ProgressHUDAnimation animationType_ = ProgressHUDAnimation::Fade;
     ViewPtr customView_;
+    ViewPtr modeView_;  // the spinner or mark the mode shows (owned)
+    std::shared_ptr<View> label_;
+    std::string labelText_;
+    std::function<void()> wasHidden_;
     bool removeOnHide_ = true;
     bool showing_ = false;
     std::shared_ptr<Timer> hideTimer_;

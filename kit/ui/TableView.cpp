@@ -130,6 +130,17 @@ void TableViewCell::setEditing(bool e, bool) {
     setNeedsLayout();
 }
 
+void TableViewCell::setShowingDeleteConfirmation(bool showing) {
+    if (showing == showingDeleteConfirmation_) return;
+    auto keep = self();
+    const unsigned state = (editing_ ? kStateShowingEditControlMask : 0) |
+                           (showing ? kStateShowingDeleteConfirmationMask : 0);
+    willTransitionToState(state);
+    showingDeleteConfirmation_ = showing;
+    setNeedsLayout();
+    didTransitionToState(state);
+}
+
 void TableViewCell::layoutSubviews() {
     Rect b = bounds();
     double accessoryWidth = 0;

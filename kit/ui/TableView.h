@@ -67,6 +67,17 @@ public:
     int indentationLevel() const { return indentationLevel_; }
     void setIndentationLevel(int l) { indentationLevel_ = l; setNeedsLayout(); }
 
+    // The states a cell moves between, as a mask.
+    static constexpr unsigned kStateDefaultMask = 0;
+    static constexpr unsigned kStateShowingEditControlMask = 1u << 0;
+    static constexpr unsigned kStateShowingDeleteConfirmationMask = 1u << 1;
+    // A swipe shows the row's delete button; a touch elsewhere hides it again. The cell hears
+    // both through the two hooks below.
+    bool showingDeleteConfirmation() const { return showingDeleteConfirmation_; }
+    void setShowingDeleteConfirmation(bool showing);
+    virtual void willTransitionToState(unsigned state) { (void)state; }
+    virtual void didTransitionToState(unsigned state) { (void)state; }
+
     // Called before a dequeued cell is handed out again.
     virtual void prepareForReuse() {}
 
@@ -92,6 +103,7 @@ private:
     bool selected_ = false;
     bool highlighted_ = false;
     bool editing_ = false;
+    bool showingDeleteConfirmation_ = false;
     int indentationLevel_ = 0;
 };
 

@@ -310,6 +310,13 @@ TEST_F(CatalogueServiceTest, CityListsHaveEveryCity) {
     }
 }
 
+TEST_F(CatalogueServiceTest, AddedRestaurantNeedsAName) {
+    const std::string add = "/dedide/dodoziva/API/tam_sel/restaurant/add.php?";
+    EXPECT_EQ(ReplyXml(get(add + "res_name=%E8%80%81%20%E5%BA%97&location_id=101029001&address=").body).text("/xml/result"),
+              "0000");
+    EXPECT_EQ(ReplyXml(get(add + "res_name=&location_id=101029001&address=x").body).text("/xml/result"), "0001");
+}
+
 TEST_F(CatalogueServiceTest, BadRequestsGetAClearStatusAndNoFeed) {
     struct Case {
         std::string target;

@@ -100,6 +100,13 @@ TEST_F(MainViewTest, WithoutACityTheTitleAsksForOneAndNoModulesShow) {
 }
 
 TEST_F(MainViewTest, EachModuleOpensItsScreen) {
+    // The search page and the nearby list ask the service as they open: good, empty replies,
+    // so that no failure alert of theirs covers the home page whenever a reply lands.
+    server.route("GET", kHotInfo,
+                 CannedReply::xml("<xml><result>0000</result><loction><item><key>1</key><name>区</name></item>"
+                                  "</loction><dish/></xml>"));
+    server.route("GET", "/dedide/dodoziva/MobileAPI/FoodSearch/res_by_gps.php",
+                 CannedReply::xml("<xml><result>0000</result><total>0</total></xml>"));
     open();
     const struct {
         int index;

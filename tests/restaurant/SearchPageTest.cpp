@@ -211,6 +211,11 @@ TEST_F(SearchPageTest, WithoutNetworkOrCacheTheTableStaysEmpty) {
 
 TEST_F(SearchPageTest, HotRowsOpenTheirLists) {
     kit::DiskCache::shared().storeData(hotKey(), hotInfo(5, 2));
+    // The district and dish lists ask the service at once; no request may outlive the test.
+    const char* areaPath = "/dedide/dodoziva/MobileAPI/FoodSearch/area.php";
+    const char* dishPath = "/dedide/dodoziva/MobileAPI/FoodSearch/dish.php";
+    server.route("GET", areaPath, CannedReply::xml("<xml><result>0000</result></xml>"));
+    server.route("GET", dishPath, CannedReply::xml("<xml><result>0000</result></xml>"));
     open();
     ASSERT_TRUE(loaded());
 
@@ -221,6 +226,7 @@ TEST_F(SearchPageTest, HotRowsOpenTheirLists) {
     auto districts = std::dynamic_pointer_cast<DistrictViewController>(nav->topViewController());
     ASSERT_TRUE(districts);
     EXPECT_EQ(districts->cityKey, kCity);
+    ASSERT_TRUE(driver.pumpUntil([&] { return !districts->spinner()->isAnimating(); }));
     nav->popViewController(false);
 
     tap(0, 2);  // an area: filtered by its key, whole city, no keyword
@@ -249,6 +255,7 @@ TEST_F(SearchPageTest, HotRowsOpenTheirLists) {
     EXPECT_EQ(dishes->style, 2);
     EXPECT_EQ(dishes->listType, "food");
     EXPECT_EQ(dishes->cityKey, kCity);
+    ASSERT_TRUE(driver.pumpUntil([&] { return !dishes->spinner()->isAnimating(); }));
 
     EXPECT_EQ(events(), (std::vector<int>{109078, 109078, 109079, 109079}));
 }

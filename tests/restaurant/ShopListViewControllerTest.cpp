@@ -111,17 +111,26 @@ protected:
 
 }  // namespace
 
-TEST(ShopListQuery, SortCodesGiveTheirSuffixes) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"0", "&order="},        {"1", "&vouch=1"},       {"2", "&order=average"}, {"3", "&order=produce"},
-        {"4", "&order=service"}, {"5", "&dis=1"},         {"6", "&pepsi=1"},       {"7", ""},
-        {"13", ""},              {"", ""},                {"00", ""},              {" 1", ""},
+TEST(ShopListQuery, SortCodesGiveTheirSuffixesAndTheListSendsOnlyTheFirstSeven) {
+    struct Case {
+        const char* code;
+        const char* suffix;
+        bool listSends;
     };
-    for (const auto& [code, suffix] : cases) {
-        EXPECT_EQ(ShopListViewController::sortSuffix(code), suffix) << code;
-        EXPECT_EQ(ShopListViewController::searchPath(kCity, "", "", code, "", ""),
-                  std::string("FoodSearch/search.php?cd=101029001") + suffix)
-            << code;
+    const Case cases[] = {
+        {"0", "&order=", true},          {"1", "&vouch=1", true},        {"2", "&order=average", true},
+        {"3", "&order=produce", true},   {"4", "&order=service", true},  {"5", "&dis=1", true},
+        {"6", "&pepsi=1", true},         {"7", "&order=score", false},   {"8", "&average_expense=3", false},
+        {"9", "&average_expense=4", false}, {"10", "&res_style=家庭聚会", false},
+        {"11", "&res_style=情侣约会", false}, {"12", "&res_style=朋友聚会", false},
+        {"13", "&res_style=随便吃吃", false}, {"14", "", false}, {"", "", false}, {"00", "", false},
+        {" 1", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShopListViewController::sortSuffix(c.code), c.suffix) << c.code;
+        EXPECT_EQ(ShopListViewController::searchPath(kCity, "", "", c.code, "", ""),
+                  std::string("FoodSearch/search.php?cd=101029001") + (c.listSends ? c.suffix : ""))
+            << c.code;
     }
 }
 

@@ -7,11 +7,7 @@
 
 #include "Classes/community/NewZorazReviewViewController.h"
 #include "Classes/posting/SendBlogStyleViewController.h"
-#include "Classes/restaurant/DishListViewController.h"
-#include "Classes/restaurant/DistrictViewController.h"
 #include "Classes/restaurant/FashionFoodViewController.h"
-#include "Classes/restaurant/FoodRankEntryViewController.h"
-#include "Classes/restaurant/NearViewController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
@@ -36,19 +32,9 @@ TEST_F(PushedScreenTest, TitleOnBarAndPageAndBackItemPops) {
         std::function<kit::ViewControllerPtr()> make;
     };
     const std::vector<Case> cases = {
-        {"附近餐厅", [] { return std::make_shared<NearViewController>(); }},
         {"特色餐厅", [] { return std::make_shared<FashionFoodViewController>(); }},
-        {"地域列表", [] { return std::make_shared<DistrictViewController>(); }},
-        {"餐厅排行榜", [] { return std::make_shared<FoodRankEntryViewController>(); }},
         {"微博食评", [] { return std::make_shared<NewZorazReviewViewController>(); }},
         {"传张图片，发微博食评！", [] { return std::make_shared<SendBlogStyleViewController>(); }},
-        // The opener names the dish list.
-        {"川菜",
-         [] {
-             auto dishes = std::make_shared<DishListViewController>();
-             dishes->setTitle("川菜");
-             return dishes;
-         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

@@ -263,6 +263,7 @@ CatalogueService::CatalogueService(DemoData data) : data_(std::move(data)) {
         {f + "getCityByGPS.php", Encoding::Utf8, &CatalogueService::cityByGps},
         {f + "city.php", Encoding::Utf8, &CatalogueService::cityList},
         {std::string(kTamSel) + "restaurant/get_all_city.xml", Encoding::Utf8, &CatalogueService::cityList},
+        {std::string(kTamSel) + "restaurant/add.php", Encoding::Utf8, &CatalogueService::addRestaurant},
     };
 }
 
@@ -491,6 +492,11 @@ Reply CatalogueService::cityList(const Query&) const {
     for (const auto& c : data_.cities)
         children.push_back("<city>" + element("key", c.key) + element("name", c.name) + "</city>");
     return document(children);
+}
+
+Reply CatalogueService::addRestaurant(const Query& q) const {
+    // The service refuses a report without a name; anything else goes to its review queue.
+    return document({element("result", q.get("res_name").empty() ? "0001" : "0000")});
 }
 
 }  // namespace razoz::devserver

@@ -72,6 +72,8 @@ private:
     Reply nearby(const Query& q) const;
     Reply cityByGps(const Query& q) const;
     Reply cityList(const Query& q) const;
+    // A restaurant reported by a member: queued for review (nothing is kept).
+    Reply addRestaurant(const Query& q) const;
 
     DemoData data_;
     std::vector<Endpoint> endpoints_;

@@ -1,0 +1,54 @@
+#pragma once
+// A photo drawn as a tilted card: the centred square of the photo at 200 x 200 points with a
+// white border, an optional caption strip and caption, on a cream ground. The sign of the tilt
+// also picks where photo, strip and caption sit. A touch reports the card's tag.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kit/graphics/Image.h"
+#include "kit/ui/View.h"
+
+class QuartzImageViewDelegate {
+public:
+    virtual ~QuartzImageViewDelegate() = default;
+    virtual void imageChange(int tag) = 0;
+};
+
+class QuartzImageView : public kit::View {
+public:
+    static constexpr double kPhotoSide = 200;
+
+    explicit QuartzImageView(const kit::Rect& frame = {});
+
+    // Each takes the photo, cuts its centred square and scales that to 200 x 200 points; a
+    // picture that cannot be read leaves the card without a photo.
+    void setCustImg(const kit::ImagePtr& image);
+    void setCustImgPath(const std::string& path);
+    void setCustImgData(std::string_view data);
+    void setDegre(float d) { degre_ = d; setNeedsDisplay(); }
+    void setTitleName(std::string name) { titleName_ = std::move(name); setNeedsDisplay(); }
+    void setImageTitleBg(kit::ImagePtr strip) { imageTitleBg_ = std::move(strip); setNeedsDisplay(); }
+    void setImgTag(int tag) { imgTag_ = tag; }
+    void setDelegate(std::weak_ptr<QuartzImageViewDelegate> d) { delegate_ = std::move(d); }
+
+    const kit::ImagePtr& image() const { return image_; }
+    float degre() const { return degre_; }
+
+    // The centred square of a picture of w x h: side min(w, h), at ((w - h) / 2, 0) when w >= h,
+    // else at (0, (h - w) / 2).
+    static kit::Rect squareOf(kit::Size size);
+    static kit::ImagePtr screenshot(const kit::ImagePtr& image);
+
+    void draw(kit::BitmapContext& ctx, const kit::Rect& rect) override;
+    void drawInContext(kit::BitmapContext& ctx);
+    void touchesBegan(const kit::Touches& t, const kit::Event& e) override;
+
+private:
+    kit::ImagePtr image_;
+    float degre_ = 0;
+    std::string titleName_;
+    kit::ImagePtr imageTitleBg_;
+    int imgTag_ = 0;
+    std::weak_ptr<QuartzImageViewDelegate> delegate_;
+};

@@ -1,0 +1,7 @@
+#include "Classes/restaurant/ShopImageViewController.h"
+
+#include "Classes/shell/TitledScreen.h"
+
+ShopImageViewController::ShopImageViewController() { setTitle(kTitle); }
+
+void ShopImageViewController::viewDidLoad() { titled_screen::buildPushed(*this); }

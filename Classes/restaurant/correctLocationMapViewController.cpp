@@ -1,5 +1,6 @@
 #include "Classes/restaurant/correctLocationMapViewController.h"
 
+#include "Classes/CameraNew/dealImagePart.h"
 #include "Classes/shell/RazozAppDelegate.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/MyBarButtonItem.h"
@@ -14,7 +15,6 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/ProgressHUD.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
 
@@ -22,21 +22,10 @@ using namespace kit;
 
 double degreesOf(const std::string& text);
 
-std::shared_ptr<View> showSubmitProgress(const std::string& text) {
-    auto window = Application::shared().keyWindow();
-    if (!window) return nullptr;
-    auto hud = ProgressHUD::showHUDAddedTo(window, false);
-    hud->setMode(ProgressHUDMode::Indeterminate);
-    hud->setLabelText(text);
-    return hud;
-}
+// The pipeline's overlay: a box with a spinner and the text over the key window.
+std::shared_ptr<View> showSubmitProgress(const std::string& text) { return dealImagePart::showProgressViewWithText(text); }
 
-void dismissSubmitProgress(std::shared_ptr<View>& overlay) {
-    if (!overlay) return;
-    if (auto hud = std::dynamic_pointer_cast<ProgressHUD>(overlay)) hud->hide(false);
-    else overlay->removeFromSuperview();
-    overlay.reset();
-}
+void dismissSubmitProgress(std::shared_ptr<View>& overlay) { dealImagePart::dismissProgressionAlter(overlay); }
 
 correctLocationMapViewController::correctLocationMapViewController() { setTitle(kTitle); }
 

@@ -270,8 +270,10 @@ void BM_Save_OpenCV(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StartStateJob_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StartStateJob_Base)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The job's hand-offs wait on thread wake-ups, which a busy machine delays now and then: the
+// ratio takes the best of a few repetitions on each side.
+BENCHMARK(BM_StartStateJob_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_StartStateJob_Base)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_MixHalf_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixHalf_OpenCV)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Turn6_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

@@ -24,8 +24,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        // Repetitions of one benchmark count by their best run: the least disturbed by others.
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration) continue;
+            const auto [it, fresh] = times_.emplace(r.benchmark_name(), r.GetAdjustedRealTime());
+            if (!fresh && r.GetAdjustedRealTime() < it->second) it->second = r.GetAdjustedRealTime();
+        }
     }
     // One block per yardstick that has pairs: OpenCV's nearest operation, or the bare
     // library calls our operation is made of (what our own layers on top cost).

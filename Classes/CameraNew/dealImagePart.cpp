@@ -3,6 +3,7 @@
 #include "Classes/CameraNew/dealImagePart.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -324,11 +325,42 @@ kit::ImagePtr dealImagePart::afterDealImageWithSpecialColorFrame(const kit::Imag
     return frameStep(result, frame, photo->size());
 }
 
+namespace deal_image_part {
+namespace {
+
+// True when the picture lands on a w x h canvas pixel for pixel, opaque and in the canvas's
+// own format: drawn last at full opacity it leaves exactly its own bytes, so the canvas
+// would only copy it.
+bool coversCanvasExactly(const kit::Image& img, int w, int h) {
+    if (img.orientation() != kit::ImageOrientation::Up || img.scale() != 1.0 || img.pixelWidth() != w ||
+        img.pixelHeight() != h)
+        return false;
+    kit::PixelFormat canvas;
+    canvas.bytesPerRow = size_t(w) * 4;
+    if (!(img.format() == canvas) || img.byteCount() < canvas.bytesPerRow * size_t(h)) return false;
+    const uint8_t* p = img.bytes();
+    const size_t n = canvas.bytesPerRow * size_t(h);
+    unsigned all = 255;
+    for (size_t i = 3; i < n; i += 4) all &= p[i];
+    return all == 255;
+}
+
+}  // namespace
+}  // namespace deal_image_part
+
 kit::ImagePtr dealImagePart::get_image_by_alpha(const float* alpha, const kit::ImagePtr& des,
                                                 const kit::ImagePtr& src) {
     if (!alpha || !des || !src) return nullptr;
     // A canvas the size of src holding src and, above it at the opacity, des; both fill it.
     const kit::Size size = src->size();
+    // The editor's usual cases: at full opacity an opaque look of the photo's size covers
+    // everything below it, and at none only src is drawn. The canvas would hand back the
+    // same bytes.
+    const int w = int(std::ceil(size.width)), h = int(std::ceil(size.height));
+    if (size.width == w && size.height == h) {
+        if (double(*alpha) >= 1.0 && coversCanvasExactly(*des, w, h)) return des;
+        if (double(*alpha) <= 0.01 && coversCanvasExactly(*src, w, h)) return src;
+    }
     auto ctx = viewCanvas(size);
     if (!ctx) return nullptr;
     const kit::Rect whole(0, 0, size.width, size.height);

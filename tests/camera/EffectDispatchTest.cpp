@@ -169,9 +169,12 @@ TEST_F(EffectDispatch, MixDrawsTheCanvasBytes) {
     const kit::ImagePtr src = photo(9, 7);
     const kit::ImagePtr des = ImageFilter::HDRRed(src);
     const kit::ImagePtr small = photo(3, 2);  // stretched to src's size
+    // Of src's size but partly see-through: even at full opacity src shows through it.
+    const kit::ImagePtr veiled =
+        picturetest::painted(9, 7, [](int x, int y) { return Rgba{200, 30, 90, x == 4 && y == 3 ? 255 : 100}; });
     for (float alpha : {0.0f, 0.5f, 1.0f}) {
         SCOPED_TRACE(alpha);
-        for (const kit::ImagePtr& over : {des, small}) {
+        for (const kit::ImagePtr& over : {des, small, veiled}) {
             const kit::ImagePtr mixed = dealImagePart::get_image_by_alpha(&alpha, over, src);
             ASSERT_TRUE(mixed);
             EXPECT_EQ(mixed->pixelWidth(), 9);

@@ -1,0 +1,292 @@
+// The editor's pipeline against its yardsticks:
+// - a single-photo job in the editor's start state, from the request to finished_img:, against
+//   the bare pixel library calls of its steps on the same photo (the job's hand-offs, overlay
+//   and mix are what ours adds; target ours/Base <= 1.1);
+// - the opacity mix at 0.5 against cv::addWeighted;
+// - turns 6 (anti-diagonal reflection) and 7 (90° clockwise) against cv::transpose + cv::flip
+//   and cv::rotate;
+// - the save (layers composed, rendered at 640, PNG written to tmp/) against cv::imwrite of
+//   the same picture.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include "bench/support/RatioMain.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <string>
+#include <vector>
+
+#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/beauty_view/BeautyMainView.h"
+#include "Classes/beauty_view/BeautyMainViewController.h"
+#include "Classes/beauty_view/vexa_camera_deal_img_delegate.h"
+#include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
+#include "VexaImage/face/ImageFilter.h"
+#include "VexaImage/face/ImageUtil.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Settings.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
+
+namespace {
+
+struct Size {
+    int width, height;
+    const char* label;
+};
+// The editor works on photos 640 wide; the large one is a full camera picture.
+constexpr Size kEditorSizes[] = {{640, 853, "640x853"}, {640, 640, "640x640"}};
+constexpr Size kTurnSizes[] = {{640, 853, "640x853"}, {3264, 2448, "3264x2448"}};
+
+// A photo-like opaque picture: colour ramps, a wave and a little noise.
+kit::ImagePtr makePhoto(int w, int h, unsigned seed) {
+    std::vector<uint8_t> bytes(size_t(w) * h * 4);
+    unsigned state = seed;
+    auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int(state >> 28) - 8;
+            uint8_t* p = bytes.data() + (size_t(y) * w + x) * 4;
+            p[0] = clamp(x * 255 / w + noise);
+            p[1] = clamp(y * 255 / h - noise);
+            p[2] = clamp(128 + int(100 * std::sin(x * 0.01 + y * 0.02 + seed)) + noise);
+            p[3] = 255;
+        }
+    }
+    return kit::Image::createRGBA(w, h, std::move(bytes));
+}
+
+// A copy, so the OpenCV side never shares pixels with ours.
+cv::Mat matOf(const kit::ImagePtr& img) {
+    return cv::Mat(img->pixelHeight(), img->pixelWidth(), CV_8UC4, const_cast<uint8_t*>(img->bytes()),
+                   img->bytesPerRow())
+        .clone();
+}
+
+// The app's surroundings for the whole run: a home of its own and a key window.
+class Host {
+public:
+    Host() {
+        char tmpl[] = "/tmp/razoz-bench-XXXXXX";
+        if (::mkdtemp(tmpl)) home_ = tmpl;
+        kit::Paths::setHome(home_);
+        kit::Paths::ensureLayout();
+        kit::Settings::shared().reload();
+        kit::UserDefaults::resetForHome();
+        kit::files::makeDirectories(dealImagePart::materialFolder());
+        kit::Application::shared().reset();
+        window_ = std::make_shared<kit::Window>(kit::Screen::mainScreen().bounds());
+        window_->makeKeyAndVisible();
+    }
+    ~Host() {
+        kit::Application::shared().reset();
+        if (!home_.empty()) kit::files::removeAll(home_);
+    }
+    kit::Window& window() { return *window_; }
+
+private:
+    std::string home_;
+    std::shared_ptr<kit::Window> window_;
+};
+
+Host* gHost = nullptr;
+
+// Turns the main loop until the predicate holds (or a generous timeout).
+bool pumpUntil(const std::function<bool()>& done) {
+    return kit::RunLoop::main().runUntil(
+        [&] {
+            gHost->window().layoutIfNeeded();
+            return done();
+        },
+        kit::Clock::Duration(30.0));
+}
+
+class Receiver : public vexa_camera_deal_img_delegate {
+public:
+    kit::ImagePtr image;
+    void finished_img(const kit::ImagePtr& i) override { image = i; }
+};
+
+// --- a single-photo job in the start state
+
+void BM_StartStateJob_Ours(benchmark::State& state) {
+    const Size s = kEditorSizes[state.range(0)];
+    const kit::ImagePtr photo = makePhoto(s.width, s.height, 7);
+    auto editor = BeautyMainViewController::create();
+    auto receiver = std::make_shared<Receiver>();
+    auto once = [&] {
+        receiver->image.reset();
+        editor->deal_img_with_param(photo, receiver, 1);
+        if (!pumpUntil([&] { return receiver->image != nullptr; })) state.SkipWithError("the job delivered nothing");
+        benchmark::DoNotOptimize(receiver->image.get());
+    };
+    bench::timedAfterWarmUp(state, once);
+    state.SetLabel(s.label);
+}
+
+// The start state's steps as plain calls: tone (sharpen 23), white balance 0, the smart colour.
+void BM_StartStateJob_Base(benchmark::State& state) {
+    const Size s = kEditorSizes[state.range(0)];
+    const kit::ImagePtr photo = makePhoto(s.width, s.height, 7);
+    bench::timedAfterWarmUp(state, [&] {
+        kit::ImagePtr toned = ImageUtil::changeBrightnessContrastSaturation2(photo, 0, 0, 0.0f, 23);
+        toned = ImageFilter::whiteBalance(toned, 0.0f);
+        kit::ImagePtr look = ImageUtil::changeBrightnessContrastSaturation2(toned, 18, 12, 8.0f, 46);
+        benchmark::DoNotOptimize(look.get());
+    });
+    state.SetLabel(s.label);
+}
+
+// --- the opacity mix
+
+void BM_MixHalf_Ours(benchmark::State& state) {
+    const Size s = kEditorSizes[state.range(0)];
+    const kit::ImagePtr photo = makePhoto(s.width, s.height, 7);
+    const kit::ImagePtr look = makePhoto(s.width, s.height, 99);
+    const float alpha = 0.5f;
+    bench::timedAfterWarmUp(state, [&] {
+        kit::ImagePtr mixed = dealImagePart::get_image_by_alpha(&alpha, look, photo);
+        benchmark::DoNotOptimize(mixed.get());
+    });
+    state.SetLabel(s.label);
+}
+
+void BM_MixHalf_OpenCV(benchmark::State& state) {
+    const Size s = kEditorSizes[state.range(0)];
+    const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
+    const cv::Mat look = matOf(makePhoto(s.width, s.height, 99));
+    cv::Mat mixed;
+    bench::timedAfterWarmUp(state, [&] {
+        cv::addWeighted(look, 0.5, photo, 0.5, 0, mixed);
+        benchmark::DoNotOptimize(mixed.data);
+    });
+    state.SetLabel(s.label);
+}
+
+// --- turns
+
+void turnOurs(benchmark::State& state, int type) {
+    const Size s = kTurnSizes[state.range(0)];
+    const kit::ImagePtr photo = makePhoto(s.width, s.height, 7);
+    bench::timedAfterWarmUp(state, [&] {
+        kit::ImagePtr turned = dealImagePart::rotateImage(photo, type);
+        benchmark::DoNotOptimize(turned.get());
+    });
+    state.SetLabel(s.label);
+}
+
+void BM_Turn6_Ours(benchmark::State& state) { turnOurs(state, 6); }
+void BM_Turn7_Ours(benchmark::State& state) { turnOurs(state, 7); }
+
+// Type 6 reflects about the anti-diagonal: the transpose flipped both ways.
+void BM_Turn6_OpenCV(benchmark::State& state) {
+    const Size s = kTurnSizes[state.range(0)];
+    const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
+    cv::Mat transposed, turned;
+    bench::timedAfterWarmUp(state, [&] {
+        cv::transpose(photo, transposed);
+        cv::flip(transposed, turned, -1);
+        benchmark::DoNotOptimize(turned.data);
+    });
+    state.SetLabel(s.label);
+}
+
+void BM_Turn7_OpenCV(benchmark::State& state) {
+    const Size s = kTurnSizes[state.range(0)];
+    const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
+    cv::Mat turned;
+    bench::timedAfterWarmUp(state, [&] {
+        cv::rotate(photo, turned, cv::ROTATE_90_CLOCKWISE);
+        benchmark::DoNotOptimize(turned.data);
+    });
+    state.SetLabel(s.label);
+}
+
+// --- the save
+
+// An editor on the main screen with a 640 x 853 photo, its layers' places recorded as the
+// save button records them.
+std::shared_ptr<BeautyMainViewController> editorReadyToSave() {
+    kit::Screen::setOverrideSize(kit::Size{320, 480});
+    auto nav = kit::NavigationController::create(std::make_shared<kit::ViewController>());
+    gHost->window().setRootViewController(nav);
+    auto editor = BeautyMainViewController::create();
+    nav->pushViewController(editor, false);
+    const size_t baseline = gHost->window().subviews().size();
+    editor->fromBili(makePhoto(640, 853, 7));
+    if (!pumpUntil([&] { return gHost->window().subviews().size() <= baseline; })) return nullptr;
+    const auto& screen = editor->mainScreen();
+    if (!screen || !screen->allView()) return nullptr;
+    editor->save_xy_transform(*screen->allView(), *screen->uiimageView(), *screen->frameImageView(),
+                              *screen->decorateImageView());
+    return editor;
+}
+
+void BM_Save_Ours(benchmark::State& state) {
+    auto editor = editorReadyToSave();
+    if (!editor) {
+        state.SkipWithError("the editor did not reach its main screen");
+        return;
+    }
+    const std::string path = vexa_camera_rotation_deal_process::tmpFile(BeautyMainViewController::kSaveFile);
+    kit::ImagePtr picture;
+    bench::timedAfterWarmUp(state, [&] {
+        picture = editor->compose_beauty_img();
+        auto png = picture ? picture->pngData() : std::nullopt;
+        if (!png || !kit::files::writeAtomic(path, *png)) state.SkipWithError("the save failed");
+    });
+    state.SetLabel(picture ? std::to_string(picture->pixelWidth()) + "x" + std::to_string(picture->pixelHeight()) : "");
+}
+
+void BM_Save_OpenCV(benchmark::State& state) {
+    auto editor = editorReadyToSave();
+    kit::ImagePtr picture = editor ? editor->compose_beauty_img() : nullptr;
+    if (!picture) {
+        state.SkipWithError("the editor composed nothing");
+        return;
+    }
+    cv::Mat bgra;
+    cv::cvtColor(matOf(picture), bgra, cv::COLOR_RGBA2BGRA);
+    const std::string path = kit::files::join(kit::Paths::tmp(), "opencv_save.png");
+    bench::timedAfterWarmUp(state, [&] {
+        if (!cv::imwrite(path, bgra)) state.SkipWithError("imwrite failed");
+    });
+    state.SetLabel(std::to_string(picture->pixelWidth()) + "x" + std::to_string(picture->pixelHeight()));
+}
+
+}  // namespace
+
+// The job's hand-offs wait on thread wake-ups, which a busy machine delays now and then: the
+// ratio takes the best of a few repetitions on each side.
+BENCHMARK(BM_StartStateJob_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_StartStateJob_Base)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_MixHalf_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixHalf_OpenCV)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Turn6_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Turn6_OpenCV)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Turn7_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Turn7_OpenCV)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Save_OpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    Host host;
+    gHost = &host;
+    const int rc = bench::runWithRatios(argc, argv);
+    gHost = nullptr;
+    return rc;
+}

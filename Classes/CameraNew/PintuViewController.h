@@ -1,9 +1,18 @@
 #pragma once
 // The collage screen: lays the picked photos out by shake, free placement or splicing.
-// For now a titled screen; its own subsystem fills it in.
-#include <string>
+// For now a titled screen holding the photos; its back returns to the album picker.
+#include <memory>
+#include <vector>
 
+#include "kit/graphics/Image.h"
 #include "kit/ui/ViewController.h"
+
+// What the collage screen tells the album picker that opened it.
+class MyImagePickerDelegate {
+public:
+    virtual ~MyImagePickerDelegate() = default;
+    virtual void cancelMyImagePicker() = 0;
+};
 
 class PintuViewController : public kit::ViewController {
 public:
@@ -11,5 +20,14 @@ public:
 
     void viewDidLoad() override;
 
+    // The picked photos, shared with the album picker that keeps them for a return.
+    void setImageArray(std::shared_ptr<std::vector<kit::ImagePtr>> photos) { imageArray = std::move(photos); }
+    const std::shared_ptr<std::vector<kit::ImagePtr>>& getImageArray() const { return imageArray; }
+    void setDelegate(std::weak_ptr<MyImagePickerDelegate> d) { delegate = std::move(d); }
+
     static constexpr const char* kTitle = "拼图";
+
+private:
+    std::shared_ptr<std::vector<kit::ImagePtr>> imageArray;
+    std::weak_ptr<MyImagePickerDelegate> delegate;
 };

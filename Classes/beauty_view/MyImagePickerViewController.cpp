@@ -1,11 +1,333 @@
 #include "Classes/beauty_view/MyImagePickerViewController.h"
 
-#include "Classes/shell/TitledScreen.h"
+#include <algorithm>
 
-MyImagePickerViewController::MyImagePickerViewController(std::string nibName) : nibName_(std::move(nibName)) {
-    setTitle(kTitle);
+#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/beauty_view/BeautyMainViewController.h"
+#include "Classes/widgets/ImageUtilView.h"
+#include "Classes/widgets/MyBarButtonItem.h"
+#include "VexaImage/face/ImageUtil.h"
+#include "kit/foundation/Settings.h"
+#include "kit/foundation/WorkerPool.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/Window.h"
+
+namespace {
+
+bool isTallScreen() {
+    kit::Size mode = kit::Screen::mainScreen().currentModeSize();
+    return mode.width == 640 && mode.height == 1136;
 }
 
+double systemMajorVersion() { return kit::Settings::shared().getDouble(kit::Settings::kSystemVersion, 7); }
+
+template <typename T>
+std::weak_ptr<T> weakOf(T* self) {
+    return std::static_pointer_cast<T>(self->selfController());
+}
+
+}  // namespace
+
+MyImagePickerViewController::MyImagePickerViewController(std::string nibName)
+    : nibName_(std::move(nibName)), _keyWindow(kit::Application::shared().keyWindow()),
+      imageArray(std::make_shared<PickedPhotoList>()) {
+    setTitle(kTitle);
+    imageArray->reserve(10);
+}
+
+MyImagePickerViewController::~MyImagePickerViewController() { removeViewFromKeyWindow(); }
+
+double MyImagePickerViewController::stripTop() { return isTallScreen() ? 443 : 355; }
+
 void MyImagePickerViewController::viewDidLoad() {
-    titled_screen::build(*this);
+    view()->setBackgroundColor(kit::Color::white());
+    if (systemMajorVersion() >= 7) {
+        setExtendedLayoutIncludesOpaqueBars(false);
+        setEdgesForExtendedLayout(14);
+    }
+    kit::Application::shared().setStatusBarHidden(true);
+    removeViewFromKeyWindow();
+    if (!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::PhotoLibrary)) return;
+    presentPicker();
+    if (_is_come_from_cover_pin) displayMultiView();
+}
+
+void MyImagePickerViewController::viewDidUnload() { removeViewFromKeyWindow(); }
+
+void MyImagePickerViewController::presentPicker() {
+    if (!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::PhotoLibrary)) return;
+    auto picker = std::make_shared<kit::ImagePickerController>();
+    picker->setAllowsEditing(false);
+    picker->setSourceType(kit::ImagePickerSourceType::PhotoLibrary);
+    auto self = std::static_pointer_cast<MyImagePickerViewController>(selfController());
+    picker->setPickerDelegate(self);
+    picker->setDelegate(self);
+    picsuper = picker;
+    presentViewController(picker, false);
+}
+
+void MyImagePickerViewController::displayMultiView() {
+    auto window = _keyWindow.lock();
+    if (!window) window = kit::Application::shared().keyWindow();
+    if (!window) return;
+    _keyWindow = window;
+    removeViewFromKeyWindow();
+    const double y = stripTop();
+    extern_pick_tmp_backView = kit::View::make(kit::Rect(0, y, 320, 135));
+    extern_pick_tmp_backView->setBackgroundColor(kit::Color::fromWords(248, 239, 212));
+    extern_pick_tmp_backView->setUserInteractionEnabled(true);
+    extern_scroll_tmp_bg = kit::View::make<kit::ImageView>(kit::Rect(0, y + 40, 320, 95));
+    extern_scroll_tmp_bg->setImage(kit::Image::named("select_tips_bg.png"));
+    extern_pick_tmp_scrollView_uipicker = kit::View::make<kit::ScrollView>(kit::Rect(0, y + 40, 320, 95));
+    extern_pick_tmp_scrollView_uipicker->setBackgroundColor(kit::Color::clear());
+    extern_pick_tmp_button_uipiker = kit::Button::withType(kit::ButtonType::Custom, kit::Rect(240, y + 5, 70, 30));
+    extern_pick_tmp_button_uipiker->setBackgroundImage(kit::Image::named("kspt.png"));
+    extern_pick_tmp_button_uipiker->setTitle("开始拼图");
+    extern_pick_tmp_button_uipiker->setTitleColor(kit::Color::white());
+    extern_pick_tmp_button_uipiker->setFont(kit::Font::systemFont(14));
+    auto weak = weakOf(this);
+    extern_pick_tmp_button_uipiker->addAction([weak] {
+        if (auto self = weak.lock()) self->imagePickerOver();
+    }, kit::ControlEvent::TouchUpInside);
+    extern_pick_tmp_label = kit::View::make<kit::Label>(kit::Rect(10, y + 5, 160, 30));
+    extern_pick_tmp_label->setBackgroundColor(kit::Color::clear());
+    extern_pick_tmp_label->setFont(kit::Font::systemFont(14));
+    extern_pick_tmp_label->setTextColor(kit::Color::rgba(0.6, 0.6, 0.6));
+    extern_pick_tmp_label->setTextAlignment(kit::TextAlignment::Left);
+    updateCount();
+    for (const kit::ViewPtr& v : std::vector<kit::ViewPtr>{extern_pick_tmp_backView, extern_scroll_tmp_bg,
+                                                           extern_pick_tmp_scrollView_uipicker,
+                                                           extern_pick_tmp_button_uipiker, extern_pick_tmp_label})
+        window->addSubview(v);
+    showStrip(false);
+    if (imageArray->empty()) return;
+    for (size_t i = 0; i < imageArray->size(); ++i) addCell(i, (*imageArray)[i]);
+    if (picsuper) picsuper->view()->setFrame(kit::Rect(0, 0, 320, y));
+    showStrip(true);
+}
+
+void MyImagePickerViewController::showStrip(bool shown) {
+    // The count label always shows; the rest only once there is a photo.
+    for (const kit::ViewPtr& v : std::vector<kit::ViewPtr>{extern_pick_tmp_backView, extern_scroll_tmp_bg,
+                                                           extern_pick_tmp_scrollView_uipicker,
+                                                           extern_pick_tmp_button_uipiker})
+        if (v) v->setHidden(!shown);
+}
+
+void MyImagePickerViewController::addCell(size_t position, const kit::ImagePtr& photo) {
+    if (!extern_pick_tmp_scrollView_uipicker) return;
+    auto cell = kit::View::make(kit::Rect(double(position) * extern_pick_tmp_sep_length, 0, 70, 70));
+    cell->setTag(kCellTag);
+    auto self = std::static_pointer_cast<MyImagePickerViewController>(selfController());
+    const double side = extern_pick_tmp_button_length;
+    auto thumb = kit::View::make<picker_imageClass>(kit::Rect(10, 10, side, side), imageArray, photo, cell,
+                                                    std::weak_ptr<picker_imageClassDelegate>(self));
+    thumb->setTag(kThumbTag);
+    thumb->setImage(ImageUtilView::fillView(photo, thumb));
+    cell->addSubview(thumb);
+    auto badge = kit::View::make<kit::ImageView>(kit::Rect(3, 3, 18, 18));
+    badge->setImage(kit::Image::named("puzzledel.png"));
+    cell->addSubview(badge);
+    extern_pick_tmp_scrollView_uipicker->addSubview(cell);
+    extern_pick_tmp_scrollView_uipicker->setContentSize(
+        kit::Size(double(position + 1) * extern_pick_tmp_sep_length, 95));
+}
+
+void MyImagePickerViewController::updateCount() {
+    if (extern_pick_tmp_label)
+        extern_pick_tmp_label->setText("当前选中" + std::to_string(imageArray->size()) + "张(最多8张)");
+    if (extern_pick_tmp_scrollView_uipicker)
+        extern_pick_tmp_scrollView_uipicker->setContentSize(
+            kit::Size(double(imageArray->size()) * extern_pick_tmp_sep_length, 95));
+}
+
+void MyImagePickerViewController::showAlert(const std::string& text) {
+    kit::AlertView::create("", text, {}, "确定")->show();
+}
+
+void MyImagePickerViewController::navigationControllerWillShowViewController(kit::NavigationController* nav,
+                                                                             kit::ViewController* vc, bool) {
+    if (nav != picsuper.get() || !vc) return;
+    auto& app = kit::Application::shared();
+    const std::string version = kit::Settings::shared().get(kit::Settings::kSystemVersion);
+    if (version == "7.0" || version == "7.0.1" || version == "7.0.2") {
+        app.setStatusBarHidden(false);
+        app.setStatusBarStyle(kit::StatusBarStyle::LightContent);
+    } else {
+        app.setStatusBarHidden(true);
+    }
+    auto weak = weakOf(this);
+    vc->navigationItem().setRightBarButtonItem(MyBarButtonItem::navRightBarButtonItemWithTitle("取消", [weak] {
+        if (auto self = weak.lock()) self->cancel();
+    }));
+    if (nav->viewControllers().size() <= 1) {
+        vc->navigationItem().setLeftBarButtonItem(nullptr);
+    } else {
+        vc->navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
+            if (auto self = weak.lock()) self->goBack();
+        }));
+    }
+    vc->navigationItem().setTitleView(MyBarButtonItem::titleView(vc->title()));
+}
+
+void MyImagePickerViewController::imagePickerControllerDidFinishPickingMediaWithInfo(kit::ImagePickerController*,
+                                                                                      const kit::PickedMediaInfo& info) {
+    if (info.mediaType != kit::ImagePickerController::kMediaTypeImage || !info.originalImage) return;
+    if (!_is_come_from_cover_pin) {
+        kit::Application::shared().setStatusBarHidden(false);
+        if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
+        dismissViewController(false);
+        selectSingleImage(info.originalImage);
+        return;
+    }
+    if (int(imageArray->size()) >= kMaxPhotos) {
+        showAlert(kTooManyText);
+        return;
+    }
+    if (picsuper) picsuper->view()->setFrame(kit::Rect(0, 0, 320, stripTop()));
+    showStrip(true);
+    addCell(imageArray->size(), info.originalImage);
+    imageArray->push_back(info.originalImage);
+    updateCount();
+}
+
+void MyImagePickerViewController::selectSingleImage(const kit::ImagePtr& photo) {
+    kit::Application::shared().setStatusBarHidden(true);
+    auto nav = navigationController();
+    if (nav) nav->setNavigationBarHidden(true, false);
+    auto crop = std::make_shared<PickerImageController>(isTallScreen() ? "PickerImageView-iphone5" : "PickerImageView");
+    crop->setDelegate(std::static_pointer_cast<MyImagePickerViewController>(selfController()));
+    crop->setSourceImage(dealImagePart::rotateImage(photo));
+    if (nav) nav->pushViewController(crop, false);
+}
+
+void MyImagePickerViewController::pressedCancel() {
+    if (auto nav = navigationController()) nav->popViewController(false);
+    presentPicker();
+}
+
+void MyImagePickerViewController::pressedOver(const kit::ImagePtr& photo) {
+    auto editor = BeautyMainViewController::create();
+    editor->fromBili(photo);
+    if (auto nav = navigationController()) nav->pushViewController(editor, false);
+}
+
+void MyImagePickerViewController::imagePickerOver() {
+    if (imageArray->size() < 2) {
+        showAlert(kTooFewText);
+        return;
+    }
+    if (picsuper) picsuper->view()->setFrame(kit::Rect(0, 0, 320, 480));
+    for (size_t i = imageArray->size(); i-- > 0;)
+        if (!(*imageArray)[i]) imageArray->erase(imageArray->begin() + long(i));
+    alterLoad = dealImagePart::showProgressView();
+    resizeImageForPuzzleFromPicker();
+}
+
+void MyImagePickerViewController::resizeImageForPuzzleFromPicker() {
+    // The worker only computes: the list and the tiles change on the main thread.
+    PickedPhotoList photos = *imageArray;
+    auto self = std::static_pointer_cast<MyImagePickerViewController>(selfController());
+    bool posted = kit::WorkerPool::shared().postTaskAndReply(
+        self,
+        [photos] {
+            PickedPhotoList out;
+            out.reserve(photos.size());
+            for (const auto& p : photos) {
+                const double w = p->size().width, h = p->size().height;
+                kit::Size size = w > h ? kit::Size(kLongSide, kLongSide * h / w) : kit::Size(kLongSide * w / h, kLongSide);
+                auto resized = ImageUtil::fillSize(p, size);
+                out.push_back(resized ? resized : p);
+            }
+            return out;
+        },
+        [](MyImagePickerViewController& me, PickedPhotoList resized) {
+            std::vector<picker_imageClass*> tiles;
+            if (me.extern_pick_tmp_scrollView_uipicker)
+                for (const auto& cell : me.extern_pick_tmp_scrollView_uipicker->subviews())
+                    if (cell->tag() == kCellTag)
+                        if (auto t = dynamic_cast<picker_imageClass*>(cell->viewWithTag(kThumbTag))) tiles.push_back(t);
+            for (size_t i = 0; i < resized.size() && i < me.imageArray->size(); ++i) {
+                (*me.imageArray)[i] = resized[i];
+                if (i < tiles.size()) tiles[i]->setImg(resized[i]);
+            }
+            me.pickerGotoPuzzle();
+        });
+    if (!posted) pickerGotoPuzzle();
+}
+
+void MyImagePickerViewController::pickerGotoPuzzle() {
+    dealImagePart::dismissProgressionAlter(alterLoad);
+    removeViewFromKeyWindow();
+    dismissViewController(false);
+    auto collage = std::make_shared<PintuViewController>();
+    collage->setImageArray(imageArray);
+    collage->setDelegate(std::static_pointer_cast<MyImagePickerViewController>(selfController()));
+    auto nav = navigationController();
+    if (!nav) return;
+    nav->setNavigationBarHidden(false, false);
+    nav->pushViewController(collage, false);
+}
+
+void MyImagePickerViewController::cancelMyImagePicker() {
+    if (!kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::PhotoLibrary)) return;
+    presentPicker();
+    if (_is_come_from_cover_pin) {
+        displayMultiView();
+        updateCount();
+    }
+}
+
+void MyImagePickerViewController::deleteImageWithTag(int& index) {
+    if (index < 0 || size_t(index) >= imageArray->size()) return;
+    imageArray->erase(imageArray->begin() + index);
+    if (extern_pick_tmp_scrollView_uipicker) {
+        const double from = double(index) * extern_pick_tmp_sep_length;
+        for (const auto& cell : extern_pick_tmp_scrollView_uipicker->subviews()) {
+            if (cell->tag() != kCellTag || cell->frame().x() <= from) continue;
+            kit::Rect f = cell->frame();
+            cell->setFrame(kit::Rect(f.x() - extern_pick_tmp_sep_length, f.y(), f.width(), f.height()));
+        }
+    }
+    updateCount();
+}
+
+void MyImagePickerViewController::cancel() {
+    if (_is_come_from_cover_pin) removeViewFromKeyWindow();
+    auto self = selfController();
+    dismissViewController(false);
+    if (auto nav = navigationController()) nav->popViewController(false);
+}
+
+void MyImagePickerViewController::goBack() {
+    if (picsuper) picsuper->popViewController(true);
+}
+
+void MyImagePickerViewController::imagePickerControllerDidCancel(kit::ImagePickerController*) {
+    auto self = selfController();
+    if (_is_come_from_cover_pin) {
+        removeViewFromKeyWindow();
+        if (auto nav = navigationController()) nav->popViewController(true);
+    } else {
+        dismissViewController(false);
+        if (auto nav = navigationController()) nav->popViewController(false);
+    }
+}
+
+void MyImagePickerViewController::removeViewFromKeyWindow() {
+    for (kit::ViewPtr v : std::vector<kit::ViewPtr>{extern_pick_tmp_button_uipiker, extern_pick_tmp_backView,
+                                                    extern_pick_tmp_scrollView_uipicker, extern_scroll_tmp_bg,
+                                                    extern_pick_tmp_label})
+        if (v) v->removeFromSuperview();
+    extern_pick_tmp_button_uipiker.reset();
+    extern_pick_tmp_backView.reset();
+    extern_pick_tmp_scrollView_uipicker.reset();
+    extern_scroll_tmp_bg.reset();
+    extern_pick_tmp_label.reset();
 }

@@ -1,24 +1,97 @@
 #pragma once
-// The album picker: one photo for the beautify editor, or several for a collage.
-// For now a titled screen; its own subsystem fills it in.
+// The album picker: one photo for the crop step (single mode), or two to eight for a collage
+// (collage mode), gathered in a pick strip laid over the photo-library picker on the key window.
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "Classes/CameraNew/PickerImageController.h"
+#include "Classes/CameraNew/PintuViewController.h"
+#include "Classes/beauty_view/picker_imageClass.h"
+#include "kit/media/picker/ImagePickerController.h"
 #include "kit/ui/ViewController.h"
 
-class MyImagePickerViewController : public kit::ViewController {
+namespace kit {
+class Button;
+class ImageView;
+class Label;
+class ScrollView;
+class Window;
+}  // namespace kit
+
+class MyImagePickerViewController : public kit::ViewController,
+                                    public kit::ImagePickerControllerDelegate,
+                                    public kit::NavigationControllerDelegate,
+                                    public PickerImage,
+                                    public MyImagePickerDelegate,
+                                    public picker_imageClassDelegate {
 public:
     explicit MyImagePickerViewController(std::string nibName = "MyImagePickerViewController");
+    ~MyImagePickerViewController() override;
     const std::string& nibName() const { return nibName_; }
-    // True: collect photos for a collage; false: take one for the beautify editor.
+    // True: collect photos for a collage; false: take one for the crop step.
     void set_is_come_from_cover_pin(bool collage) { _is_come_from_cover_pin = collage; }
     bool is_come_from_cover_pin() const { return _is_come_from_cover_pin; }
 
-private:
-    std::string nibName_;
-    bool _is_come_from_cover_pin = false;
+    const std::shared_ptr<PickedPhotoList>& getImageArray() const { return imageArray; }
+    void setImageArray(std::shared_ptr<PickedPhotoList> photos) { imageArray = std::move(photos); }
+    const std::shared_ptr<kit::ImagePickerController>& picker() const { return picsuper; }
+    // The strip's top: 443 on the 4-inch screen, 355 otherwise.
+    static double stripTop();
 
-public:
     void viewDidLoad() override;
+    void viewDidUnload() override;
+
+    // Photo-library picker.
+    void imagePickerControllerDidFinishPickingMediaWithInfo(kit::ImagePickerController*,
+                                                            const kit::PickedMediaInfo& info) override;
+    void imagePickerControllerDidCancel(kit::ImagePickerController*) override;
+    void navigationControllerWillShowViewController(kit::NavigationController* nav, kit::ViewController* vc,
+                                                    bool animated) override;
+    // Crop step.
+    void pressedCancel() override;
+    void pressedOver(const kit::ImagePtr& photo) override;
+    // Collage screen.
+    void cancelMyImagePicker() override;
+    // Pick strip.
+    void deleteImageWithTag(int& index) override;
+
+    // Buttons and bar items.
+    void imagePickerOver();
+    void cancel();
+    void goBack();
 
     static constexpr const char* kTitle = "相册";
+    static constexpr int kMaxPhotos = 8;
+    static constexpr int kCellTag = 999;
+    static constexpr int kThumbTag = 100;
+    static constexpr double kLongSide = 640;
+    static constexpr const char* kTooManyText = "拼图最多只支持8张图片";
+    static constexpr const char* kTooFewText = "最少需要2张图片";
+
+private:
+    void presentPicker();
+    void displayMultiView();
+    void addCell(size_t position, const kit::ImagePtr& photo);
+    void showStrip(bool shown);
+    void updateCount();
+    void selectSingleImage(const kit::ImagePtr& photo);
+    void resizeImageForPuzzleFromPicker();
+    void pickerGotoPuzzle();
+    void removeViewFromKeyWindow();
+    void showAlert(const std::string& text);
+
+    std::string nibName_;
+    std::shared_ptr<kit::ImagePickerController> picsuper;
+    std::weak_ptr<kit::Window> _keyWindow;
+    bool _is_come_from_cover_pin = false;
+    std::shared_ptr<PickedPhotoList> imageArray;
+    std::shared_ptr<kit::View> extern_pick_tmp_backView;
+    std::shared_ptr<kit::ImageView> extern_scroll_tmp_bg;
+    std::shared_ptr<kit::ScrollView> extern_pick_tmp_scrollView_uipicker;
+    std::shared_ptr<kit::Button> extern_pick_tmp_button_uipiker;
+    std::shared_ptr<kit::Label> extern_pick_tmp_label;
+    double extern_pick_tmp_button_length = 64;
+    double extern_pick_tmp_sep_length = 80;
+    std::shared_ptr<kit::View> alterLoad;
 };

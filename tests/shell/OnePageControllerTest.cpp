@@ -60,6 +60,8 @@ public:
 struct Home {
     explicit Home(const char* screen, std::shared_ptr<OnePageController> p = nullptr) {
         kit::Settings::shared().set(kit::Settings::kScreen, screen);
+        // The album screens open without presenting the photo library over the home page.
+        kit::Settings::shared().set("photoLibraryAvailable", "false");
         page = p ? std::move(p) : std::make_shared<OnePageController>();
         nav = driver.showInNavigation(page);
         driver.pump();
@@ -244,7 +246,7 @@ TEST_F(HomePage, EachActionRecordsItsEventAndOpensItsScreen) {
         {"album part", [](Home& h) { h.page->xcButAction(); }, {109003}, How::Pushed,
          is((MyImagePickerViewController*)nullptr), true},
         {"collage part", [](Home& h) { h.page->ptButAction(); }, {109004}, How::Pushed,
-         is((MyImagePickerViewController*)nullptr), false},
+         is((MyImagePickerViewController*)nullptr), true},
         {"restaurant home", [](Home& h) { ASSERT_TRUE(h.driver.tapTag(OnePageController::kTagRestaurantButton)); },
          {109005}, How::Pushed, is((MainViewController*)nullptr), std::nullopt},
         {"About page", [](Home& h) { ASSERT_TRUE(h.driver.tapTag(OnePageController::kTagAboutButton)); }, {109006},

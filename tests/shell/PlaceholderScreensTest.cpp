@@ -34,7 +34,6 @@ TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
     const std::vector<Screen> screens = {
         {"相机", [] { return std::make_shared<camera_newViewController>(); }},
         {"拼图", [] { return std::make_shared<PintuViewController>(); }},
-        {"相册", [] { return std::make_shared<MyImagePickerViewController>("MyImagePickerViewController"); }},
         {"话题", [] { return std::make_shared<ThemeActivityViewController>(); }},
         {"收藏", [] { return std::make_shared<MyCollectionViewController>(); }},
         {"设置", [] { return std::make_shared<SettingViewController>(); }},

@@ -1,0 +1,78 @@
+#pragma once
+// The photo-library picker: presented modally, it runs its own navigation (the album list
+// titled "相册", then one album's photos) and tells its delegate which photo was picked or that
+// the user cancelled. Its navigation delegate hears every screen it is about to show. It lives
+// beside the album (kit_media_picker) because it needs views, which the album does not.
+#include <memory>
+#include <string>
+
+#include "kit/graphics/Image.h"
+#include "kit/media/PhotoAlbum.h"
+#include "kit/ui/NavigationController.h"
+
+namespace kit {
+
+class ImagePickerController;
+
+enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
+
+// What a pick carries: the media type ("public.image"), the picture as stored and its asset URL.
+struct PickedMediaInfo {
+    std::string mediaType;
+    ImagePtr originalImage;
+    std::string referenceURL;
+};
+
+class ImagePickerControllerDelegate {
+public:
+    virtual ~ImagePickerControllerDelegate() = default;
+    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController*, const PickedMediaInfo&) {}
+    virtual void imagePickerControllerDidCancel(ImagePickerController*) {}
+};
+
+class ImagePickerController : public NavigationController {
+public:
+    static constexpr const char* kMediaTypeImage = "public.image";
+    static constexpr const char* kAlbumListTitle = "相册";
+    static constexpr const char* kCameraRollTitle = "相机胶卷";
+    // Setting that turns the photo library off ("false"); on by default.
+    static constexpr const char* kPhotoLibrarySetting = "photoLibraryAvailable";
+    // Photos per row of an album and the side of a photo tile, in points.
+    static constexpr int kColumns = 4;
+    static constexpr double kTileSide = 75;
+    static constexpr double kTileGap = 4;
+
+    // Picks from `album`, or from the device's album when none is given (it must outlive us).
+    explicit ImagePickerController(PhotoAlbum* album = nullptr);
+
+    static bool isSourceTypeAvailable(ImagePickerSourceType type);
+
+    ImagePickerSourceType sourceType() const { return sourceType_; }
+    void setSourceType(ImagePickerSourceType t) { sourceType_ = t; }
+    bool allowsEditing() const { return allowsEditing_; }
+    void setAllowsEditing(bool e) { allowsEditing_ = e; }
+
+    void setPickerDelegate(std::weak_ptr<ImagePickerControllerDelegate> d) { pickerDelegate_ = std::move(d); }
+    std::shared_ptr<ImagePickerControllerDelegate> pickerDelegate() const { return pickerDelegate_.lock(); }
+
+    // The driver's side (tests, the host's taps end here too).
+    // Opens the camera roll from the album list; false when it is open already.
+    bool openCameraRoll(bool animated = false);
+    // Picks photo `index` of the album (oldest first); false when there is no such photo or
+    // it does not decode (logged, nothing reaches the delegate).
+    bool pickPhotoAtIndex(size_t index);
+    // As the picker's own cancel does.
+    void cancel();
+
+    void loadView() override;
+
+private:
+    PhotoAlbum& album() const;
+
+    PhotoAlbum* album_;
+    ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
+    bool allowsEditing_ = false;
+    std::weak_ptr<ImagePickerControllerDelegate> pickerDelegate_;
+};
+
+}  // namespace kit

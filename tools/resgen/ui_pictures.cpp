@@ -416,10 +416,10 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
                 // a handset: two ear pieces joined by a bow
                 cairo_set_line_width(cr, 7);
                 cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                cairo_arc_negative(cr, 30, 31, 13, M_PI * 0.95, M_PI * 0.05);
+                cairo_arc(cr, 30, 36, 14, M_PI * 1.05, M_PI * 1.95);
                 cairo_stroke(cr);
-                fillRoundRect(cr, 12, 30, 12, 9, 3, kWhite);
-                fillRoundRect(cr, 36, 30, 12, 9, 3, kWhite);
+                fillRoundRect(cr, 11, 33, 13, 9, 3, kWhite);
+                fillRoundRect(cr, 36, 33, 13, 9, 3, kWhite);
             } else {
                 cairo_rectangle(cr, 27, 15, 6, 30);
                 cairo_rectangle(cr, 15, 27, 30, 6);

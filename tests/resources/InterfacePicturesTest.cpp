@@ -4,8 +4,13 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <cctype>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,46 +103,164 @@ Decoded load(const std::string& name) {
     return {};
 }
 
-// Every picture name in Classes/, including those the code puts together ("xx%d.png",
-// "tab-%d-%d.png", the guide pages with and without "-I5").
-const char* const kNames[] = {
-    // navigation bar and its items
-    "navigationBg.png", "goBackImage.png", "goBackImage_over.png", "otherImage.png", "otherImage_over.png",
-    "show_map.png", "show_map_over.png",
-    // tab strip, button bar, small controls, progress
-    "tab_line.png", "tab_sj.png", "tab-0-0.png", "tab-0-1.png", "tab-1-0.png", "tab-1-1.png", "tab-2-0.png",
-    "tab-2-1.png", "tab-3-0.png", "tab-3-1.png", "drn_separator.png", "check.png", "checked.png",
-    "cellRightArrow.png", "LOADING_viewbg.png", "beauty_start_load_1.png", "beauty_start_load_2.png",
-    "beauty_start_load_3.png",
-    // restaurant rows and headers
-    "join.png", "discount.png", "pepsi.png", "xx0.png", "xx1.png", "xx2.png", "xx3.png", "xx4.png", "xx5.png",
-    "shop_NearIcon.png", "shop_NearIcon_over.png", "shop_NavIcon.png", "shop_NavIcon_over.png",
-    "shop_fashionIcon.png", "shop_fashionIcon_over.png", "shop_SpIcon.png", "shop_SpIcon_over.png",
-    // start-up: guide, notice, home, About
-    "guide1.jpg", "guide2.jpg", "guide3.jpg", "guide1-I5.jpg", "guide2-I5.jpg", "guide3-I5.jpg", "guideBtn.png",
-    "guideBtn-i5.png", "guideBtn_over.png", "guideBtn_over-i5.png", "ios6alert.jpg", "ios6alert_btn.png",
-    "ios6alert_btn-highlighted.png", "cover_about.png", "cover_beauty_over.png", "cover_bg_i5.jpg",
-    "cover_bg_new.png", "cover_camera_over.png", "cover_check_box.png", "cover_collect.png",
-    "cover_collect_over.png", "cover_entry.png", "cover_jingpin.png", "cover_jingpin_over.png", "cover_more.png",
-    "cover_panel.png", "cover_pintu_over.png", "cover_sezi.png", "cover_sezi_over.png", "cover_three_normal.png",
-    "cover_topic.png", "cover_topic_over.png", "gou.png", "introduction_bg.png", "visitVexa.png",
-    "visitVexaClick.png",
-    // the editor
-    "beauty_top_bar.png", "beauty_bottom_bar.png", "beauty_back.png", "beauty_rotate.png", "beauty_save_share.png",
-    "beauty_save_share_over.png", "setting_back_n.png", "setting_back_l.png", "beauty_color.png",
-    "beauty_color_over.png", "beauty_decorate.png", "beauty_decorate_over.png", "beauty_frame.png",
-    "beauty_frame_over.png", "beauty_minz.png", "beauty_minz_over.png", "beauty_lightdark.png",
-    "beauty_lightdark_over.png", "beauty_tiaose.png", "beauty_tiaose_over.png", "beauty_sharpen.png",
-    "beauty_sharpen_over.png",
+// The app's sources, two folders above the test fixtures.
+std::filesystem::path sourceRoot() { return std::filesystem::path(RAZOZ_FIXTURES_DIR).parent_path().parent_path(); }
+
+bool isPictureName(const std::string& s) {
+    for (const char* ext : {".png", ".jpg", ".jpeg"}) {
+        const size_t n = std::strlen(ext);
+        if (s.size() >= n && s.compare(s.size() - n, n, ext) == 0) return true;
+    }
+    return false;
+}
+
+// The string literals of one source file (comments and character literals skipped; escapes
+// kept as written, which no picture name has).
+std::vector<std::string> stringLiterals(const std::string& text) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        if (text.compare(i, 2, "//") == 0) {
+            i = text.find('\n', i);
+            if (i == std::string::npos) break;
+        } else if (text.compare(i, 2, "/*") == 0) {
+            i = text.find("*/", i + 2);
+            if (i == std::string::npos) break;
+            i += 2;
+        } else if (text[i] == '\'') {
+            for (++i; i < n && text[i] != '\''; ++i) {
+                if (text[i] == '\\') ++i;
+            }
+            ++i;
+        } else if (text[i] == '"' && i > 0 && text[i - 1] == 'R') {
+            const size_t open = text.find('(', i);
+            if (open == std::string::npos) break;
+            const std::string close = ")" + text.substr(i + 1, open - i - 1) + "\"";
+            const size_t end = text.find(close, open);
+            if (end == std::string::npos) break;
+            out.push_back(text.substr(open + 1, end - open - 1));
+            i = end + close.size();
+        } else if (text[i] == '"') {
+            std::string literal;
+            for (++i; i < n && text[i] != '"' && text[i] != '\n'; ++i) {
+                if (text[i] == '\\' && i + 1 < n) literal += text[i++];
+                literal += text[i];
+            }
+            out.push_back(literal);
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+struct Use {
+    std::string name;
+    std::string file;  // relative to the source root
 };
 
+// Every literal in Classes/ that ends like a picture file, with the file it is in.
+std::vector<Use> pictureLiterals() {
+    std::vector<Use> uses;
+    const auto root = sourceRoot();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "Classes")) {
+        const auto ext = entry.path().extension();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        auto text = razoz::test::readWhole(entry.path().string());
+        if (!text) continue;
+        for (std::string& literal : stringLiterals(*text)) {
+            if (isPictureName(literal))
+                uses.push_back({std::move(literal), std::filesystem::relative(entry.path(), root).string()});
+        }
+    }
+    return uses;
+}
+
+// Names put together at run time, by the literal that builds them: printf patterns, and
+// a stem's suffix or bare extension with the names the file that holds it makes of them.
+// Empty when what the file builds is not a bundle picture (upload and temporary file names,
+// share codes, cached downloads).
+const std::map<std::string, std::vector<std::string>> kPatterns = {
+    {"tab-%d-%d.png",
+     {"tab-0-0.png", "tab-0-1.png", "tab-1-0.png", "tab-1-1.png", "tab-2-0.png", "tab-2-1.png", "tab-3-0.png",
+      "tab-3-1.png"}},
+};
+const std::map<std::string, std::vector<std::string>> kBuiltInFile = {
+    {"Classes/restaurant/ShopListViewController.cpp",
+     {"xx0.png", "xx1.png", "xx2.png", "xx3.png", "xx4.png", "xx5.png"}},
+    {"Classes/shell/RazozAppDelegate.cpp",
+     {"guide1.jpg", "guide2.jpg", "guide3.jpg", "guide1-I5.jpg", "guide2-I5.jpg", "guide3-I5.jpg"}},
+    {"Classes/widgets/RatingView.cpp", {}},  // its callers' stems are literals of their own
+    {"Classes/posting/SendStateEngine.cpp", {}},
+    {"Classes/beauty_view/BeautyMainViewController.cpp", {}},
+    {"Classes/beauty_view/SharePicCode.cpp", {}},
+    {"Classes/shell/VexaRecommand.cpp", {}},
+};
+
+// Names that look like pictures but are not read from the bundle: the editor's looks are
+// keyed by the name of their preview ("beauty_*.jpg", the special and animated effects),
+// and the editor writes its working files under these names.
+bool isNotABundlePicture(const std::string& name) {
+    auto startsWith = [&](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+    auto endsWith = [&](const char* suffix) {
+        const size_t n = std::strlen(suffix);
+        return name.size() >= n && name.compare(name.size() - n, n, suffix) == 0;
+    };
+    if ((startsWith("beauty_") && endsWith(".jpg")) || startsWith("kandrel_sp_effect_") || startsWith("gif_"))
+        return true;
+    static const std::set<std::string> kOthers = {"beauty_brannan.png",  // a look key in PNG form
+                                                  "beauty_share_save_image_ajsdhksdf.png", "pre_sourceImage.png",
+                                                  "current_frameImage.png"};
+    return kOthers.count(name) > 0;
+}
+
+// Every name the screens can ask the bundle for, with where it comes from; fails the test
+// for a literal built into a name this table does not know how to expand.
+std::map<std::string, std::string> namesInUse() {
+    std::map<std::string, std::string> names;
+    for (const Use& use : pictureLiterals()) {
+        const bool bare = !std::isalnum(static_cast<unsigned char>(use.name[0]));
+        if (use.name.find('%') != std::string::npos) {
+            auto it = kPatterns.find(use.name);
+            EXPECT_NE(it, kPatterns.end()) << "a pattern the test cannot expand: " << use.name << " in " << use.file;
+            if (it != kPatterns.end())
+                for (const std::string& name : it->second) names.emplace(name, use.file);
+        } else if (bare) {
+            auto it = kBuiltInFile.find(use.file);
+            EXPECT_NE(it, kBuiltInFile.end())
+                << "names built with \"" << use.name << "\" in " << use.file << ": list what it makes";
+            if (it != kBuiltInFile.end())
+                for (const std::string& name : it->second) names.emplace(name, use.file);
+        } else if (!isNotABundlePicture(use.name)) {
+            names.emplace(use.name, use.file);
+        }
+    }
+    return names;
+}
+
 TEST(InterfacePictures, EveryNameTheScreensLoadDecodesFromTheBundle) {
-    for (const char* name : kNames) {
-        SCOPED_TRACE(name);
+    const auto names = namesInUse();
+    // The scan itself found the sources: the bar, the catalogue's pin and a built tab.
+    for (const char* known : {"navigationBg.png", "pin-vexa.png", "tab-3-1.png", "guide2-I5.jpg"})
+        EXPECT_EQ(names.count(known), 1u) << known;
+    for (const auto& [name, file] : names) {
+        SCOPED_TRACE(name + " (" + file + ")");
         const Decoded picture = load(name);
         EXPECT_GT(picture.width, 0);
         EXPECT_GT(picture.height, 0);
     }
+}
+
+TEST(InterfacePictures, SourceScanReadsLiteralsNotCommentsOrCharacters) {
+    const auto literals = stringLiterals(
+        "// \"commented.png\"\n"
+        "/* \"block.png\" */ char q = '\"'; auto a = \"one.png\";\n"
+        "auto b = std::string(x) + (f ? \"-I5.jpg\" : \".jpg\"); auto c = \"say \\\"hi\\\"\";\n"
+        "auto r = R\"x(raw.png)x\";");
+    const std::vector<std::string> expected = {"one.png", "-I5.jpg", ".jpg", "say \\\"hi\\\"", "raw.png"};
+    EXPECT_EQ(literals, expected);
 }
 
 TEST(InterfacePictures, SizesMatchHowTheyAreLaidOut) {
@@ -162,6 +285,13 @@ TEST(InterfacePictures, SizesMatchHowTheyAreLaidOut) {
         {"beauty_back.png", 50, 44},      {"beauty_rotate.png", 50, 44},       // their buttons' frames
         {"beauty_save_share.png", 80, 30}, {"beauty_save_share_over.png", 80, 30},
         {"beauty_color.png", 60, 55},     {"beauty_sharpen_over.png", 60, 55},  // the tool buttons
+        {"pin-vexa.png", 28, 40},                                        // the pin view takes its size
+        {"collection_dial.png", 60, 60}, {"collection_add_over.png", 60, 60},  // half: 30 x 30 buttons
+        {"near-mapview-detail.png", 50, 50},                             // half: the card's 25 x 25 button
+        {"mapFrontView.png", 320, 426},  {"beauty_decorate_bottom.png", 320, 44},  // the position form
+        {"jingya.png", 70, 70},          {"cellRight.png", 26, 26},      // half: 35 x 35 and 13 x 13
+        {"searchOneCellBg.jpg", 320, 44},                                // one heading row
+        {"detail_cell_cover.png", 304, 308},  // half from (-1, -2): just around the 150 x 150 photo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,6 +336,24 @@ TEST(InterfacePictures, TheBarAndTheNoticeAreOpaque) {
         for (size_t i = 3; i < picture.rgba.size(); i += 4) clear += picture.rgba[i] < 255;
         EXPECT_EQ(clear, 0u);
     }
+}
+
+TEST(InterfacePictures, OverlaysLeaveWhatTheyCoverVisible) {
+    // The position form's overlay shows the map but for the pin, whose point is the centre the
+    // form submits; the photo cover leaves the photo clear.
+    const Decoded front = load("mapFrontView.png");
+    ASSERT_EQ(front.width, 320);
+    EXPECT_EQ(front.at(10, 10)[3], 0);
+    EXPECT_EQ(front.at(310, 415)[3], 0);
+    EXPECT_EQ(front.at(80, 213)[3], 0);
+    EXPECT_GT(front.at(160, 208)[3], 200);  // just above the point
+    EXPECT_GT(front.at(160, 183)[3], 200);  // the head
+    const Decoded cover = load("detail_cell_cover.png");
+    ASSERT_EQ(cover.width, 304);
+    for (const auto& [x, y] : {std::pair{152, 154}, {40, 40}, {260, 270}}) {
+        EXPECT_EQ(cover.at(x, y)[3], 0) << x << "," << y;
+    }
+    EXPECT_GT(cover.at(4, 154)[3], 0);  // the frame along the photo's left edge
 }
 
 }  // namespace

@@ -376,9 +376,195 @@ void addAppListRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"vexa_app_diary.png", 76, 76, false, icon({70, 140, 90}, "记")});
 }
 
+// The catalogue's screens: map pins and the map card, the favourites row, the position
+// form's overlay, the rankings entry and the photo card's cover.
+void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
+    // The restaurant pin, at its own size (the pin view takes the picture's size): a red
+    // head with a white dot, its point at the bottom middle.
+    list.push_back({"pin-vexa.png", 28, 40, false, [](cairo_t* cr) {
+                        cairo_save(cr);
+                        cairo_translate(cr, 1, 2);
+                        cairo_arc(cr, 14, 12, 11, M_PI * 0.78, M_PI * 2.22);
+                        cairo_line_to(cr, 14, 37);
+                        cairo_close_path(cr);
+                        setColor(cr, {0, 0, 0}, 0.25);
+                        cairo_fill(cr);
+                        cairo_restore(cr);
+                        cairo_arc(cr, 14, 12, 11, M_PI * 0.78, M_PI * 2.22);
+                        cairo_line_to(cr, 14, 37);
+                        cairo_close_path(cr);
+                        setColor(cr, kBrandRed);
+                        cairo_fill_preserve(cr);
+                        setColor(cr, kDeepRed);
+                        cairo_set_line_width(cr, 1.2);
+                        cairo_stroke(cr);
+                        cairo_arc(cr, 14, 12, 4.5, 0, 2 * M_PI);
+                        setColor(cr, kWhite);
+                        cairo_fill(cr);
+                        return true;
+                    }});
+
+    // Row buttons of the favourites (30 x 30 points) and the map card's dial button, at twice
+    // their size: a round face with a handset or a plus; pressed, a darker face.
+    auto roundIcon = [](Rgb face, bool dial) {
+        return [face, dial](cairo_t* cr) {
+            cairo_arc(cr, 30, 30, 27, 0, 2 * M_PI);
+            setColor(cr, face);
+            cairo_fill(cr);
+            setColor(cr, kWhite);
+            if (dial) {
+                // a handset: two ear pieces joined by a bow
+                cairo_set_line_width(cr, 7);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                cairo_arc(cr, 30, 36, 14, M_PI * 1.05, M_PI * 1.95);
+                cairo_stroke(cr);
+                fillRoundRect(cr, 11, 33, 13, 9, 3, kWhite);
+                fillRoundRect(cr, 36, 33, 13, 9, 3, kWhite);
+            } else {
+                cairo_rectangle(cr, 27, 15, 6, 30);
+                cairo_rectangle(cr, 15, 27, 30, 6);
+                cairo_fill(cr);
+            }
+            return true;
+        };
+    };
+    list.push_back({"collection_dial.png", 60, 60, false, roundIcon({76, 160, 90}, true)});
+    list.push_back({"collection_dial_over.png", 60, 60, false, roundIcon({48, 120, 62}, true)});
+    list.push_back({"collection_add.png", 60, 60, false, roundIcon(kOrange, false)});
+    list.push_back({"collection_add_over.png", 60, 60, false, roundIcon({196, 90, 30}, false)});
+
+    // The map card's detail button, 25 x 25 points at twice the size: a right arrow in a ring.
+    list.push_back({"near-mapview-detail.png", 50, 50, false, [](cairo_t* cr) {
+                        cairo_arc(cr, 25, 25, 22, 0, 2 * M_PI);
+                        setColor(cr, kBrandRed);
+                        cairo_fill(cr);
+                        cairo_move_to(cr, 21, 14);
+                        cairo_line_to(cr, 32, 25);
+                        cairo_line_to(cr, 21, 36);
+                        cairo_set_line_width(cr, 5);
+                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                        setColor(cr, kWhite);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+
+    // A selected favourite row, tiled behind it: a deeper cream so the dark text still reads.
+    list.push_back({"darkBg.png", 8, 8, true, [](cairo_t* cr) {
+                        setColor(cr, {222, 214, 192});
+                        cairo_paint(cr);
+                        return true;
+                    }});
+
+    // Laid over the whole map of the position form (320 x 426 points): clear but for a pin
+    // whose point is the map's centre, the place the form submits.
+    list.push_back({"mapFrontView.png", 320, 426, false, [](cairo_t* cr) {
+                        const double cx = 160, tip = 213;
+                        cairo_save(cr);
+                        cairo_scale(cr, 1, 0.35);
+                        cairo_arc(cr, cx, tip / 0.35, 7, 0, 2 * M_PI);
+                        cairo_restore(cr);
+                        setColor(cr, {0, 0, 0}, 0.3);
+                        cairo_fill(cr);
+                        cairo_arc(cr, cx, tip - 30, 12, M_PI * 0.78, M_PI * 2.22);
+                        cairo_line_to(cr, cx, tip);
+                        cairo_close_path(cr);
+                        setColor(cr, kBrandRed);
+                        cairo_fill_preserve(cr);
+                        setColor(cr, kDeepRed);
+                        cairo_set_line_width(cr, 1.2);
+                        cairo_stroke(cr);
+                        cairo_arc(cr, cx, tip - 30, 5, 0, 2 * M_PI);
+                        setColor(cr, kWhite);
+                        cairo_fill(cr);
+                        return true;
+                    }});
+    // The strip under the form's hint (320 x 44 points, shown at alpha 0.7): a light band.
+    list.push_back({"beauty_decorate_bottom.png", 320, 44, true, [](cairo_t* cr) {
+                        setColor(cr, kPage);
+                        cairo_paint(cr);
+                        cairo_rectangle(cr, 0, 0, 320, 1);
+                        cairo_rectangle(cr, 0, 43, 320, 1);
+                        setColor(cr, kBarLine);
+                        cairo_fill(cr);
+                        return true;
+                    }});
+
+    // The rankings entry: a surprised face beside "coming soon" (35 x 35 points, twice the size),
+    // the heading row's pattern (one 320 x 44 row) and the row arrow (13 x 13 points).
+    list.push_back({"jingya.png", 70, 70, false, [](cairo_t* cr) {
+                        cairo_arc(cr, 35, 35, 32, 0, 2 * M_PI);
+                        setColor(cr, {250, 196, 60});
+                        cairo_fill_preserve(cr);
+                        setColor(cr, {214, 150, 30});
+                        cairo_set_line_width(cr, 2);
+                        cairo_stroke(cr);
+                        setColor(cr, {80, 52, 30});
+                        for (double x : {24.0, 46.0}) {
+                            cairo_new_sub_path(cr);
+                            cairo_arc(cr, x, 28, 4.5, 0, 2 * M_PI);
+                        }
+                        cairo_fill(cr);
+                        cairo_save(cr);
+                        cairo_translate(cr, 35, 50);
+                        cairo_scale(cr, 1, 1.3);
+                        cairo_arc(cr, 0, 0, 6, 0, 2 * M_PI);
+                        cairo_restore(cr);
+                        cairo_fill(cr);
+                        return true;
+                    }});
+    list.push_back({"searchOneCellBg.jpg", 320, 44, true, [](cairo_t* cr) {
+                        setColor(cr, kTabCream);
+                        cairo_paint(cr);
+                        cairo_rectangle(cr, 0, 43, 320, 1);
+                        setColor(cr, kRowLine);
+                        cairo_fill(cr);
+                        cairo_rectangle(cr, 0, 12, 4, 20);
+                        setColor(cr, kBrandRed);
+                        cairo_fill(cr);
+                        return true;
+                    }});
+    list.push_back({"cellRight.png", 26, 26, false, [](cairo_t* cr) {
+                        cairo_move_to(cr, 9, 5);
+                        cairo_line_to(cr, 17, 13);
+                        cairo_line_to(cr, 9, 21);
+                        cairo_set_line_width(cr, 3);
+                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                        setColor(cr, kGrey);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+
+    // Input and tab background, stretched from its middle (caps of 5 and of 2 points).
+    list.push_back({"tab.png", 12, 30, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 0.5, 0.5, 11, 29, 4, kWhite);
+                        roundRect(cr, 0.5, 0.5, 11, 29, 4);
+                        setColor(cr, {204, 198, 182});
+                        cairo_set_line_width(cr, 1);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+
+    // Over each photo of the photo card (150 x 150 points), at half its size from (-1, -2):
+    // a rounded frame with a soft edge, clear inside.
+    list.push_back({"detail_cell_cover.png", 304, 308, false, [](cairo_t* cr) {
+                        roundRect(cr, 3, 5, 298, 298, 8);
+                        setColor(cr, {0, 0, 0}, 0.12);
+                        cairo_set_line_width(cr, 4);
+                        cairo_stroke(cr);
+                        roundRect(cr, 5, 7, 294, 294, 7);
+                        setColor(cr, kRowLine);
+                        cairo_set_line_width(cr, 2);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+}
+
 std::vector<PictureRecipe> recipes() {
     std::vector<PictureRecipe> list;
     addAppListRecipes(list);
+    addCatalogueRecipes(list);
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

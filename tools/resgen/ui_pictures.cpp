@@ -378,6 +378,38 @@ void addAppListRecipes(std::vector<PictureRecipe>& list) {
 
 // The catalogue's screens: map pins and the map card, the favourites row, the position
 // form's overlay, the rankings entry and the photo card's cover.
+// The album picker's pick strip: the row behind the chosen photos (320 x 95 points), the
+// start button's face (70 x 30 points, drawn at twice that) and a chosen photo's delete
+// badge (18 x 18 points, at twice that).
+void addAlbumPickerRecipes(std::vector<PictureRecipe>& list) {
+    list.push_back({"select_tips_bg.png", 320, 95, true, [](cairo_t* cr) {
+                        setColor(cr, {46, 40, 38});
+                        cairo_paint(cr);
+                        cairo_rectangle(cr, 0, 0, 320, 1);
+                        setColor(cr, {86, 78, 74});
+                        cairo_fill(cr);
+                        return true;
+                    }});
+    list.push_back({"kspt.png", 140, 60, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 2, 2, 136, 56, 10, kBrandRed);
+                        return true;
+                    }});
+    list.push_back({"puzzledel.png", 36, 36, false, [](cairo_t* cr) {
+                        cairo_arc(cr, 18, 18, 16, 0, 2 * M_PI);
+                        setColor(cr, kBrandRed);
+                        cairo_fill(cr);
+                        setColor(cr, kWhite);
+                        cairo_set_line_width(cr, 4);
+                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                        cairo_move_to(cr, 12, 12);
+                        cairo_line_to(cr, 24, 24);
+                        cairo_move_to(cr, 24, 12);
+                        cairo_line_to(cr, 12, 24);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+}
+
 void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
     // The restaurant pin, at its own size (the pin view takes the picture's size): a red
     // head with a white dot, its point at the bottom middle.
@@ -565,6 +597,7 @@ std::vector<PictureRecipe> recipes() {
     std::vector<PictureRecipe> list;
     addAppListRecipes(list);
     addCatalogueRecipes(list);
+    addAlbumPickerRecipes(list);
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

@@ -66,6 +66,22 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
     }
 
     void endElement(int kind, bool prefixed) override {
+        // Most ends close a field of a record.
+        if (!parsingTotal && parsingARestaurant && !prefixed && kind >= kFirstField) {
+            OptText Restaurant::*field = fields[static_cast<size_t>(kind - kFirstField)];
+            if (currentRestaurant) {
+                OptText& to = (*currentRestaurant).*field;
+                // A title's references decoded straight from the buffer: one string, not two.
+                if (field == &Restaurant::title && collected().find('&') != std::string_view::npos) {
+                    to = Restaurant::decodeHtmlReferences(collected());
+                    characterCount = 0;
+                } else {
+                    takeString(to);
+                }
+            }
+            storingCharacters = false;
+            return;
+        }
         if (parsingTotal) {
             takeString(total);
             storingCharacters = false;
@@ -73,23 +89,12 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
             return;
         }
         if (!parsingARestaurant) return;
-        if (prefixed) {
-            storingCharacters = false;
-        } else if (kind == kRestaurant) {
+        if (!prefixed && kind == kRestaurant) {
             if (currentRestaurant && handlers.onRecord) handlers.onRecord(std::move(currentRestaurant));
             currentRestaurant.reset();
             parsingARestaurant = false;
-            storingCharacters = false;
-        } else if (kind >= kFirstField) {
-            OptText Restaurant::*field = fields[static_cast<size_t>(kind - kFirstField)];
-            if (currentRestaurant) {
-                takeString((*currentRestaurant).*field);
-                if (field == &Restaurant::title) currentRestaurant->replaceTitle();
-            }
-            storingCharacters = false;
-        } else {
-            storingCharacters = false;
         }
+        storingCharacters = false;
     }
 
     void characters(std::string_view text) override {

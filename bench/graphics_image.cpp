@@ -122,8 +122,8 @@ void BM_TurnOnly_Ours(benchmark::State& state) {
 }
 
 void BM_TurnOnly_Copy(benchmark::State& state) {
-    const cv::Mat img(480, 640, CV_8UC4, smallPhoto().data());
-    const cv::Mat src = img.clone();
+    std::vector<uint8_t> px = smallPhoto();  // the matrix below only borrows these bytes
+    const cv::Mat src(480, 640, CV_8UC4, px.data());
     cv::Mat out(480, 640, CV_8UC4);
     bench::timedAfterWarmUp(state, [&] {
         src.copyTo(out);
@@ -133,8 +133,8 @@ void BM_TurnOnly_Copy(benchmark::State& state) {
 }
 
 void BM_TurnOnly_OpenCV(benchmark::State& state) {
-    const cv::Mat img(480, 640, CV_8UC4, smallPhoto().data());
-    const cv::Mat src = img.clone();
+    std::vector<uint8_t> px = smallPhoto();  // the matrix below only borrows these bytes
+    const cv::Mat src(480, 640, CV_8UC4, px.data());
     cv::Mat out(640, 480, CV_8UC4);
     bench::timedAfterWarmUp(state, [&] {
         cv::rotate(src, out, cv::ROTATE_90_CLOCKWISE);

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "Classes/restaurant/RestaurantAbstractXMLParser.h"
+#include "Classes/restaurant/SaxPushParser.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 
@@ -179,8 +180,10 @@ void LibxmlSaxFloor(benchmark::State& state) {
         sax.cdataBlock = &noCharacters;
         xmlParserCtxtPtr ctx = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
         xmlCtxtUseOptions(ctx, XML_PARSE_NONET);
-        for (size_t at = 0; at < feed.size(); at += kChunk)
-            xmlParseChunk(ctx, feed.data() + at, int(std::min(kChunk, feed.size() - at)), 0);
+        // In the reader's own blocks, so both sides run libxml2 the same way.
+        constexpr size_t block = SaxPushParser::kBlockSize;
+        for (size_t at = 0; at < feed.size(); at += block)
+            xmlParseChunk(ctx, feed.data() + at, int(std::min(block, feed.size() - at)), 0);
         xmlParseChunk(ctx, nullptr, 0, 1);
         const bool parsed = ctx->wellFormed != 0;
         xmlFreeParserCtxt(ctx);

@@ -1,5 +1,7 @@
 #include "Classes/restaurant/RestaurantAbstractXMLParser.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Classes/restaurant/SaxPushParser.h"
@@ -20,18 +22,23 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
     bool parsingTotal = false;
     bool storingCharacters = false;
     bool failed = false;
-    std::string characterBuffer;
+    // The collected text. It keeps its capacity from field to field, so that after the first
+    // few records appending never allocates; each field takes a copy of just its own size.
+    std::vector<char> characterBuffer;
+    size_t characterCount = 0;
     RestaurantPtr currentRestaurant;
     std::optional<std::string> total;
     std::vector<OptText Restaurant::*> fields;  // the fields this document's elements fill
     SaxPushParser parser{*this};
 
-    // The collected text; reading empties the buffer. The parser hands out UTF-8 only (a reply
-    // whose bytes do not decode fails whole), so the text is handed over as it is, not copied.
-    std::optional<std::string> currentString() {
-        std::optional<std::string> out(std::move(characterBuffer));
-        characterBuffer.clear();
-        return out;
+    std::string_view collected() const { return {characterBuffer.data(), characterCount}; }
+
+    // The collected text into `to`; the buffer is emptied. The parser hands out UTF-8 only (a
+    // reply whose bytes do not decode fails whole), so the text is taken as it is.
+    void takeString(std::optional<std::string>& to) {
+        if (to) to->assign(collected());
+        else to.emplace(collected());
+        characterCount = 0;
     }
 
     int elementKind(std::string_view name) override {
@@ -59,34 +66,43 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
     }
 
     void endElement(int kind, bool prefixed) override {
+        // Most ends close a field of a record.
+        if (!parsingTotal && parsingARestaurant && !prefixed && kind >= kFirstField) {
+            OptText Restaurant::*field = fields[static_cast<size_t>(kind - kFirstField)];
+            if (currentRestaurant) {
+                OptText& to = (*currentRestaurant).*field;
+                // A title's references decoded straight from the buffer: one string, not two.
+                if (field == &Restaurant::title && collected().find('&') != std::string_view::npos) {
+                    to = Restaurant::decodeHtmlReferences(collected());
+                    characterCount = 0;
+                } else {
+                    takeString(to);
+                }
+            }
+            storingCharacters = false;
+            return;
+        }
         if (parsingTotal) {
-            total = currentString();
+            takeString(total);
             storingCharacters = false;
             parsingTotal = false;
             return;
         }
         if (!parsingARestaurant) return;
-        if (prefixed) {
-            storingCharacters = false;
-        } else if (kind == kRestaurant) {
+        if (!prefixed && kind == kRestaurant) {
             if (currentRestaurant && handlers.onRecord) handlers.onRecord(std::move(currentRestaurant));
             currentRestaurant.reset();
             parsingARestaurant = false;
-            storingCharacters = false;
-        } else if (kind >= kFirstField) {
-            OptText Restaurant::*field = fields[static_cast<size_t>(kind - kFirstField)];
-            if (currentRestaurant) {
-                (*currentRestaurant).*field = currentString();
-                if (field == &Restaurant::title) currentRestaurant->replaceTitle();
-            }
-            storingCharacters = false;
-        } else {
-            storingCharacters = false;
         }
+        storingCharacters = false;
     }
 
     void characters(std::string_view text) override {
-        if (storingCharacters) characterBuffer.append(text);
+        if (!storingCharacters) return;
+        const size_t needed = characterCount + text.size();
+        if (needed > characterBuffer.size()) characterBuffer.resize(std::max(needed, 2 * characterBuffer.size()));
+        std::memcpy(characterBuffer.data() + characterCount, text.data(), text.size());
+        characterCount = needed;
     }
 
     void error() override {

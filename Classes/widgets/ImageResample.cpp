@@ -7,7 +7,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "kit/graphics/PixelConvert.h"
@@ -114,6 +114,7 @@ struct Swizzle {
 // little-endian words, one or four pixels at a time.
 template <bool SwapRB, bool Opaque>
 struct WordSwizzle {
+    static constexpr bool kSwapRB = SwapRB, kOpaque = Opaque;
     static uint32_t one(uint32_t w) {
         if (SwapRB) w = (w & 0xFF00FF00u) | (w & 0xFFu) << 16 | (w >> 16 & 0xFFu);
         if (Opaque) w |= 0xFF000000u;
@@ -122,10 +123,10 @@ struct WordSwizzle {
 #if defined(__SSE2__)
     static __m128i four(__m128i w) {
         if (SwapRB) {
-            const __m128i low = _mm_set1_epi32(0xFF);
-            w = _mm_or_si128(_mm_and_si128(w, _mm_set1_epi32(int(0xFF00FF00u))),
-                             _mm_or_si128(_mm_slli_epi32(_mm_and_si128(w, low), 16),
-                                          _mm_and_si128(_mm_srli_epi32(w, 16), low)));
+            // R and B are the low bytes of a word's two halves: swap the halves of those.
+            const __m128i rb = _mm_and_si128(w, _mm_set1_epi32(0x00FF00FF));
+            const __m128i swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(rb, 0xB1), 0xB1);
+            w = _mm_or_si128(_mm_andnot_si128(_mm_set1_epi32(0x00FF00FF), w), swapped);
         }
         if (Opaque) w = _mm_or_si128(w, _mm_set1_epi32(int(0xFF000000u)));
         return w;
@@ -145,33 +146,117 @@ struct Placement {
 };
 
 #if defined(__SSE2__)
-// Four stored rows of four pixels (from p, rows stride bytes apart) turned into four canvas
-// rows of four (to, the next canvas rows step words apart), each reversed when ReverseV.
-template <class Swizzle, bool ReverseV>
-inline void turnBlock(const uint8_t* p, size_t stride, uint32_t* to, ptrdiff_t step) {
+// Four stored rows of four pixels (from p, each next row step bytes on: negative to read
+// them bottom up, which reverses the canvas rows) turned into four canvas rows of four
+// (to, the next canvas rows rowStep words apart).
+template <class Swizzle>
+inline void turnBlock(const uint8_t* p, ptrdiff_t step, uint32_t* to, ptrdiff_t rowStep) {
     const __m128i q0 = Swizzle::four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    const __m128i q1 = Swizzle::four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride)));
-    const __m128i q2 = Swizzle::four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * stride)));
-    const __m128i q3 = Swizzle::four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * stride)));
+    const __m128i q1 = Swizzle::four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + step)));
+    const __m128i q2 = Swizzle::four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * step)));
+    const __m128i q3 = Swizzle::four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * step)));
     const __m128i t0 = _mm_unpacklo_epi32(q0, q1), t1 = _mm_unpacklo_epi32(q2, q3);
     const __m128i t2 = _mm_unpackhi_epi32(q0, q1), t3 = _mm_unpackhi_epi32(q2, q3);
-    __m128i c0 = _mm_unpacklo_epi64(t0, t1), c1 = _mm_unpackhi_epi64(t0, t1);
-    __m128i c2 = _mm_unpacklo_epi64(t2, t3), c3 = _mm_unpackhi_epi64(t2, t3);
-    if (ReverseV) {
-        c0 = _mm_shuffle_epi32(c0, 0x1B);
-        c1 = _mm_shuffle_epi32(c1, 0x1B);
-        c2 = _mm_shuffle_epi32(c2, 0x1B);
-        c3 = _mm_shuffle_epi32(c3, 0x1B);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi64(t0, t1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + rowStep), _mm_unpackhi_epi64(t0, t1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * rowStep), _mm_unpacklo_epi64(t2, t3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * rowStep), _mm_unpackhi_epi64(t2, t3));
+}
+
+#define RESAMPLE_AVX2 __attribute__((target("avx2")))
+
+// The same as word operations on eight pixels: one byte shuffle for the swap.
+template <bool SwapRB, bool Opaque>
+RESAMPLE_AVX2 inline __m256i eightSwizzled(__m256i w) {
+    if (SwapRB)
+        w = _mm256_shuffle_epi8(w, _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6,
+                                                    5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
+    if (Opaque) w = _mm256_or_si256(w, _mm256_set1_epi32(int(0xFF000000u)));
+    return w;
+}
+
+// Eight stored rows of eight pixels turned into eight canvas rows of eight, as turnBlock.
+// Each register is loaded as two halves, rows i and i + 4, so that only shuffles within
+// the halves are left: a 4 x 4 turn in each half.
+template <bool SwapRB, bool Opaque>
+RESAMPLE_AVX2 inline void turnBlock8(const uint8_t* p, ptrdiff_t step, uint32_t* to, ptrdiff_t rowStep) {
+    __m256i a[4], b[4];
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* top = p + i * step;
+        const uint8_t* bottom = p + (i + 4) * step;
+        a[i] = eightSwizzled<SwapRB, Opaque>(_mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom)), 1));
+        b[i] = eightSwizzled<SwapRB, Opaque>(_mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 16))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 16)), 1));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), c0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + step), c1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * step), c2);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * step), c3);
+    for (int h = 0; h < 2; ++h) {
+        const __m256i* const q = h ? b : a;
+        uint32_t* const rows = to + 4 * h * rowStep;
+        const __m256i t0 = _mm256_unpacklo_epi32(q[0], q[1]), t1 = _mm256_unpacklo_epi32(q[2], q[3]);
+        const __m256i t2 = _mm256_unpackhi_epi32(q[0], q[1]), t3 = _mm256_unpackhi_epi32(q[2], q[3]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows), _mm256_unpacklo_epi64(t0, t1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows + rowStep), _mm256_unpackhi_epi64(t0, t1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows + 2 * rowStep), _mm256_unpacklo_epi64(t2, t3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows + 3 * rowStep), _mm256_unpackhi_epi64(t2, t3));
+    }
+}
+
+// The turned copy of the stored rows in bands of 32, then 16 and 8: every canvas row a band
+// reaches gets two whole 64-byte lines. Returns the stored rows it copied.
+template <class Swizzle>
+RESAMPLE_AVX2 int turnBandsAvx2(const uint8_t* src, size_t stride, int sw, int sh, const Placement& place,
+                                uint32_t* out) {
+    constexpr bool swapRB = Swizzle::kSwapRB, opaque = Swizzle::kOpaque;
+    constexpr int kAhead = 16;  // stored columns
+    const Addressing at = place.at;
+    const int cw = place.cw, ch = place.ch;
+    uint32_t* const rowOf = out + (at.reverseU ? ptrdiff_t(ch - 1) * cw : 0);
+    const ptrdiff_t rowStep = at.reverseU ? -ptrdiff_t(cw) : ptrdiff_t(cw);
+    const ptrdiff_t step = at.reverseV ? -ptrdiff_t(stride) : ptrdiff_t(stride);
+    int v = 0;
+    for (const int blocks : {4, 2, 1}) {
+        for (; v + 8 * blocks <= sh; v += 8 * blocks) {
+            int u = 0;
+            for (; u + 8 <= sw; u += 8) {
+                uint32_t* const line = rowOf + ptrdiff_t(u) * rowStep;
+                // The canvas rows a band reaches lie far apart, beyond what the processor
+                // fetches ahead by itself: ask for the lines of the blocks a few steps on.
+                if (u + kAhead + 8 <= sw) {
+                    const uint32_t* const ahead = line + kAhead * rowStep + (at.reverseV ? cw - 8 * blocks - v : v);
+                    for (int k = 0; k < 8; ++k) {
+                        for (int w = 0; w < 8 * blocks; w += 16)
+                            _mm_prefetch(reinterpret_cast<const char*>(ahead + k * rowStep + w), _MM_HINT_T0);
+                        _mm_prefetch(reinterpret_cast<const char*>(ahead + k * rowStep + 8 * blocks - 1), _MM_HINT_T0);
+                    }
+                }
+                for (int b = 0; b < blocks; ++b) {
+                    const int vb = v + 8 * b;
+                    // Read bottom up when the canvas rows run reversed.
+                    const uint8_t* p = src + size_t(at.reverseV ? vb + 7 : vb) * stride + size_t(u) * 4;
+                    turnBlock8<swapRB, opaque>(p, step, line + (at.reverseV ? cw - 8 - vb : vb), rowStep);
+                }
+            }
+            for (; u < sw; ++u)
+                for (int i = 0; i < 8 * blocks; ++i) {
+                    uint32_t w;
+                    std::memcpy(&w, src + size_t(v + i) * stride + size_t(u) * 4, 4);
+                    out[place(u, v + i)] = Swizzle::one(w);
+                }
+        }
+    }
+    return v;
+}
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
 }
 #endif
 
-// The 1:1 copy: rows stay rows (reversed as needed) or, when the sides swap, 4 x 4 blocks
-// are turned in registers.
+// The 1:1 copy: rows stay rows (reversed as needed) or, when the sides swap, blocks are
+// turned in registers.
 template <class Swizzle>
 void copyTurned(const uint8_t* src, size_t stride, int sw, int sh, const Placement& place, uint32_t* out) {
     const Addressing at = place.at;
@@ -199,9 +284,11 @@ void copyTurned(const uint8_t* src, size_t stride, int sw, int sh, const Placeme
     }
     int v = 0;
 #if defined(__SSE2__)
+    if (hasAvx2()) v = turnBandsAvx2<Swizzle>(src, stride, sw, sh, place, out);
     // Canvas row of stored column u: rowOf + u * rowStep (words).
     uint32_t* const rowOf = out + (at.reverseU ? ptrdiff_t(ch - 1) * cw : 0);
     const ptrdiff_t rowStep = at.reverseU ? -ptrdiff_t(cw) : ptrdiff_t(cw);
+    const ptrdiff_t step = at.reverseV ? -ptrdiff_t(stride) : ptrdiff_t(stride);
     // Sixteen stored rows at a time fill whole 64-byte lines of the canvas rows they reach.
     for (const int blocks : {4, 1}) {
         for (; v + 4 * blocks <= sh; v += 4 * blocks) {
@@ -210,8 +297,9 @@ void copyTurned(const uint8_t* src, size_t stride, int sw, int sh, const Placeme
                 uint32_t* const line = rowOf + ptrdiff_t(u) * rowStep;
                 for (int b = 0; b < blocks; ++b) {
                     const int vb = v + 4 * b;
-                    if (at.reverseV) turnBlock<Swizzle, true>(src + size_t(vb) * stride + size_t(u) * 4, stride, line + (cw - 4 - vb), rowStep);
-                    else turnBlock<Swizzle, false>(src + size_t(vb) * stride + size_t(u) * 4, stride, line + vb, rowStep);
+                    // Read bottom up when the canvas rows run reversed.
+                    const uint8_t* p = src + size_t(at.reverseV ? vb + 3 : vb) * stride + size_t(u) * 4;
+                    turnBlock<Swizzle>(p, step, line + (at.reverseV ? cw - 4 - vb : vb), rowStep);
                 }
             }
             for (; u < sw; ++u)
@@ -315,29 +403,34 @@ ImagePtr ImageResample::drawOriented(const ImagePtr& image, Size canvas, const R
     out.alpha = AlphaInfo::PremultipliedFirst;
     out.order = ByteOrder::Little32;
     out.bytesPerRow = size_t(cw) * 4;
-    std::vector<uint8_t> bytes(out.bytesPerRow * size_t(ch));
-    uint8_t* const dst = bytes.data();
     const uint8_t* const src = image->bytes();
     const size_t stride = image->bytesPerRow();
 
     const bool opaque = !layout->hasAlpha;
     const Swizzle swizzle{layout->b, layout->g, layout->r, opaque ? -1 : layout->a};
 
-    // 1:1 over the whole canvas: a copy in the order the orientation reads.
+    // 1:1 over the whole canvas: a copy in the order the orientation reads, which writes
+    // every pixel, so the storage needs no clearing first.
     if (d.x() == 0 && d.y() == 0 && d.width() == alongX && d.height() == alongY && cw == alongX && ch == alongY) {
         const bool rgba = layout->r == 0 && layout->g == 1 && layout->b == 2 && layout->a == 3;
         const bool bgra = layout->b == 0 && layout->g == 1 && layout->r == 2 && layout->a == 3;
         const Placement place{at, cw, ch};
-        uint32_t* const words = reinterpret_cast<uint32_t*>(dst);
-        if (rgba && opaque) copyTurned<WordSwizzle<true, true>>(src, stride, sw, sh, place, words);
-        else if (rgba) copyTurned<WordSwizzle<true, false>>(src, stride, sw, sh, place, words);
-        else if (bgra && opaque) copyTurned<WordSwizzle<false, true>>(src, stride, sw, sh, place, words);
-        else if (bgra) copyTurned<WordSwizzle<false, false>>(src, stride, sw, sh, place, words);
-        else
-            for (int v = 0; v < sh; ++v)
-                for (int u = 0; u < sw; ++u) words[place(u, v)] = swizzle(src + size_t(v) * stride + size_t(u) * 4);
-        return Image::create(cw, ch, out, std::move(bytes));
+        return Image::createFilled(cw, ch, out, [&](uint8_t* dst) {
+            uint32_t* const words = reinterpret_cast<uint32_t*>(dst);
+            if (rgba && opaque) copyTurned<WordSwizzle<true, true>>(src, stride, sw, sh, place, words);
+            else if (rgba) copyTurned<WordSwizzle<true, false>>(src, stride, sw, sh, place, words);
+            else if (bgra && opaque) copyTurned<WordSwizzle<false, true>>(src, stride, sw, sh, place, words);
+            else if (bgra) copyTurned<WordSwizzle<false, false>>(src, stride, sw, sh, place, words);
+            else
+                for (int v = 0; v < sh; ++v)
+                    for (int u = 0; u < sw; ++u)
+                        words[place(u, v)] = swizzle(src + size_t(v) * stride + size_t(u) * 4);
+        });
     }
+
+    // Pixels outside dest stay transparent.
+    std::vector<uint8_t> bytes(out.bytesPerRow * size_t(ch));
+    uint8_t* const dst = bytes.data();
 
     // Plans: the stored rows (v) and columns (u) under each output index of their canvas axis.
     Scratch& s = scratch;

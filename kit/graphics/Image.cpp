@@ -1,5 +1,6 @@
 #include "kit/graphics/Image.h"
 
+#include <cmath>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -21,43 +22,76 @@ bool sizeAllowed(long long width, long long height) {
 }  // namespace codecs
 
 Image::Image(int w, int h, PixelFormat f, std::vector<uint8_t> bytes, double scale, ImageOrientation o)
-    : width_(w),
-      height_(h),
-      format_(f),
-      bytes_(std::make_shared<const std::vector<uint8_t>>(std::move(bytes))),
-      scale_(scale),
-      orientation_(o) {}
+    : width_(w), height_(h), format_(f), byteCount_(bytes.size()), scale_(scale), orientation_(o) {
+    auto owner = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    bytes_ = std::shared_ptr<const uint8_t>(owner, owner->data());
+}
 
-ImagePtr Image::create(int pixelWidth, int pixelHeight, const PixelFormat& format, std::vector<uint8_t> bytes,
-                       double scale, ImageOrientation orientation) {
+Image::Image(int w, int h, PixelFormat f, std::shared_ptr<const uint8_t> bytes, size_t byteCount, double scale,
+             ImageOrientation o)
+    : width_(w), height_(h), format_(f), bytes_(std::move(bytes)), byteCount_(byteCount), scale_(scale), orientation_(o) {}
+
+namespace {
+
+// The checks every made picture passes: its format completed (rows packed when no row
+// length is given), the bytes it needs and the scale to use. Nothing when it is refused.
+struct Checked {
+    PixelFormat format;
+    size_t needed;
+    double scale;
+};
+
+std::optional<Checked> checked(int pixelWidth, int pixelHeight, const PixelFormat& format, double scale,
+                               ImageOrientation orientation) {
     if (!codecs::sizeAllowed(pixelWidth, pixelHeight)) {
         Log::warning("Image: refused size " + std::to_string(pixelWidth) + "x" + std::to_string(pixelHeight));
-        return nullptr;
+        return std::nullopt;
     }
     auto layout = pixels::layoutOf(format);
     if (!layout) {
         Log::warning("Image: unsupported pixel format");
-        return nullptr;
+        return std::nullopt;
     }
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
     const int o = static_cast<int>(orientation);
     if (o < 0 || o > 7) {
         Log::warning("Image: invalid orientation " + std::to_string(o));
-        return nullptr;
+        return std::nullopt;
     }
     PixelFormat f = format;
     const size_t minRow = size_t(pixelWidth) * layout->bytesPerPixel;
     if (f.bytesPerRow == 0) f.bytesPerRow = minRow;
     if (f.bytesPerRow < minRow) {
         Log::warning("Image: bytes per row too small");
-        return nullptr;
+        return std::nullopt;
     }
-    const size_t needed = f.bytesPerRow * size_t(pixelHeight - 1) + minRow;
-    if (bytes.size() < needed) {
+    return Checked{f, f.bytesPerRow * size_t(pixelHeight - 1) + minRow, scale};
+}
+
+}  // namespace
+
+ImagePtr Image::create(int pixelWidth, int pixelHeight, const PixelFormat& format, std::vector<uint8_t> bytes,
+                       double scale, ImageOrientation orientation) {
+    const auto c = checked(pixelWidth, pixelHeight, format, scale, orientation);
+    if (!c) return nullptr;
+    if (bytes.size() < c->needed) {
         Log::warning("Image: too few bytes for its size");
         return nullptr;
     }
-    return std::make_shared<const Image>(pixelWidth, pixelHeight, f, std::move(bytes), scale, orientation);
+    return std::make_shared<const Image>(pixelWidth, pixelHeight, c->format, std::move(bytes), c->scale, orientation);
+}
+
+ImagePtr Image::createFilled(int pixelWidth, int pixelHeight, const PixelFormat& format,
+                             const std::function<void(uint8_t*)>& fill, double scale, ImageOrientation orientation) {
+    const auto c = checked(pixelWidth, pixelHeight, format, scale, orientation);
+    if (!c || !fill) return nullptr;
+    const size_t count = c->format.bytesPerRow * size_t(pixelHeight);
+    std::shared_ptr<uint8_t[]> storage = std::make_shared_for_overwrite<uint8_t[]>(count);
+    uint8_t* const bytes = storage.get();
+    fill(bytes);
+    return std::make_shared<const Image>(pixelWidth, pixelHeight, c->format,
+                                         std::shared_ptr<const uint8_t>(std::move(storage), bytes), count, c->scale,
+                                         orientation);
 }
 
 ImagePtr Image::createRGBA(int pixelWidth, int pixelHeight, std::vector<uint8_t> bytes, double scale) {

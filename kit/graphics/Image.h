@@ -3,6 +3,7 @@
 // with; the format says how to read them.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,12 @@ public:
     // too few for height * bytesPerRow.
     static ImagePtr create(int pixelWidth, int pixelHeight, const PixelFormat& format, std::vector<uint8_t> bytes,
                            double scale = 1.0, ImageOrientation orientation = ImageOrientation::Up);
+    // Same checks, but the pixels are written in place: `fill` gets fresh storage of
+    // bytesPerRow * pixelHeight bytes, not cleared, and must write every byte of it. For
+    // pixels made in one pass, which need no cleared buffer first.
+    static ImagePtr createFilled(int pixelWidth, int pixelHeight, const PixelFormat& format,
+                                 const std::function<void(uint8_t* bytes)>& fill, double scale = 1.0,
+                                 ImageOrientation orientation = ImageOrientation::Up);
     // RGBA premultiplied-last, 4 bytes a pixel, rows packed.
     static ImagePtr createRGBA(int pixelWidth, int pixelHeight, std::vector<uint8_t> bytes, double scale = 1.0);
 
@@ -88,8 +95,8 @@ public:
     // In points, as the orientation shows it (Left/Right swap width and height).
     Size size() const;
     const PixelFormat& format() const { return format_; }
-    const uint8_t* bytes() const { return bytes_->data(); }
-    size_t byteCount() const { return bytes_->size(); }
+    const uint8_t* bytes() const { return bytes_.get(); }
+    size_t byteCount() const { return byteCount_; }
     size_t bytesPerRow() const { return format_.bytesPerRow; }
 
     // Same pixels, other scale or orientation label.
@@ -103,12 +110,15 @@ public:
     static constexpr uint64_t kMaxGifPixels = 32ull * 1024 * 1024;
 
     Image(int w, int h, PixelFormat f, std::vector<uint8_t> bytes, double scale, ImageOrientation o);
+    Image(int w, int h, PixelFormat f, std::shared_ptr<const uint8_t> bytes, size_t byteCount, double scale,
+          ImageOrientation o);
 
 private:
     int width_;
     int height_;
     PixelFormat format_;
-    std::shared_ptr<const std::vector<uint8_t>> bytes_;  // shared by relabelled copies
+    std::shared_ptr<const uint8_t> bytes_;  // shared by relabelled copies
+    size_t byteCount_;
     double scale_;
     ImageOrientation orientation_;
 };

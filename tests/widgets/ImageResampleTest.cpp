@@ -97,8 +97,9 @@ int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 }  // namespace
 
 TEST(ImageResample, OneToOneCopiesEveryPixelInEveryOrientationAndLayout) {
-    // Sizes cover whole 16-row bands, 4-row blocks, and pixels left over on both axes.
-    const std::pair<int, int> sizes[] = {{37, 23}, {16, 36}, {3, 2}, {1, 1}};
+    // Sizes cover whole bands of 32, 16 and 8 rows, blocks of 8 and 4, and pixels left over on
+    // both axes (the wide blocks, where the processor has them, leave the narrow ones the rest).
+    const std::pair<int, int> sizes[] = {{37, 23}, {45, 63}, {45, 7}, {16, 36}, {3, 2}, {1, 1}};
     for (const Layout& l : layouts())
         for (auto [sw, sh] : sizes)
             for (int o = 0; o < 8; ++o) {

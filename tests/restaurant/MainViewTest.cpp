@@ -134,7 +134,8 @@ TEST_F(MainViewTest, EachModuleOpensItsScreen) {
     std::vector<int> expectedEvents;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        ASSERT_TRUE(driver.tap(home->tab_btn()[static_cast<size_t>(c.index)].get()));
+        // The home settles first (the pop's and the ad bar's animations end on later turns).
+        ASSERT_TRUE(driver.pumpUntil([&] { return driver.tap(home->tab_btn()[static_cast<size_t>(c.index)].get()); }));
         ASSERT_EQ(nav->viewControllers().size(), 2u);
         EXPECT_TRUE(c.opened(nav->topViewController()));
         EXPECT_TRUE(nav->lastTransitionAnimated());

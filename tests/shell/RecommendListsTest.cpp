@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ protected:
         lists = {{"1", item("1", "甲") + item("2", "乙")}, {"2", item("3", "丙")}, {"3", ""}};
         server.handle("GET", kList, [this](const razoz::test::RecordedRequest& r) {
             auto c = r.param("class").value_or("");
+            std::lock_guard<std::mutex> lock(repliesMutex);
             if (failures > 0) {
                 --failures;
                 return CannedReply::text("busy", 503);
@@ -75,15 +77,24 @@ protected:
     razoz::test::ScreenDriver driver;
     std::shared_ptr<Told> told = std::make_shared<Told>();
     std::string jpeg = *razoz::test::solidPicture(8, 8, {1, 2, 3, 255})->pngData();
+    // The server's threads read these while a test changes them: both hold the lock.
+    std::mutex repliesMutex;
     std::map<std::string, std::string> lists;
     std::map<std::string, std::string> rawLists;
     int failures = 0;
+    template <typename F>
+    void changeReplies(F change) {
+        std::lock_guard<std::mutex> lock(repliesMutex);
+        change();
+    }
 };
 
 TEST_F(RecommendLists, ARunStoresEachClassThenEveryThumbnailAndEndsByReleasingTheInstance) {
-    lists["2"] += "<item id=\"9\"><name>x</name><thumb>t</thumb><info>i</info></item>";  // no downloadurl
-    lists["3"] = "<item><name>无号</name><downloadurl>d</downloadurl><thumb>" + server.url("/t.jpg") +
-                 "</thumb><info>i</info></item>" + item("../x", "坏");
+    changeReplies([&] {
+        lists["2"] += "<item id=\"9\"><name>x</name><thumb>t</thumb><info>i</info></item>";  // no downloadurl
+        lists["3"] = "<item><name>无号</name><downloadurl>d</downloadurl><thumb>" + server.url("/t.jpg") +
+                     "</thumb><info>i</info></item>" + item("../x", "坏");
+    });
     EXPECT_EQ(run(), nullptr) << "the run ended by releasing the instance";
 
     auto one = stored("1");
@@ -126,8 +137,10 @@ TEST_F(RecommendLists, AnUnchangedSecondRunOnlyComparesDigestsAndFetchesTheMissi
 }
 
 TEST_F(RecommendLists, EmptyAndUnreadableListsAreStoredEmptyWithTheirDigest) {
-    lists["1"] = "";
-    rawLists["2"] = "<html><body>maintenance";
+    changeReplies([&] {
+        lists["1"] = "";
+        rawLists["2"] = "<html><body>maintenance";
+    });
     run();
     EXPECT_TRUE(stored("1").empty());
     EXPECT_TRUE(kit::files::exists(*VexaRecommand::archivePath("2")));
@@ -138,7 +151,7 @@ TEST_F(RecommendLists, EmptyAndUnreadableListsAreStoredEmptyWithTheirDigest) {
 }
 
 TEST_F(RecommendLists, ThreeFailuresEndAPhase) {
-    failures = 3;
+    changeReplies([&] { failures = 3; });
     auto loader = run();
     ASSERT_NE(loader, nullptr) << "a list phase that gave up does not release the instance";
     EXPECT_EQ(server.requestCount(kList), 3u);
@@ -147,7 +160,7 @@ TEST_F(RecommendLists, ThreeFailuresEndAPhase) {
 
     // Thumbnails that are no pictures: three tries, then the instance goes.
     VexaRecommand::releaseInstant();
-    failures = 0;
+    changeReplies([&] { failures = 0; });
     server.route("GET", "/t.jpg", CannedReply::text("<html>not a picture</html>").withContentType("text/html"));
     EXPECT_EQ(run(), nullptr);
     EXPECT_EQ(server.requestCount("/t.jpg"), 3u);

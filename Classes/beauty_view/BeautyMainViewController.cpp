@@ -250,8 +250,7 @@ void BeautyMainViewController::buildScreen(int number, int leaving) {
             frame_view = std::make_shared<beauty_camera_frame_view>(frame);
             frame_view->setiPhoneView(self);
             frame_view->init_UI();
-            // The material managers are not built yet: no strip.
-            frame_view->init_with_scroll(nullptr, slot(2));
+            frame_view->init_with_scroll(return_frame_scroll({}, slot(2)), slot(2));
             shown = frame_view->view();
             break;
         case kColours:
@@ -259,7 +258,7 @@ void BeautyMainViewController::buildScreen(int number, int leaving) {
             color_view->setiPhoneView(self);
             color_view->set_deal_image_type(deal_image_type);
             color_view->init_UI();
-            color_view->init_with_scroll(nullptr, slot(0));
+            color_view->init_with_scroll(return_img_color_scroll({}, slot(0), "_class_1"), slot(0));
             shown = color_view->view();
             break;
         case kDecorations:

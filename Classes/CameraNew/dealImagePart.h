@@ -60,6 +60,25 @@ public:
     // True when the key names an operation of the table (the "gif" overlay rule included).
     static bool hasLook(const std::string& key, Table table);
 
+    // --- the item-strip views' older variants; frame files come from the frame cache
+    // (Caches/<process>/FrameCache), keys that are not plain file names find no file there.
+    // The colour key's look from the older key table, unframed; the photo for no look.
+    static kit::ImagePtr afterDealImageWithColor(const kit::ImagePtr& photo, const std::string& color);
+    // The photo sharpened (46), the look, then framed at the size; "beauty_smart.jpg" gives
+    // its own adjustment unframed. The special key is never consulted.
+    static kit::ImagePtr afterDealImageWithSpecialColorFrame(const kit::ImagePtr& photo, const std::string& special,
+                                                             const std::string& color, const std::string& frame,
+                                                             kit::Size size);
+    // The photo framed by the frame the size's ratio picks.
+    static kit::ImagePtr afterDealImageWithFrame(const kit::ImagePtr& photo, const std::string& frame, kit::Size size);
+    // The frame picture for the size; nil for a size of no ratio. The photo is not consulted.
+    static kit::ImagePtr getVEXAFrame(const std::string& key, const kit::ImagePtr& photo, kit::Size size);
+    // The collage tile by tile with the look, then framed as a whole at twice its size.
+    // Renders views: main thread only. Nil for no view.
+    static kit::ImagePtr dealView(const std::shared_ptr<kit::View>& collage, const std::string& color,
+                                  const std::string& special, const std::string& frame,
+                                  const std::vector<kit::ImagePtr>& tiles);
+
     // --- class-wide state
     // Refills the lomo flag table with 1, 2, 3, 4.
     static void initIndex();

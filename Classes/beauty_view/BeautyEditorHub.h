@@ -8,6 +8,6 @@ public:
     virtual void createView(int number) = 0;
     // Starts the material download worker; nothing to start until materials download.
     virtual void init_thread_download() {}
-    // The material managers drop their strips; none are built yet.
+    // The material managers drop their strips.
     virtual void clear_scroll_and_db_main() {}
 };

@@ -248,24 +248,23 @@ void BeautyMainViewController::buildScreen(int number, int leaving) {
         }
         case kFrames:
             frame_view = std::make_shared<beauty_camera_frame_view>(frame);
-            frame_view->setiPhoneView(hub);
+            frame_view->setiPhoneView(self);
             frame_view->init_UI();
-            // The material managers are not built yet: no strip.
-            frame_view->init_with_scroll(nullptr, slot(2));
+            frame_view->init_with_scroll(return_frame_scroll({}, slot(2)), slot(2));
             shown = frame_view->view();
             break;
         case kColours:
             color_view = std::make_shared<beauty_camera_color_view>(frame);
-            color_view->setiPhoneView(hub);
+            color_view->setiPhoneView(self);
             color_view->set_deal_image_type(deal_image_type);
             color_view->init_UI();
-            color_view->init_with_scroll(nullptr, slot(0));
+            color_view->init_with_scroll(return_img_color_scroll({}, slot(0), "_class_1"), slot(0));
             shown = color_view->view();
             break;
         case kDecorations:
             decorate_view = std::make_shared<beauty_camera_decorate_view>(frame);
-            decorate_view->setiPhoneView(hub);
-            decorate_view->setCreate_scroll_delegate(hub);
+            decorate_view->setiPhoneView(self);
+            decorate_view->setCreate_scroll_delegate(self);
             decorate_view->init_UI();
             decorate_view->init_with_scroll(nullptr, slot(3));
             shown = decorate_view->view();

@@ -15,6 +15,7 @@
 
 #include "Classes/CameraNew/PintuViewCallBackDelegate.h"
 #include "Classes/beauty_view/BeautyEditorHub.h"
+#include "Classes/beauty_view/scroll_base_view_change_delegate.h"
 #include "Classes/beauty_view/deal_image_with_param.h"
 #include "Classes/beauty_view/decorate_xy_tran.h"
 #include "Classes/posting/SendViewController.h"
@@ -24,6 +25,7 @@
 #include "kit/ui/ViewController.h"
 
 class BeautyMainView;
+class color_main_manager;
 class DealImageDatabase;
 class VirualOpertator;
 class vexa_camera_light_compare_view;
@@ -40,7 +42,8 @@ class Window;
 class BeautyMainViewController : public kit::ViewController,
                                  public BeautyEditorHub,
                                  public ShowBeautyDelegate,
-                                 public deal_image_editor_state {
+                                 public deal_image_editor_state,
+                                 public scroll_base_view_change_delegate {
 public:
     // Tool view numbers.
     static constexpr int kCreated = 9995;
@@ -157,6 +160,36 @@ public:
     std::shared_ptr<deal_image_with_param> makePhotoJob(const kit::ImagePtr& photo,
                                                         std::weak_ptr<vexa_camera_deal_img_delegate> d, int type);
 
+    // --- strips and catalogue facts, forwarded to the material managers (made by the
+    // material set-up on a worker); a manager not made yet answers nothing.
+    using StripDelegate = std::weak_ptr<scroll_base_view_change_delegate>;
+    using NameDic = std::map<std::string, std::string>;
+    std::shared_ptr<color_main_manager> color_main() const;
+    void set_color_main(std::shared_ptr<color_main_manager> manager);
+    // The colour strip of "_class_1" with the editor as its delegate (tool and class unused).
+    std::shared_ptr<kit::View> return_img_color_scroll(StripDelegate tool, const std::string& key, const std::string& cls);
+    std::shared_ptr<kit::View> return_color_scroll(StripDelegate delegate, const std::string& key, const std::string& cls);
+    std::optional<NameDic> return_color_name_dic(const std::string& cls) const;
+    std::optional<std::string> return_color_name_by_key(const std::string& key) const;
+    // The same name, " " where the manager answers "无".
+    std::optional<std::string> return_name_by_key(const std::string& key) const;
+    std::optional<std::string> get_frame_by_color_key(const std::string& key) const;
+    // 1 to 4: the first of "_class_1" .. "_class_4" naming the key; 1 when none does.
+    int colorNameTag(const std::string& key) const;
+    // The frame strip for the key with the editor as delegate (the argument is unused).
+    std::shared_ptr<kit::View> return_frame_scroll(StripDelegate unused, const std::string& key);
+    // The type the frame strip is built with: 1 on a spliced collage, else 2.
+    int frameStripType() const { return is_pinjie ? 1 : 2; }
+    std::shared_ptr<kit::View> return_decorate_smoke_scroll(StripDelegate delegate, const std::string& key);
+    std::shared_ptr<kit::View> return_decorate_words_scroll(StripDelegate delegate, const std::string& key);
+    std::shared_ptr<kit::View> return_decorate_cartoon_scroll(StripDelegate delegate, const std::string& key);
+    std::shared_ptr<kit::View> return_decorate_poster_scroll(StripDelegate delegate, const std::string& key);
+    // "_class_1" smoke, "_class_2" words, "_class_3" cartoon (the editor as delegate); no
+    // strip for any other class.
+    std::shared_ptr<kit::View> return_decorate_scroll(StripDelegate delegate, const std::string& key, const std::string& cls);
+    // Every manager lets go of its strip.
+    void clear_scroll_and_db_main() override;
+
     // --- save and share
     void goNextView();
     // The composed picture (main thread); nil when the saved positions are incomplete.
@@ -215,6 +248,8 @@ private:
     std::shared_ptr<kit::View> alterView;
     kit::ImagePtr beuaty_img;
     std::mutex network_lock;  // guards the material set-up
+    mutable std::mutex managers_lock;  // guards the manager slots, set by the material worker
+    std::shared_ptr<color_main_manager> color_main_;
     std::shared_ptr<VirualOpertator> virualView;
     std::shared_ptr<vexa_camera_light_compare_view> light_compare_view;
     std::shared_ptr<vexa_camera_bh_white_view> bh_white_view;

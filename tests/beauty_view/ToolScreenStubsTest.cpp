@@ -5,9 +5,6 @@
 #include <vector>
 
 #include "Classes/beauty_view/VirualOpertator.h"
-#include "Classes/beauty_view/beauty_camera_color_view.h"
-#include "Classes/beauty_view/beauty_camera_decorate_view.h"
-#include "Classes/beauty_view/beauty_camera_frame_view.h"
 #include "Classes/beauty_view/vexa_camera_bh_white_view.h"
 #include "Classes/beauty_view/vexa_camera_light_compare_view.h"
 #include "Classes/beauty_view/vexa_camera_sharpen_view.h"
@@ -69,32 +66,6 @@ std::vector<Tool> tools() {
         {2013, "明暗", slider([] { return std::make_shared<vexa_camera_light_compare_view>(); })},
         {2014, "调色", slider([] { return std::make_shared<vexa_camera_bh_white_view>(); })},
         {2015, "锐化", slider([] { return std::make_shared<vexa_camera_sharpen_view>(); })},
-        {2017, "边框",
-         [](const std::shared_ptr<FakeHub>& hub) -> std::shared_ptr<EditorToolStub> {
-             auto t = std::make_shared<beauty_camera_frame_view>(kHubFrame);
-             t->setiPhoneView(hub);
-             t->init_UI();
-             t->init_with_scroll(nullptr, "beauty_SourcePicture.jpg");
-             return t;
-         }},
-        {2018, "颜色",
-         [](const std::shared_ptr<FakeHub>& hub) -> std::shared_ptr<EditorToolStub> {
-             auto t = std::make_shared<beauty_camera_color_view>(kHubFrame);
-             t->setiPhoneView(hub);
-             t->set_deal_image_type(1);
-             t->init_UI();
-             t->init_with_scroll(kit::View::make(kit::Rect(0, 0, 320, 100)), "beauty_smart.jpg");
-             return t;
-         }},
-        {2023, "装饰",
-         [](const std::shared_ptr<FakeHub>& hub) -> std::shared_ptr<EditorToolStub> {
-             auto t = std::make_shared<beauty_camera_decorate_view>(kHubFrame);
-             t->setiPhoneView(hub);
-             t->setCreate_scroll_delegate(hub);
-             t->init_UI();
-             t->init_with_scroll(nullptr, "beauty_SourcePicture.jpg");
-             return t;
-         }},
     };
 }
 
@@ -107,9 +78,6 @@ TEST(ToolScreenStubs, EachShowsItsTitleAndItsConfirmReturnsToTheMainScreen) {
         razoz::test::ScreenDriver driver;
         auto hub = std::make_shared<FakeHub>();
         hub->screen = tool.build(hub);
-        if (tool.number >= 2017) {
-            EXPECT_EQ(hub->screen->view()->frame(), kHubFrame);
-        }
         driver.show(hub->screen);
         driver.pump();
         EXPECT_NE(driver.findByText(tool.title), nullptr);
@@ -120,30 +88,6 @@ TEST(ToolScreenStubs, EachShowsItsTitleAndItsConfirmReturnsToTheMainScreen) {
         // The hub let go of the screen during the press; the press kept it until it returned.
         EXPECT_TRUE(hub->screenAliveDuringSwitch);
     }
-}
-
-TEST(ToolScreenStubs, PickersKeepTheirStripAndKeyAndFlipTheStripButton) {
-    auto hub = std::make_shared<FakeHub>();
-    auto color = std::make_shared<beauty_camera_color_view>(kHubFrame);
-    auto strip = kit::View::make(kit::Rect(0, 0, 320, 100));
-    color->init_with_scroll(strip, "beauty_nash.jpg");
-    EXPECT_EQ(color->strip(), strip);
-    EXPECT_EQ(color->selectedKey(), "beauty_nash.jpg");
-    EXPECT_DOUBLE_EQ(color->rate(), 0.5);
-
-    auto button = kit::View::make<kit::Button>(kit::Rect(0, 0, 40, 40));
-    button->setTag(20000);
-    color->pressedscrollButton(*button);
-    EXPECT_EQ(button->tag(), 30000);
-    color->pressedscrollButton(*button);
-    EXPECT_EQ(button->tag(), 20000);
-
-    // A screen whose hub has gone confirms into nothing.
-    color->setiPhoneView(hub);
-    color->init_UI();
-    hub.reset();
-    color->pressedsure();
-    color->pressedno();
 }
 
 TEST(ToolScreenStubs, BlurToolShowsThePhotoItWasGiven) {

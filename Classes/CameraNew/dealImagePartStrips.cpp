@@ -1,0 +1,277 @@
+// The item-strip views' pipeline variants: an older key table without frames, a colour and
+// frame dispatch at a size, frame-only and frame-picture operations reading the frame cache,
+// and the collage pass. Keys and file names keep the spellings these variants always had.
+#include <cmath>
+
+#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/dealImagePartInternal.h"
+#include "Classes/down_load_code/database_manager/DealImageDatabase.h"
+#include "Classes/widgets/ImageUtilView.h"
+#include "VexaImage/face/ImageBorder.h"
+#include "VexaImage/face/ImageFilter.h"
+#include "VexaImage/face/ImageUtil.h"
+#include "kit/foundation/Files.h"
+#include "kit/graphics/Color.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/View.h"
+
+using namespace deal_image_part;
+
+namespace {
+
+const kit::Size k640{640, 640};
+// When no ratio matches, paths use this code.
+constexpr int kNoRatioCode = 169;
+
+kit::ImagePtr bundlePicture(const char* name) { return loadBundle(name); }
+
+using Look = kit::ImagePtr (*)(const kit::ImagePtr&);
+struct Row {
+    const char* key;
+    Look look;
+};
+
+kit::ImagePtr lomoDraw(const kit::ImagePtr& p) { return ImageFilter::lomo4(p, drawLomoFlag()); }
+
+kit::ImagePtr zoomBlur(const kit::ImagePtr& p) {
+    const kit::Size s = p->size();
+    const int w = int(s.width), h = int(s.height);
+    return ImageFilter::zoomMotionBlur(p, 0, 0, w, h, w / 2, h / 2, w / 3, 1, 0);
+}
+
+// Rows shared by both tables.
+kit::ImagePtr lomoFi(const kit::ImagePtr& p) { return ImageFilter::LomoFi(p, k640); }
+kit::ImagePtr f1977(const kit::ImagePtr& p) { return ImageFilter::f1977(p, k640); }
+kit::ImagePtr studio(const kit::ImagePtr& p) { return ImageFilter::studio(p, k640); }
+kit::ImagePtr xPro(const kit::ImagePtr& p) { return ImageFilter::xProIIFilter(p, k640); }
+kit::ImagePtr cerbbean(const kit::ImagePtr& p) { return ImageFilter::cerbbeanNoon(p, k640); }
+kit::ImagePtr polaroidG(const kit::ImagePtr& p) { return ImageFilter::polaroid_g(p, k640); }
+kit::ImagePtr feverRed2(const kit::ImagePtr& p) { return ImageFilter::colorFeverRed2(p, bundlePicture("fire3.png")); }
+kit::ImagePtr redsun(const kit::ImagePtr& p) {
+    return ImageFilter::redsun(p, bundlePicture("redsun_screen.png"), bundlePicture("redsun_overly.png"));
+}
+kit::ImagePtr grandBleu(const kit::ImagePtr& p) {
+    return ImageFilter::grandBleu(p, bundlePicture("grandbleu_tb.png"), bundlePicture("grandbleu_m.png"));
+}
+
+// Colour-only dispatch; the first equal key decides.
+const Row kColourOnly[] = {
+    {"beauty_LomoFi.jpg", lomoFi},
+    {"beauty_f1997.jpg", f1977},
+    {"beauty_Studio.jpg", studio},
+    {"beauty_xProII.jpg", xPro},
+    {"beauty_Color_CerbbeanNoon.jpg", cerbbean},
+    {"beauty_Polariod_lightGreen.jpg", polaroidG},
+    {"beauty_Holyday.jpg", ImageFilter::toaster},
+    {"beauty_Polariod_lightYellow.jpg", [](const kit::ImagePtr& p) { return ImageFilter::polaroid_y(p, k640); }},
+    {"beauty_serious_red.jpg",
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed(p, bundlePicture("fire.png")); }},
+    {"beauty_serious_yellow.jpg",
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow(p, bundlePicture("fire.png")); }},
+    {"beauty_sketch.jpg", [](const kit::ImagePtr& p) { return ImageFilter::sketch(p, k640); }},
+    {"beauty_turnAround.jpg",
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed3(p, bundlePicture("fire2.png")); }},
+    {"beauty_oldAndWhite.jpg",
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGray(p, bundlePicture("fire.png")); }},
+    {"beauty_overFlowLight.jpg", feverRed2},
+    {"beauty_oldTimer.jpg",
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen(p, bundlePicture("fire.png")); }},
+    {"beauty_greenIntoImage.jpg",
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen2(p, bundlePicture("fire4.png")); }},
+    {"beauty_sun.jpg", ImageFilter::addSunset},
+    {"beauty_viderOver.jpg",
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow2(p, bundlePicture("fire.png")); }},
+    {"kandrel_sp_effect_holiday.jpg", ImageFilter::toaster},
+    {"kandrel_sp_effect_whitening.jpg", ImageFilter::moreBeauteDefault},
+    {"gif_beauty_chuanyue.jpg", zoomBlur},
+    {"kandrel_sp_effect_lomo4.png", lomoDraw},
+    {"kandrel_sp_effect_lomo2.png", lomoDraw},
+    {"beauty_HDRBreak.jpg", ImageFilter::HDRDarkenBlue},
+    {"beauty_HDRRed.jpg", ImageFilter::HDRRed},
+    {"beauty_foodColor.jpg", ImageFilter::foodColor},
+    {"beauty_magicPurple.jpg", ImageFilter::magickPurple},
+    {"beauty_HDRSerious.jpg", ImageFilter::HDR},
+    {"beauty_redsunmask.jpg", redsun},
+    {"beauty_grandbleu.jpg", grandBleu},
+    {"beauty_brannan.png", ImageFilter::Brannan},
+    {"beauty_HDR.jpg", ImageFilter::portraitHDR},
+    {"beauty_moreWhite.jpg", ImageFilter::foodWhite},
+    {"beauty_moreHot.jpg", ImageFilter::hotRed},
+    {"beauty_moreLight.jpg", ImageFilter::foodLighten},
+};
+
+// The colour-and-frame dispatch's table, applied to the sharpened photo.
+const Row kColourAndFrame[] = {
+    {"beauty_LomoFi.jpg", lomoFi},
+    {"beauty_f1997.jpg", f1977},
+    {"beauty_Studio.jpg", studio},
+    {"beauty_xProII.jpg", xPro},
+    {"beauty_Color_CerbbeanNoon.jpg", cerbbean},
+    {"beauty_Polariod_lightGreen.jpg", polaroidG},
+    {"beauty_Holyday.jpg", ImageFilter::toaster},
+    {"beauty_overFlowLight.jpg", feverRed2},
+    {"beauty_foodColor.jpg", ImageFilter::foodColor},
+    {"beauty_magicPurple.jpg", ImageFilter::magickPurple},
+    {"beauty_HDRSerious.jpg", ImageFilter::HDR},
+    {"beauty_redsunmask.jpg", redsun},
+    {"beauty_grandbleu.jpg", grandBleu},
+    {"beauty_brannan.png", ImageFilter::Brannan},
+    {"beauty_HDR.jpg", ImageFilter::portraitHDR},
+    {"beauty_moreWhite.jpg", ImageFilter::foodWhite},
+    {"beauty_moreHot.jpg", ImageFilter::hotRed},
+    {"beauty_moreLight.jpg", ImageFilter::foodLighten},
+};
+
+template <size_t N>
+kit::ImagePtr applyRow(const Row (&table)[N], const kit::ImagePtr& photo, const std::string& key) {
+    for (const Row& row : table) {
+        if (key != row.key) continue;
+        kit::ImagePtr result = row.look(photo);
+        return result ? result : photo;
+    }
+    return photo;
+}
+
+std::string codeName(int code, const std::string& key) { return std::to_string(code) + key; }
+
+// Path of a frame cache file when it is there; keys that are not plain names find none.
+std::optional<std::string> cacheFile(const std::string& name) {
+    auto path = kit::files::safeJoin(DealImageDatabase::frameCacheFolder(), name);
+    if (!path || !kit::files::exists(*path) || kit::files::isDirectory(*path)) return std::nullopt;
+    return path;
+}
+
+kit::ImagePtr turned(const kit::ImagePtr& picture) {
+    return picture ? dealImagePart::rotateImage(picture, 6) : nullptr;
+}
+
+// The bundle's frame of the code and PNG form, else the turned code's turned.
+kit::ImagePtr bundleFrame(int code, const std::string& key) {
+    const std::string png = dealImagePart::pngForm(key);
+    if (bundleFile(codeName(code, png))) return loadBundle(codeName(code, png));
+    const std::string other = codeName(turnedCode(code), png);
+    if (bundleFile(other)) return turned(loadBundle(other));
+    return nullptr;
+}
+
+// The frame picture when F is absent: the turned code's cache file of more than 200 bytes
+// (a shorter one is an unfinished download), turned; else the bundle.
+kit::ImagePtr turnedLookup(int code, const std::string& key, const std::optional<std::string>& exact) {
+    const auto turnedPath = code == 11 ? exact : cacheFile(codeName(turnedCode(code), key));
+    if (turnedPath) {
+        auto data = kit::files::read(*turnedPath);
+        if (data && data->size() > 200) return turned(kit::Image::decode(*data));
+    }
+    return bundleFrame(code, key);
+}
+
+kit::ImagePtr sharpened(const kit::ImagePtr& photo) {
+    return ImageUtil::changeBrightnessContrastSaturation2(photo, 0, 0, 0.0f, 46);
+}
+
+}  // namespace
+
+kit::ImagePtr dealImagePart::afterDealImageWithColor(const kit::ImagePtr& photo, const std::string& color) {
+    if (!photo) return nullptr;
+    if (color == kNoEffect) return photo;
+    return applyRow(kColourOnly, photo, color);
+}
+
+kit::ImagePtr dealImagePart::afterDealImageWithSpecialColorFrame(const kit::ImagePtr& photo, const std::string&,
+                                                                 const std::string& color, const std::string& frame,
+                                                                 kit::Size size) {
+    if (!photo) return nullptr;
+    const int found = aspectCode(photo->size().width, photo->size().height);
+    const int code = found == 0 ? kNoRatioCode : found;
+    if (color == "beauty_smart.jpg") return ImageUtil::changeBrightnessContrastSaturation2(photo, 18, 12, 8.0f, 64);
+    kit::ImagePtr s = sharpened(photo);
+    if (!s) s = photo;
+    kit::ImagePtr r = applyRow(kColourAndFrame, s, color);
+    if (frame == kNoEffect) return r;
+    if (found == 0) {
+        kit::ImagePtr nine = makeImageFromNine(frame, r);
+        return nine ? nine : s;
+    }
+    const auto exact = cacheFile(codeName(code, frame));
+    kit::ImagePtr picture = exact ? kit::Image::fromFile(*exact) : turnedLookup(code, frame, exact);
+    kit::ImagePtr framed = ImageBorder::addBlackBackgroundFixedBorder(r, picture, size);
+    return framed ? framed : s;
+}
+
+kit::ImagePtr dealImagePart::afterDealImageWithFrame(const kit::ImagePtr& photo, const std::string& frame,
+                                                     kit::Size size) {
+    if (!photo) return nullptr;
+    const std::string png = pngForm(frame);
+    const int found = aspectCode(size.width, size.height);
+    const int code = found == 0 ? kNoRatioCode : found;
+    if (frame == kNoEffect) return photo;
+    if (found == 0) return makeImageFromNine(frame, photo);
+    const auto exact = cacheFile(codeName(code, png));
+    kit::ImagePtr picture = exact ? kit::Image::fromFile(*exact) : turnedLookup(code, frame, exact);
+    return ImageBorder::addBlackBackgroundFixedBorder(photo, picture, photo->size());
+}
+
+kit::ImagePtr dealImagePart::getVEXAFrame(const std::string& key, const kit::ImagePtr&, kit::Size size) {
+    const int code = aspectCode(size.width, size.height);
+    if (code == 0) return nullptr;
+    if (key == kNoEffect) {
+        const kit::Size whole = ImageUtil::fixSize(size.width > size.height
+                                                       ? kit::Size{640, 640 * size.height / size.width}
+                                                       : kit::Size{640 * size.width / size.height, 640});
+        auto clear = ImageUtil::CreateMask(unsigned(whole.width), unsigned(whole.height), kit::Color::clear());
+        return ImageBorder::createRoundedRectImage(clear, whole, {1, 1}, kit::Color::clear());
+    }
+    const std::string png = pngForm(key);
+    kit::ImagePtr picture;
+    const auto exact = cacheFile(codeName(code, png));
+    if (exact) {
+        picture = kit::Image::fromFile(*exact);
+    } else {
+        int count = 0;
+        std::optional<std::string> only;
+        for (int c : {43, 34, 11, 169, 916}) {
+            if (auto path = cacheFile(codeName(c, key))) {
+                ++count;
+                only = path;
+            }
+        }
+        if (count == 1) {
+            picture = kit::Image::fromFile(*only);
+        } else if (auto path = code == 11 ? exact : cacheFile(codeName(turnedCode(code), key))) {
+            picture = turned(kit::Image::fromFile(*path));
+        } else {
+            picture = bundleFrame(code, key);
+        }
+    }
+    if (!picture) picture = loadBundle("b" + png);
+    return picture;
+}
+
+kit::ImagePtr dealImagePart::dealView(const std::shared_ptr<kit::View>& collage, const std::string& color,
+                                      const std::string& special, const std::string& frame,
+                                      const std::vector<kit::ImagePtr>& tiles) {
+    if (!collage) return nullptr;
+    initIndex();
+    std::vector<std::pair<kit::View*, kit::Rect>> frames;
+    size_t i = 0;
+    for (const auto& sub : collage->subviews()) {
+        auto* tile = dynamic_cast<kit::ImageView*>(sub.get());
+        if (!tile) continue;
+        if (i < tiles.size()) {
+            kit::ImagePtr done =
+                afterDealImageWithSpecialColorFrame(tiles[i], special, color, kNoEffect, tile->frame().size);
+            if (done) tile->setImage(done);
+        }
+        ++i;
+        frames.emplace_back(tile, tile->frame());
+    }
+    const kit::Rect whole = collage->frame();
+    collage->setFrame({whole.x(), whole.y(), whole.width() * 2, whole.height() * 2});
+    for (auto& [tile, r] : frames) tile->setFrame({r.x() * 2, r.y() * 2, r.width() * 2, r.height() * 2});
+    const kit::Size doubled{whole.width() * 2, whole.height() * 2};
+    kit::ImagePtr picture = ImageUtilView::ViewToImage(collage, doubled);
+    kit::ImagePtr framed = afterDealImageWithSpecialColorFrame(picture, special, kNoEffect, frame, doubled);
+    collage->setFrame(whole);
+    for (auto& [tile, r] : frames) tile->setFrame(r);
+    return framed;
+}

@@ -1,0 +1,95 @@
+// The editor's strip builders and catalogue lookups over the colour manager's built-in looks.
+#include <gtest/gtest.h>
+
+#include "Classes/beauty_view/BeautyMainViewController.h"
+#include "Classes/beauty_view/beauty_camera_color_view.h"
+#include "Classes/beauty_view/color_main_manager.h"
+#include "kit/ui/Screen.h"
+#include "tests/camera/PipelineFixtures.h"
+#include "tests/support/ui/ScreenDriver.h"
+
+class StripBuilders : public pipelinetest::PipelineTest {
+protected:
+    void SetUp() override {
+        PipelineTest::SetUp();
+        kit::Screen::setOverrideSize(kit::Size{320, 480});
+        editor_ = BeautyMainViewController::create();
+        driver_.showInNavigation(editor_);
+        driver_.pump();
+    }
+    void TearDown() override {
+        ASSERT_TRUE(driver_.pumpUntil([&] { return driver_.findByText(dealImagePart::kProgressText) == nullptr; }));
+        kit::Screen::setOverrideSize(std::nullopt);
+        PipelineTest::TearDown();
+    }
+
+    razoz::test::ScreenDriver driver_;
+    std::shared_ptr<BeautyMainViewController> editor_;
+};
+
+TEST_F(StripBuilders, ManagersNotYetMadeAnswerNothing) {
+    EXPECT_EQ(editor_->color_main(), nullptr);
+    EXPECT_EQ(editor_->return_img_color_scroll({}, "beauty_smart.jpg", "_class_1"), nullptr);
+    EXPECT_EQ(editor_->return_color_scroll({}, "beauty_smart.jpg", "_class_2"), nullptr);
+    EXPECT_EQ(editor_->return_color_name_dic("_class_1"), std::nullopt);
+    EXPECT_EQ(editor_->return_color_name_by_key("beauty_smart.jpg"), std::nullopt);
+    EXPECT_EQ(editor_->return_name_by_key("beauty_smart.jpg"), std::nullopt);
+    EXPECT_EQ(editor_->get_frame_by_color_key("beauty_vale.jpg"), std::nullopt);
+    EXPECT_EQ(editor_->colorNameTag("beauty_smart.jpg"), 1);
+    EXPECT_EQ(editor_->return_frame_scroll({}, "beauty_SourcePicture.jpg"), nullptr);
+    for (const char* cls : {"_class_1", "_class_2", "_class_3", "_class_4", "other"}) {
+        EXPECT_EQ(editor_->return_decorate_scroll({}, "beauty_SourcePicture.jpg", cls), nullptr) << cls;
+    }
+    // The switch clears the strips of whatever managers exist: none is fine.
+    editor_->replaceSourceImage(pipelinetest::photo(40, 30));
+    editor_->createView(BeautyMainViewController::kColours);
+    EXPECT_EQ(editor_->getTraveView(), BeautyMainViewController::kColours);
+}
+
+TEST_F(StripBuilders, ColourNamesFramesAndTagsFollowTheLoadedClass) {
+    editor_->set_color_main(std::make_shared<color_main_manager>());
+    // Before any strip is built nothing is loaded: no names, no frames.
+    EXPECT_EQ(editor_->return_color_name_by_key("beauty_smart.jpg"), "无");
+    EXPECT_EQ(editor_->return_name_by_key("beauty_smart.jpg"), " ");
+    EXPECT_EQ(editor_->get_frame_by_color_key("beauty_vale.jpg"), "beauty_SourcePicture.jpg");
+
+    // Opening the colour tool builds the "_class_1" strip (none comes back yet).
+    editor_->replaceSourceImage(pipelinetest::photo(40, 30));
+    editor_->createView(BeautyMainViewController::kColours);
+    auto* tool = dynamic_cast<beauty_camera_color_view*>(editor_->currentScreen().get());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->strip(), nullptr);
+    EXPECT_EQ(tool->selectedKey(), "beauty_smart.jpg");
+
+    struct Row {
+        const char* key;
+        const char* name;
+        const char* shown;
+        const char* frame;
+    };
+    for (const Row& r : {Row{"beauty_smart.jpg", "智能特效", "智能特效", "beauty_frameOfRoundBlack.jpg"},
+                         Row{"beauty_vale.jpg", "夏日风", "夏日风", "beauty_frameOfWhite.jpg"},
+                         Row{"beauty_simpleElegant3.jpg", "朴素", "朴素", "beauty_frameOfVedio.jpg"},
+                         Row{"beauty_SourcePicture.jpg", "无", " ", "beauty_SourcePicture.jpg"},
+                         Row{"beauty_Smart.jpg", "无", " ", "beauty_SourcePicture.jpg"}}) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(editor_->return_color_name_by_key(r.key), r.name);
+        EXPECT_EQ(editor_->return_name_by_key(r.key), r.shown);
+        EXPECT_EQ(editor_->get_frame_by_color_key(r.key), r.frame);
+        // Only "_class_1" holds looks: every key is in class 1 or in none, both give 1.
+        EXPECT_EQ(editor_->colorNameTag(r.key), 1);
+    }
+    EXPECT_EQ(editor_->return_color_name_dic("_class_1")->size(), 8u);
+    EXPECT_TRUE(editor_->return_color_name_dic("_class_2")->empty());
+
+    // Another class: its frames (none), while the names loaded so far stay.
+    EXPECT_EQ(editor_->return_color_scroll({}, "beauty_smart.jpg", "_class_3"), nullptr);
+    EXPECT_EQ(editor_->get_frame_by_color_key("beauty_vale.jpg"), "beauty_SourcePicture.jpg");
+    EXPECT_EQ(editor_->return_name_by_key("beauty_vale.jpg"), "夏日风");
+}
+
+TEST_F(StripBuilders, FrameStripTypeFollowsSpliceMode) {
+    EXPECT_EQ(editor_->frameStripType(), 2);
+    editor_->set_is_pinjie(true);
+    EXPECT_EQ(editor_->frameStripType(), 1);
+}

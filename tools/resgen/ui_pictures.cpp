@@ -410,6 +410,39 @@ void addAlbumPickerRecipes(std::vector<PictureRecipe>& list) {
                     }});
 }
 
+// A sub-editor's confirm bar (320 x 40 points) and its two buttons (40 x 40 points): a tick to
+// keep the change, a cross to drop it; pressed, a darker face.
+void addSubEditorRecipes(std::vector<PictureRecipe>& list) {
+    list.push_back({"beauty_sub_bottom_bar.png", 320, 40, true, editorBar(40)});
+    auto button = [](Rgb face, bool tick) {
+        return [face, tick](cairo_t* cr) {
+            cairo_arc(cr, 20, 20, 15, 0, 2 * M_PI);
+            setColor(cr, face);
+            cairo_fill(cr);
+            setColor(cr, kWhite);
+            cairo_set_line_width(cr, 3);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            if (tick) {
+                cairo_move_to(cr, 13, 20);
+                cairo_line_to(cr, 18, 25);
+                cairo_line_to(cr, 27, 15);
+            } else {
+                cairo_move_to(cr, 14, 14);
+                cairo_line_to(cr, 26, 26);
+                cairo_move_to(cr, 26, 14);
+                cairo_line_to(cr, 14, 26);
+            }
+            cairo_stroke(cr);
+            return true;
+        };
+    };
+    list.push_back({"senior_sure.png", 40, 40, false, button(kBrandRed, true)});
+    list.push_back({"senior_sure_over.png", 40, 40, false, button(kDeepRed, true)});
+    list.push_back({"senior_delete.png", 40, 40, false, button({96, 90, 86}, false)});
+    list.push_back({"senior_delete_over.png", 40, 40, false, button({66, 60, 56}, false)});
+}
+
 void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
     // The restaurant pin, at its own size (the pin view takes the picture's size): a red
     // head with a white dot, its point at the bottom middle.
@@ -598,6 +631,7 @@ std::vector<PictureRecipe> recipes() {
     addAppListRecipes(list);
     addCatalogueRecipes(list);
     addAlbumPickerRecipes(list);
+    addSubEditorRecipes(list);
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

@@ -10,8 +10,9 @@
 
 namespace razoz::devserver {
 
-DevServer::DevServer(std::shared_ptr<const CatalogueService> service)
-    : service_(std::move(service)), posting_(std::make_shared<PostingService>(PostingService::Keys::fromSettings())) {}
+DevServer::DevServer(std::shared_ptr<const CatalogueService> service,
+                     std::shared_ptr<const MaterialService> materials)
+    : service_(std::move(service)), materials_(std::move(materials)), posting_(std::make_shared<PostingService>(PostingService::Keys::fromSettings())) {}
 
 namespace {
 
@@ -49,11 +50,13 @@ bool DevServer::start(int port, std::string* error) {
     auto service = service_;
     auto log = log_;
     auto posting = posting_;
-    server_->Get(".*", [service, posting](const httplib::Request& req, httplib::Response& res) {
+    auto materials = materials_;
+    server_->Get(".*", [service, posting, materials](const httplib::Request& req, httplib::Response& res) {
         // The raw target: query values keep the escapes of their own encoding.
         Reply reply;
         if (auto promo = promoReply(req.target, req.get_header_value("Host"))) reply = std::move(*promo);
         else if (auto post = posting->handle(postingRequest(req))) reply = std::move(*post);
+        else if (auto material = materials ? materials->get(req.target) : std::nullopt) reply = std::move(*material);
         else reply = service->get(req.target);
         res.status = reply.status;
         res.set_content(reply.body, reply.contentType.c_str());

@@ -1,5 +1,6 @@
 #pragma once
-// The local service over HTTP: answers GET requests from a CatalogueService, and the posting
+// The local service over HTTP: answers GET requests from a CatalogueService (and the material
+// host's paths from a MaterialService), and the posting
 // endpoints' GET and POST requests from a PostingService, on 127.0.0.1 only, from threads of
 // its own.
 #include <functional>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "tools/devserver/CatalogueService.h"
+#include "tools/devserver/MaterialService.h"
 #include "tools/devserver/PostingService.h"
 
 namespace httplib {
@@ -18,7 +20,9 @@ namespace razoz::devserver {
 
 class DevServer {
 public:
-    explicit DevServer(std::shared_ptr<const CatalogueService> service);
+    // materials: the material host's packs, or none (their paths then answer 404).
+    explicit DevServer(std::shared_ptr<const CatalogueService> service,
+                       std::shared_ptr<const MaterialService> materials = nullptr);
     ~DevServer();  // stops
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
@@ -37,6 +41,7 @@ public:
 
 private:
     std::shared_ptr<const CatalogueService> service_;
+    std::shared_ptr<const MaterialService> materials_;
     std::shared_ptr<PostingService> posting_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;

@@ -73,7 +73,9 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    razoz::devserver::DevServer server(service);
+    // The material packs drawn by the build beside demo.json.
+    auto materials = std::make_shared<const razoz::devserver::MaterialService>(kit::files::join(dataDir, "materials"));
+    razoz::devserver::DevServer server(service, materials);
     if (!quiet) {
         server.setRequestLog([](const std::string& line) {
             std::printf("%s\n", line.c_str());

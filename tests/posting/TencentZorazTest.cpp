@@ -43,11 +43,15 @@ protected:
     // Starts an authorisation; the screen pushed, or nothing.
     std::shared_ptr<TencentVerifyWebViewController> start() {
         std::optional<bool> pushed;
-        keep = TencentAuthorization::start(caller, heard, [&](bool p) { pushed = p; });
+        std::shared_ptr<TencentVerifyWebViewController> screen;
+        // Taken as it is pushed: a page that redirects at once may close the screen a turn later.
+        keep = TencentAuthorization::start(caller, heard, [&](bool p) {
+            pushed = p;
+            if (p) screen = std::dynamic_pointer_cast<TencentVerifyWebViewController>(nav->topViewController());
+        });
         EXPECT_TRUE(driver.pumpUntil([&] { return pushed.has_value(); }));
         driver.pump();
-        if (!pushed.value_or(false)) return nullptr;
-        return std::dynamic_pointer_cast<TencentVerifyWebViewController>(nav->topViewController());
+        return screen;
     }
 
     razoz::test::TempHome home;

@@ -6,13 +6,13 @@
 #include <pango/pango.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Classes/widgets/MyTextStyleSheet.h"
 #include "Classes/widgets/StyledContentLabel.h"
+#include "bench/support/RatioMain.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/TextInternals.h"
 #include "kit/ui/StyledText.h"
@@ -187,46 +187,12 @@ BENCHMARK(BM_StyledText_Pango)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageOf10Posts_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageOf10Posts_Pango)->Unit(benchmark::kMillisecond);
 
-// Prints ours/Pango per pair and the page time against its budget.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) {
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-                units_[r.benchmark_name()] = benchmark::GetTimeUnitString(r.time_unit);
-            }
-    }
-    void printRatios() const {
-        std::printf("\nratio ours/Pango (target <= 2):\n");
-        for (const auto& [name, ours] : times_) {
-            const auto at = name.find("_Ours");
-            if (at == std::string::npos) continue;
-            const std::string other = name.substr(0, at) + "_Pango" + name.substr(at + 5);
-            const auto it = times_.find(other);
-            if (it != times_.end() && it->second > 0)
-                std::printf("  %-28s %6.2f\n", name.substr(3, at - 3).append(name.substr(at + 5)).c_str(),
-                            ours / it->second);
-        }
-        const auto page = times_.find("BM_PageOf10Posts_Ours");
-        if (page != times_.end())
-            std::printf("page of %d posts: %.3f %s (target < 16 ms)\n", kPagePosts, page->second,
-                        units_.at(page->first).c_str());
-    }
-
-private:
-    std::map<std::string, double> times_;
-    std::map<std::string, std::string> units_;
-};
+// The page time against its budget, below the ratios (target for each ratio: at most 2).
+void printPageBudget(const bench::RatioReporter& reporter) {
+    if (auto page = reporter.bestTime("BM_PageOf10Posts_Ours"))
+        std::printf("page of %d posts: %.3f ms (target < 16 ms)\n", kPagePosts, *page);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runWithRatios(argc, argv, printPageBudget); }

@@ -1,13 +1,15 @@
 #pragma once
-// Shared main of the benchmarks that pair our operation (BM_X_Ours) with the nearest
-// OpenCV one (BM_X_OpenCV) or with the bare library calls it is built from (BM_X_Base):
+// Shared main of the benchmarks that pair our operation (BM_X_Ours) with a yardstick
+// (BM_X_OpenCV, the bare library calls it is built from as BM_X_Base, or another):
 // runs them single-threaded and prints ours/yardstick per pair.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <opencv2/core.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -31,35 +33,47 @@ public:
             if (!fresh && r.GetAdjustedRealTime() < it->second) it->second = r.GetAdjustedRealTime();
         }
     }
-    // One block per yardstick that has pairs: OpenCV's nearest operation, or the bare
-    // library calls our operation is made of (what our own layers on top cost).
+    // One block per yardstick that has pairs (BM_X_<Yardstick> beside BM_X_Ours): OpenCV's
+    // nearest operation, the bare library calls our operation is made of, or any other.
     void printRatios() const {
-        for (const char* yardstick : {"OpenCV", "Base"}) {
-            bool headed = false;
-            for (const auto& [name, ours] : times_) {
-                const auto at = name.find("_Ours");
-                if (at == std::string::npos) continue;
-                const std::string other = name.substr(0, at) + "_" + yardstick + name.substr(at + 5);
-                const auto it = times_.find(other);
-                if (it == times_.end() || it->second <= 0) continue;
-                if (!headed) std::printf("\nratio ours/%s (single thread):\n", yardstick);
-                headed = true;
-                std::printf("  %-28s %6.2f\n", name.substr(3, at - 3).append(name.substr(at + 5)).c_str(),
-                            ours / it->second);
+        std::map<std::string, std::vector<std::pair<std::string, double>>> blocks;
+        for (const auto& [name, ours] : times_) {
+            const auto at = name.find("_Ours");
+            if (at == std::string::npos) continue;
+            const std::string prefix = name.substr(0, at + 1), rest = name.substr(at + 5);
+            for (const auto& [other, theirs] : times_) {
+                if (other == name || theirs <= 0 || other.size() <= prefix.size() + rest.size()) continue;
+                if (other.compare(0, prefix.size(), prefix) != 0) continue;
+                if (other.compare(other.size() - rest.size(), rest.size(), rest) != 0) continue;
+                const std::string yardstick = other.substr(prefix.size(), other.size() - prefix.size() - rest.size());
+                if (yardstick.find_first_of("_/") != std::string::npos) continue;
+                blocks[yardstick].emplace_back(name.substr(3, at - 3).append(rest), ours / theirs);
             }
         }
+        for (const auto& [yardstick, rows] : blocks) {
+            std::printf("\nratio ours/%s (single thread):\n", yardstick.c_str());
+            for (const auto& [label, ratio] : rows) std::printf("  %-28s %6.2f\n", label.c_str(), ratio);
+        }
+    }
+    // The best time of one benchmark, in its own time unit.
+    std::optional<double> bestTime(const std::string& name) const {
+        const auto it = times_.find(name);
+        if (it == times_.end()) return std::nullopt;
+        return it->second;
     }
 
 private:
     std::map<std::string, double> times_;
 };
 
-inline int runWithRatios(int argc, char** argv) {
+// `after` prints what a program adds below the ratios (a budget, say).
+inline int runWithRatios(int argc, char** argv, void (*after)(const RatioReporter&) = nullptr) {
     cv::setNumThreads(1);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
+    if (after) after(reporter);
     benchmark::Shutdown();
     return 0;
 }

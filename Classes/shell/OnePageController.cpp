@@ -5,6 +5,7 @@
 #include "Classes/CameraNew/camera_newViewController.h"
 #include "Classes/beauty_view/MyImagePickerViewController.h"
 #include "Classes/community/ThemeActivityViewController.h"
+#include "Classes/down_load_code/database_manager/DealImageDatabase.h"
 #include "Classes/down_load_code/database_manager/sucaiCentre.h"
 #include "Classes/posting/SettingViewController.h"
 #include "Classes/posting/ZorazShared.h"
@@ -53,13 +54,7 @@ const PanelEntry kPanel[] = {
 };
 
 // Caches/<process>/FrameCache/pcImage: framed pictures composed in an earlier run.
-std::string framePictureCache() {
-    std::string process = "Razoz";
-    if (auto name = kit::Bundle::main().objectForInfoDictionaryKey("CFBundleName")) {
-        if (auto s = name->asString(); s && kit::files::isSafeName(*s)) process = *s;
-    }
-    return kit::files::join(kit::files::join(kit::files::join(kit::Paths::caches(), process), "FrameCache"), "pcImage");
-}
+std::string framePictureCache() { return kit::files::join(DealImageDatabase::frameCacheFolder(), "pcImage"); }
 
 std::shared_ptr<kit::Button> imageButton(const kit::Rect& frame, const char* normal, const char* highlighted,
                                          const char* label, int tag) {

@@ -16,7 +16,6 @@
 #include "Classes/shell/FrontPageBanner.h"
 #include "Classes/shell/IntroductionViewController.h"
 #include "Classes/shell/Reporting.h"
-#include "kit/foundation/Bundle.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"

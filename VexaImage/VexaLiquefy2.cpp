@@ -206,12 +206,21 @@ void sampleBicubicFixed(const _VexaImage* image, int64_t x, int64_t y, const int
 
 // --- liquefy ---
 
-int liquefyFloat(_VexaImage* image, int radius, int startX, int startY, int endX, int endY, int strength) {
-    if (!warpable(image)) return 0;
+namespace {
+
+// Clamps a stroke's radius and ends; false when it moves nothing.
+bool clampStroke(int& radius, int& startX, int& startY, int& endX, int& endY) {
     radius = clampCoordinate(radius);
     startX = clampCoordinate(startX), startY = clampCoordinate(startY);
     endX = clampCoordinate(endX), endY = clampCoordinate(endY);
-    if (radius < 1 || (startX == endX && startY == endY)) return 1;
+    return radius >= 1 && (startX != endX || startY != endY);
+}
+
+}  // namespace
+
+int liquefyFloat(_VexaImage* image, int radius, int startX, int startY, int endX, int endY, int strength) {
+    if (!warpable(image)) return 0;
+    if (!clampStroke(radius, startX, startY, endX, endY)) return 1;
     ScopedCopy copy(image);
     if (!copy) return 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -272,10 +281,7 @@ void liquefyFixedFrom(_VexaImage* image, const _VexaImage* copy, int radius, int
 
 int liquefyFixed(_VexaImage* image, int radius, int startX, int startY, int endX, int endY, int strength) {
     if (!warpable(image)) return 0;
-    radius = clampCoordinate(radius);
-    startX = clampCoordinate(startX), startY = clampCoordinate(startY);
-    endX = clampCoordinate(endX), endY = clampCoordinate(endY);
-    if (radius < 1 || (startX == endX && startY == endY)) return 1;
+    if (!clampStroke(radius, startX, startY, endX, endY)) return 1;
     ScopedCopy copy(image);
     if (!copy) return 0;
     liquefyFixedFrom(image, copy.image.get(), radius, startX, startY, endX, endY, strength);
@@ -337,10 +343,7 @@ int liquefyPooled(_VexaImage* image, int radius, int startX, int startY, int end
     if (!poolsMade()) return 0;
     // A photo larger than the one the pools were sized for takes the plain form's copy.
     if (!pooledFits(image)) return liquefyFixed(image, radius, startX, startY, endX, endY, strength);
-    radius = clampCoordinate(radius);
-    startX = clampCoordinate(startX), startY = clampCoordinate(startY);
-    endX = clampCoordinate(endX), endY = clampCoordinate(endY);
-    if (radius < 1 || (startX == endX && startY == endY)) return 1;
+    if (!clampStroke(radius, startX, startY, endX, endY)) return 1;
     PooledCopy copy;
     if (!copy.make(image)) return 0;
     liquefyFixedFrom(image, copy.image(), radius, startX, startY, endX, endY, strength);

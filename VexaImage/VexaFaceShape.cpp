@@ -210,59 +210,36 @@ int warpAt(_VexaImage* image, FaceWarp which, IntPoint c, int64_t radius, int fa
 
 int faceWarp(_VexaImage* image, FaceWarp which, int cx, int cy, int radius, int factor, double tilt) {
     if (!warp::warpable(image) || factor == 0) return 0;
-    cx = warp::clampCoordinate(cx), cy = warp::clampCoordinate(cy), radius = warp::clampCoordinate(radius);
-    if (radius < 1) return 0;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    const bool any = warp::discBounds(image, cx, cy, radius, &x0, &y0, &x1, &y1);
-    // Only the entries a pixel of the image can reach.
-    int64_t farthest = 0;
-    if (any) {
-        for (int64_t x : {int64_t{x0}, int64_t{x1 - 1}})
-            for (int64_t y : {int64_t{y0}, int64_t{y1 - 1}})
-                farthest = std::max(farthest, (x - cx) * (x - cx) + (y - cy) * (y - cy));
-    }
-    Profile radial(static_cast<size_t>(std::min<int64_t>(radius, isqrt64(farthest) + 1)) + 1);
+    const warp::Disc d = warp::clampedDisc(image, cx, cy, radius);
+    if (d.radius < 1) return 0;
+    // Only the entries a pixel of the image can reach; two when none can.
+    Profile radial(static_cast<size_t>(d.any ? d.reach : 1) + 1);
     const Member m = member(which);
-    if (!m.radial(radial, radius)) return 0;
-    if (!any) return 1;
+    if (!m.radial(radial, d.radius)) return 0;
+    if (!d.any) return 1;
     float q[401], n[401];
     for (int i = 0; i <= 400; ++i) {
         q[i] = m.q(i);
         n[i] = m.n ? m.n(i) : 0.0f;
     }
-    ScopedImage copy;
-    if (cloneImage(copy.get(), image) == 0) return 0;
-    int table[kCubicTableSize];
-    buildCubicTable(table);
     const int count = static_cast<int>(radial.size());
-    const int64_t r2 = int64_t{radius} * radius;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const int64_t ex = int64_t{x} - cx, ey = int64_t{y} - cy;
-            const int64_t d2 = ex * ex + ey * ey;
-            if (d2 > r2 || d2 == 0) continue;
-            const float dist = std::sqrt(static_cast<float>(d2));
-            const float ux = static_cast<float>(ex) / dist, uy = static_cast<float>(ey) / dist;
-            double a = std::asin(static_cast<double>(uy));
-            a = ux > 0 ? a - tilt : a + tilt;
-            int w = checkedInt(255 * a);
-            if (w >= 401) w = 800 - w;
-            if (w < -400) w = -w - 800;
-            w = std::clamp(w, -400, 400);
-            float value;
-            if (w >= 0 || m.sides == Sides::Symmetric) {
-                value = q[std::abs(w)];
-            } else if (m.sides == Sides::TwoSided) {
-                value = n[-w];
-            } else {
-                continue;
-            }
-            const float b = value * static_cast<float>(factor) * radial[std::min(checkedInt(dist), count - 1)];
-            warp::writeFixedSample(image, copy.get(), x, y, (int64_t{x} << kFixedShift) + warp::fixedFromFloat(ux * b),
-                                   (int64_t{y} << kFixedShift) + warp::fixedFromFloat(uy * b), table);
+    return warp::pushAlongRadius(image, d, [&](float dist, float ux, float uy) -> std::optional<float> {
+        double a = std::asin(static_cast<double>(uy));
+        a = ux > 0 ? a - tilt : a + tilt;
+        int w = checkedInt(255 * a);
+        if (w >= 401) w = 800 - w;
+        if (w < -400) w = -w - 800;
+        w = std::clamp(w, -400, 400);
+        float value;
+        if (w >= 0 || m.sides == Sides::Symmetric) {
+            value = q[std::abs(w)];
+        } else if (m.sides == Sides::TwoSided) {
+            value = n[-w];
+        } else {
+            return std::nullopt;
         }
-    }
-    return 1;
+        return value * static_cast<float>(factor) * radial[std::min(checkedInt(dist), count - 1)];
+    });
 }
 
 int faceRect(const _VexaImage* image, FaceRect* out, int pointCount, IntPoint leftEye, IntPoint rightEye,

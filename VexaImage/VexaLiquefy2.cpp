@@ -78,6 +78,14 @@ bool discBounds(const _VexaImage* image, int cx, int cy, int radius, int* x0, in
     return true;
 }
 
+Disc clampedDisc(const _VexaImage* image, int cx, int cy, int radius) {
+    Disc d;
+    d.cx = clampCoordinate(cx), d.cy = clampCoordinate(cy), d.radius = clampCoordinate(radius);
+    d.any = discBounds(image, d.cx, d.cy, d.radius, &d.x0, &d.y0, &d.x1, &d.y1);
+    d.reach = d.any ? reachableRadius(d.cx, d.cy, d.radius, d.x0, d.y0, d.x1, d.y1) : 0;
+    return d;
+}
+
 int64_t fixedFromFloat(double v) {
     const double scaled = v * 1048576.0;
     constexpr double kLimit = 4.0e18;
@@ -198,12 +206,21 @@ void sampleBicubicFixed(const _VexaImage* image, int64_t x, int64_t y, const int
 
 // --- liquefy ---
 
-int liquefyFloat(_VexaImage* image, int radius, int startX, int startY, int endX, int endY, int strength) {
-    if (!warpable(image)) return 0;
+namespace {
+
+// Clamps a stroke's radius and ends; false when it moves nothing.
+bool clampStroke(int& radius, int& startX, int& startY, int& endX, int& endY) {
     radius = clampCoordinate(radius);
     startX = clampCoordinate(startX), startY = clampCoordinate(startY);
     endX = clampCoordinate(endX), endY = clampCoordinate(endY);
-    if (radius < 1 || (startX == endX && startY == endY)) return 1;
+    return radius >= 1 && (startX != endX || startY != endY);
+}
+
+}  // namespace
+
+int liquefyFloat(_VexaImage* image, int radius, int startX, int startY, int endX, int endY, int strength) {
+    if (!warpable(image)) return 0;
+    if (!clampStroke(radius, startX, startY, endX, endY)) return 1;
     ScopedCopy copy(image);
     if (!copy) return 0;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -264,10 +281,7 @@ void liquefyFixedFrom(_VexaImage* image, const _VexaImage* copy, int radius, int
 
 int liquefyFixed(_VexaImage* image, int radius, int startX, int startY, int endX, int endY, int strength) {
     if (!warpable(image)) return 0;
-    radius = clampCoordinate(radius);
-    startX = clampCoordinate(startX), startY = clampCoordinate(startY);
-    endX = clampCoordinate(endX), endY = clampCoordinate(endY);
-    if (radius < 1 || (startX == endX && startY == endY)) return 1;
+    if (!clampStroke(radius, startX, startY, endX, endY)) return 1;
     ScopedCopy copy(image);
     if (!copy) return 0;
     liquefyFixedFrom(image, copy.image.get(), radius, startX, startY, endX, endY, strength);
@@ -329,10 +343,7 @@ int liquefyPooled(_VexaImage* image, int radius, int startX, int startY, int end
     if (!poolsMade()) return 0;
     // A photo larger than the one the pools were sized for takes the plain form's copy.
     if (!pooledFits(image)) return liquefyFixed(image, radius, startX, startY, endX, endY, strength);
-    radius = clampCoordinate(radius);
-    startX = clampCoordinate(startX), startY = clampCoordinate(startY);
-    endX = clampCoordinate(endX), endY = clampCoordinate(endY);
-    if (radius < 1 || (startX == endX && startY == endY)) return 1;
+    if (!clampStroke(radius, startX, startY, endX, endY)) return 1;
     PooledCopy copy;
     if (!copy.make(image)) return 0;
     liquefyFixedFrom(image, copy.image(), radius, startX, startY, endX, endY, strength);
@@ -554,37 +565,19 @@ int diffuseBigEye(_VexaImage* image, int x1, int y1, int x2, int y2, int strengt
 int shrinkWarp(_VexaImage* image, int cx, int cy, int radius, int riseEnd, int plateauEnd, float factor,
                double tilt) {
     if (!warpable(image)) return 0;
-    cx = clampCoordinate(cx), cy = clampCoordinate(cy), radius = clampCoordinate(radius);
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    const bool any = discBounds(image, cx, cy, radius, &x0, &y0, &x1, &y1);
-    const int reach = any ? reachableRadius(cx, cy, radius, x0, y0, x1, y1) : 0;
-    std::vector<float> profile(static_cast<size_t>(reach) + 1);
+    const warp::Disc d = warp::clampedDisc(image, cx, cy, radius);
+    std::vector<float> profile(static_cast<size_t>(d.reach) + 1);
     const int count = static_cast<int>(profile.size());
-    if (!shrinkProfile(profile.data(), count, radius, riseEnd, plateauEnd)) return 0;
-    if (!any) return 1;
+    if (!shrinkProfile(profile.data(), count, d.radius, riseEnd, plateauEnd)) return 0;
+    if (!d.any) return 1;
     float angular[256];
     shrinkAngleProfile(angular);
-    ScopedCopy copy(image);
-    if (!copy) return 0;
-    int table[kCubicTableSize];
-    buildCubicTable(table);
-    const int64_t r2 = int64_t{radius} * radius;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const int64_t ex = int64_t{x} - cx, ey = int64_t{y} - cy;
-            const int64_t d2 = ex * ex + ey * ey;
-            if (d2 > r2 || d2 == 0) continue;
-            const float dist = std::sqrt(static_cast<float>(d2));
-            const float ux = static_cast<float>(ex) / dist, uy = static_cast<float>(ey) / dist;
-            double angle = std::asin(static_cast<double>(-uy));
-            angle = ux >= 0 ? angle - tilt : angle + tilt;
-            const int j = std::abs(checkedInt(static_cast<float>(std::cos(angle)) * 255.0f));
-            const float t = factor * profile[std::min(checkedInt(dist), count - 1)] * angular[std::min(j, 255)];
-            writeFixedSample(image, copy.image.get(), x, y, int64_t{x} * kOne + fixedFromFloat(ux * t),
-                             int64_t{y} * kOne + fixedFromFloat(uy * t), table);
-        }
-    }
-    return 1;
+    return warp::pushAlongRadius(image, d, [&](float dist, float ux, float uy) -> std::optional<float> {
+        double angle = std::asin(static_cast<double>(-uy));
+        angle = ux >= 0 ? angle - tilt : angle + tilt;
+        const int j = std::abs(checkedInt(static_cast<float>(std::cos(angle)) * 255.0f));
+        return factor * profile[std::min(checkedInt(dist), count - 1)] * angular[std::min(j, 255)];
+    });
 }
 
 int shrinkFace(_VexaImage* image, int cx, int cy, int, int, int, int, int leftX, int leftY, int rightX, int rightY,
@@ -612,42 +605,24 @@ int shrinkFace(_VexaImage* image, int cx, int cy, int, int, int, int, int leftX,
 int smileWarpCore(_VexaImage* image, int cx, int cy, int radius, int riseEnd, int fallEnd, int, int, int angleSize,
                   int factor, double tilt) {
     if (!warpable(image) || angleSize != 401) return 0;
-    cx = clampCoordinate(cx), cy = clampCoordinate(cy), radius = clampCoordinate(radius);
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    const bool any = discBounds(image, cx, cy, radius, &x0, &y0, &x1, &y1);
-    const int reach = any ? reachableRadius(cx, cy, radius, x0, y0, x1, y1) : 0;
-    std::vector<float> profile(static_cast<size_t>(reach) + 1);
+    const warp::Disc d = warp::clampedDisc(image, cx, cy, radius);
+    std::vector<float> profile(static_cast<size_t>(d.reach) + 1);
     const int count = static_cast<int>(profile.size());
-    if (!smileProfile(profile.data(), count, radius, riseEnd, fallEnd)) return 0;
-    if (!any) return 1;
+    if (!smileProfile(profile.data(), count, d.radius, riseEnd, fallEnd)) return 0;
+    if (!d.any) return 1;
     float angular[401];
     smileAngleProfile(angular);
-    ScopedCopy copy(image);
-    if (!copy) return 0;
-    int table[kCubicTableSize];
-    buildCubicTable(table);
-    const int64_t r2 = int64_t{radius} * radius;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const int64_t ex = int64_t{x} - cx, ey = int64_t{y} - cy;
-            const int64_t d2 = ex * ex + ey * ey;
-            if (d2 > r2 || d2 == 0) continue;
-            const float dist = std::sqrt(static_cast<float>(d2));
-            const float ux = static_cast<float>(ex) / dist, uy = static_cast<float>(ey) / dist;
-            double angle = std::asin(static_cast<double>(uy));
-            angle = ux >= 0 ? angle - tilt : angle + tilt;
-            int t = checkedInt(angle * 255);
-            if (t > 400) t = 801 - t;
-            if (t < -400) t = -801 - t;
-            if (t < -400) t = -400;
-            if (t > 0) continue;
-            const float w = static_cast<float>(factor) * profile[std::min(checkedInt(dist), count - 1)] *
-                            angular[std::min(400 - std::abs(t), 400)];
-            writeFixedSample(image, copy.image.get(), x, y, int64_t{x} * kOne + fixedFromFloat(ux * w),
-                             int64_t{y} * kOne + fixedFromFloat(uy * w), table);
-        }
-    }
-    return 1;
+    return warp::pushAlongRadius(image, d, [&](float dist, float ux, float uy) -> std::optional<float> {
+        double angle = std::asin(static_cast<double>(uy));
+        angle = ux >= 0 ? angle - tilt : angle + tilt;
+        int t = checkedInt(angle * 255);
+        if (t > 400) t = 801 - t;
+        if (t < -400) t = -801 - t;
+        if (t < -400) t = -400;
+        if (t > 0) return std::nullopt;
+        return static_cast<float>(factor) * profile[std::min(checkedInt(dist), count - 1)] *
+               angular[std::min(400 - std::abs(t), 400)];
+    });
 }
 
 int smileWarp(_VexaImage* image, int x1, int y1, int x2, int y2, int x3, int y3, int strength) {

@@ -4,7 +4,9 @@
 // in floats or in 20-bit fixed point. Red, green and blue are written; alpha is kept.
 // 1 done, 0 refused (image unchanged). Coordinates and radii are taken within
 // +-kMaxWarpCoordinate, so every product stays in range.
+#include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "VexaImage/base/VexaImage.h"
 
@@ -83,6 +85,40 @@ void writeFixedSample(_VexaImage* image, const _VexaImage* copy, int x, int y, i
                       const int* table);
 bool warpable(const _VexaImage* image);
 int clampCoordinate(int v);
+
+// A warp's disc with centre and radius clamped, and its square clipped to the record.
+struct Disc {
+    int cx = 0, cy = 0, radius = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;  // the clipped square holds a pixel
+    int reach = 0;     // largest profile index a pixel can read (0 when !any)
+};
+Disc clampedDisc(const _VexaImage* image, int cx, int cy, int radius);
+
+// Every pixel of the disc but its centre reads the copy at `along(dist, ux, uy)` pixels out
+// along its unit direction (ux, uy) from the centre; nullopt leaves it. 0 when the copy fails.
+template <class Along>
+int pushAlongRadius(_VexaImage* image, const Disc& d, Along along) {
+    ScopedImage copy;
+    if (cloneImage(copy.get(), image) == 0) return 0;
+    int table[kCubicTableSize];
+    buildCubicTable(table);
+    const int64_t r2 = int64_t{d.radius} * d.radius;
+    for (int y = d.y0; y < d.y1; ++y) {
+        for (int x = d.x0; x < d.x1; ++x) {
+            const int64_t ex = int64_t{x} - d.cx, ey = int64_t{y} - d.cy;
+            const int64_t d2 = ex * ex + ey * ey;
+            if (d2 > r2 || d2 == 0) continue;
+            const float dist = std::sqrt(static_cast<float>(d2));
+            const float ux = static_cast<float>(ex) / dist, uy = static_cast<float>(ey) / dist;
+            const std::optional<float> s = along(dist, ux, uy);
+            if (!s) continue;
+            writeFixedSample(image, copy.get(), x, y, (int64_t{x} << kFixedShift) + fixedFromFloat(ux * *s),
+                             (int64_t{y} << kFixedShift) + fixedFromFloat(uy * *s), table);
+        }
+    }
+    return 1;
+}
 }  // namespace warp
 
 }  // namespace vexa

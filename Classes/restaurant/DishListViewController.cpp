@@ -48,20 +48,8 @@ void DishListViewController::getDishList(const std::string& city, const std::str
     listType = type;
     if (!fetch_) {
         std::weak_ptr<DishListViewController> weak = sharedAs<DishListViewController>();
-        CatalogueListFetch::Client client{
-            [weak](const std::string& bytes) {
-                auto self = weak.lock();
-                return self ? self->parseDishList(bytes) : int(CatalogueListFetch::kNotXml);
-            },
-            [weak] {
-                if (auto self = weak.lock(); self && self->tableView_) self->tableView_->reloadData();
-            },
-            [weak](bool on) {
-                auto self = weak.lock();
-                if (!self || !self->spinner_) return;
-                if (on) self->spinner_->startAnimating();
-                else self->spinner_->stopAnimating();
-            }};
+        auto client = CatalogueListFetch::clientOf(
+            weak, [](DishListViewController& self, const std::string& bytes) { return self.parseDishList(bytes); });
         CatalogueListFetch::Behaviour quiet;
         quiet.alertOnBadReply = false;
         quiet.reloadOnFailure = false;

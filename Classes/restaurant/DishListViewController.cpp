@@ -74,10 +74,8 @@ int DishListViewController::parseDishList(const std::string& bytes) {
 int DishListViewController::tableViewNumberOfRowsInSection(TableView*, int) { return int(items_.size()); }
 
 TableViewCellPtr DishListViewController::tableViewCellForRowAtIndexPath(TableView* tv, const IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<SearchViewCell>(tv->dequeueReusableCellWithIdentifier("Cell"));
-    if (!cell) cell = std::make_shared<SearchViewCell>(TableViewCellStyle::Default, "Cell");
-    if (size_t(ip.row) < items_.size()) cell->titleLab()->setText(items_[size_t(ip.row)]->name.value_or(""));
-    return cell;
+    const size_t row = size_t(ip.row);
+    return SearchViewCell::nameRow(*tv, row < items_.size() ? std::optional(items_[row]->name.value_or("")) : std::nullopt);
 }
 
 void DishListViewController::tableViewDidSelectRowAtIndexPath(TableView* tv, const IndexPath& ip) {

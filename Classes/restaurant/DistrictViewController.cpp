@@ -83,10 +83,8 @@ int LocationListViewController::parseEntries(const std::string& bytes, const cha
 int LocationListViewController::tableViewNumberOfRowsInSection(TableView*, int) { return int(entries_.size()); }
 
 TableViewCellPtr LocationListViewController::tableViewCellForRowAtIndexPath(TableView* tv, const IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<SearchViewCell>(tv->dequeueReusableCellWithIdentifier("Cell"));
-    if (!cell) cell = std::make_shared<SearchViewCell>(TableViewCellStyle::Default, "Cell");
-    if (size_t(ip.row) < entries_.size()) cell->titleLab()->setText(entries_[size_t(ip.row)]->name.value_or(""));
-    return cell;
+    const size_t row = size_t(ip.row);
+    return SearchViewCell::nameRow(*tv, row < entries_.size() ? std::optional(entries_[row]->name.value_or("")) : std::nullopt);
 }
 
 void LocationListViewController::tableViewDidSelectRowAtIndexPath(TableView* tv, const IndexPath& ip) {

@@ -29,6 +29,26 @@ public:
         bool reloadOfflineBadCache = false;
     };
 
+    // The client of a screen with tableView() and spinner(): `read(screen, bytes)` reads a
+    // reply. The screen is held weakly; once it is gone a reply counts as not XML.
+    template <class Screen, class Reader>
+    static Client clientOf(std::weak_ptr<Screen> weak, Reader read) {
+        return Client{
+            [weak, read](const std::string& bytes) {
+                auto self = weak.lock();
+                return self ? read(*self, bytes) : int(kNotXml);
+            },
+            [weak] {
+                if (auto self = weak.lock(); self && self->tableView()) self->tableView()->reloadData();
+            },
+            [weak](bool on) {
+                auto self = weak.lock();
+                if (!self || !self->spinner()) return;
+                if (on) self->spinner()->startAnimating();
+                else self->spinner()->stopAnimating();
+            }};
+    }
+
     CatalogueListFetch(Client client, Behaviour behaviour);
     ~CatalogueListFetch();
     CatalogueListFetch(const CatalogueListFetch&) = delete;

@@ -48,20 +48,8 @@ void DishListViewController::getDishList(const std::string& city, const std::str
     listType = type;
     if (!fetch_) {
         std::weak_ptr<DishListViewController> weak = sharedAs<DishListViewController>();
-        CatalogueListFetch::Client client{
-            [weak](const std::string& bytes) {
-                auto self = weak.lock();
-                return self ? self->parseDishList(bytes) : int(CatalogueListFetch::kNotXml);
-            },
-            [weak] {
-                if (auto self = weak.lock(); self && self->tableView_) self->tableView_->reloadData();
-            },
-            [weak](bool on) {
-                auto self = weak.lock();
-                if (!self || !self->spinner_) return;
-                if (on) self->spinner_->startAnimating();
-                else self->spinner_->stopAnimating();
-            }};
+        auto client = CatalogueListFetch::clientOf(
+            weak, [](DishListViewController& self, const std::string& bytes) { return self.parseDishList(bytes); });
         CatalogueListFetch::Behaviour quiet;
         quiet.alertOnBadReply = false;
         quiet.reloadOnFailure = false;
@@ -86,10 +74,8 @@ int DishListViewController::parseDishList(const std::string& bytes) {
 int DishListViewController::tableViewNumberOfRowsInSection(TableView*, int) { return int(items_.size()); }
 
 TableViewCellPtr DishListViewController::tableViewCellForRowAtIndexPath(TableView* tv, const IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<SearchViewCell>(tv->dequeueReusableCellWithIdentifier("Cell"));
-    if (!cell) cell = std::make_shared<SearchViewCell>(TableViewCellStyle::Default, "Cell");
-    if (size_t(ip.row) < items_.size()) cell->titleLab()->setText(items_[size_t(ip.row)]->name.value_or(""));
-    return cell;
+    const size_t row = size_t(ip.row);
+    return SearchViewCell::nameRow(*tv, row < items_.size() ? std::optional(items_[row]->name.value_or("")) : std::nullopt);
 }
 
 void DishListViewController::tableViewDidSelectRowAtIndexPath(TableView* tv, const IndexPath& ip) {

@@ -60,20 +60,9 @@ void LocationListViewController::fetch(const std::string& path, const char* xpat
     if (!fetch_) {
         std::weak_ptr<LocationListViewController> weak = sharedAs<LocationListViewController>();
         const std::string nodes = xpath;
-        CatalogueListFetch::Client client{
-            [weak, nodes](const std::string& bytes) {
-                auto self = weak.lock();
-                return self ? self->parseEntries(bytes, nodes.c_str()) : int(CatalogueListFetch::kNotXml);
-            },
-            [weak] {
-                if (auto self = weak.lock(); self && self->tableView_) self->tableView_->reloadData();
-            },
-            [weak](bool on) {
-                auto self = weak.lock();
-                if (!self || !self->spinner_) return;
-                if (on) self->spinner_->startAnimating();
-                else self->spinner_->stopAnimating();
-            }};
+        auto client = CatalogueListFetch::clientOf(weak, [nodes](LocationListViewController& self, const std::string& bytes) {
+            return self.parseEntries(bytes, nodes.c_str());
+        });
         fetch_ = std::make_unique<CatalogueListFetch>(std::move(client), CatalogueListFetch::Behaviour{});
     }
     view();
@@ -94,10 +83,8 @@ int LocationListViewController::parseEntries(const std::string& bytes, const cha
 int LocationListViewController::tableViewNumberOfRowsInSection(TableView*, int) { return int(entries_.size()); }
 
 TableViewCellPtr LocationListViewController::tableViewCellForRowAtIndexPath(TableView* tv, const IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<SearchViewCell>(tv->dequeueReusableCellWithIdentifier("Cell"));
-    if (!cell) cell = std::make_shared<SearchViewCell>(TableViewCellStyle::Default, "Cell");
-    if (size_t(ip.row) < entries_.size()) cell->titleLab()->setText(entries_[size_t(ip.row)]->name.value_or(""));
-    return cell;
+    const size_t row = size_t(ip.row);
+    return SearchViewCell::nameRow(*tv, row < entries_.size() ? std::optional(entries_[row]->name.value_or("")) : std::nullopt);
 }
 
 void LocationListViewController::tableViewDidSelectRowAtIndexPath(TableView* tv, const IndexPath& ip) {

@@ -59,19 +59,6 @@ std::string nowText() { return DateText::format(Clock::nowSeconds(), "yyyy-MM-dd
 // One writer at a time; lines go to the log file off the main thread.
 std::mutex logMutex;  // guards the log file
 
-void setPicture(ImageView& view, const std::optional<std::string>& name, bool halfSize) {
-    ImagePtr image = name ? Image::named(*name) : nullptr;
-    view.setImage(image);
-    Size size = image ? image->size() : Size{0, 0};
-    if (halfSize) size = Size{size.width / 2, size.height / 2};
-    view.setFrame(Rect(view.frame().origin, size));
-}
-
-std::optional<std::string> badgeIf(const OptText& flag, const char* name) {
-    if (flag && *flag == "1") return std::string(name);
-    return std::nullopt;
-}
-
 }  // namespace
 
 NearViewController::NearViewController() {
@@ -437,10 +424,7 @@ TableViewCellPtr NearViewController::tableViewCellForRowAtIndexPath(TableView* t
     cell->dish()->setText(r.dish.value_or(""));
     cell->area()->setText("");
     cell->distance()->setText(r.distance && !r.distance->empty() ? *r.distance + "m" : "");
-    setPicture(*cell->level(), ShopListViewController::starImageName(r.star), true);
-    setPicture(*cell->vouch(), badgeIf(r.vouch, "join.png"), false);
-    setPicture(*cell->discount(), badgeIf(r.discount, "discount.png"), false);
-    setPicture(*cell->pepsi(), badgeIf(r.pepsi, "pepsi.png"), false);
+    ShopListViewController::showMarks(*cell, r);
     cell->setNeedsLayout();
     return cell;
 }

@@ -144,3 +144,10 @@ SearchViewCell::SearchViewCell(TableViewCellStyle style, std::string reuseIdenti
     setSelectedBackgroundView(selected);
     setBackgroundColor(Color::clear());
 }
+
+std::shared_ptr<SearchViewCell> SearchViewCell::nameRow(TableView& table, const std::optional<std::string>& title) {
+    auto cell = std::dynamic_pointer_cast<SearchViewCell>(table.dequeueReusableCellWithIdentifier("Cell"));
+    if (!cell) cell = std::make_shared<SearchViewCell>(TableViewCellStyle::Default, "Cell");
+    if (title) cell->titleLab()->setText(*title);
+    return cell;
+}

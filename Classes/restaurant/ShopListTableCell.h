@@ -4,6 +4,7 @@
 // third, and a check box while editing. The owning list fills texts, pictures and picture
 // sizes; the row only lays them out.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/widgets/CheckBox.h"
@@ -96,6 +97,9 @@ class SearchViewCell : public kit::TableViewCell {
 public:
     explicit SearchViewCell(kit::TableViewCellStyle style = kit::TableViewCellStyle::Default,
                             std::string reuseIdentifier = {});
+
+    // A "Cell" row of a name list, reused when the table has one; `title`, when given, is shown.
+    static std::shared_ptr<SearchViewCell> nameRow(kit::TableView& table, const std::optional<std::string>& title);
 
     const std::shared_ptr<kit::Label>& titleLab() const { return titleLab_; }
     const std::shared_ptr<kit::ImageView>& arrow() const { return arrow_; }

@@ -482,6 +482,13 @@ std::optional<std::string> badgeIf(const OptText& flag, const char* name) {
 
 }  // namespace
 
+void ShopListViewController::showMarks(ShopListTableCell& cell, const Restaurant& r) {
+    setPicture(*cell.level(), starImageName(r.star), true);
+    setPicture(*cell.vouch(), badgeIf(r.vouch, "join.png"), false);
+    setPicture(*cell.discount(), badgeIf(r.discount, "discount.png"), false);
+    setPicture(*cell.pepsi(), badgeIf(r.pepsi, "pepsi.png"), false);
+}
+
 TableViewCellPtr ShopListViewController::tableViewCellForRowAtIndexPath(TableView* tv, const IndexPath& ip) {
     if (size_t(ip.row) >= restaurants_.size()) {
         auto cell = std::dynamic_pointer_cast<MoreTableCell>(tv->dequeueReusableCellWithIdentifier(MoreTableCell::kReuseIdentifier));
@@ -498,10 +505,7 @@ TableViewCellPtr ShopListViewController::tableViewCellForRowAtIndexPath(TableVie
     cell->average()->setText(r.average && !r.average->empty() ? "人均:¥" + *r.average : "");
     cell->dish()->setText(r.dish.value_or(""));
     cell->area()->setText(r.area.value_or(""));
-    setPicture(*cell->level(), starImageName(r.star), true);
-    setPicture(*cell->vouch(), badgeIf(r.vouch, "join.png"), false);
-    setPicture(*cell->discount(), badgeIf(r.discount, "discount.png"), false);
-    setPicture(*cell->pepsi(), badgeIf(r.pepsi, "pepsi.png"), false);
+    showMarks(*cell, r);
     cell->setNeedsLayout();
     return cell;
 }

@@ -20,6 +20,7 @@
 #include "kit/ui/ViewController.h"
 
 class RestaurantAbstractXMLParser;
+class ShopListTableCell;
 
 class ShopListViewController : public kit::ViewController,
                                public kit::TableViewDataSource,
@@ -83,6 +84,8 @@ public:
                                                  const std::string& discount, const std::string& dish);
     // The star picture of a `star` text: "xx0.png".."xx5.png", none for anything else.
     static std::optional<std::string> starImageName(const OptText& star);
+    // The star and the three badges of a restaurant row (also the nearby list's rows).
+    static void showMarks(ShopListTableCell& cell, const Restaurant& r);
 
     // Read by tests and by the map screen.
     const std::vector<RestaurantPtr>& restaurants() const { return restaurants_; }

@@ -22,6 +22,13 @@ int overlayCounter();
 void resetOverlayCounter();
 void advanceOverlayCounter();
 
+// --- looks the key tables share
+using Look = kit::ImagePtr (*)(const kit::ImagePtr&);
+// A zoom blur centred on the photo, a third of its width long.
+kit::ImagePtr zoomBlur(const kit::ImagePtr& p);
+// The lomo look with a flag drawn from the lomo flag table.
+kit::ImagePtr lomoDraw(const kit::ImagePtr& p);
+
 // --- lookups; names that are not plain file names find nothing
 // Path of the name in the material folder when the file is there.
 std::optional<std::string> materialFile(const std::string& name);

@@ -25,19 +25,10 @@ constexpr int kNoRatioCode = 169;
 
 kit::ImagePtr bundlePicture(const char* name) { return loadBundle(name); }
 
-using Look = kit::ImagePtr (*)(const kit::ImagePtr&);
 struct Row {
     const char* key;
     Look look;
 };
-
-kit::ImagePtr lomoDraw(const kit::ImagePtr& p) { return ImageFilter::lomo4(p, drawLomoFlag()); }
-
-kit::ImagePtr zoomBlur(const kit::ImagePtr& p) {
-    const kit::Size s = p->size();
-    const int w = int(s.width), h = int(s.height);
-    return ImageFilter::zoomMotionBlur(p, 0, 0, w, h, w / 2, h / 2, w / 3, 1, 0);
-}
 
 // Rows shared by both tables.
 kit::ImagePtr lomoFi(const kit::ImagePtr& p) { return ImageFilter::LomoFi(p, k640); }

@@ -28,6 +28,7 @@ kit::ImagePtr bundlePicture(const char* name) { return loadBundle(name); }
 struct Row {
     const char* key;
     Look look;
+    bool withFrame;
 };
 
 // Rows shared by both tables.
@@ -45,78 +46,57 @@ kit::ImagePtr grandBleu(const kit::ImagePtr& p) {
     return ImageFilter::grandBleu(p, bundlePicture("grandbleu_tb.png"), bundlePicture("grandbleu_m.png"));
 }
 
-// Colour-only dispatch; the first equal key decides.
-const Row kColourOnly[] = {
-    {"beauty_LomoFi.jpg", lomoFi},
-    {"beauty_f1997.jpg", f1977},
-    {"beauty_Studio.jpg", studio},
-    {"beauty_xProII.jpg", xPro},
-    {"beauty_Color_CerbbeanNoon.jpg", cerbbean},
-    {"beauty_Polariod_lightGreen.jpg", polaroidG},
-    {"beauty_Holyday.jpg", ImageFilter::toaster},
-    {"beauty_Polariod_lightYellow.jpg", [](const kit::ImagePtr& p) { return ImageFilter::polaroid_y(p, k640); }},
+// Colour dispatch; the first equal key decides. The colour-and-frame dispatch, applied to the
+// sharpened photo, knows only the rows marked withFrame.
+const Row kColours[] = {
+    {"beauty_LomoFi.jpg", lomoFi, true},
+    {"beauty_f1997.jpg", f1977, true},
+    {"beauty_Studio.jpg", studio, true},
+    {"beauty_xProII.jpg", xPro, true},
+    {"beauty_Color_CerbbeanNoon.jpg", cerbbean, true},
+    {"beauty_Polariod_lightGreen.jpg", polaroidG, true},
+    {"beauty_Holyday.jpg", ImageFilter::toaster, true},
+    {"beauty_Polariod_lightYellow.jpg", [](const kit::ImagePtr& p) { return ImageFilter::polaroid_y(p, k640); }, false},
     {"beauty_serious_red.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed(p, bundlePicture("fire.png")); }},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed(p, bundlePicture("fire.png")); }, false},
     {"beauty_serious_yellow.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow(p, bundlePicture("fire.png")); }},
-    {"beauty_sketch.jpg", [](const kit::ImagePtr& p) { return ImageFilter::sketch(p, k640); }},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow(p, bundlePicture("fire.png")); }, false},
+    {"beauty_sketch.jpg", [](const kit::ImagePtr& p) { return ImageFilter::sketch(p, k640); }, false},
     {"beauty_turnAround.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed3(p, bundlePicture("fire2.png")); }},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed3(p, bundlePicture("fire2.png")); }, false},
     {"beauty_oldAndWhite.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGray(p, bundlePicture("fire.png")); }},
-    {"beauty_overFlowLight.jpg", feverRed2},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGray(p, bundlePicture("fire.png")); }, false},
+    {"beauty_overFlowLight.jpg", feverRed2, true},
     {"beauty_oldTimer.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen(p, bundlePicture("fire.png")); }},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen(p, bundlePicture("fire.png")); }, false},
     {"beauty_greenIntoImage.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen2(p, bundlePicture("fire4.png")); }},
-    {"beauty_sun.jpg", ImageFilter::addSunset},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen2(p, bundlePicture("fire4.png")); }, false},
+    {"beauty_sun.jpg", ImageFilter::addSunset, false},
     {"beauty_viderOver.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow2(p, bundlePicture("fire.png")); }},
-    {"kandrel_sp_effect_holiday.jpg", ImageFilter::toaster},
-    {"kandrel_sp_effect_whitening.jpg", ImageFilter::moreBeauteDefault},
-    {"gif_beauty_chuanyue.jpg", zoomBlur},
-    {"kandrel_sp_effect_lomo4.png", lomoDraw},
-    {"kandrel_sp_effect_lomo2.png", lomoDraw},
-    {"beauty_HDRBreak.jpg", ImageFilter::HDRDarkenBlue},
-    {"beauty_HDRRed.jpg", ImageFilter::HDRRed},
-    {"beauty_foodColor.jpg", ImageFilter::foodColor},
-    {"beauty_magicPurple.jpg", ImageFilter::magickPurple},
-    {"beauty_HDRSerious.jpg", ImageFilter::HDR},
-    {"beauty_redsunmask.jpg", redsun},
-    {"beauty_grandbleu.jpg", grandBleu},
-    {"beauty_brannan.png", ImageFilter::Brannan},
-    {"beauty_HDR.jpg", ImageFilter::portraitHDR},
-    {"beauty_moreWhite.jpg", ImageFilter::foodWhite},
-    {"beauty_moreHot.jpg", ImageFilter::hotRed},
-    {"beauty_moreLight.jpg", ImageFilter::foodLighten},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow2(p, bundlePicture("fire.png")); }, false},
+    {"kandrel_sp_effect_holiday.jpg", ImageFilter::toaster, false},
+    {"kandrel_sp_effect_whitening.jpg", ImageFilter::moreBeauteDefault, false},
+    {"gif_beauty_chuanyue.jpg", zoomBlur, false},
+    {"kandrel_sp_effect_lomo4.png", lomoDraw, false},
+    {"kandrel_sp_effect_lomo2.png", lomoDraw, false},
+    {"beauty_HDRBreak.jpg", ImageFilter::HDRDarkenBlue, false},
+    {"beauty_HDRRed.jpg", ImageFilter::HDRRed, false},
+    {"beauty_foodColor.jpg", ImageFilter::foodColor, true},
+    {"beauty_magicPurple.jpg", ImageFilter::magickPurple, true},
+    {"beauty_HDRSerious.jpg", ImageFilter::HDR, true},
+    {"beauty_redsunmask.jpg", redsun, true},
+    {"beauty_grandbleu.jpg", grandBleu, true},
+    {"beauty_brannan.png", ImageFilter::Brannan, true},
+    {"beauty_HDR.jpg", ImageFilter::portraitHDR, true},
+    {"beauty_moreWhite.jpg", ImageFilter::foodWhite, true},
+    {"beauty_moreHot.jpg", ImageFilter::hotRed, true},
+    {"beauty_moreLight.jpg", ImageFilter::foodLighten, true},
 };
 
-// The colour-and-frame dispatch's table, applied to the sharpened photo.
-const Row kColourAndFrame[] = {
-    {"beauty_LomoFi.jpg", lomoFi},
-    {"beauty_f1997.jpg", f1977},
-    {"beauty_Studio.jpg", studio},
-    {"beauty_xProII.jpg", xPro},
-    {"beauty_Color_CerbbeanNoon.jpg", cerbbean},
-    {"beauty_Polariod_lightGreen.jpg", polaroidG},
-    {"beauty_Holyday.jpg", ImageFilter::toaster},
-    {"beauty_overFlowLight.jpg", feverRed2},
-    {"beauty_foodColor.jpg", ImageFilter::foodColor},
-    {"beauty_magicPurple.jpg", ImageFilter::magickPurple},
-    {"beauty_HDRSerious.jpg", ImageFilter::HDR},
-    {"beauty_redsunmask.jpg", redsun},
-    {"beauty_grandbleu.jpg", grandBleu},
-    {"beauty_brannan.png", ImageFilter::Brannan},
-    {"beauty_HDR.jpg", ImageFilter::portraitHDR},
-    {"beauty_moreWhite.jpg", ImageFilter::foodWhite},
-    {"beauty_moreHot.jpg", ImageFilter::hotRed},
-    {"beauty_moreLight.jpg", ImageFilter::foodLighten},
-};
-
-template <size_t N>
-kit::ImagePtr applyRow(const Row (&table)[N], const kit::ImagePtr& photo, const std::string& key) {
-    for (const Row& row : table) {
-        if (key != row.key) continue;
+// The look of the key's row, or the photo; `framed` keeps to the colour-and-frame rows.
+kit::ImagePtr applyRow(const kit::ImagePtr& photo, const std::string& key, bool framed) {
+    for (const Row& row : kColours) {
+        if (key != row.key || (framed && !row.withFrame)) continue;
         kit::ImagePtr result = row.look(photo);
         return result ? result : photo;
     }
@@ -165,7 +145,7 @@ kit::ImagePtr sharpened(const kit::ImagePtr& photo) {
 kit::ImagePtr dealImagePart::afterDealImageWithColor(const kit::ImagePtr& photo, const std::string& color) {
     if (!photo) return nullptr;
     if (color == kNoEffect) return photo;
-    return applyRow(kColourOnly, photo, color);
+    return applyRow(photo, color, false);
 }
 
 kit::ImagePtr dealImagePart::afterDealImageWithSpecialColorFrame(const kit::ImagePtr& photo, const std::string&,
@@ -177,7 +157,7 @@ kit::ImagePtr dealImagePart::afterDealImageWithSpecialColorFrame(const kit::Imag
     if (color == "beauty_smart.jpg") return ImageUtil::changeBrightnessContrastSaturation2(photo, 18, 12, 8.0f, 64);
     kit::ImagePtr s = sharpened(photo);
     if (!s) s = photo;
-    kit::ImagePtr r = applyRow(kColourAndFrame, s, color);
+    kit::ImagePtr r = applyRow(s, color, true);
     if (frame == kNoEffect) return r;
     if (found == 0) {
         kit::ImagePtr nine = makeImageFromNine(frame, r);

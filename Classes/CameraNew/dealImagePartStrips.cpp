@@ -136,6 +136,13 @@ kit::ImagePtr turnedLookup(int code, const std::string& key, const std::optional
     return bundleFrame(code, key);
 }
 
+// The frame picture for a photo of the code: the cache file `name` under the code, else the
+// turned lookup of the key.
+kit::ImagePtr framePicture(int code, const std::string& name, const std::string& key) {
+    const auto exact = cacheFile(codeName(code, name));
+    return exact ? kit::Image::fromFile(*exact) : turnedLookup(code, key, exact);
+}
+
 kit::ImagePtr sharpened(const kit::ImagePtr& photo) {
     return ImageUtil::changeBrightnessContrastSaturation2(photo, 0, 0, 0.0f, 46);
 }
@@ -163,9 +170,7 @@ kit::ImagePtr dealImagePart::afterDealImageWithSpecialColorFrame(const kit::Imag
         kit::ImagePtr nine = makeImageFromNine(frame, r);
         return nine ? nine : s;
     }
-    const auto exact = cacheFile(codeName(code, frame));
-    kit::ImagePtr picture = exact ? kit::Image::fromFile(*exact) : turnedLookup(code, frame, exact);
-    kit::ImagePtr framed = ImageBorder::addBlackBackgroundFixedBorder(r, picture, size);
+    kit::ImagePtr framed = ImageBorder::addBlackBackgroundFixedBorder(r, framePicture(code, frame, frame), size);
     return framed ? framed : s;
 }
 
@@ -177,9 +182,7 @@ kit::ImagePtr dealImagePart::afterDealImageWithFrame(const kit::ImagePtr& photo,
     const int code = found == 0 ? kNoRatioCode : found;
     if (frame == kNoEffect) return photo;
     if (found == 0) return makeImageFromNine(frame, photo);
-    const auto exact = cacheFile(codeName(code, png));
-    kit::ImagePtr picture = exact ? kit::Image::fromFile(*exact) : turnedLookup(code, frame, exact);
-    return ImageBorder::addBlackBackgroundFixedBorder(photo, picture, photo->size());
+    return ImageBorder::addBlackBackgroundFixedBorder(photo, framePicture(code, png, frame), photo->size());
 }
 
 kit::ImagePtr dealImagePart::getVEXAFrame(const std::string& key, const kit::ImagePtr&, kit::Size size) {

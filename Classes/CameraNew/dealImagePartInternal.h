@@ -40,6 +40,12 @@ kit::ImagePtr loadBundle(const std::string& name);
 // The code 916 <-> 169, 34 <-> 43, 11 stays.
 int turnedCode(int code);
 
+// The size of a frame layer: 640 on the photo's longer side, its ratio on the other, whole
+// pixels.
+kit::Size layerSize(kit::Size photo);
+// A fully transparent picture of the size.
+kit::ImagePtr transparent(kit::Size size);
+
 // The frame step after a look: the processed picture R framed by the key for a photo of
 // the size; kNoEffect gives R itself.
 kit::ImagePtr frameStep(const kit::ImagePtr& processed, const std::string& frameKey, kit::Size photoSize);

@@ -189,11 +189,8 @@ kit::ImagePtr dealImagePart::getVEXAFrame(const std::string& key, const kit::Ima
     const int code = aspectCode(size.width, size.height);
     if (code == 0) return nullptr;
     if (key == kNoEffect) {
-        const kit::Size whole = ImageUtil::fixSize(size.width > size.height
-                                                       ? kit::Size{640, 640 * size.height / size.width}
-                                                       : kit::Size{640 * size.width / size.height, 640});
-        auto clear = ImageUtil::CreateMask(unsigned(whole.width), unsigned(whole.height), kit::Color::clear());
-        return ImageBorder::createRoundedRectImage(clear, whole, {1, 1}, kit::Color::clear());
+        const kit::Size whole = layerSize(size);
+        return ImageBorder::createRoundedRectImage(transparent(whole), whole, {1, 1}, kit::Color::clear());
     }
     const std::string png = pngForm(key);
     kit::ImagePtr picture;

@@ -25,10 +25,13 @@ constexpr int kNoRatioCode = 169;
 
 kit::ImagePtr bundlePicture(const char* name) { return loadBundle(name); }
 
+// The dispatches a row serves: the colour one only, or the colour-and-frame one as well.
+enum class In { ColourOnly, Both };
+
 struct Row {
     const char* key;
     Look look;
-    bool withFrame;
+    In in;
 };
 
 // Rows shared by both tables.
@@ -47,56 +50,60 @@ kit::ImagePtr grandBleu(const kit::ImagePtr& p) {
 }
 
 // Colour dispatch; the first equal key decides. The colour-and-frame dispatch, applied to the
-// sharpened photo, knows only the rows marked withFrame.
+// sharpened photo, knows only the rows in both.
 const Row kColours[] = {
-    {"beauty_LomoFi.jpg", lomoFi, true},
-    {"beauty_f1997.jpg", f1977, true},
-    {"beauty_Studio.jpg", studio, true},
-    {"beauty_xProII.jpg", xPro, true},
-    {"beauty_Color_CerbbeanNoon.jpg", cerbbean, true},
-    {"beauty_Polariod_lightGreen.jpg", polaroidG, true},
-    {"beauty_Holyday.jpg", ImageFilter::toaster, true},
-    {"beauty_Polariod_lightYellow.jpg", [](const kit::ImagePtr& p) { return ImageFilter::polaroid_y(p, k640); }, false},
+    {"beauty_LomoFi.jpg", lomoFi, In::Both},
+    {"beauty_f1997.jpg", f1977, In::Both},
+    {"beauty_Studio.jpg", studio, In::Both},
+    {"beauty_xProII.jpg", xPro, In::Both},
+    {"beauty_Color_CerbbeanNoon.jpg", cerbbean, In::Both},
+    {"beauty_Polariod_lightGreen.jpg", polaroidG, In::Both},
+    {"beauty_Holyday.jpg", ImageFilter::toaster, In::Both},
+    {"beauty_Polariod_lightYellow.jpg", [](const kit::ImagePtr& p) { return ImageFilter::polaroid_y(p, k640); },
+     In::ColourOnly},
     {"beauty_serious_red.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed(p, bundlePicture("fire.png")); }, false},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed(p, bundlePicture("fire.png")); }, In::ColourOnly},
     {"beauty_serious_yellow.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow(p, bundlePicture("fire.png")); }, false},
-    {"beauty_sketch.jpg", [](const kit::ImagePtr& p) { return ImageFilter::sketch(p, k640); }, false},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow(p, bundlePicture("fire.png")); },
+     In::ColourOnly},
+    {"beauty_sketch.jpg", [](const kit::ImagePtr& p) { return ImageFilter::sketch(p, k640); }, In::ColourOnly},
     {"beauty_turnAround.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed3(p, bundlePicture("fire2.png")); }, false},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed3(p, bundlePicture("fire2.png")); }, In::ColourOnly},
     {"beauty_oldAndWhite.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGray(p, bundlePicture("fire.png")); }, false},
-    {"beauty_overFlowLight.jpg", feverRed2, true},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGray(p, bundlePicture("fire.png")); }, In::ColourOnly},
+    {"beauty_overFlowLight.jpg", feverRed2, In::Both},
     {"beauty_oldTimer.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen(p, bundlePicture("fire.png")); }, false},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen(p, bundlePicture("fire.png")); }, In::ColourOnly},
     {"beauty_greenIntoImage.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen2(p, bundlePicture("fire4.png")); }, false},
-    {"beauty_sun.jpg", ImageFilter::addSunset, false},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen2(p, bundlePicture("fire4.png")); },
+     In::ColourOnly},
+    {"beauty_sun.jpg", ImageFilter::addSunset, In::ColourOnly},
     {"beauty_viderOver.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow2(p, bundlePicture("fire.png")); }, false},
-    {"kandrel_sp_effect_holiday.jpg", ImageFilter::toaster, false},
-    {"kandrel_sp_effect_whitening.jpg", ImageFilter::moreBeauteDefault, false},
-    {"gif_beauty_chuanyue.jpg", zoomBlur, false},
-    {"kandrel_sp_effect_lomo4.png", lomoDraw, false},
-    {"kandrel_sp_effect_lomo2.png", lomoDraw, false},
-    {"beauty_HDRBreak.jpg", ImageFilter::HDRDarkenBlue, false},
-    {"beauty_HDRRed.jpg", ImageFilter::HDRRed, false},
-    {"beauty_foodColor.jpg", ImageFilter::foodColor, true},
-    {"beauty_magicPurple.jpg", ImageFilter::magickPurple, true},
-    {"beauty_HDRSerious.jpg", ImageFilter::HDR, true},
-    {"beauty_redsunmask.jpg", redsun, true},
-    {"beauty_grandbleu.jpg", grandBleu, true},
-    {"beauty_brannan.png", ImageFilter::Brannan, true},
-    {"beauty_HDR.jpg", ImageFilter::portraitHDR, true},
-    {"beauty_moreWhite.jpg", ImageFilter::foodWhite, true},
-    {"beauty_moreHot.jpg", ImageFilter::hotRed, true},
-    {"beauty_moreLight.jpg", ImageFilter::foodLighten, true},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow2(p, bundlePicture("fire.png")); },
+     In::ColourOnly},
+    {"kandrel_sp_effect_holiday.jpg", ImageFilter::toaster, In::ColourOnly},
+    {"kandrel_sp_effect_whitening.jpg", ImageFilter::moreBeauteDefault, In::ColourOnly},
+    {"gif_beauty_chuanyue.jpg", zoomBlur, In::ColourOnly},
+    {"kandrel_sp_effect_lomo4.png", lomoDraw, In::ColourOnly},
+    {"kandrel_sp_effect_lomo2.png", lomoDraw, In::ColourOnly},
+    {"beauty_HDRBreak.jpg", ImageFilter::HDRDarkenBlue, In::ColourOnly},
+    {"beauty_HDRRed.jpg", ImageFilter::HDRRed, In::ColourOnly},
+    {"beauty_foodColor.jpg", ImageFilter::foodColor, In::Both},
+    {"beauty_magicPurple.jpg", ImageFilter::magickPurple, In::Both},
+    {"beauty_HDRSerious.jpg", ImageFilter::HDR, In::Both},
+    {"beauty_redsunmask.jpg", redsun, In::Both},
+    {"beauty_grandbleu.jpg", grandBleu, In::Both},
+    {"beauty_brannan.png", ImageFilter::Brannan, In::Both},
+    {"beauty_HDR.jpg", ImageFilter::portraitHDR, In::Both},
+    {"beauty_moreWhite.jpg", ImageFilter::foodWhite, In::Both},
+    {"beauty_moreHot.jpg", ImageFilter::hotRed, In::Both},
+    {"beauty_moreLight.jpg", ImageFilter::foodLighten, In::Both},
 };
 
 // The look of the key's row, or the photo; `framed` keeps to the colour-and-frame rows.
 kit::ImagePtr applyRow(const kit::ImagePtr& photo, const std::string& key, bool framed) {
     for (const Row& row : kColours) {
-        if (key != row.key || (framed && !row.withFrame)) continue;
+        if (key != row.key || (framed && row.in != In::Both)) continue;
         kit::ImagePtr result = row.look(photo);
         return result ? result : photo;
     }

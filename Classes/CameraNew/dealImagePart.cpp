@@ -83,6 +83,14 @@ void advanceOverlayCounter() {
     ++state().overlayCounter;
 }
 
+kit::ImagePtr zoomBlur(const kit::ImagePtr& p) {
+    const kit::Size s = p->size();
+    const int w = int(s.width), h = int(s.height);
+    return ImageFilter::zoomMotionBlur(p, 0, 0, w, h, w / 2, h / 2, w / 3, 1, 0);
+}
+
+kit::ImagePtr lomoDraw(const kit::ImagePtr& p) { return ImageFilter::lomo4(p, drawLomoFlag()); }
+
 namespace {
 
 bool firstFailure(const std::string& key) {
@@ -100,16 +108,6 @@ kit::ImagePtr fire(const char* name) {
 }
 
 kit::ImagePtr named(const char* name) { return loadBundle(name); }
-
-kit::ImagePtr zoomBlur(const kit::ImagePtr& p) {
-    const kit::Size s = p->size();
-    const int w = int(s.width), h = int(s.height);
-    return ImageFilter::zoomMotionBlur(p, 0, 0, w, h, w / 2, h / 2, w / 3, 1, 0);
-}
-
-kit::ImagePtr lomoDraw(const kit::ImagePtr& p) { return ImageFilter::lomo4(p, drawLomoFlag()); }
-
-using Look = kit::ImagePtr (*)(const kit::ImagePtr&);
 
 struct LookRow {
     const char* key;

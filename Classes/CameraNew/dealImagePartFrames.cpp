@@ -67,6 +67,16 @@ void drawImageViewLike(kit::BitmapContext& ctx, const kit::Rect& frame, const ki
     ctx.restoreGState();
 }
 
+kit::Size layerSize(kit::Size photo) {
+    if (photo.width > photo.height)
+        return ImageUtil::fixSize({640, 640 * photo.height / photo.width});
+    return ImageUtil::fixSize({640 * photo.width / photo.height, 640});
+}
+
+kit::ImagePtr transparent(kit::Size size) {
+    return ImageUtil::CreateMask(unsigned(size.width), unsigned(size.height), kit::Color::clear());
+}
+
 namespace {
 
 constexpr std::array<int, 5> kDispatchOrder{11, 34, 43, 169, 916};
@@ -81,17 +91,6 @@ bool isBuiltIn(const std::string& key) {
 
 kit::Color bandColour(const std::string& key) {
     return key == dealImagePart::kBlackFrame ? kit::Color::black() : kit::Color::white();
-}
-
-// 640 on the photo's longer side, its ratio on the other, whole pixels.
-kit::Size layerSize(kit::Size photo) {
-    if (photo.width > photo.height)
-        return ImageUtil::fixSize({640, 640 * photo.height / photo.width});
-    return ImageUtil::fixSize({640 * photo.width / photo.height, 640});
-}
-
-kit::ImagePtr transparent(kit::Size size) {
-    return ImageUtil::CreateMask(unsigned(size.width), unsigned(size.height), kit::Color::clear());
 }
 
 kit::ImagePtr banded(kit::Size size, const std::string& key) {

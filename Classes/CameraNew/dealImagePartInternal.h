@@ -22,6 +22,13 @@ int overlayCounter();
 void resetOverlayCounter();
 void advanceOverlayCounter();
 
+// --- looks the key tables share
+using Look = kit::ImagePtr (*)(const kit::ImagePtr&);
+// A zoom blur centred on the photo, a third of its width long.
+kit::ImagePtr zoomBlur(const kit::ImagePtr& p);
+// The lomo look with a flag drawn from the lomo flag table.
+kit::ImagePtr lomoDraw(const kit::ImagePtr& p);
+
 // --- lookups; names that are not plain file names find nothing
 // Path of the name in the material folder when the file is there.
 std::optional<std::string> materialFile(const std::string& name);
@@ -32,6 +39,12 @@ kit::ImagePtr loadMaterial(const std::string& path);
 kit::ImagePtr loadBundle(const std::string& name);
 // The code 916 <-> 169, 34 <-> 43, 11 stays.
 int turnedCode(int code);
+
+// The size of a frame layer: 640 on the photo's longer side, its ratio on the other, whole
+// pixels.
+kit::Size layerSize(kit::Size photo);
+// A fully transparent picture of the size.
+kit::ImagePtr transparent(kit::Size size);
 
 // The frame step after a look: the processed picture R framed by the key for a photo of
 // the size; kNoEffect gives R itself.

@@ -25,19 +25,14 @@ constexpr int kNoRatioCode = 169;
 
 kit::ImagePtr bundlePicture(const char* name) { return loadBundle(name); }
 
-using Look = kit::ImagePtr (*)(const kit::ImagePtr&);
+// The dispatches a row serves: the colour one only, or the colour-and-frame one as well.
+enum class In { ColourOnly, Both };
+
 struct Row {
     const char* key;
     Look look;
+    In in;
 };
-
-kit::ImagePtr lomoDraw(const kit::ImagePtr& p) { return ImageFilter::lomo4(p, drawLomoFlag()); }
-
-kit::ImagePtr zoomBlur(const kit::ImagePtr& p) {
-    const kit::Size s = p->size();
-    const int w = int(s.width), h = int(s.height);
-    return ImageFilter::zoomMotionBlur(p, 0, 0, w, h, w / 2, h / 2, w / 3, 1, 0);
-}
 
 // Rows shared by both tables.
 kit::ImagePtr lomoFi(const kit::ImagePtr& p) { return ImageFilter::LomoFi(p, k640); }
@@ -54,78 +49,61 @@ kit::ImagePtr grandBleu(const kit::ImagePtr& p) {
     return ImageFilter::grandBleu(p, bundlePicture("grandbleu_tb.png"), bundlePicture("grandbleu_m.png"));
 }
 
-// Colour-only dispatch; the first equal key decides.
-const Row kColourOnly[] = {
-    {"beauty_LomoFi.jpg", lomoFi},
-    {"beauty_f1997.jpg", f1977},
-    {"beauty_Studio.jpg", studio},
-    {"beauty_xProII.jpg", xPro},
-    {"beauty_Color_CerbbeanNoon.jpg", cerbbean},
-    {"beauty_Polariod_lightGreen.jpg", polaroidG},
-    {"beauty_Holyday.jpg", ImageFilter::toaster},
-    {"beauty_Polariod_lightYellow.jpg", [](const kit::ImagePtr& p) { return ImageFilter::polaroid_y(p, k640); }},
+// Colour dispatch; the first equal key decides. The colour-and-frame dispatch, applied to the
+// sharpened photo, knows only the rows in both.
+const Row kColours[] = {
+    {"beauty_LomoFi.jpg", lomoFi, In::Both},
+    {"beauty_f1997.jpg", f1977, In::Both},
+    {"beauty_Studio.jpg", studio, In::Both},
+    {"beauty_xProII.jpg", xPro, In::Both},
+    {"beauty_Color_CerbbeanNoon.jpg", cerbbean, In::Both},
+    {"beauty_Polariod_lightGreen.jpg", polaroidG, In::Both},
+    {"beauty_Holyday.jpg", ImageFilter::toaster, In::Both},
+    {"beauty_Polariod_lightYellow.jpg", [](const kit::ImagePtr& p) { return ImageFilter::polaroid_y(p, k640); },
+     In::ColourOnly},
     {"beauty_serious_red.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed(p, bundlePicture("fire.png")); }},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed(p, bundlePicture("fire.png")); }, In::ColourOnly},
     {"beauty_serious_yellow.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow(p, bundlePicture("fire.png")); }},
-    {"beauty_sketch.jpg", [](const kit::ImagePtr& p) { return ImageFilter::sketch(p, k640); }},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow(p, bundlePicture("fire.png")); },
+     In::ColourOnly},
+    {"beauty_sketch.jpg", [](const kit::ImagePtr& p) { return ImageFilter::sketch(p, k640); }, In::ColourOnly},
     {"beauty_turnAround.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed3(p, bundlePicture("fire2.png")); }},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverRed3(p, bundlePicture("fire2.png")); }, In::ColourOnly},
     {"beauty_oldAndWhite.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGray(p, bundlePicture("fire.png")); }},
-    {"beauty_overFlowLight.jpg", feverRed2},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGray(p, bundlePicture("fire.png")); }, In::ColourOnly},
+    {"beauty_overFlowLight.jpg", feverRed2, In::Both},
     {"beauty_oldTimer.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen(p, bundlePicture("fire.png")); }},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen(p, bundlePicture("fire.png")); }, In::ColourOnly},
     {"beauty_greenIntoImage.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen2(p, bundlePicture("fire4.png")); }},
-    {"beauty_sun.jpg", ImageFilter::addSunset},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverGreen2(p, bundlePicture("fire4.png")); },
+     In::ColourOnly},
+    {"beauty_sun.jpg", ImageFilter::addSunset, In::ColourOnly},
     {"beauty_viderOver.jpg",
-     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow2(p, bundlePicture("fire.png")); }},
-    {"kandrel_sp_effect_holiday.jpg", ImageFilter::toaster},
-    {"kandrel_sp_effect_whitening.jpg", ImageFilter::moreBeauteDefault},
-    {"gif_beauty_chuanyue.jpg", zoomBlur},
-    {"kandrel_sp_effect_lomo4.png", lomoDraw},
-    {"kandrel_sp_effect_lomo2.png", lomoDraw},
-    {"beauty_HDRBreak.jpg", ImageFilter::HDRDarkenBlue},
-    {"beauty_HDRRed.jpg", ImageFilter::HDRRed},
-    {"beauty_foodColor.jpg", ImageFilter::foodColor},
-    {"beauty_magicPurple.jpg", ImageFilter::magickPurple},
-    {"beauty_HDRSerious.jpg", ImageFilter::HDR},
-    {"beauty_redsunmask.jpg", redsun},
-    {"beauty_grandbleu.jpg", grandBleu},
-    {"beauty_brannan.png", ImageFilter::Brannan},
-    {"beauty_HDR.jpg", ImageFilter::portraitHDR},
-    {"beauty_moreWhite.jpg", ImageFilter::foodWhite},
-    {"beauty_moreHot.jpg", ImageFilter::hotRed},
-    {"beauty_moreLight.jpg", ImageFilter::foodLighten},
+     [](const kit::ImagePtr& p) { return ImageFilter::colorFeverYellow2(p, bundlePicture("fire.png")); },
+     In::ColourOnly},
+    {"kandrel_sp_effect_holiday.jpg", ImageFilter::toaster, In::ColourOnly},
+    {"kandrel_sp_effect_whitening.jpg", ImageFilter::moreBeauteDefault, In::ColourOnly},
+    {"gif_beauty_chuanyue.jpg", zoomBlur, In::ColourOnly},
+    {"kandrel_sp_effect_lomo4.png", lomoDraw, In::ColourOnly},
+    {"kandrel_sp_effect_lomo2.png", lomoDraw, In::ColourOnly},
+    {"beauty_HDRBreak.jpg", ImageFilter::HDRDarkenBlue, In::ColourOnly},
+    {"beauty_HDRRed.jpg", ImageFilter::HDRRed, In::ColourOnly},
+    {"beauty_foodColor.jpg", ImageFilter::foodColor, In::Both},
+    {"beauty_magicPurple.jpg", ImageFilter::magickPurple, In::Both},
+    {"beauty_HDRSerious.jpg", ImageFilter::HDR, In::Both},
+    {"beauty_redsunmask.jpg", redsun, In::Both},
+    {"beauty_grandbleu.jpg", grandBleu, In::Both},
+    {"beauty_brannan.png", ImageFilter::Brannan, In::Both},
+    {"beauty_HDR.jpg", ImageFilter::portraitHDR, In::Both},
+    {"beauty_moreWhite.jpg", ImageFilter::foodWhite, In::Both},
+    {"beauty_moreHot.jpg", ImageFilter::hotRed, In::Both},
+    {"beauty_moreLight.jpg", ImageFilter::foodLighten, In::Both},
 };
 
-// The colour-and-frame dispatch's table, applied to the sharpened photo.
-const Row kColourAndFrame[] = {
-    {"beauty_LomoFi.jpg", lomoFi},
-    {"beauty_f1997.jpg", f1977},
-    {"beauty_Studio.jpg", studio},
-    {"beauty_xProII.jpg", xPro},
-    {"beauty_Color_CerbbeanNoon.jpg", cerbbean},
-    {"beauty_Polariod_lightGreen.jpg", polaroidG},
-    {"beauty_Holyday.jpg", ImageFilter::toaster},
-    {"beauty_overFlowLight.jpg", feverRed2},
-    {"beauty_foodColor.jpg", ImageFilter::foodColor},
-    {"beauty_magicPurple.jpg", ImageFilter::magickPurple},
-    {"beauty_HDRSerious.jpg", ImageFilter::HDR},
-    {"beauty_redsunmask.jpg", redsun},
-    {"beauty_grandbleu.jpg", grandBleu},
-    {"beauty_brannan.png", ImageFilter::Brannan},
-    {"beauty_HDR.jpg", ImageFilter::portraitHDR},
-    {"beauty_moreWhite.jpg", ImageFilter::foodWhite},
-    {"beauty_moreHot.jpg", ImageFilter::hotRed},
-    {"beauty_moreLight.jpg", ImageFilter::foodLighten},
-};
-
-template <size_t N>
-kit::ImagePtr applyRow(const Row (&table)[N], const kit::ImagePtr& photo, const std::string& key) {
-    for (const Row& row : table) {
-        if (key != row.key) continue;
+// The look of the key's row, or the photo; `framed` keeps to the colour-and-frame rows.
+kit::ImagePtr applyRow(const kit::ImagePtr& photo, const std::string& key, bool framed) {
+    for (const Row& row : kColours) {
+        if (key != row.key || (framed && row.in != In::Both)) continue;
         kit::ImagePtr result = row.look(photo);
         return result ? result : photo;
     }
@@ -165,6 +143,13 @@ kit::ImagePtr turnedLookup(int code, const std::string& key, const std::optional
     return bundleFrame(code, key);
 }
 
+// The frame picture for a photo of the code: the cache file `name` under the code, else the
+// turned lookup of the key.
+kit::ImagePtr framePicture(int code, const std::string& name, const std::string& key) {
+    const auto exact = cacheFile(codeName(code, name));
+    return exact ? kit::Image::fromFile(*exact) : turnedLookup(code, key, exact);
+}
+
 kit::ImagePtr sharpened(const kit::ImagePtr& photo) {
     return ImageUtil::changeBrightnessContrastSaturation2(photo, 0, 0, 0.0f, 46);
 }
@@ -174,7 +159,7 @@ kit::ImagePtr sharpened(const kit::ImagePtr& photo) {
 kit::ImagePtr dealImagePart::afterDealImageWithColor(const kit::ImagePtr& photo, const std::string& color) {
     if (!photo) return nullptr;
     if (color == kNoEffect) return photo;
-    return applyRow(kColourOnly, photo, color);
+    return applyRow(photo, color, false);
 }
 
 kit::ImagePtr dealImagePart::afterDealImageWithSpecialColorFrame(const kit::ImagePtr& photo, const std::string&,
@@ -186,15 +171,13 @@ kit::ImagePtr dealImagePart::afterDealImageWithSpecialColorFrame(const kit::Imag
     if (color == "beauty_smart.jpg") return ImageUtil::changeBrightnessContrastSaturation2(photo, 18, 12, 8.0f, 64);
     kit::ImagePtr s = sharpened(photo);
     if (!s) s = photo;
-    kit::ImagePtr r = applyRow(kColourAndFrame, s, color);
+    kit::ImagePtr r = applyRow(s, color, true);
     if (frame == kNoEffect) return r;
     if (found == 0) {
         kit::ImagePtr nine = makeImageFromNine(frame, r);
         return nine ? nine : s;
     }
-    const auto exact = cacheFile(codeName(code, frame));
-    kit::ImagePtr picture = exact ? kit::Image::fromFile(*exact) : turnedLookup(code, frame, exact);
-    kit::ImagePtr framed = ImageBorder::addBlackBackgroundFixedBorder(r, picture, size);
+    kit::ImagePtr framed = ImageBorder::addBlackBackgroundFixedBorder(r, framePicture(code, frame, frame), size);
     return framed ? framed : s;
 }
 
@@ -206,20 +189,15 @@ kit::ImagePtr dealImagePart::afterDealImageWithFrame(const kit::ImagePtr& photo,
     const int code = found == 0 ? kNoRatioCode : found;
     if (frame == kNoEffect) return photo;
     if (found == 0) return makeImageFromNine(frame, photo);
-    const auto exact = cacheFile(codeName(code, png));
-    kit::ImagePtr picture = exact ? kit::Image::fromFile(*exact) : turnedLookup(code, frame, exact);
-    return ImageBorder::addBlackBackgroundFixedBorder(photo, picture, photo->size());
+    return ImageBorder::addBlackBackgroundFixedBorder(photo, framePicture(code, png, frame), photo->size());
 }
 
 kit::ImagePtr dealImagePart::getVEXAFrame(const std::string& key, const kit::ImagePtr&, kit::Size size) {
     const int code = aspectCode(size.width, size.height);
     if (code == 0) return nullptr;
     if (key == kNoEffect) {
-        const kit::Size whole = ImageUtil::fixSize(size.width > size.height
-                                                       ? kit::Size{640, 640 * size.height / size.width}
-                                                       : kit::Size{640 * size.width / size.height, 640});
-        auto clear = ImageUtil::CreateMask(unsigned(whole.width), unsigned(whole.height), kit::Color::clear());
-        return ImageBorder::createRoundedRectImage(clear, whole, {1, 1}, kit::Color::clear());
+        const kit::Size whole = layerSize(size);
+        return ImageBorder::createRoundedRectImage(transparent(whole), whole, {1, 1}, kit::Color::clear());
     }
     const std::string png = pngForm(key);
     kit::ImagePtr picture;

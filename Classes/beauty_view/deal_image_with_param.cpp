@@ -15,16 +15,14 @@ const std::string kNone = dealImagePart::kNoEffect;
 
 }  // namespace
 
-std::shared_ptr<deal_image_with_param> deal_image_with_param::init_with_img(
-    kit::ImagePtr img, int light, int compare, int sharpen, int bh, float touming_vaule, float whitebalance,
-    const std::vector<std::string>* effectArry, std::weak_ptr<vexa_camera_deal_img_delegate> deal_delegate, int type) {
+std::shared_ptr<deal_image_with_param> deal_image_with_param::with_settings(
+    int light, int compare, int sharpen, int bh, float whitebalance, const std::vector<std::string>* effectArry,
+    std::weak_ptr<vexa_camera_deal_img_delegate> deal_delegate, int type) {
     std::shared_ptr<deal_image_with_param> job(new deal_image_with_param);
-    job->_img = std::move(img);
     job->_light = float(light);
     job->_compare = float(compare);
     job->_sharpen = float(sharpen);
     job->_bh = float(bh);
-    job->_touming_value = touming_vaule;
     job->_whitebalance = whitebalance;
     if (effectArry) job->_effectArry = *effectArry;
     job->delegate_ = std::move(deal_delegate);
@@ -32,20 +30,21 @@ std::shared_ptr<deal_image_with_param> deal_image_with_param::init_with_img(
     return job;
 }
 
+std::shared_ptr<deal_image_with_param> deal_image_with_param::init_with_img(
+    kit::ImagePtr img, int light, int compare, int sharpen, int bh, float touming_vaule, float whitebalance,
+    const std::vector<std::string>* effectArry, std::weak_ptr<vexa_camera_deal_img_delegate> deal_delegate, int type) {
+    auto job = with_settings(light, compare, sharpen, bh, whitebalance, effectArry, std::move(deal_delegate), type);
+    job->_img = std::move(img);
+    job->_touming_value = touming_vaule;
+    return job;
+}
+
 std::shared_ptr<deal_image_with_param> deal_image_with_param::init_with_view(
     std::shared_ptr<kit::View> view, int light, int compare, int sharpen, int bh, float whitebalance,
     const std::vector<std::string>* effectArry, std::weak_ptr<vexa_camera_deal_img_delegate> deal_delegate, int type,
     const std::vector<kit::ImagePtr>* img_arry) {
-    std::shared_ptr<deal_image_with_param> job(new deal_image_with_param);
+    auto job = with_settings(light, compare, sharpen, bh, whitebalance, effectArry, std::move(deal_delegate), type);
     job->_view = std::move(view);
-    job->_light = float(light);
-    job->_compare = float(compare);
-    job->_sharpen = float(sharpen);
-    job->_bh = float(bh);
-    job->_whitebalance = whitebalance;
-    if (effectArry) job->_effectArry = *effectArry;
-    job->delegate_ = std::move(deal_delegate);
-    job->_type = type;
     if (img_arry) job->_img_array = *img_arry;
     return job;
 }

@@ -80,6 +80,10 @@ public:
 
 private:
     deal_image_with_param() = default;
+    // A job with the settings both kinds share; the kind's own fields are left to it.
+    static std::shared_ptr<deal_image_with_param> with_settings(
+        int light, int compare, int sharpen, int bh, float whitebalance, const std::vector<std::string>* effectArry,
+        std::weak_ptr<vexa_camera_deal_img_delegate> deal_delegate, int type);
 
     // Worker halves of the deal types; each result is handed to the main thread.
     kit::ImagePtr deal_img_food() const;

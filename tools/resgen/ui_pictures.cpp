@@ -103,16 +103,41 @@ void starPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
     cairo_close_path(cr);
 }
 
-// A white left-pointing chevron, as on every back button.
-void chevron(cairo_t* cr, double x, double cy, double size, double width) {
-    cairo_move_to(cr, x + size * 0.6, cy - size);
-    cairo_line_to(cr, x, cy);
-    cairo_line_to(cr, x + size * 0.6, cy + size);
+// A pen with round ends and corners, for the strokes that follow.
+void roundPen(cairo_t* cr, double width, Rgb ink) {
     cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    setColor(cr, kWhite);
+    setColor(cr, ink);
+}
+
+// One bent stroke through three points with the round pen: chevrons, arrows, ticks.
+void strokeBend(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, double y2, double width,
+                Rgb ink) {
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+    roundPen(cr, width, ink);
     cairo_stroke(cr);
+}
+
+// The path of an X across the square from (lo, lo) to (hi, hi).
+void crossPath(cairo_t* cr, double lo, double hi) {
+    cairo_move_to(cr, lo, lo);
+    cairo_line_to(cr, hi, hi);
+    cairo_move_to(cr, hi, lo);
+    cairo_line_to(cr, lo, hi);
+}
+
+void fillDisc(cairo_t* cr, double cx, double cy, double r, Rgb c) {
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    setColor(cr, c);
+    cairo_fill(cr);
+}
+
+// A white left-pointing chevron, as on every back button.
+void chevron(cairo_t* cr, double x, double cy, double size, double width) {
+    strokeBend(cr, x + size * 0.6, cy - size, x, cy, x + size * 0.6, cy + size, width, kWhite);
 }
 
 // A map pin: a round head narrowing to a point, with a hole.
@@ -298,14 +323,7 @@ Painter editorBar(int height) {
 // An arrow pointing left in a 50 x 44 button.
 Painter backArrow(Rgb ink) {
     return [ink](cairo_t* cr) {
-        cairo_move_to(cr, 29, 12);
-        cairo_line_to(cr, 19, 22);
-        cairo_line_to(cr, 29, 32);
-        cairo_set_line_width(cr, 3);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        setColor(cr, ink);
-        cairo_stroke(cr);
+        strokeBend(cr, 29, 12, 19, 22, 29, 32, 3, ink);
         return true;
     };
 }
@@ -395,16 +413,9 @@ void addAlbumPickerRecipes(std::vector<PictureRecipe>& list) {
                         return true;
                     }});
     list.push_back({"puzzledel.png", 36, 36, false, [](cairo_t* cr) {
-                        cairo_arc(cr, 18, 18, 16, 0, 2 * M_PI);
-                        setColor(cr, kBrandRed);
-                        cairo_fill(cr);
-                        setColor(cr, kWhite);
-                        cairo_set_line_width(cr, 4);
-                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                        cairo_move_to(cr, 12, 12);
-                        cairo_line_to(cr, 24, 24);
-                        cairo_move_to(cr, 24, 12);
-                        cairo_line_to(cr, 12, 24);
+                        fillDisc(cr, 18, 18, 16, kBrandRed);
+                        roundPen(cr, 4, kWhite);
+                        crossPath(cr, 12, 24);
                         cairo_stroke(cr);
                         return true;
                     }});
@@ -416,24 +427,14 @@ void addSubEditorRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"beauty_sub_bottom_bar.png", 320, 40, true, editorBar(40)});
     auto button = [](Rgb face, bool tick) {
         return [face, tick](cairo_t* cr) {
-            cairo_arc(cr, 20, 20, 15, 0, 2 * M_PI);
-            setColor(cr, face);
-            cairo_fill(cr);
-            setColor(cr, kWhite);
-            cairo_set_line_width(cr, 3);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            fillDisc(cr, 20, 20, 15, face);
             if (tick) {
-                cairo_move_to(cr, 13, 20);
-                cairo_line_to(cr, 18, 25);
-                cairo_line_to(cr, 27, 15);
+                strokeBend(cr, 13, 20, 18, 25, 27, 15, 3, kWhite);
             } else {
-                cairo_move_to(cr, 14, 14);
-                cairo_line_to(cr, 26, 26);
-                cairo_move_to(cr, 26, 14);
-                cairo_line_to(cr, 14, 26);
+                roundPen(cr, 3, kWhite);
+                crossPath(cr, 14, 26);
+                cairo_stroke(cr);
             }
-            cairo_stroke(cr);
             return true;
         };
     };
@@ -463,9 +464,7 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
                         setColor(cr, kDeepRed);
                         cairo_set_line_width(cr, 1.2);
                         cairo_stroke(cr);
-                        cairo_arc(cr, 14, 12, 4.5, 0, 2 * M_PI);
-                        setColor(cr, kWhite);
-                        cairo_fill(cr);
+                        fillDisc(cr, 14, 12, 4.5, kWhite);
                         return true;
                     }});
 
@@ -473,9 +472,7 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
     // their size: a round face with a handset or a plus; pressed, a darker face.
     auto roundIcon = [](Rgb face, bool dial) {
         return [face, dial](cairo_t* cr) {
-            cairo_arc(cr, 30, 30, 27, 0, 2 * M_PI);
-            setColor(cr, face);
-            cairo_fill(cr);
+            fillDisc(cr, 30, 30, 27, face);
             setColor(cr, kWhite);
             if (dial) {
                 // a handset: two ear pieces joined by a bow
@@ -500,17 +497,8 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
 
     // The map card's detail button, 25 x 25 points at twice the size: a right arrow in a ring.
     list.push_back({"near-mapview-detail.png", 50, 50, false, [](cairo_t* cr) {
-                        cairo_arc(cr, 25, 25, 22, 0, 2 * M_PI);
-                        setColor(cr, kBrandRed);
-                        cairo_fill(cr);
-                        cairo_move_to(cr, 21, 14);
-                        cairo_line_to(cr, 32, 25);
-                        cairo_line_to(cr, 21, 36);
-                        cairo_set_line_width(cr, 5);
-                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-                        setColor(cr, kWhite);
-                        cairo_stroke(cr);
+                        fillDisc(cr, 25, 25, 22, kBrandRed);
+                        strokeBend(cr, 21, 14, 32, 25, 21, 36, 5, kWhite);
                         return true;
                     }});
 
@@ -539,9 +527,7 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
                         setColor(cr, kDeepRed);
                         cairo_set_line_width(cr, 1.2);
                         cairo_stroke(cr);
-                        cairo_arc(cr, cx, tip - 30, 5, 0, 2 * M_PI);
-                        setColor(cr, kWhite);
-                        cairo_fill(cr);
+                        fillDisc(cr, cx, tip - 30, 5, kWhite);
                         return true;
                     }});
     // The strip under the form's hint (320 x 44 points, shown at alpha 0.7): a light band.
@@ -590,14 +576,7 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
                         return true;
                     }});
     list.push_back({"cellRight.png", 26, 26, false, [](cairo_t* cr) {
-                        cairo_move_to(cr, 9, 5);
-                        cairo_line_to(cr, 17, 13);
-                        cairo_line_to(cr, 9, 21);
-                        cairo_set_line_width(cr, 3);
-                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-                        setColor(cr, kGrey);
-                        cairo_stroke(cr);
+                        strokeBend(cr, 9, 5, 17, 13, 9, 21, 3, kGrey);
                         return true;
                     }});
 
@@ -711,14 +690,7 @@ std::vector<PictureRecipe> recipes() {
                     }});
     list.push_back({"checked.png", 20, 20, false, [](cairo_t* cr) {
                         fillRoundRect(cr, 1, 1, 18, 18, 4, kBrandRed);
-                        cairo_move_to(cr, 5.5, 10.5);
-                        cairo_line_to(cr, 8.5, 13.5);
-                        cairo_line_to(cr, 14.5, 6.5);
-                        cairo_set_line_width(cr, 2.2);
-                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-                        setColor(cr, kWhite);
-                        cairo_stroke(cr);
+                        strokeBend(cr, 5.5, 10.5, 8.5, 13.5, 14.5, 6.5, 2.2, kWhite);
                         return true;
                     }});
 

@@ -51,6 +51,14 @@ void fillRoundRect(cairo_t* cr, double x, double y, double w, double h, double r
     cairo_fill(cr);
 }
 
+void strokeRoundRect(cairo_t* cr, double x, double y, double w, double h, double r, double width, Rgb c,
+                     double alpha = 1.0) {
+    roundRect(cr, x, y, w, h, r);
+    setColor(cr, c, alpha);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
 // Text centred in a box; lines break inside the box's width. False when nothing could be laid out.
 bool drawText(cairo_t* cr, const std::string& text, double pixelSize, bool bold, Rgb color, double x, double y,
               double w, double h, PangoAlignment align = PANGO_ALIGN_CENTER, double lineSpacing = 1.0) {
@@ -199,10 +207,7 @@ std::optional<Picture> paint(int width, int height, bool opaque, const Painter& 
 Painter barButton(Rgb face, const std::function<bool(cairo_t*)>& content) {
     return [face, content](cairo_t* cr) {
         fillRoundRect(cr, 2, 6, 96, 48, 10, face);
-        roundRect(cr, 3, 7, 94, 46, 9);
-        setColor(cr, kWhite, 0.25);
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        strokeRoundRect(cr, 3, 7, 94, 46, 9, 2, kWhite, 0.25);
         return content(cr);
     };
 }
@@ -583,24 +588,15 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
     // Input and tab background, stretched from its middle (caps of 5 and of 2 points).
     list.push_back({"tab.png", 12, 30, false, [](cairo_t* cr) {
                         fillRoundRect(cr, 0.5, 0.5, 11, 29, 4, kWhite);
-                        roundRect(cr, 0.5, 0.5, 11, 29, 4);
-                        setColor(cr, {204, 198, 182});
-                        cairo_set_line_width(cr, 1);
-                        cairo_stroke(cr);
+                        strokeRoundRect(cr, 0.5, 0.5, 11, 29, 4, 1, {204, 198, 182});
                         return true;
                     }});
 
     // Over each photo of the photo card (150 x 150 points), at half its size from (-1, -2):
     // a rounded frame with a soft edge, clear inside.
     list.push_back({"detail_cell_cover.png", 304, 308, false, [](cairo_t* cr) {
-                        roundRect(cr, 3, 5, 298, 298, 8);
-                        setColor(cr, {0, 0, 0}, 0.12);
-                        cairo_set_line_width(cr, 4);
-                        cairo_stroke(cr);
-                        roundRect(cr, 5, 7, 294, 294, 7);
-                        setColor(cr, kRowLine);
-                        cairo_set_line_width(cr, 2);
-                        cairo_stroke(cr);
+                        strokeRoundRect(cr, 3, 5, 298, 298, 8, 4, {0, 0, 0}, 0.12);
+                        strokeRoundRect(cr, 5, 7, 294, 294, 7, 2, kRowLine);
                         return true;
                     }});
 }
@@ -682,10 +678,7 @@ std::vector<PictureRecipe> recipes() {
     // The row check box, 20 x 20 points.
     list.push_back({"check.png", 20, 20, false, [](cairo_t* cr) {
                         fillRoundRect(cr, 1, 1, 18, 18, 4, kWhite);
-                        roundRect(cr, 1.5, 1.5, 17, 17, 3.5);
-                        setColor(cr, {190, 184, 170});
-                        cairo_set_line_width(cr, 1);
-                        cairo_stroke(cr);
+                        strokeRoundRect(cr, 1.5, 1.5, 17, 17, 3.5, 1, {190, 184, 170});
                         return true;
                     }});
     list.push_back({"checked.png", 20, 20, false, [](cairo_t* cr) {

@@ -165,6 +165,14 @@ void mapPin(cairo_t* cr, double cx, double top, double radius) {
 
 using Painter = std::function<bool(cairo_t*)>;
 
+// A picture that is one filled rounded rectangle.
+Painter roundFace(double x, double y, double w, double h, double r, Rgb c, double alpha = 1.0) {
+    return [=](cairo_t* cr) {
+        fillRoundRect(cr, x, y, w, h, r, c, alpha);
+        return true;
+    };
+}
+
 // Draws on a clear surface and returns straight (not premultiplied) RGBA, or RGB when opaque.
 std::optional<Picture> paint(int width, int height, bool opaque, const Painter& painter) {
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
@@ -413,10 +421,7 @@ void addAlbumPickerRecipes(std::vector<PictureRecipe>& list) {
                         cairo_fill(cr);
                         return true;
                     }});
-    list.push_back({"kspt.png", 140, 60, false, [](cairo_t* cr) {
-                        fillRoundRect(cr, 2, 2, 136, 56, 10, kBrandRed);
-                        return true;
-                    }});
+    list.push_back({"kspt.png", 140, 60, false, roundFace(2, 2, 136, 56, 10, kBrandRed)});
     list.push_back({"puzzledel.png", 36, 36, false, [](cairo_t* cr) {
                         fillDisc(cr, 18, 18, 16, kBrandRed);
                         roundPen(cr, 4, kWhite);
@@ -688,10 +693,7 @@ std::vector<PictureRecipe> recipes() {
                     }});
 
     // Behind the white spinner of the progress overlay, 87 x 87 points.
-    list.push_back({"LOADING_viewbg.png", 87, 87, false, [](cairo_t* cr) {
-                        fillRoundRect(cr, 0, 0, 87, 87, 10, {0, 0, 0}, 0.65);
-                        return true;
-                    }});
+    list.push_back({"LOADING_viewbg.png", 87, 87, false, roundFace(0, 0, 87, 87, 10, {0, 0, 0}, 0.65)});
     // Loading animation: three dots, the lit one moving on each frame.
     for (int frame = 0; frame < 3; ++frame) {
         list.push_back({"beauty_start_load_" + std::to_string(frame + 1) + ".png", 60, 20, false,
@@ -746,14 +748,8 @@ std::vector<PictureRecipe> recipes() {
                         cairo_fill(cr);
                         return true;
                     }});
-    list.push_back({"beauty_save_share.png", 80, 30, false, [](cairo_t* cr) {
-                        fillRoundRect(cr, 0.5, 0.5, 79, 29, 6, kBrandRed);
-                        return true;
-                    }});
-    list.push_back({"beauty_save_share_over.png", 80, 30, false, [](cairo_t* cr) {
-                        fillRoundRect(cr, 0.5, 0.5, 79, 29, 6, kDeepRed);
-                        return true;
-                    }});
+    list.push_back({"beauty_save_share.png", 80, 30, false, roundFace(0.5, 0.5, 79, 29, 6, kBrandRed)});
+    list.push_back({"beauty_save_share_over.png", 80, 30, false, roundFace(0.5, 0.5, 79, 29, 6, kDeepRed)});
     const std::pair<const char*, ToolGlyph> tools[] = {
         {"beauty_color", ToolGlyph::Color},     {"beauty_decorate", ToolGlyph::Decorate},
         {"beauty_frame", ToolGlyph::Frame},     {"beauty_minz", ToolGlyph::Blur},

@@ -51,6 +51,17 @@ void fillRoundRect(cairo_t* cr, double x, double y, double w, double h, double r
     cairo_fill(cr);
 }
 
+void fillRect(cairo_t* cr, double x, double y, double w, double h, Rgb c, double alpha = 1.0) {
+    cairo_rectangle(cr, x, y, w, h);
+    setColor(cr, c, alpha);
+    cairo_fill(cr);
+}
+
+void paintAll(cairo_t* cr, Rgb c, double alpha = 1.0) {
+    setColor(cr, c, alpha);
+    cairo_paint(cr);
+}
+
 void strokeRoundRect(cairo_t* cr, double x, double y, double w, double h, double r, double width, Rgb c,
                      double alpha = 1.0) {
     roundRect(cr, x, y, w, h, r);
@@ -352,17 +363,13 @@ struct PictureRecipe {
 // frame, the ad placeholder, icon placeholders and the maker's own app icons.
 void addAppListRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"beauty_bar_bg.png", 640, 88, true, [](cairo_t* cr) {
-                        setColor(cr, {60, 56, 52});
-                        cairo_paint(cr);
+                        paintAll(cr, {60, 56, 52});
                         return true;
                     }});
     auto tab = [](Rgb face, Rgb edge) {
         return [face, edge](cairo_t* cr) {
-            setColor(cr, face);
-            cairo_paint(cr);
-            cairo_rectangle(cr, 0, 94, 212, 4);
-            setColor(cr, edge);
-            cairo_fill(cr);
+            paintAll(cr, face);
+            fillRect(cr, 0, 94, 212, 4, edge);
             return true;
         };
     };
@@ -390,8 +397,7 @@ void addAppListRecipes(std::vector<PictureRecipe>& list) {
                         return true;
                     }});
     list.push_back({"ad_default.png", 640, 90, true, [](cairo_t* cr) {
-                        setColor(cr, kTabCream);
-                        cairo_paint(cr);
+                        paintAll(cr, kTabCream);
                         return drawText(cr, "美食广告位", 30, false, kGrey, 0, 0, 640, 90);
                     }});
     auto icon = [](Rgb face, const std::string& text) {
@@ -414,11 +420,8 @@ void addAppListRecipes(std::vector<PictureRecipe>& list) {
 // badge (18 x 18 points, at twice that).
 void addAlbumPickerRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"select_tips_bg.png", 320, 95, true, [](cairo_t* cr) {
-                        setColor(cr, {46, 40, 38});
-                        cairo_paint(cr);
-                        cairo_rectangle(cr, 0, 0, 320, 1);
-                        setColor(cr, {86, 78, 74});
-                        cairo_fill(cr);
+                        paintAll(cr, {46, 40, 38});
+                        fillRect(cr, 0, 0, 320, 1, {86, 78, 74});
                         return true;
                     }});
     list.push_back({"kspt.png", 140, 60, false, roundFace(2, 2, 136, 56, 10, kBrandRed)});
@@ -514,8 +517,7 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
 
     // A selected favourite row, tiled behind it: a deeper cream so the dark text still reads.
     list.push_back({"darkBg.png", 8, 8, true, [](cairo_t* cr) {
-                        setColor(cr, {222, 214, 192});
-                        cairo_paint(cr);
+                        paintAll(cr, {222, 214, 192});
                         return true;
                     }});
 
@@ -542,12 +544,9 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
                     }});
     // The strip under the form's hint (320 x 44 points, shown at alpha 0.7): a light band.
     list.push_back({"beauty_decorate_bottom.png", 320, 44, true, [](cairo_t* cr) {
-                        setColor(cr, kPage);
-                        cairo_paint(cr);
+                        paintAll(cr, kPage);
                         cairo_rectangle(cr, 0, 0, 320, 1);
-                        cairo_rectangle(cr, 0, 43, 320, 1);
-                        setColor(cr, kBarLine);
-                        cairo_fill(cr);
+                        fillRect(cr, 0, 43, 320, 1, kBarLine);
                         return true;
                     }});
 
@@ -575,14 +574,9 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
                         return true;
                     }});
     list.push_back({"searchOneCellBg.jpg", 320, 44, true, [](cairo_t* cr) {
-                        setColor(cr, kTabCream);
-                        cairo_paint(cr);
-                        cairo_rectangle(cr, 0, 43, 320, 1);
-                        setColor(cr, kRowLine);
-                        cairo_fill(cr);
-                        cairo_rectangle(cr, 0, 12, 4, 20);
-                        setColor(cr, kBrandRed);
-                        cairo_fill(cr);
+                        paintAll(cr, kTabCream);
+                        fillRect(cr, 0, 43, 320, 1, kRowLine);
+                        fillRect(cr, 0, 12, 4, 20, kBrandRed);
                         return true;
                     }});
     list.push_back({"cellRight.png", 26, 26, false, [](cairo_t* cr) {
@@ -621,12 +615,8 @@ std::vector<PictureRecipe> recipes() {
                         cairo_set_source(cr, grade);
                         cairo_paint(cr);
                         cairo_pattern_destroy(grade);
-                        cairo_rectangle(cr, 0, 0, 320, 1);
-                        setColor(cr, {236, 110, 96});
-                        cairo_fill(cr);
-                        cairo_rectangle(cr, 0, 43, 320, 1);
-                        setColor(cr, kDeepRed);
-                        cairo_fill(cr);
+                        fillRect(cr, 0, 0, 320, 1, {236, 110, 96});
+                        fillRect(cr, 0, 43, 320, 1, kDeepRed);
                         return true;
                     }});
 
@@ -660,19 +650,13 @@ std::vector<PictureRecipe> recipes() {
     for (int index = 0; index < 4; ++index) {
         const std::string stem = "tab-" + std::to_string(index) + "-";
         list.push_back({stem + "0.png", 80, 40, true, [](cairo_t* cr) {
-                            setColor(cr, kTabCream);
-                            cairo_paint(cr);
-                            cairo_rectangle(cr, 0, 39, 80, 1);
-                            setColor(cr, kRowLine);
-                            cairo_fill(cr);
+                            paintAll(cr, kTabCream);
+                            fillRect(cr, 0, 39, 80, 1, kRowLine);
                             return true;
                         }});
         list.push_back({stem + "1.png", 80, 40, true, [](cairo_t* cr) {
-                            setColor(cr, kPage);
-                            cairo_paint(cr);
-                            cairo_rectangle(cr, 0, 37, 80, 3);
-                            setColor(cr, kBrandRed);
-                            cairo_fill(cr);
+                            paintAll(cr, kPage);
+                            fillRect(cr, 0, 37, 80, 3, kBrandRed);
                             return true;
                         }});
     }
@@ -764,16 +748,13 @@ std::vector<PictureRecipe> recipes() {
     // The full-screen notice after a failed save to the album, 320 x 480 points; its button
     // (147 x 38 at 86.5, 427) is laid over the free space below the card.
     list.push_back({"ios6alert.jpg", 320, 480, true, [](cairo_t* cr) {
-                        setColor(cr, {58, 50, 46});
-                        cairo_paint(cr);
+                        paintAll(cr, {58, 50, 46});
                         fillRoundRect(cr, 24, 96, 272, 300, 12, kPage);
                         // header band of the card
                         cairo_save(cr);
                         roundRect(cr, 24, 96, 272, 300, 12);
                         cairo_clip(cr);
-                        cairo_rectangle(cr, 24, 96, 272, 64);
-                        setColor(cr, kBrandRed);
-                        cairo_fill(cr);
+                        fillRect(cr, 24, 96, 272, 64, kBrandRed);
                         cairo_restore(cr);
                         bool ok = drawText(cr, "照片没有保存", 22, true, kWhite, 24, 96, 272, 64);
                         ok = drawText(cr,

@@ -154,6 +154,24 @@ void fillDisc(cairo_t* cr, double cx, double cy, double r, Rgb c) {
     cairo_fill(cr);
 }
 
+// A drop: a round head of radius r at (cx, cy) narrowing to a point at (cx, tip).
+void dropPath(cairo_t* cr, double cx, double cy, double r, double tip) {
+    cairo_arc(cr, cx, cy, r, M_PI * 0.78, M_PI * 2.22);
+    cairo_line_to(cr, cx, tip);
+    cairo_close_path(cr);
+}
+
+// The red place pin: a drop with a dark rim and a white dot in its head.
+void redPin(cairo_t* cr, double cx, double cy, double r, double tip, double dot) {
+    dropPath(cr, cx, cy, r, tip);
+    setColor(cr, kBrandRed);
+    cairo_fill_preserve(cr);
+    setColor(cr, kDeepRed);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    fillDisc(cr, cx, cy, dot, kWhite);
+}
+
 // A white left-pointing chevron, as on every back button.
 void chevron(cairo_t* cr, double x, double cy, double size, double width) {
     strokeBend(cr, x + size * 0.6, cy - size, x, cy, x + size * 0.6, cy + size, width, kWhite);
@@ -463,21 +481,11 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"pin-vexa.png", 28, 40, false, [](cairo_t* cr) {
                         cairo_save(cr);
                         cairo_translate(cr, 1, 2);
-                        cairo_arc(cr, 14, 12, 11, M_PI * 0.78, M_PI * 2.22);
-                        cairo_line_to(cr, 14, 37);
-                        cairo_close_path(cr);
+                        dropPath(cr, 14, 12, 11, 37);
                         setColor(cr, {0, 0, 0}, 0.25);
                         cairo_fill(cr);
                         cairo_restore(cr);
-                        cairo_arc(cr, 14, 12, 11, M_PI * 0.78, M_PI * 2.22);
-                        cairo_line_to(cr, 14, 37);
-                        cairo_close_path(cr);
-                        setColor(cr, kBrandRed);
-                        cairo_fill_preserve(cr);
-                        setColor(cr, kDeepRed);
-                        cairo_set_line_width(cr, 1.2);
-                        cairo_stroke(cr);
-                        fillDisc(cr, 14, 12, 4.5, kWhite);
+                        redPin(cr, 14, 12, 11, 37, 4.5);
                         return true;
                     }});
 
@@ -531,15 +539,7 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
                         cairo_restore(cr);
                         setColor(cr, {0, 0, 0}, 0.3);
                         cairo_fill(cr);
-                        cairo_arc(cr, cx, tip - 30, 12, M_PI * 0.78, M_PI * 2.22);
-                        cairo_line_to(cr, cx, tip);
-                        cairo_close_path(cr);
-                        setColor(cr, kBrandRed);
-                        cairo_fill_preserve(cr);
-                        setColor(cr, kDeepRed);
-                        cairo_set_line_width(cr, 1.2);
-                        cairo_stroke(cr);
-                        fillDisc(cr, cx, tip - 30, 5, kWhite);
+                        redPin(cr, cx, tip - 30, 12, tip, 5);
                         return true;
                     }});
     // The strip under the form's hint (320 x 44 points, shown at alpha 0.7): a light band.

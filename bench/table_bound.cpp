@@ -32,13 +32,7 @@ std::string sizeLabel(const PhotoSize& s) { return std::to_string(s.width) + "x"
 
 void BM_ByteTable_Ours(benchmark::State& state) {
     const PhotoSize s = kSizes[state.range(0)];
-    vexa::ScopedImage work = makePhoto(s.width, s.height);
-    int table[256];
-    vexa::buildContrastTable(table, 256, 30);
-    for (auto _ : state) {
-        vexa::applyTableChannels(work.get(), table, 256, vexa::kChannelsAll);
-        benchmark::DoNotOptimize(work->pData);
-    }
+    bench::timeContrastTable(state, makePhoto(s.width, s.height), 30);
     state.SetLabel(sizeLabel(s));
 }
 

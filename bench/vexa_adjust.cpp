@@ -78,13 +78,7 @@ void BM_EditorAdjust_OpenCV(benchmark::State& state) {
 
 void BM_TableApply_Ours(benchmark::State& state) {
     const PhotoSize s = kSizes[state.range(0)];
-    vexa::ScopedImage work = makePhoto(s.width, s.height);
-    int table[256];
-    vexa::buildContrastTable(table, 256, 30);
-    for (auto _ : state) {
-        vexa::applyTableChannels(work.get(), table, 256, vexa::kChannelsAll);
-        benchmark::DoNotOptimize(work->pData);
-    }
+    bench::timeContrastTable(state, makePhoto(s.width, s.height), 30);
 }
 
 void BM_TableApply_OpenCV(benchmark::State& state) {

@@ -38,6 +38,16 @@ vexa::ScopedImage makePicture(int w, int h, Fill fill) {
     return img;
 }
 
+// Our byte-table step, in place, applying the contrast table to every channel.
+inline void timeContrastTable(benchmark::State& state, vexa::ScopedImage work, int amount) {
+    int table[256];
+    vexa::buildContrastTable(table, 256, amount);
+    for (auto _ : state) {
+        vexa::applyTableChannels(work.get(), table, 256, vexa::kChannelsAll);
+        benchmark::DoNotOptimize(work->pData);
+    }
+}
+
 // OpenCV's table lookup, in place, of the contrast table our byte-table step applies.
 inline void timeContrastLut(benchmark::State& state, cv::Mat work, int amount) {
     int table[256];

@@ -2,6 +2,7 @@
 // photo; prints ours/OpenCV for each pair.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/PhotoBytes.h"
 #include "bench/support/RatioMain.h"
 
 #include <algorithm>
@@ -25,25 +26,9 @@ namespace {
 
 constexpr int kWidth = 3264, kHeight = 2448;
 
-// A photo-like 8 Mpx picture: smooth ramps with a little noise, opaque RGBA.
-std::vector<uint8_t> photoBytes() {
-    std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
-    unsigned state = 2024;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int noise = int(state >> 28) - 8;
-            uint8_t* p = &px[(size_t(y) * kWidth + x) * 4];
-            p[0] = uint8_t(std::clamp(x * 255 / kWidth + noise, 0, 255));
-            p[1] = uint8_t(std::clamp(y * 255 / kHeight - noise, 0, 255));
-            p[2] = uint8_t(std::clamp(128 + int(100 * std::sin(x * 0.01 + y * 0.02)) + noise, 0, 255));
-            p[3] = 255;
-        }
-    return px;
-}
-
+// A photo-like 8 Mpx picture.
 const std::vector<uint8_t>& photo() {
-    static const std::vector<uint8_t> bytes = photoBytes();
+    static const std::vector<uint8_t> bytes = bench::photoBytes(kWidth, kHeight);
     return bytes;
 }
 

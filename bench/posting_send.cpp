@@ -7,8 +7,6 @@
 // Prints ours / yardstick for both at the end.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +25,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bench/support/LoopbackServer.h"
+#include "bench/support/PhotoBytes.h"
+
 #include "Classes/posting/SendStateEngine.h"
 #include "Classes/posting/ZorazShared.h"
 #include "Classes/widgets/ImageHelper.h"
@@ -39,26 +40,14 @@
 
 namespace {
 
+using bench::sendAll;
+
 constexpr int kWidth = 3264, kHeight = 2448;
 constexpr const char* kReply = "<xml><result>0000</result><blog-id>1</blog-id></xml>";
 
-// A photo-like 8 Mpx picture: smooth ramps with a little noise, opaque RGBA.
+// A photo-like 8 Mpx picture.
 const std::vector<uint8_t>& photo() {
-    static const std::vector<uint8_t> bytes = [] {
-        std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
-        unsigned state = 2024;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                state = state * 1664525u + 1013904223u;
-                const int noise = int(state >> 28) - 8;
-                uint8_t* p = &px[(size_t(y) * kWidth + x) * 4];
-                p[0] = uint8_t(std::clamp(x * 255 / kWidth + noise, 0, 255));
-                p[1] = uint8_t(std::clamp(y * 255 / kHeight - noise, 0, 255));
-                p[2] = uint8_t(std::clamp(128 + int(100 * std::sin(x * 0.01 + y * 0.02)) + noise, 0, 255));
-                p[3] = 255;
-            }
-        return px;
-    }();
+    static const std::vector<uint8_t> bytes = bench::photoBytes(kWidth, kHeight);
     return bytes;
 }
 
@@ -74,39 +63,9 @@ const std::string& sentJpeg() {
 // A loopback server taking one POST per connection and answering the upload's success reply.
 class UploadServer {
 public:
-    UploadServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(fd_, 16);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~UploadServer() {
-        stopping_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string origin() const { return server_.origin(); }
 
 private:
-    void serve() {
-        while (!stopping_) {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            int on = 1;
-            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            answer(c);
-            ::close(c);
-        }
-    }
     static void answer(int c) {
         std::string in;
         char buf[65536];
@@ -131,18 +90,8 @@ private:
         sendAll(c, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
                        std::to_string(std::strlen(kReply)) + "\r\nConnection: close\r\n\r\n" + kReply);
     }
-    static void sendAll(int c, const std::string& s) {
-        for (size_t at = 0; at < s.size();) {
-            const ssize_t n = ::send(c, s.data() + at, s.size() - at, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            at += size_t(n);
-        }
-    }
 
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    bench::LoopbackServer server_{answer};
 };
 
 UploadServer& server() {

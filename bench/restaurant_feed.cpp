@@ -7,8 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <malloc.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/LoopbackServer.h"
+
 #include "Classes/restaurant/RestaurantAbstractXMLParser.h"
 #include "Classes/restaurant/SaxPushParser.h"
 #include "kit/foundation/Log.h"
@@ -31,6 +31,8 @@
 // --- heap accounting: every operator new and every libxml2 allocation ---
 
 namespace {
+
+using bench::sendAll;
 
 // The accounting costs each allocation a few atomic steps, which would weigh on the side that
 // allocates more: it is on only for one untimed pass that measures the peak.
@@ -204,69 +206,32 @@ void LibxmlSaxFloor(benchmark::State& state) {
 // A loopback server that answers every connection with one reply in 16 KB chunks.
 class ChunkedServer {
 public:
-    explicit ChunkedServer(std::string body) : body_(std::move(body)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(fd_, 16);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~ChunkedServer() {
-        stopping_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/feed"; }
+    explicit ChunkedServer(std::string body) : body_(std::move(body)) {}
+    std::string url() const { return server_.origin() + "/feed"; }
 
 private:
-    void serve() {
-        while (!stopping_) {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            int on = 1;
-            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            std::string request;
-            char buf[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                request.append(buf, size_t(n));
-            }
-            sendAll(c, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
-                       "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
-            for (size_t at = 0; at < body_.size(); at += kChunk) {
-                const size_t n = std::min(kChunk, body_.size() - at);
-                char head[32];
-                std::snprintf(head, sizeof head, "%zx\r\n", n);
-                sendAll(c, head);
-                sendAll(c, body_.substr(at, n) + "\r\n");
-            }
-            sendAll(c, "0\r\n\r\n");
-            ::close(c);
+    void answer(int c) const {
+        std::string request;
+        char buf[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            request.append(buf, size_t(n));
         }
-    }
-    static void sendAll(int c, const std::string& s) {
-        for (size_t at = 0; at < s.size();) {
-            const ssize_t n = ::send(c, s.data() + at, s.size() - at, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            at += size_t(n);
+        sendAll(c, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                   "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+        for (size_t at = 0; at < body_.size(); at += kChunk) {
+            const size_t n = std::min(kChunk, body_.size() - at);
+            char head[32];
+            std::snprintf(head, sizeof head, "%zx\r\n", n);
+            sendAll(c, head);
+            sendAll(c, body_.substr(at, n) + "\r\n");
         }
+        sendAll(c, "0\r\n\r\n");
     }
 
     std::string body_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    bench::LoopbackServer server_{[this](int c) { answer(c); }};
 };
 
 struct FirstBatchWatcher : LibXMLParserDelegate {

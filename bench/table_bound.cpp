@@ -20,31 +20,19 @@ using bench::kSizes;
 using bench::matOf;
 
 vexa::ScopedImage makePhoto(int w, int h) {
-    vexa::ScopedImage img = vexa::ScopedImage::create(w, h);
-    unsigned state = 2024;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            state = state * 1664525u + 1013904223u;
-            unsigned char* p = img->pData + static_cast<size_t>(y) * img->nBytesPerRow + x * 4;
-            p[0] = vexa::clampByte(x * 255 / w + int(state >> 28) - 8);
-            p[1] = vexa::clampByte(y * 255 / h);
-            p[2] = vexa::clampByte(128 + static_cast<int>(100 * std::sin(x * 0.01 + y * 0.02)));
-            p[3] = 255;
-        }
-    return img;
+    return bench::makePicture(w, h, [w, h](unsigned char* p, int x, int y, int noise, unsigned) {
+        p[0] = vexa::clampByte(x * 255 / w + noise);
+        p[1] = vexa::clampByte(y * 255 / h);
+        p[2] = vexa::clampByte(128 + static_cast<int>(100 * std::sin(x * 0.01 + y * 0.02)));
+        p[3] = 255;
+    });
 }
 
 std::string sizeLabel(const PhotoSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
 void BM_ByteTable_Ours(benchmark::State& state) {
     const PhotoSize s = kSizes[state.range(0)];
-    vexa::ScopedImage work = makePhoto(s.width, s.height);
-    int table[256];
-    vexa::buildContrastTable(table, 256, 30);
-    for (auto _ : state) {
-        vexa::applyTableChannels(work.get(), table, 256, vexa::kChannelsAll);
-        benchmark::DoNotOptimize(work->pData);
-    }
+    bench::timeContrastTable(state, makePhoto(s.width, s.height), 30);
     state.SetLabel(sizeLabel(s));
 }
 
@@ -62,15 +50,7 @@ void BM_ByteTable_Memcpy(benchmark::State& state) {
 
 void BM_ByteTable_LUT(benchmark::State& state) {
     const PhotoSize s = kSizes[state.range(0)];
-    cv::Mat work = matOf(makePhoto(s.width, s.height));
-    int table[256];
-    vexa::buildContrastTable(table, 256, 30);
-    cv::Mat lut(1, 256, CV_8UC1);
-    for (int i = 0; i < 256; ++i) lut.at<uint8_t>(i) = static_cast<uint8_t>(table[i]);
-    bench::timedAfterWarmUp(state, [&] {
-        cv::LUT(work, lut, work);
-        benchmark::DoNotOptimize(work.data);
-    });
+    bench::timeContrastLut(state, matOf(makePhoto(s.width, s.height)), 30);
     state.SetLabel(sizeLabel(s));
 }
 

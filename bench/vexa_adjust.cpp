@@ -27,20 +27,12 @@ using bench::matOf;
 
 // A photo-like picture: smooth colour ramps, a little noise, some translucent pixels.
 vexa::ScopedImage makePhoto(int w, int h) {
-    vexa::ScopedImage img = vexa::ScopedImage::create(w, h);
-    unsigned state = 2024;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int noise = static_cast<int>(state >> 28) - 8;
-            unsigned char* p = img->pData + static_cast<size_t>(y) * img->nBytesPerRow + x * 4;
-            p[0] = vexa::clampByte(x * 255 / w + noise);
-            p[1] = vexa::clampByte(y * 255 / h - noise);
-            p[2] = vexa::clampByte(128 + static_cast<int>(100 * std::sin(x * 0.01 + y * 0.02)) + noise);
-            p[3] = (x % 7 == 0) ? static_cast<unsigned char>(state >> 24) : 255;
-        }
-    }
-    return img;
+    return bench::makePicture(w, h, [w, h](unsigned char* p, int x, int y, int noise, unsigned state) {
+        p[0] = vexa::clampByte(x * 255 / w + noise);
+        p[1] = vexa::clampByte(y * 255 / h - noise);
+        p[2] = vexa::clampByte(128 + static_cast<int>(100 * std::sin(x * 0.01 + y * 0.02)) + noise);
+        p[3] = (x % 7 == 0) ? static_cast<unsigned char>(state >> 24) : 255;
+    });
 }
 
 void copyInto(vexa::ScopedImage& dst, const vexa::ScopedImage& src) { vexa::copyImagePixels(dst.get(), src.get()); }
@@ -86,26 +78,12 @@ void BM_EditorAdjust_OpenCV(benchmark::State& state) {
 
 void BM_TableApply_Ours(benchmark::State& state) {
     const PhotoSize s = kSizes[state.range(0)];
-    vexa::ScopedImage work = makePhoto(s.width, s.height);
-    int table[256];
-    vexa::buildContrastTable(table, 256, 30);
-    for (auto _ : state) {
-        vexa::applyTableChannels(work.get(), table, 256, vexa::kChannelsAll);
-        benchmark::DoNotOptimize(work->pData);
-    }
+    bench::timeContrastTable(state, makePhoto(s.width, s.height), 30);
 }
 
 void BM_TableApply_OpenCV(benchmark::State& state) {
     const PhotoSize s = kSizes[state.range(0)];
-    cv::Mat work = matOf(makePhoto(s.width, s.height));
-    int table[256];
-    vexa::buildContrastTable(table, 256, 30);
-    cv::Mat lut(1, 256, CV_8UC1);
-    for (int i = 0; i < 256; ++i) lut.at<uint8_t>(i) = static_cast<uint8_t>(table[i]);
-    bench::timedAfterWarmUp(state, [&] {
-        cv::LUT(work, lut, work);
-        benchmark::DoNotOptimize(work.data);
-    });
+    bench::timeContrastLut(state, matOf(makePhoto(s.width, s.height)), 30);
 }
 
 void BM_Premultiply_Ours(benchmark::State& state) {

@@ -30,25 +30,17 @@ using bench::matOf;
 
 // A photo-like picture: smooth ramps, a skin-toned disc, a little noise; opaque.
 vexa::ScopedImage makePhoto(int w, int h) {
-    vexa::ScopedImage img = vexa::ScopedImage::create(w, h);
-    unsigned state = 2024;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int noise = static_cast<int>(state >> 28) - 8;
-            unsigned char* p = img->pData + static_cast<size_t>(y) * img->nBytesPerRow + x * 4;
-            const double dx = x - w / 2.0, dy = y - h / 2.0;
-            if (dx * dx + dy * dy < 0.1 * w * h) {
-                p[0] = vexa::clampByte(220 + noise), p[1] = vexa::clampByte(160 + noise), p[2] = vexa::clampByte(130);
-            } else {
-                p[0] = vexa::clampByte(x * 255 / w + noise);
-                p[1] = vexa::clampByte(y * 255 / h - noise);
-                p[2] = vexa::clampByte(128 + static_cast<int>(100 * std::sin(x * 0.01 + y * 0.02)) + noise);
-            }
-            p[3] = 255;
+    return bench::makePicture(w, h, [w, h](unsigned char* p, int x, int y, int noise, unsigned) {
+        const double dx = x - w / 2.0, dy = y - h / 2.0;
+        if (dx * dx + dy * dy < 0.1 * w * h) {
+            p[0] = vexa::clampByte(220 + noise), p[1] = vexa::clampByte(160 + noise), p[2] = vexa::clampByte(130);
+        } else {
+            p[0] = vexa::clampByte(x * 255 / w + noise);
+            p[1] = vexa::clampByte(y * 255 / h - noise);
+            p[2] = vexa::clampByte(128 + static_cast<int>(100 * std::sin(x * 0.01 + y * 0.02)) + noise);
         }
-    }
-    return img;
+        p[3] = 255;
+    });
 }
 
 void copyInto(vexa::ScopedImage& dst, const vexa::ScopedImage& src) { vexa::copyImagePixels(dst.get(), src.get()); }

@@ -51,6 +51,25 @@ void fillRoundRect(cairo_t* cr, double x, double y, double w, double h, double r
     cairo_fill(cr);
 }
 
+void fillRect(cairo_t* cr, double x, double y, double w, double h, Rgb c, double alpha = 1.0) {
+    cairo_rectangle(cr, x, y, w, h);
+    setColor(cr, c, alpha);
+    cairo_fill(cr);
+}
+
+void paintAll(cairo_t* cr, Rgb c, double alpha = 1.0) {
+    setColor(cr, c, alpha);
+    cairo_paint(cr);
+}
+
+void strokeRoundRect(cairo_t* cr, double x, double y, double w, double h, double r, double width, Rgb c,
+                     double alpha = 1.0) {
+    roundRect(cr, x, y, w, h, r);
+    setColor(cr, c, alpha);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
 // Text centred in a box; lines break inside the box's width. False when nothing could be laid out.
 bool drawText(cairo_t* cr, const std::string& text, double pixelSize, bool bold, Rgb color, double x, double y,
               double w, double h, PangoAlignment align = PANGO_ALIGN_CENTER, double lineSpacing = 1.0) {
@@ -103,16 +122,59 @@ void starPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
     cairo_close_path(cr);
 }
 
-// A white left-pointing chevron, as on every back button.
-void chevron(cairo_t* cr, double x, double cy, double size, double width) {
-    cairo_move_to(cr, x + size * 0.6, cy - size);
-    cairo_line_to(cr, x, cy);
-    cairo_line_to(cr, x + size * 0.6, cy + size);
+// A pen with round ends and corners, for the strokes that follow.
+void roundPen(cairo_t* cr, double width, Rgb ink) {
     cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    setColor(cr, kWhite);
+    setColor(cr, ink);
+}
+
+// One bent stroke through three points with the round pen: chevrons, arrows, ticks.
+void strokeBend(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, double y2, double width,
+                Rgb ink) {
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+    roundPen(cr, width, ink);
     cairo_stroke(cr);
+}
+
+// The path of an X across the square from (lo, lo) to (hi, hi).
+void crossPath(cairo_t* cr, double lo, double hi) {
+    cairo_move_to(cr, lo, lo);
+    cairo_line_to(cr, hi, hi);
+    cairo_move_to(cr, hi, lo);
+    cairo_line_to(cr, lo, hi);
+}
+
+void fillDisc(cairo_t* cr, double cx, double cy, double r, Rgb c) {
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    setColor(cr, c);
+    cairo_fill(cr);
+}
+
+// A drop: a round head of radius r at (cx, cy) narrowing to a point at (cx, tip).
+void dropPath(cairo_t* cr, double cx, double cy, double r, double tip) {
+    cairo_arc(cr, cx, cy, r, M_PI * 0.78, M_PI * 2.22);
+    cairo_line_to(cr, cx, tip);
+    cairo_close_path(cr);
+}
+
+// The red place pin: a drop with a dark rim and a white dot in its head.
+void redPin(cairo_t* cr, double cx, double cy, double r, double tip, double dot) {
+    dropPath(cr, cx, cy, r, tip);
+    setColor(cr, kBrandRed);
+    cairo_fill_preserve(cr);
+    setColor(cr, kDeepRed);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    fillDisc(cr, cx, cy, dot, kWhite);
+}
+
+// A white left-pointing chevron, as on every back button.
+void chevron(cairo_t* cr, double x, double cy, double size, double width) {
+    strokeBend(cr, x + size * 0.6, cy - size, x, cy, x + size * 0.6, cy + size, width, kWhite);
 }
 
 // A map pin: a round head narrowing to a point, with a hole.
@@ -131,6 +193,14 @@ void mapPin(cairo_t* cr, double cx, double top, double radius) {
 }
 
 using Painter = std::function<bool(cairo_t*)>;
+
+// A picture that is one filled rounded rectangle.
+Painter roundFace(double x, double y, double w, double h, double r, Rgb c, double alpha = 1.0) {
+    return [=](cairo_t* cr) {
+        fillRoundRect(cr, x, y, w, h, r, c, alpha);
+        return true;
+    };
+}
 
 // Draws on a clear surface and returns straight (not premultiplied) RGBA, or RGB when opaque.
 std::optional<Picture> paint(int width, int height, bool opaque, const Painter& painter) {
@@ -174,10 +244,7 @@ std::optional<Picture> paint(int width, int height, bool opaque, const Painter& 
 Painter barButton(Rgb face, const std::function<bool(cairo_t*)>& content) {
     return [face, content](cairo_t* cr) {
         fillRoundRect(cr, 2, 6, 96, 48, 10, face);
-        roundRect(cr, 3, 7, 94, 46, 9);
-        setColor(cr, kWhite, 0.25);
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        strokeRoundRect(cr, 3, 7, 94, 46, 9, 2, kWhite, 0.25);
         return content(cr);
     };
 }
@@ -298,14 +365,7 @@ Painter editorBar(int height) {
 // An arrow pointing left in a 50 x 44 button.
 Painter backArrow(Rgb ink) {
     return [ink](cairo_t* cr) {
-        cairo_move_to(cr, 29, 12);
-        cairo_line_to(cr, 19, 22);
-        cairo_line_to(cr, 29, 32);
-        cairo_set_line_width(cr, 3);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        setColor(cr, ink);
-        cairo_stroke(cr);
+        strokeBend(cr, 29, 12, 19, 22, 29, 32, 3, ink);
         return true;
     };
 }
@@ -321,17 +381,13 @@ struct PictureRecipe {
 // frame, the ad placeholder, icon placeholders and the maker's own app icons.
 void addAppListRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"beauty_bar_bg.png", 640, 88, true, [](cairo_t* cr) {
-                        setColor(cr, {60, 56, 52});
-                        cairo_paint(cr);
+                        paintAll(cr, {60, 56, 52});
                         return true;
                     }});
     auto tab = [](Rgb face, Rgb edge) {
         return [face, edge](cairo_t* cr) {
-            setColor(cr, face);
-            cairo_paint(cr);
-            cairo_rectangle(cr, 0, 94, 212, 4);
-            setColor(cr, edge);
-            cairo_fill(cr);
+            paintAll(cr, face);
+            fillRect(cr, 0, 94, 212, 4, edge);
             return true;
         };
     };
@@ -359,8 +415,7 @@ void addAppListRecipes(std::vector<PictureRecipe>& list) {
                         return true;
                     }});
     list.push_back({"ad_default.png", 640, 90, true, [](cairo_t* cr) {
-                        setColor(cr, kTabCream);
-                        cairo_paint(cr);
+                        paintAll(cr, kTabCream);
                         return drawText(cr, "美食广告位", 30, false, kGrey, 0, 0, 640, 90);
                     }});
     auto icon = [](Rgb face, const std::string& text) {
@@ -383,28 +438,15 @@ void addAppListRecipes(std::vector<PictureRecipe>& list) {
 // badge (18 x 18 points, at twice that).
 void addAlbumPickerRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"select_tips_bg.png", 320, 95, true, [](cairo_t* cr) {
-                        setColor(cr, {46, 40, 38});
-                        cairo_paint(cr);
-                        cairo_rectangle(cr, 0, 0, 320, 1);
-                        setColor(cr, {86, 78, 74});
-                        cairo_fill(cr);
+                        paintAll(cr, {46, 40, 38});
+                        fillRect(cr, 0, 0, 320, 1, {86, 78, 74});
                         return true;
                     }});
-    list.push_back({"kspt.png", 140, 60, false, [](cairo_t* cr) {
-                        fillRoundRect(cr, 2, 2, 136, 56, 10, kBrandRed);
-                        return true;
-                    }});
+    list.push_back({"kspt.png", 140, 60, false, roundFace(2, 2, 136, 56, 10, kBrandRed)});
     list.push_back({"puzzledel.png", 36, 36, false, [](cairo_t* cr) {
-                        cairo_arc(cr, 18, 18, 16, 0, 2 * M_PI);
-                        setColor(cr, kBrandRed);
-                        cairo_fill(cr);
-                        setColor(cr, kWhite);
-                        cairo_set_line_width(cr, 4);
-                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                        cairo_move_to(cr, 12, 12);
-                        cairo_line_to(cr, 24, 24);
-                        cairo_move_to(cr, 24, 12);
-                        cairo_line_to(cr, 12, 24);
+                        fillDisc(cr, 18, 18, 16, kBrandRed);
+                        roundPen(cr, 4, kWhite);
+                        crossPath(cr, 12, 24);
                         cairo_stroke(cr);
                         return true;
                     }});
@@ -416,24 +458,14 @@ void addSubEditorRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"beauty_sub_bottom_bar.png", 320, 40, true, editorBar(40)});
     auto button = [](Rgb face, bool tick) {
         return [face, tick](cairo_t* cr) {
-            cairo_arc(cr, 20, 20, 15, 0, 2 * M_PI);
-            setColor(cr, face);
-            cairo_fill(cr);
-            setColor(cr, kWhite);
-            cairo_set_line_width(cr, 3);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            fillDisc(cr, 20, 20, 15, face);
             if (tick) {
-                cairo_move_to(cr, 13, 20);
-                cairo_line_to(cr, 18, 25);
-                cairo_line_to(cr, 27, 15);
+                strokeBend(cr, 13, 20, 18, 25, 27, 15, 3, kWhite);
             } else {
-                cairo_move_to(cr, 14, 14);
-                cairo_line_to(cr, 26, 26);
-                cairo_move_to(cr, 26, 14);
-                cairo_line_to(cr, 14, 26);
+                roundPen(cr, 3, kWhite);
+                crossPath(cr, 14, 26);
+                cairo_stroke(cr);
             }
-            cairo_stroke(cr);
             return true;
         };
     };
@@ -449,23 +481,11 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"pin-vexa.png", 28, 40, false, [](cairo_t* cr) {
                         cairo_save(cr);
                         cairo_translate(cr, 1, 2);
-                        cairo_arc(cr, 14, 12, 11, M_PI * 0.78, M_PI * 2.22);
-                        cairo_line_to(cr, 14, 37);
-                        cairo_close_path(cr);
+                        dropPath(cr, 14, 12, 11, 37);
                         setColor(cr, {0, 0, 0}, 0.25);
                         cairo_fill(cr);
                         cairo_restore(cr);
-                        cairo_arc(cr, 14, 12, 11, M_PI * 0.78, M_PI * 2.22);
-                        cairo_line_to(cr, 14, 37);
-                        cairo_close_path(cr);
-                        setColor(cr, kBrandRed);
-                        cairo_fill_preserve(cr);
-                        setColor(cr, kDeepRed);
-                        cairo_set_line_width(cr, 1.2);
-                        cairo_stroke(cr);
-                        cairo_arc(cr, 14, 12, 4.5, 0, 2 * M_PI);
-                        setColor(cr, kWhite);
-                        cairo_fill(cr);
+                        redPin(cr, 14, 12, 11, 37, 4.5);
                         return true;
                     }});
 
@@ -473,9 +493,7 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
     // their size: a round face with a handset or a plus; pressed, a darker face.
     auto roundIcon = [](Rgb face, bool dial) {
         return [face, dial](cairo_t* cr) {
-            cairo_arc(cr, 30, 30, 27, 0, 2 * M_PI);
-            setColor(cr, face);
-            cairo_fill(cr);
+            fillDisc(cr, 30, 30, 27, face);
             setColor(cr, kWhite);
             if (dial) {
                 // a handset: two ear pieces joined by a bow
@@ -500,24 +518,14 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
 
     // The map card's detail button, 25 x 25 points at twice the size: a right arrow in a ring.
     list.push_back({"near-mapview-detail.png", 50, 50, false, [](cairo_t* cr) {
-                        cairo_arc(cr, 25, 25, 22, 0, 2 * M_PI);
-                        setColor(cr, kBrandRed);
-                        cairo_fill(cr);
-                        cairo_move_to(cr, 21, 14);
-                        cairo_line_to(cr, 32, 25);
-                        cairo_line_to(cr, 21, 36);
-                        cairo_set_line_width(cr, 5);
-                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-                        setColor(cr, kWhite);
-                        cairo_stroke(cr);
+                        fillDisc(cr, 25, 25, 22, kBrandRed);
+                        strokeBend(cr, 21, 14, 32, 25, 21, 36, 5, kWhite);
                         return true;
                     }});
 
     // A selected favourite row, tiled behind it: a deeper cream so the dark text still reads.
     list.push_back({"darkBg.png", 8, 8, true, [](cairo_t* cr) {
-                        setColor(cr, {222, 214, 192});
-                        cairo_paint(cr);
+                        paintAll(cr, {222, 214, 192});
                         return true;
                     }});
 
@@ -531,27 +539,14 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
                         cairo_restore(cr);
                         setColor(cr, {0, 0, 0}, 0.3);
                         cairo_fill(cr);
-                        cairo_arc(cr, cx, tip - 30, 12, M_PI * 0.78, M_PI * 2.22);
-                        cairo_line_to(cr, cx, tip);
-                        cairo_close_path(cr);
-                        setColor(cr, kBrandRed);
-                        cairo_fill_preserve(cr);
-                        setColor(cr, kDeepRed);
-                        cairo_set_line_width(cr, 1.2);
-                        cairo_stroke(cr);
-                        cairo_arc(cr, cx, tip - 30, 5, 0, 2 * M_PI);
-                        setColor(cr, kWhite);
-                        cairo_fill(cr);
+                        redPin(cr, cx, tip - 30, 12, tip, 5);
                         return true;
                     }});
     // The strip under the form's hint (320 x 44 points, shown at alpha 0.7): a light band.
     list.push_back({"beauty_decorate_bottom.png", 320, 44, true, [](cairo_t* cr) {
-                        setColor(cr, kPage);
-                        cairo_paint(cr);
+                        paintAll(cr, kPage);
                         cairo_rectangle(cr, 0, 0, 320, 1);
-                        cairo_rectangle(cr, 0, 43, 320, 1);
-                        setColor(cr, kBarLine);
-                        cairo_fill(cr);
+                        fillRect(cr, 0, 43, 320, 1, kBarLine);
                         return true;
                     }});
 
@@ -579,49 +574,28 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
                         return true;
                     }});
     list.push_back({"searchOneCellBg.jpg", 320, 44, true, [](cairo_t* cr) {
-                        setColor(cr, kTabCream);
-                        cairo_paint(cr);
-                        cairo_rectangle(cr, 0, 43, 320, 1);
-                        setColor(cr, kRowLine);
-                        cairo_fill(cr);
-                        cairo_rectangle(cr, 0, 12, 4, 20);
-                        setColor(cr, kBrandRed);
-                        cairo_fill(cr);
+                        paintAll(cr, kTabCream);
+                        fillRect(cr, 0, 43, 320, 1, kRowLine);
+                        fillRect(cr, 0, 12, 4, 20, kBrandRed);
                         return true;
                     }});
     list.push_back({"cellRight.png", 26, 26, false, [](cairo_t* cr) {
-                        cairo_move_to(cr, 9, 5);
-                        cairo_line_to(cr, 17, 13);
-                        cairo_line_to(cr, 9, 21);
-                        cairo_set_line_width(cr, 3);
-                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-                        setColor(cr, kGrey);
-                        cairo_stroke(cr);
+                        strokeBend(cr, 9, 5, 17, 13, 9, 21, 3, kGrey);
                         return true;
                     }});
 
     // Input and tab background, stretched from its middle (caps of 5 and of 2 points).
     list.push_back({"tab.png", 12, 30, false, [](cairo_t* cr) {
                         fillRoundRect(cr, 0.5, 0.5, 11, 29, 4, kWhite);
-                        roundRect(cr, 0.5, 0.5, 11, 29, 4);
-                        setColor(cr, {204, 198, 182});
-                        cairo_set_line_width(cr, 1);
-                        cairo_stroke(cr);
+                        strokeRoundRect(cr, 0.5, 0.5, 11, 29, 4, 1, {204, 198, 182});
                         return true;
                     }});
 
     // Over each photo of the photo card (150 x 150 points), at half its size from (-1, -2):
     // a rounded frame with a soft edge, clear inside.
     list.push_back({"detail_cell_cover.png", 304, 308, false, [](cairo_t* cr) {
-                        roundRect(cr, 3, 5, 298, 298, 8);
-                        setColor(cr, {0, 0, 0}, 0.12);
-                        cairo_set_line_width(cr, 4);
-                        cairo_stroke(cr);
-                        roundRect(cr, 5, 7, 294, 294, 7);
-                        setColor(cr, kRowLine);
-                        cairo_set_line_width(cr, 2);
-                        cairo_stroke(cr);
+                        strokeRoundRect(cr, 3, 5, 298, 298, 8, 4, {0, 0, 0}, 0.12);
+                        strokeRoundRect(cr, 5, 7, 294, 294, 7, 2, kRowLine);
                         return true;
                     }});
 }
@@ -641,12 +615,8 @@ std::vector<PictureRecipe> recipes() {
                         cairo_set_source(cr, grade);
                         cairo_paint(cr);
                         cairo_pattern_destroy(grade);
-                        cairo_rectangle(cr, 0, 0, 320, 1);
-                        setColor(cr, {236, 110, 96});
-                        cairo_fill(cr);
-                        cairo_rectangle(cr, 0, 43, 320, 1);
-                        setColor(cr, kDeepRed);
-                        cairo_fill(cr);
+                        fillRect(cr, 0, 0, 320, 1, {236, 110, 96});
+                        fillRect(cr, 0, 43, 320, 1, kDeepRed);
                         return true;
                     }});
 
@@ -680,19 +650,13 @@ std::vector<PictureRecipe> recipes() {
     for (int index = 0; index < 4; ++index) {
         const std::string stem = "tab-" + std::to_string(index) + "-";
         list.push_back({stem + "0.png", 80, 40, true, [](cairo_t* cr) {
-                            setColor(cr, kTabCream);
-                            cairo_paint(cr);
-                            cairo_rectangle(cr, 0, 39, 80, 1);
-                            setColor(cr, kRowLine);
-                            cairo_fill(cr);
+                            paintAll(cr, kTabCream);
+                            fillRect(cr, 0, 39, 80, 1, kRowLine);
                             return true;
                         }});
         list.push_back({stem + "1.png", 80, 40, true, [](cairo_t* cr) {
-                            setColor(cr, kPage);
-                            cairo_paint(cr);
-                            cairo_rectangle(cr, 0, 37, 80, 3);
-                            setColor(cr, kBrandRed);
-                            cairo_fill(cr);
+                            paintAll(cr, kPage);
+                            fillRect(cr, 0, 37, 80, 3, kBrandRed);
                             return true;
                         }});
     }
@@ -703,30 +667,17 @@ std::vector<PictureRecipe> recipes() {
     // The row check box, 20 x 20 points.
     list.push_back({"check.png", 20, 20, false, [](cairo_t* cr) {
                         fillRoundRect(cr, 1, 1, 18, 18, 4, kWhite);
-                        roundRect(cr, 1.5, 1.5, 17, 17, 3.5);
-                        setColor(cr, {190, 184, 170});
-                        cairo_set_line_width(cr, 1);
-                        cairo_stroke(cr);
+                        strokeRoundRect(cr, 1.5, 1.5, 17, 17, 3.5, 1, {190, 184, 170});
                         return true;
                     }});
     list.push_back({"checked.png", 20, 20, false, [](cairo_t* cr) {
                         fillRoundRect(cr, 1, 1, 18, 18, 4, kBrandRed);
-                        cairo_move_to(cr, 5.5, 10.5);
-                        cairo_line_to(cr, 8.5, 13.5);
-                        cairo_line_to(cr, 14.5, 6.5);
-                        cairo_set_line_width(cr, 2.2);
-                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-                        setColor(cr, kWhite);
-                        cairo_stroke(cr);
+                        strokeBend(cr, 5.5, 10.5, 8.5, 13.5, 14.5, 6.5, 2.2, kWhite);
                         return true;
                     }});
 
     // Behind the white spinner of the progress overlay, 87 x 87 points.
-    list.push_back({"LOADING_viewbg.png", 87, 87, false, [](cairo_t* cr) {
-                        fillRoundRect(cr, 0, 0, 87, 87, 10, {0, 0, 0}, 0.65);
-                        return true;
-                    }});
+    list.push_back({"LOADING_viewbg.png", 87, 87, false, roundFace(0, 0, 87, 87, 10, {0, 0, 0}, 0.65)});
     // Loading animation: three dots, the lit one moving on each frame.
     for (int frame = 0; frame < 3; ++frame) {
         list.push_back({"beauty_start_load_" + std::to_string(frame + 1) + ".png", 60, 20, false,
@@ -781,14 +732,8 @@ std::vector<PictureRecipe> recipes() {
                         cairo_fill(cr);
                         return true;
                     }});
-    list.push_back({"beauty_save_share.png", 80, 30, false, [](cairo_t* cr) {
-                        fillRoundRect(cr, 0.5, 0.5, 79, 29, 6, kBrandRed);
-                        return true;
-                    }});
-    list.push_back({"beauty_save_share_over.png", 80, 30, false, [](cairo_t* cr) {
-                        fillRoundRect(cr, 0.5, 0.5, 79, 29, 6, kDeepRed);
-                        return true;
-                    }});
+    list.push_back({"beauty_save_share.png", 80, 30, false, roundFace(0.5, 0.5, 79, 29, 6, kBrandRed)});
+    list.push_back({"beauty_save_share_over.png", 80, 30, false, roundFace(0.5, 0.5, 79, 29, 6, kDeepRed)});
     const std::pair<const char*, ToolGlyph> tools[] = {
         {"beauty_color", ToolGlyph::Color},     {"beauty_decorate", ToolGlyph::Decorate},
         {"beauty_frame", ToolGlyph::Frame},     {"beauty_minz", ToolGlyph::Blur},
@@ -803,16 +748,13 @@ std::vector<PictureRecipe> recipes() {
     // The full-screen notice after a failed save to the album, 320 x 480 points; its button
     // (147 x 38 at 86.5, 427) is laid over the free space below the card.
     list.push_back({"ios6alert.jpg", 320, 480, true, [](cairo_t* cr) {
-                        setColor(cr, {58, 50, 46});
-                        cairo_paint(cr);
+                        paintAll(cr, {58, 50, 46});
                         fillRoundRect(cr, 24, 96, 272, 300, 12, kPage);
                         // header band of the card
                         cairo_save(cr);
                         roundRect(cr, 24, 96, 272, 300, 12);
                         cairo_clip(cr);
-                        cairo_rectangle(cr, 24, 96, 272, 64);
-                        setColor(cr, kBrandRed);
-                        cairo_fill(cr);
+                        fillRect(cr, 24, 96, 272, 64, kBrandRed);
                         cairo_restore(cr);
                         bool ok = drawText(cr, "照片没有保存", 22, true, kWhite, 24, 96, 272, 64);
                         ok = drawText(cr,

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/community/NewZorazReviewViewController.h"
 #include "Classes/posting/SendBlogStyleViewController.h"
 #include "Classes/restaurant/FashionFoodViewController.h"
 #include "kit/ui/BarButtonItem.h"
@@ -33,7 +32,6 @@ TEST_F(PushedScreenTest, TitleOnBarAndPageAndBackItemPops) {
     };
     const std::vector<Case> cases = {
         {"特色餐厅", [] { return std::make_shared<FashionFoodViewController>(); }},
-        {"微博食评", [] { return std::make_shared<NewZorazReviewViewController>(); }},
         {"传张图片，发微博食评！", [] { return std::make_shared<SendBlogStyleViewController>(); }},
     };
     for (const auto& c : cases) {

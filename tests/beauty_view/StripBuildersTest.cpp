@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         PipelineTest::SetUp();
         kit::Screen::setOverrideSize(kit::Size{320, 480});
-        editor_ = BeautyMainViewController::create();
+        editor_ = BeautyMainViewController::create(BeautyMainViewController::MaterialSetUp::Later);
         driver_.showInNavigation(editor_);
         driver_.pump();
     }

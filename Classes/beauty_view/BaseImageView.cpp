@@ -44,7 +44,7 @@ bool isLatest(const std::shared_ptr<kit::View>& photoView, uint64_t id) {
 }
 
 std::mutex gateMutex;  // guards passGate
-std::function<void()> passGate;
+std::function<void(const std::string&)> passGate;
 
 std::string format(const char* pattern, double a, double b) {
     char text[96];
@@ -80,6 +80,7 @@ void SharedPictures::erase(const std::string& key) {
 
 struct BaseImageView::Pass {
     Worker worker = Worker::Single;
+    std::string item;
     Keys keys;
     uint64_t id = 0;
     kit::ImagePtr picture;
@@ -102,7 +103,7 @@ struct BaseImageView::Outcome {
     std::vector<kit::ImagePtr> tiles;
 };
 
-void BaseImageView::setPassGate(std::function<void()> gate) {
+void BaseImageView::setPassGate(std::function<void(const std::string&)> gate) {
     std::lock_guard lock(gateMutex);
     passGate = std::move(gate);
 }
@@ -190,6 +191,7 @@ bool BaseImageView::startWorker(Worker worker, const Keys& keys, const kit::Imag
     }
     auto pass = std::make_shared<Pass>();
     pass->worker = worker;
+    pass->item = imgStringId;
     pass->keys = keys;
     pass->picture = picture;
     pass->viewSize = photo->bounds().size;
@@ -214,12 +216,12 @@ bool BaseImageView::startWorker(Worker worker, const Keys& keys, const kit::Imag
 
     std::weak_ptr<BaseImageView> weak = me;
     const bool posted = kit::WorkerPool::shared().post([weak, pass, overlay]() mutable {
-        std::function<void()> gate;
+        std::function<void(const std::string&)> gate;
         {
             std::lock_guard lock(gateMutex);
             gate = passGate;
         }
-        if (gate) gate();
+        if (gate) gate(pass->item);
         Outcome outcome = compute(*pass);
         kit::RunLoop::main().post([weak, pass, overlay = std::move(overlay), outcome = std::move(outcome)]() mutable {
             if (auto item = weak.lock()) {

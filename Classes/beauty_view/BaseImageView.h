@@ -82,8 +82,9 @@ public:
     static kit::ImagePtr dealImageWithSpecial(const std::string& special, const std::string& colour,
                                               const std::string& frame, const kit::ImagePtr& picture);
 
-    // Told on the worker at the start of every pass's work (tests hold passes with it).
-    static void setPassGate(std::function<void()> gate);
+    // Told on the worker, with the item's key, at the start of every pass's work (tests hold
+    // passes with it).
+    static void setPassGate(std::function<void(const std::string& itemKey)> gate);
 
 protected:
     enum class Worker { Single, Frame, Multi, Colour };

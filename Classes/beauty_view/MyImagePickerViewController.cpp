@@ -236,17 +236,7 @@ void MyImagePickerViewController::resizeImageForPuzzleFromPicker() {
     auto self = std::static_pointer_cast<MyImagePickerViewController>(selfController());
     bool posted = kit::WorkerPool::shared().postTaskAndReply(
         self,
-        [photos] {
-            PickedPhotoList out;
-            out.reserve(photos.size());
-            for (const auto& p : photos) {
-                const double w = p->size().width, h = p->size().height;
-                kit::Size size = w > h ? kit::Size(kLongSide, kLongSide * h / w) : kit::Size(kLongSide * w / h, kLongSide);
-                auto resized = ImageUtil::fillSize(p, size);
-                out.push_back(resized ? resized : p);
-            }
-            return out;
-        },
+        [photos] { return resizedForPuzzle(photos); },
         [](MyImagePickerViewController& me, PickedPhotoList resized) {
             std::vector<picker_imageClass*> tiles;
             if (me.extern_pick_tmp_scrollView_uipicker)
@@ -260,6 +250,19 @@ void MyImagePickerViewController::resizeImageForPuzzleFromPicker() {
             me.pickerGotoPuzzle();
         });
     if (!posted) pickerGotoPuzzle();
+}
+
+PickedPhotoList MyImagePickerViewController::resizedForPuzzle(const PickedPhotoList& photos) {
+    PickedPhotoList out;
+    out.reserve(photos.size());
+    for (const auto& p : photos) {
+        if (!p) continue;
+        const double w = p->size().width, h = p->size().height;
+        kit::Size size = w > h ? kit::Size(kLongSide, kLongSide * h / w) : kit::Size(kLongSide * w / h, kLongSide);
+        auto resized = ImageUtil::fillSize(p, size);
+        out.push_back(resized ? resized : p);
+    }
+    return out;
 }
 
 void MyImagePickerViewController::pickerGotoPuzzle() {

@@ -38,6 +38,9 @@ public:
     const std::shared_ptr<kit::ImagePickerController>& picker() const { return picsuper; }
     // The strip's top: 443 on the 4-inch screen, 355 otherwise.
     static double stripTop();
+    // The collage start's resize: each photo aspect-filled to 640 on its long side (a photo
+    // that cannot be resized stays as it is). Pictures only: any thread.
+    static PickedPhotoList resizedForPuzzle(const PickedPhotoList& photos);
 
     void viewDidLoad() override;
     void viewDidUnload() override;

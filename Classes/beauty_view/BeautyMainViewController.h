@@ -177,8 +177,6 @@ public:
     void init_thread_download() override;
     // The set-up on the calling thread; returns at once while another runs.
     void download_special_frame();
-    // Set-up step: makes the managers that are missing, the editor as their host.
-    void init_missing_managers();
     void down_load_all_info(const std::shared_ptr<down_load_base>& downloader) override;
     void show_down_load_view(const std::shared_ptr<down_load_base_view>& panel) override;
     void down_load_view_did_need_to_update() override;
@@ -284,12 +282,17 @@ private:
     kit::ImagePtr beuaty_img;
     std::shared_ptr<decorate_main_manager> decorate_main(int index) const;
 
-    // Guards the material set-up; shared with the set-up worker, which may outlive the editor.
-    std::shared_ptr<std::mutex> network_lock = std::make_shared<std::mutex>();
-    mutable std::mutex managers_lock;  // guards the manager slots, set by the material worker
-    std::shared_ptr<color_main_manager> color_main_;
-    std::shared_ptr<frame_main_manager> frame_main_;
-    std::shared_ptr<decorate_main_manager> decorate_main_[4];
+    // The manager slots and the set-up's lock, shared with the set-up worker, which never
+    // holds the editor itself: a gone editor ends the set-up at its next step.
+    struct Materials {
+        std::mutex network_lock;           // guards the material set-up
+        mutable std::mutex managers_lock;  // guards the slots below (the worker writes them)
+        std::shared_ptr<color_main_manager> color;
+        std::shared_ptr<frame_main_manager> frame;
+        std::shared_ptr<decorate_main_manager> decorate[4];
+    };
+    static void runSetUp(const std::weak_ptr<BeautyMainViewController>& editor, Materials& materials);
+    std::shared_ptr<Materials> materials_ = std::make_shared<Materials>();
     std::shared_ptr<DownloadHost> downloadHost_;
     std::shared_ptr<VirualOpertator> virualView;
     std::shared_ptr<vexa_camera_light_compare_view> light_compare_view;

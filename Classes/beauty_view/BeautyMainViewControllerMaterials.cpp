@@ -5,7 +5,6 @@
 #include "Classes/down_load_code/DownloadHost.h"
 #include "Classes/down_load_code/decorate_main_manager.h"
 #include "Classes/down_load_code/frame_main_manager.h"
-#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/WorkerPool.h"
 
@@ -17,7 +16,7 @@ struct DecorationPack {
     const char* tableClass;
 };
 
-// Smoke, words, cartoon, poster: the order of the set-up and of decorate_main_.
+// Smoke, words, cartoon, poster: the order of the set-up and of the decoration slots.
 constexpr DecorationPack kPacks[4] = {
     {"/ios_food_decorate_smoke/decorate_smoke_update.php", "/ios_food_decorate_smoke/", "beauty_decorate_smoke"},
     {"/ios_food_decorate_words/decorate_words_update.php", "/ios_food_decorate_words/", "beauty_decorate_words"},
@@ -28,39 +27,6 @@ constexpr DecorationPack kPacks[4] = {
 constexpr const char* kFrameCatalogue = "/ios_food_frame/frame_update.php";
 constexpr const char* kFrameFolder = "/ios_food_frame/";
 
-// The editor is a screen: a worker hands its reference to the main thread to let go of.
-void releaseOnMain(std::shared_ptr<BeautyMainViewController>& editor) {
-    if (editor) kit::RunLoop::main().post([e = std::move(editor)] {});
-}
-
-// The set-up, holding the editor only within each step; a gone editor ends it.
-void runSetUp(const std::weak_ptr<BeautyMainViewController>& weak, std::mutex& lock) {
-    std::unique_lock guard(lock, std::try_to_lock);
-    if (!guard.owns_lock()) return;
-    {
-        auto self = weak.lock();
-        if (!self) return;
-        self->init_missing_managers();
-        releaseOnMain(self);
-    }
-    for (int step = 0; step < 5; ++step) {
-        std::shared_ptr<frame_main_manager> frames;
-        std::shared_ptr<decorate_main_manager> decorations;
-        {
-            auto self = weak.lock();
-            if (!self) return;
-            if (step == 0) frames = self->frame_main();
-            if (step == 1) decorations = self->decorate_smoke_main();
-            if (step == 2) decorations = self->decorate_words_main();
-            if (step == 3) decorations = self->decorate_lovely_main();
-            if (step == 4) decorations = self->decorate_poster_main();
-            releaseOnMain(self);
-        }
-        if (frames) frames->down_load_by_xml();
-        if (decorations) decorations->down_load_by_xml();
-    }
-}
-
 }  // namespace
 
 std::string BeautyMainViewController::materialUrl(const std::string& path) {
@@ -69,43 +35,64 @@ std::string BeautyMainViewController::materialUrl(const std::string& path) {
 
 void BeautyMainViewController::init_thread_download() {
     std::weak_ptr<BeautyMainViewController> weak = weakAs<BeautyMainViewController>();
-    std::shared_ptr<std::mutex> lock = network_lock;
-    kit::WorkerPool::shared().postLongJob([weak, lock] { runSetUp(weak, *lock); });
+    std::shared_ptr<Materials> materials = materials_;
+    kit::WorkerPool::shared().postLongJob([weak, materials] { runSetUp(weak, *materials); });
 }
 
-void BeautyMainViewController::download_special_frame() { runSetUp(weakAs<BeautyMainViewController>(), *network_lock); }
+void BeautyMainViewController::download_special_frame() {
+    runSetUp(weakAs<BeautyMainViewController>(), *materials_);
+}
 
-void BeautyMainViewController::init_missing_managers() {
-    std::weak_ptr<add_down_load_delegate> host = weakAs<add_down_load_delegate>();
-    std::lock_guard lock(managers_lock);
-    if (!color_main_) color_main_ = std::make_shared<color_main_manager>();
-    if (!frame_main_) frame_main_ = frame_main_manager::create(materialUrl(kFrameCatalogue), host, materialUrl(kFrameFolder));
-    for (int i = 0; i < 4; ++i) {
-        if (decorate_main_[i]) continue;
-        decorate_main_[i] = decorate_main_manager::create(materialUrl(kPacks[i].catalogue), host, kPacks[i].tableClass,
-                                                          materialUrl(kPacks[i].folder));
+void BeautyMainViewController::runSetUp(const std::weak_ptr<BeautyMainViewController>& editor, Materials& materials) {
+    std::unique_lock guard(materials.network_lock, std::try_to_lock);
+    if (!guard.owns_lock()) return;
+    if (editor.expired()) return;
+    const std::weak_ptr<add_down_load_delegate> host = editor;
+    {
+        std::lock_guard lock(materials.managers_lock);
+        if (!materials.color) materials.color = std::make_shared<color_main_manager>();
+        if (!materials.frame)
+            materials.frame = frame_main_manager::create(materialUrl(kFrameCatalogue), host, materialUrl(kFrameFolder));
+        for (int i = 0; i < 4; ++i) {
+            if (materials.decorate[i]) continue;
+            materials.decorate[i] = decorate_main_manager::create(materialUrl(kPacks[i].catalogue), host,
+                                                                  kPacks[i].tableClass, materialUrl(kPacks[i].folder));
+        }
+    }
+    // Each catalogue is read before the next is asked for.
+    for (int step = 0; step < 5; ++step) {
+        if (editor.expired()) return;
+        std::shared_ptr<frame_main_manager> frames;
+        std::shared_ptr<decorate_main_manager> decorations;
+        {
+            std::lock_guard lock(materials.managers_lock);
+            if (step == 0) frames = materials.frame;
+            if (step > 0) decorations = materials.decorate[step - 1];
+        }
+        if (frames) frames->down_load_by_xml();
+        if (decorations) decorations->down_load_by_xml();
     }
 }
 
 std::shared_ptr<frame_main_manager> BeautyMainViewController::frame_main() const {
-    std::lock_guard lock(managers_lock);
-    return frame_main_;
+    std::lock_guard lock(materials_->managers_lock);
+    return materials_->frame;
 }
 
 void BeautyMainViewController::set_frame_main(std::shared_ptr<frame_main_manager> manager) {
-    std::lock_guard lock(managers_lock);
-    frame_main_ = std::move(manager);
+    std::lock_guard lock(materials_->managers_lock);
+    materials_->frame = std::move(manager);
 }
 
 std::shared_ptr<decorate_main_manager> BeautyMainViewController::decorate_main(int index) const {
-    std::lock_guard lock(managers_lock);
-    return index >= 0 && index < 4 ? decorate_main_[index] : nullptr;
+    std::lock_guard lock(materials_->managers_lock);
+    return index >= 0 && index < 4 ? materials_->decorate[index] : nullptr;
 }
 
 void BeautyMainViewController::set_decorate_main(int index, std::shared_ptr<decorate_main_manager> manager) {
     if (index < 0 || index >= 4) return;
-    std::lock_guard lock(managers_lock);
-    decorate_main_[index] = std::move(manager);
+    std::lock_guard lock(materials_->managers_lock);
+    materials_->decorate[index] = std::move(manager);
 }
 
 std::shared_ptr<decorate_main_manager> BeautyMainViewController::decorate_smoke_main() const { return decorate_main(0); }

@@ -7,13 +7,13 @@
 #include "kit/ui/View.h"
 
 std::shared_ptr<color_main_manager> BeautyMainViewController::color_main() const {
-    std::lock_guard lock(managers_lock);
-    return color_main_;
+    std::lock_guard lock(materials_->managers_lock);
+    return materials_->color;
 }
 
 void BeautyMainViewController::set_color_main(std::shared_ptr<color_main_manager> manager) {
-    std::lock_guard lock(managers_lock);
-    color_main_ = std::move(manager);
+    std::lock_guard lock(materials_->managers_lock);
+    materials_->color = std::move(manager);
 }
 
 kit::ViewPtr BeautyMainViewController::return_img_color_scroll(StripDelegate, const std::string& key,

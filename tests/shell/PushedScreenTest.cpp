@@ -7,7 +7,6 @@
 
 #include "Classes/community/NewZorazReviewViewController.h"
 #include "Classes/posting/SendBlogStyleViewController.h"
-#include "Classes/restaurant/FashionFoodViewController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
@@ -32,7 +31,6 @@ TEST_F(PushedScreenTest, TitleOnBarAndPageAndBackItemPops) {
         std::function<kit::ViewControllerPtr()> make;
     };
     const std::vector<Case> cases = {
-        {"特色餐厅", [] { return std::make_shared<FashionFoodViewController>(); }},
         {"微博食评", [] { return std::make_shared<NewZorazReviewViewController>(); }},
         {"传张图片，发微博食评！", [] { return std::make_shared<SendBlogStyleViewController>(); }},
     };

@@ -213,6 +213,7 @@ bool isNotABundlePicture(const std::string& name) {
         return true;
     static const std::set<std::string> kOthers = {"beauty_brannan.png",  // a look key in PNG form
                                                   "beauty_share_save_image_ajsdhksdf.png", "pre_sourceImage.png",
+                                                  "img.jpg",  // the quick share's uploaded file name
                                                   "current_frameImage.png"};
     return kOthers.count(name) > 0;
 }

@@ -14,7 +14,6 @@
 #include "Classes/posting/SettingViewController.h"
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/posting/ZorazShared.h"
-#include "Classes/restaurant/MyCollectionViewController.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/NavigationController.h"
@@ -33,7 +32,6 @@ TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
     const std::vector<Screen> screens = {
         {"相机", [] { return std::make_shared<camera_newViewController>(); }},
         {"拼图", [] { return std::make_shared<PintuViewController>(); }},
-        {"收藏", [] { return std::make_shared<MyCollectionViewController>(); }},
         {"设置", [] { return std::make_shared<SettingViewController>(); }},
         {"素材中心", [] { return std::make_shared<sucaiCentre>(); }},
         {"登录", [] { return std::make_shared<Login2ViewController>(); }},

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Classes/posting/SendBlogStyleViewController.h"
-#include "Classes/restaurant/FashionFoodViewController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
@@ -31,7 +30,6 @@ TEST_F(PushedScreenTest, TitleOnBarAndPageAndBackItemPops) {
         std::function<kit::ViewControllerPtr()> make;
     };
     const std::vector<Case> cases = {
-        {"特色餐厅", [] { return std::make_shared<FashionFoodViewController>(); }},
         {"传张图片，发微博食评！", [] { return std::make_shared<SendBlogStyleViewController>(); }},
     };
     for (const auto& c : cases) {

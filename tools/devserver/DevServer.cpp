@@ -1,5 +1,6 @@
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/PromoService.h"
+#include "tools/devserver/TopicService.h"
 
 #include <httplib.h>
 #include <pthread.h>
@@ -51,10 +52,12 @@ bool DevServer::start(int port, std::string* error) {
     auto log = log_;
     auto posting = posting_;
     auto materials = materials_;
-    server_->Get(".*", [service, posting, materials](const httplib::Request& req, httplib::Response& res) {
+    auto topics = std::make_shared<const TopicService>(service->data());
+    server_->Get(".*", [service, posting, materials, topics](const httplib::Request& req, httplib::Response& res) {
         // The raw target: query values keep the escapes of their own encoding.
         Reply reply;
         if (auto promo = promoReply(req.target, req.get_header_value("Host"))) reply = std::move(*promo);
+        else if (auto topic = topics->get(req.target, req.get_header_value("Host"))) reply = std::move(*topic);
         else if (auto post = posting->handle(postingRequest(req))) reply = std::move(*post);
         else if (auto material = materials ? materials->get(req.target) : std::nullopt) reply = std::move(*material);
         else reply = service->get(req.target);

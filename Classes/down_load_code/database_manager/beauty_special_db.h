@@ -33,7 +33,7 @@ public:
 
     static std::string nameArchivePath();  // Documents/"beauty_camera_special_info_file"
     static std::string flagArchivePath();  // Documents/"beauty_camera_special_flag_info_file"
-    static constexpr const char* kOptionsResource = "beauty_special_options.json";
+    static constexpr const char* kOptionsResource = "beauty_special_options";  // .json
 
     // The archives, the purge, the load of type "0" and the highest position.
     beauty_special_db();

@@ -205,7 +205,7 @@ HttpOperator::~HttpOperator() = default;
 
 std::optional<FrameCatalogue> HttpOperator::translate_vexa_camera_frame_JSON(const std::string& url) {
     if (networkIsDown()) return std::nullopt;
-    auto request = getWithAgent(url, kFrameCatalogueTimeOut);
+    auto request = getWithAgent(url, kFrameCatalogueTimeOut * timeOutScale());
     request->startSynchronous();
     if (request->error() || request->responseStatusCode() != 200 || !bodyIsWhole(*request)) {
         setErr_msg(words(request->responseStatusCode() != 200 && timedOut(*request) ? kTimedOut : kOtherError));
@@ -230,7 +230,7 @@ std::optional<DecorateCatalogue> HttpOperator::translate_beauty_decorate_class_n
         return DecorateCatalogue{};
     }
     auto request = kit::HttpRequest::create(url);
-    request->setTimeOutSeconds(kDecorateCatalogueTimeOut);
+    request->setTimeOutSeconds(kDecorateCatalogueTimeOut * timeOutScale());
     request->startSynchronous();
     if (request->error() || request->responseStatusCode() != 200 || !bodyIsWhole(*request)) {
         setErr_msg(words(request->responseStatusCode() != 200 && timedOut(*request) ? kTimedOut : kOtherError));
@@ -244,7 +244,7 @@ std::optional<DecorateCatalogue> HttpOperator::translate_beauty_decorate_class_n
 
 std::string HttpOperator::notCheckNetStateDownLoad(const std::string& url) {
     auto fetch = kit::HttpRequest::create(url);
-    fetch->setTimeOutSeconds(kFileTimeOut);
+    fetch->setTimeOutSeconds(kFileTimeOut * timeOutScale());
     fetch->setShouldContinueWhenAppEntersBackground(true);
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -372,6 +372,15 @@ void HttpOperator::releaseInstant() {
 }
 
 // --- fields
+
+void HttpOperator::setTimeOutScale(double scale) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    timeOutScale_ = scale > 0 ? scale : 1;
+}
+double HttpOperator::timeOutScale() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return timeOutScale_;
+}
 
 std::string HttpOperator::err_msg() const {
     std::lock_guard<std::mutex> lock(mutex_);

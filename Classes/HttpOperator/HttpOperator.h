@@ -151,6 +151,9 @@ public:
     int vexa_apple_push_tokensave_async(const std::string& cid, const std::string& uid, const std::string& token);
     int vexa_get_vexarecommend_async(const std::string& cid);
 
+    // Multiplies this utility's time-outs (tests shorten them; 1 otherwise).
+    void setTimeOutScale(double scale);
+
     // --- fields
     std::string err_msg() const;
     void setErr_msg(std::string text);
@@ -174,6 +177,7 @@ public:
 
 private:
     std::shared_ptr<HttpOperatorDelegate> delegateLocked() const;
+    double timeOutScale() const;
     // A started asynchronous form request held as `form_req` (the previous one cancelled).
     void startForm(const std::shared_ptr<kit::HttpRequest>& request, void (HttpOperator::*onDone)(kit::HttpRequest&),
                    void (HttpOperator::*onFail)(kit::HttpRequest&));
@@ -190,4 +194,5 @@ private:
     std::string clientId_;
     std::string login_vexa_id_;
     std::weak_ptr<HttpOperatorDelegate> delegate_;
+    double timeOutScale_ = 1;
 };

@@ -35,6 +35,9 @@ std::unique_ptr<kit::Database> open() {
     // A read-only file keeps its journal mode; its statements fail on their own.
     auto mode = db->executeQuery("pragma journal_mode=WAL");
     (void)mode;
+    // With the log, a commit needs no flush of its own: the checkpoints flush. An app crash
+    // loses nothing; a power cut at most the last commits, never the file's consistency.
+    db->executeUpdate("pragma synchronous=NORMAL");
     return db;
 }
 

@@ -117,7 +117,8 @@ std::vector<Item> frameItems(const char* prefix, const std::vector<const char*>&
         {"dots", 2, Shape::Whole, {"11"}},
         {"grid", 2, Shape::Pieces9, {}},
         {"ribbon", 2, Shape::Pieces4, {}},
-        {"night", 2, Shape::Whole, {"34", "43", "11", "169"}},
+        // Never four whole pictures: four files read as a frame of four pieces.
+        {"night", 2, Shape::Whole, {"34", "43", "169"}},
         {"broken", 2, Shape::Broken, {}},
     };
     std::vector<Item> items;

@@ -510,6 +510,8 @@ void pointSettingsAt(const FixtureServer& server) {
     for (const char* key : {kit::Settings::kUploadHost, kit::Settings::kDevoHost, kit::Settings::kTencentHost,
                             kit::Settings::kRenrenHost, kit::Settings::kQzoneHost})
         settings.set(key, server.url(""));
+    // The material packs' own hosts (the request utility registers them), with their scheme.
+    for (const char* key : {"albumUploadHost", "freeCollageHost"}) settings.set(key, server.url(""));
 }
 
 }  // namespace razoz::test

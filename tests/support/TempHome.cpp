@@ -21,6 +21,8 @@ void pointServicesAtNothing() {
     for (const char* key : {kit::Settings::kUploadHost, kit::Settings::kDevoHost, kit::Settings::kTencentHost,
                             kit::Settings::kRenrenHost, kit::Settings::kQzoneHost})
         settings.set(key, std::string("http://") + TempHome::kClosedHost);
+    for (const char* key : {"albumUploadHost", "freeCollageHost"})
+        settings.set(key, std::string("http://") + TempHome::kClosedHost);
     settings.set(kit::Settings::kSmtpRelay, "127.0.0.1");
     settings.set(kSmtpPortsSetting, "1");
 }

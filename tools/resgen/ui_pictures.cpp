@@ -790,6 +790,101 @@ void addTopicRecipes(std::vector<PictureRecipe>& list) {
                     }});
 }
 
+// The thumbnails of the built-in material items, 100 x 100: a tinted tile with a mark of its
+// kind (a frame's border, a look's swatch, a decoration's disc, a special's rays) and a short
+// label. A strip leaves out a cell whose thumbnail is missing, so every seeded key has one.
+void addMaterialThumbnailRecipes(std::vector<PictureRecipe>& list) {
+    enum class Mark { Look, Frame, Decoration, Background, Special };
+    auto tile = [](Mark mark, Rgb tint, std::string label) {
+        return [=](cairo_t* cr) {
+            paintAll(cr, tint);
+            switch (mark) {
+                case Mark::Frame:
+                    strokeRoundRect(cr, 8, 8, 84, 84, 6, 8, kWhite);
+                    break;
+                case Mark::Look:
+                    fillRoundRect(cr, 18, 14, 64, 50, 8, kWhite, 0.55);
+                    break;
+                case Mark::Decoration:
+                    fillDisc(cr, 50, 40, 24, kWhite);
+                    break;
+                case Mark::Background:
+                    for (int i = 0; i < 5; ++i) fillRect(cr, i * 20, 0, 10, 100, kWhite, 0.3);
+                    break;
+                case Mark::Special:
+                    roundPen(cr, 4, kWhite);
+                    for (int i = 0; i < 6; ++i) {
+                        cairo_move_to(cr, 50, 40);
+                        cairo_line_to(cr, 50 + 34 * std::cos(i * M_PI / 3), 40 + 30 * std::sin(i * M_PI / 3));
+                    }
+                    cairo_stroke(cr);
+                    break;
+            }
+            fillRect(cr, 0, 70, 100, 30, {0, 0, 0}, 0.35);
+            return drawText(cr, label, 14, true, kWhite, 2, 70, 96, 30);
+        };
+    };
+    auto add = [&](const std::string& key, Mark mark, int index, const std::string& label) {
+        const Rgb tint{40 + (index * 53) % 170, 50 + (index * 31) % 160, 60 + (index * 71) % 150};
+        list.push_back({key, 100, 100, true, tile(mark, tint, label)});
+    };
+    const std::pair<const char*, const char*> looks[] = {
+        {"beauty_smart.jpg", "智能特效"}, {"beauty_foodColor.jpg", "美食鲜艳"}, {"beauty_huali.jpg", "华丽大餐"},
+        {"beauty_nash.jpg", "乡村"},      {"beauty_amaro.jpg", "橄榄青"},      {"beauty_simpleelegant.jpg", "淡雅"},
+        {"beauty_simpleElegant3.jpg", "朴素"}, {"beauty_vale.jpg", "夏日风"}};
+    int index = 0;
+    for (const auto& [key, name] : looks) add(key, Mark::Look, index++, name);
+    for (int i = 1; i <= 10; ++i)
+        add("beauty_frame_sekuai" + std::to_string(i) + ".jpg", Mark::Frame, index++, "色块" + std::to_string(i));
+    add("beauty_frame_huawen3.jpg", Mark::Frame, index++, "花纹3");
+    add("beauty_frame_quxian10.jpg", Mark::Frame, index++, "曲线10");
+    const std::pair<const char*, const char*> freeFrames[] = {
+        {"beauty_frameOfDish.jpg", "上菜"},       {"beauty_frameOfRecommend.jpg", "餐牌推荐"},
+        {"beauty_frameOfSeriousSmell.jpg", "浓情咖啡"}, {"beauty_frameOfRoundBlack.jpg", "沙滩风情"},
+        {"beauty_frameOfLomofi.jpg", "中式清雅"}, {"beauty_frameOfVedio.jpg", "青花瓷"},
+        {"beauty_frameOfXiangZhi.jpg", "蛋糕烘焙"}, {"beauty_frameOfAorui.jpg", "美味橱窗"},
+        {"beauty_frameOfFruit.jpg", "水果芬香"},  {"beauty_frameOfNatrue.jpg", "纯天然"},
+        {"beauty_frameOfChicken.jpg", "厨房推荐"}, {"beauty_frameOfJapen.jpg", "日本料理"}};
+    for (const auto& [key, name] : freeFrames) add(key, Mark::Frame, index++, name);
+    const char* decorations[] = {
+        "beauty_smoke_1.jpg", "beauty_smoke_4.jpg", "beauty_smoke_5.jpg", "beauty_smoke_7.jpg",
+        "beauty_smoke_coffee.jpg", "beauty_smoke_dinner.jpg", "beauty_smoke_heart.jpg", "beauty_smoke_jia.jpg",
+        "beauty_smoke_music.jpg", "beauty_smoke_xiang.jpg", "beauty_words_bobocui.jpg", "beauty_words_chihuo.jpg",
+        "beauty_words_chilezaishuo.jpg", "beauty_words_haoziwei.jpg", "beauty_words_hightea.jpg",
+        "beauty_words_kaidongla.jpg", "beauty_words_lovecooking.jpg", "beauty_words_sweet.jpg",
+        "beauty_words_weidaohao.jpg", "beauty_words_zheng.jpg", "beauty_post_bella_martha.jpg",
+        "beauty_post_capture_of_the_food.jpg", "beauty_post_eat_it_hot.jpg", "beauty_post_leisurely_time.jpg",
+        "beauty_post_shishen.jpg", "beauty_post_taste_of_philosophy.jpg", "beauty_post_tasting_time.jpg",
+        "beauty_post_tea_time.jpg", "beauty_post_tianjiangmeishi.jpg", "beauty_post_time_with_food.jpg",
+        "beauty_decorate_pic_smoke_1_bg.jpg", "beauty_decorate_pic_smoke_3_bg.jpg",
+        "beauty_decorate_pic_smoke_4_bg.jpg", "beauty_decorate_pic_smoke_5_bg.jpg",
+        "beauty_decorate_pic_smoke_7_bg.jpg", "beauty_decorate_pic_smoke_8_bg.jpg"};
+    int n = 0;
+    for (const char* key : decorations) add(key, Mark::Decoration, index++, std::to_string(++n));
+    for (int i = 12; i <= 21; ++i)
+        add("beauty_cartoon_" + std::to_string(i) + ".jpg", Mark::Decoration, index++, std::to_string(i));
+    for (int i = 0; i <= 9; ++i)
+        add("puzzlebgimage_" + std::to_string(i) + "thum.jpg", Mark::Background, index++, std::to_string(i + 1));
+    add("puzzlebgimage_self.jpg", Mark::Background, index++, "自己");
+    const char* specials[] = {
+        "beauty_special_anjiao_80.jpg", "beauty_special_blfg_80.jpg", "beauty_special_guahua_boli.jpg",
+        "beauty_special_guangsuguangxian_04.jpg", "beauty_special_yiguang_right_80.jpg",
+        "beauty_special_guanxian.jpg", "beauty_special_guangying_diejia01.jpg", "beauty_special_shiguangzhiliu.jpg",
+        "beauty_special_oldmovie.jpg", "beauty_special_wenyi_time.jpg", "beauty_special_wenyi_listen.jpg",
+        "beauty_special_wenyi_recall.jpg", "beauty_special_rihanfeng02.jpg", "beauty_special_rihanfeng01.jpg",
+        "beauty_special_youchuo05.jpg", "beauty_special_guangying.jpg", "beauty_special_yishidexia_80.jpg",
+        "beauty_special_jimo_80.jpg", "beauty_special_yedengdai_80.jpg", "beauty_special_zhaoan_80.jpg",
+        "beauty_special_wenyi_experience.jpg", "beauty_special_rhf03.jpg", "beauty_special_wenyi_goromime.jpg",
+        "beauty_special_tongjin_80.jpg", "beauty_special_yangwangtiankong_80.jpg", "beauty_special_zhongxia_80.jpg",
+        "beauty_special_wuhoushiguang_80.jpg", "beauty_special_leidiandi_80.jpg", "beauty_special_rhf04.jpg",
+        "beauty_special_youzhuo01.jpg", "beauty_special_xzwy02.jpg", "beauty_special_autumn_guangying.jpg",
+        "beauty_special_autumn_weidao.jpg", "beauty_special_autumn_yiye.jpg", "beauty_special_autumn_shouhuo.jpg",
+        "beauty_special_idealife.jpg", "beauty_special_idealife2.jpg", "beauty_special_ImpossibleIsNothing.jpg",
+        "beauty_special_VIsForVictory.jpg"};
+    n = 0;
+    for (const char* key : specials) add(key, Mark::Special, index++, std::to_string(++n));
+}
+
 std::vector<PictureRecipe> recipes() {
     std::vector<PictureRecipe> list;
     addAppListRecipes(list);
@@ -799,6 +894,7 @@ std::vector<PictureRecipe> recipes() {
     addCommunityRecipes(list);
     addPostingRecipes(list);
     addTopicRecipes(list);
+    addMaterialThumbnailRecipes(list);
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

@@ -600,12 +600,51 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
                     }});
 }
 
+// The posting screens: the quick share panel's bar, the service switches, the composer's
+// tools, the friend and topic pickers and the overlays. Flat faces with a glyph or a word.
+void addPostingRecipes(std::vector<PictureRecipe>& list) {
+    auto face = [](Rgb c, const std::string& text, double size, Rgb ink, double r) {
+        return [c, text, size, ink, r](cairo_t* cr) {
+            const double w = cairo_image_surface_get_width(cairo_get_target(cr));
+            const double h = cairo_image_surface_get_height(cairo_get_target(cr));
+            fillRoundRect(cr, 0.5, 0.5, w - 1, h - 1, r, c);
+            return text.empty() || drawText(cr, text, size, true, ink, 0, 0, w, h);
+        };
+    };
+    auto arrow = [](bool left) {
+        return [left](cairo_t* cr) {
+            roundPen(cr, 3, {76, 86, 108});
+            if (left)
+                strokeBend(cr, 20, 4, 8, 17, 20, 30, 3, {76, 86, 108});
+            else
+                strokeBend(cr, 8, 4, 20, 17, 8, 30, 3, {76, 86, 108});
+            return true;
+        };
+    };
+    // Quick share: the binding panel's title bar pattern, its cancel button, the web arrows.
+    list.push_back({"share-titlebar-bg.png", 8, 45, true, [](cairo_t* cr) {
+                        cairo_pattern_t* grade = cairo_pattern_create_linear(0, 0, 0, 45);
+                        cairo_pattern_add_color_stop_rgb(grade, 0, 0.95, 0.95, 0.96);
+                        cairo_pattern_add_color_stop_rgb(grade, 1, 0.80, 0.81, 0.84);
+                        cairo_set_source(cr, grade);
+                        cairo_paint(cr);
+                        cairo_pattern_destroy(grade);
+                        fillRect(cr, 0, 44, 8, 1, {150, 154, 166});
+                        return true;
+                    }});
+    list.push_back({"share-cancel-normal.png", 120, 60, false, face({120, 130, 150}, "取消", 22, kWhite, 8)});
+    list.push_back({"share-cancel-highlight.png", 120, 60, false, face({80, 90, 110}, "取消", 22, kWhite, 8)});
+    list.push_back({"webBack.png", 28, 34, false, arrow(true)});
+    list.push_back({"webForward.png", 28, 34, false, arrow(false)});
+}
+
 std::vector<PictureRecipe> recipes() {
     std::vector<PictureRecipe> list;
     addAppListRecipes(list);
     addCatalogueRecipes(list);
     addAlbumPickerRecipes(list);
     addSubEditorRecipes(list);
+    addPostingRecipes(list);
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

@@ -8,6 +8,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
 #include "tests/posting/PostingFixtures.h"
 #include "tests/support/TempHome.h"
@@ -56,6 +57,16 @@ struct Answers : AlbumGuideDelegate {
 };
 
 }  // namespace
+
+TEST_F(PostStyle, TitleOnTheBarAndTheBackItemPops) {
+    auto* title = dynamic_cast<kit::Label*>(screen->navigationItem().titleView().get());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), SendBlogStyleViewController::kTitle);
+    auto back = screen->navigationItem().leftBarButtonItem();
+    ASSERT_TRUE(back && back->customView());
+    ASSERT_TRUE(driver.tap(back->customView().get()));
+    EXPECT_TRUE(driver.pumpUntil([&] { return nav->topViewController() != screen; }));
+}
 
 TEST_F(PostStyle, PromotionPictureOnlyOnTheFirstCameraTap) {
     tapRow(0);

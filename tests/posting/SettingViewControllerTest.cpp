@@ -172,6 +172,24 @@ TEST_F(Settings, CacheMessageComesAfterItsDelay) {
     EXPECT_TRUE(waitFor(shown));
 }
 
+TEST(SettingsScreen, PresentedFromTheHomeItsBackItemCloses) {
+    razoz::test::TempHome home;
+    razoz::test::ScreenDriver driver;
+    makeShareTable();
+    auto root = std::make_shared<kit::ViewController>();
+    driver.show(root);
+    auto screen = std::make_shared<SettingViewController>();
+    root->presentViewController(kit::NavigationController::create(screen), false);
+    driver.pump();
+    auto* title = dynamic_cast<kit::Label*>(screen->navigationItem().titleView().get());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "设置");
+    auto back = screen->navigationItem().leftBarButtonItem();
+    ASSERT_TRUE(back && back->customView());
+    ASSERT_TRUE(driver.tap(back->customView().get()));
+    EXPECT_TRUE(driver.pumpUntil([&] { return root->presentedViewController() == nullptr; }));
+}
+
 TEST(SettingsStore, RatingAddressByVersion) {
     razoz::test::TempHome home;
     SettingViewController screen;

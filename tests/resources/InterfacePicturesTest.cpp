@@ -194,6 +194,7 @@ const std::map<std::string, std::vector<std::string>> kBuiltInFile = {
      {"guide1.jpg", "guide2.jpg", "guide3.jpg", "guide1-I5.jpg", "guide2-I5.jpg", "guide3-I5.jpg"}},
     {"Classes/widgets/RatingView.cpp", {}},  // its callers' stems are literals of their own
     {"Classes/posting/SendStateEngine.cpp", {}},
+    {"Classes/posting/DBOper.cpp", {}},  // avatar file names in the avatar folder
     {"Classes/beauty_view/BeautyMainViewController.cpp", {}},
     {"Classes/beauty_view/SharePicCode.cpp", {}},
     {"Classes/shell/VexaRecommand.cpp", {}},
@@ -212,7 +213,8 @@ bool isNotABundlePicture(const std::string& name) {
         return true;
     static const std::set<std::string> kOthers = {"beauty_brannan.png",  // a look key in PNG form
                                                   "beauty_share_save_image_ajsdhksdf.png", "pre_sourceImage.png",
-                                                  "current_frameImage.png"};
+                                                  "current_frameImage.png",
+                                                  "img.jpg"};  // the quick share's upload name
     return kOthers.count(name) > 0;
 }
 

@@ -12,7 +12,6 @@
 #include "Classes/beauty_view/MyImagePickerViewController.h"
 #include "Classes/community/ThemeActivityViewController.h"
 #include "Classes/down_load_code/database_manager/sucaiCentre.h"
-#include "Classes/posting/SettingViewController.h"
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/posting/ZorazShared.h"
 #include "Classes/restaurant/MyCollectionViewController.h"
@@ -36,7 +35,6 @@ TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
         {"拼图", [] { return std::make_shared<PintuViewController>(); }},
         {"话题", [] { return std::make_shared<ThemeActivityViewController>(); }},
         {"收藏", [] { return std::make_shared<MyCollectionViewController>(); }},
-        {"设置", [] { return std::make_shared<SettingViewController>(); }},
         {"素材中心", [] { return std::make_shared<sucaiCentre>(); }},
         {"登录", [] { return std::make_shared<Login2ViewController>(); }},
         {"注册账号", [] { return std::make_shared<RegViewController>(); }},

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Classes/community/NewZorazReviewViewController.h"
-#include "Classes/posting/SendBlogStyleViewController.h"
 #include "Classes/restaurant/FashionFoodViewController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Label.h"
@@ -34,7 +33,6 @@ TEST_F(PushedScreenTest, TitleOnBarAndPageAndBackItemPops) {
     const std::vector<Case> cases = {
         {"特色餐厅", [] { return std::make_shared<FashionFoodViewController>(); }},
         {"微博食评", [] { return std::make_shared<NewZorazReviewViewController>(); }},
-        {"传张图片，发微博食评！", [] { return std::make_shared<SendBlogStyleViewController>(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

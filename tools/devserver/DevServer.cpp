@@ -1,4 +1,6 @@
 #include "tools/devserver/DevServer.h"
+
+#include "tools/devserver/PostingScreensService.h"
 #include "tools/devserver/PromoService.h"
 #include "tools/devserver/TopicService.h"
 
@@ -58,6 +60,7 @@ bool DevServer::start(int port, std::string* error) {
         Reply reply;
         if (auto promo = promoReply(req.target, req.get_header_value("Host"))) reply = std::move(*promo);
         else if (auto topic = topics->get(req.target, req.get_header_value("Host"))) reply = std::move(*topic);
+        else if (auto screens = postingScreensReply(req.target, req.get_header_value("Host"))) reply = std::move(*screens);
         else if (auto post = posting->handle(postingRequest(req))) reply = std::move(*post);
         else if (auto material = materials ? materials->get(req.target) : std::nullopt) reply = std::move(*material);
         else reply = service->get(req.target);

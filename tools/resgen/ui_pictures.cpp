@@ -738,6 +738,130 @@ void addPostingRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"share-cancel-highlight.png", 120, 60, false, face({80, 90, 110}, "取消", 22, kWhite, 8)});
     list.push_back({"webBack.png", 28, 34, false, arrow(true)});
     list.push_back({"webForward.png", 28, 34, false, arrow(false)});
+
+    // Faces with a word: name, pixel size, face, word, word size, ink, corner.
+    struct Face {
+        const char* name;
+        int w, h;
+        Rgb face;
+        const char* word;
+        double size;
+        Rgb ink;
+        double r;
+    };
+    constexpr Rgb kDevoRed{230, 22, 45}, kTencentBlue{20, 130, 200}, kRenrenBlue{0, 90, 170}, kQzoneGold{250, 180, 30};
+    constexpr Rgb kOff{190, 186, 176}, kUnbound{222, 218, 206};
+    const Face faces[] = {
+        // The five service switches: no account, sending on, sending off (77 x 31 points).
+        {"vexa_b.png", 154, 62, kUnbound, "VEXA", 24, kGrey, 12},
+        {"vexa_yb.png", 154, 62, kBrandRed, "VEXA", 24, kWhite, 12},
+        {"vexa_close.png", 154, 62, kOff, "VEXA", 24, kWhite, 12},
+        {"devo_b.png", 154, 62, kUnbound, "新浪", 24, kGrey, 12},
+        {"devo_yb.png", 154, 62, kDevoRed, "新浪", 24, kWhite, 12},
+        {"devo_close.png", 154, 62, kOff, "新浪", 24, kWhite, 12},
+        {"tencent_b.png", 154, 62, kUnbound, "腾讯", 24, kGrey, 12},
+        {"tencent_yb.png", 154, 62, kTencentBlue, "腾讯", 24, kWhite, 12},
+        {"tencent_close.png", 154, 62, kOff, "腾讯", 24, kWhite, 12},
+        {"renren_b.png", 154, 62, kUnbound, "人人", 24, kGrey, 12},
+        {"renren_yb.png", 154, 62, kRenrenBlue, "人人", 24, kWhite, 12},
+        {"renren_close.png", 154, 62, kOff, "人人", 24, kWhite, 12},
+        {"qzone_b.png", 154, 62, kUnbound, "QQ空间", 22, kGrey, 12},
+        {"qzone_yb.png", 154, 62, kQzoneGold, "QQ空间", 22, kWhite, 12},
+        {"qzone_close.png", 154, 62, kOff, "QQ空间", 22, kWhite, 12},
+        // Settings: the services' icons (32 x 32 points) and the About item.
+        {"share_vexa.png", 64, 64, kBrandRed, "V", 34, kWhite, 12},
+        {"share_devo.png", 64, 64, kDevoRed, "新", 30, kWhite, 12},
+        {"share_qq.png", 64, 64, kTencentBlue, "腾", 30, kWhite, 12},
+        {"share_renren.png", 64, 64, kRenrenBlue, "人", 30, kWhite, 12},
+        {"share_qzone.png", 64, 64, kQzoneGold, "Q", 34, kWhite, 12},
+        {"st_about.png", 100, 60, {172, 30, 34}, "关于", 22, kWhite, 10},
+        {"st_ab_over.png", 100, 60, {132, 18, 22}, "关于", 22, kWhite, 10},
+        // Composer.
+        {"share_close.png", 100, 60, {172, 30, 34}, "撤销", 22, kWhite, 10},
+        {"share_close_over.png", 100, 60, {132, 18, 22}, "撤销", 22, kWhite, 10},
+        {"fitintextbg.png", 80, 40, kTabCream, "", 0, kWhite, 10},
+        {"toomuchtextbg.png", 80, 40, {250, 210, 205}, "", 0, kWhite, 10},
+        {"txtimagebg.png", 130, 130, kWhite, "", 0, kWhite, 6},
+        {"tipsbg.png", 320, 100, {40, 40, 40}, "", 0, kWhite, 16},
+        // Post style chooser.
+        {"sendblogstylepaizhao.png", 130, 130, kBrandRed, "拍照", 30, kWhite, 24},
+        {"sendblogstylepintu.png", 130, 130, kOrange, "拼图", 30, kWhite, 24},
+        {"sendblogstylemeihua.png", 130, 130, {90, 160, 90}, "美化", 30, kWhite, 24},
+        {"paizhao_cell_up.png", 644, 20, kBarLine, "", 0, kWhite, 2},
+        {"meihua_cell_bottom.png", 644, 20, kBarLine, "", 0, kWhite, 2},
+        {"welcome.png", 640, 960, {40, 30, 30}, "镜头里的美食\n轻点开始拍照", 48, kWhite, 0},
+        // Topic chooser.
+        {"thm_ipt.png", 580, 70, kWhite, "", 0, kWhite, 10},
+        {"thm_btn.png", 90, 60, kBrandRed, "", 0, kWhite, 8},
+        {"addTheme.png", 100, 56, kBrandRed, "", 0, kWhite, 8},
+        {"goBackImg.png", 100, 60, {172, 30, 34}, "", 0, kWhite, 10},
+        // Taste and dish overlays.
+        {"face-bgimage.png", 320, 420, {50, 46, 44}, "", 0, kWhite, 16},
+        {"face-delicious.png", 60, 60, {240, 150, 40}, "赞", 28, kWhite, 30},
+        {"face-good.png", 60, 60, {140, 180, 80}, "好", 28, kWhite, 30},
+        {"face-normal.png", 60, 60, {150, 150, 150}, "平", 28, kWhite, 30},
+        {"face-disappointed.png", 60, 60, {90, 100, 140}, "差", 28, kWhite, 30},
+        {"yellowBtn.png", 60, 72, {250, 220, 120}, "", 0, kWhite, 12},
+        {"yellowBtn_over.png", 60, 72, {220, 186, 90}, "", 0, kWhite, 12},
+        {"redBtn.png", 60, 72, kBrandRed, "", 0, kWhite, 12},
+        {"redBtn_over.png", 60, 72, kDeepRed, "", 0, kWhite, 12},
+        // Friend picker.
+        {"at_yes@2x.png", 100, 60, {172, 30, 34}, "确定", 22, kWhite, 10},
+        {"zoraz_at_bg.png", 600, 56, kTabCream, "", 0, kWhite, 10},
+        {"friend.jpg", 86, 86, {200, 196, 186}, "友", 40, kWhite, 0},
+    };
+    for (const Face& f : faces) {
+        std::string word = f.word;
+        for (size_t at; (at = word.find("\\n")) != std::string::npos;) word.replace(at, 2, "\n");
+        const bool opaque = f.r == 0;
+        list.push_back({f.name, f.w, f.h, opaque, face(f.face, word, f.size, f.ink, f.r)});
+    }
+    // Small marks: the check mark on the topic and position buttons, the location pin, the
+    // page dots of the switch strip, ticks of the friend rows, the topic remove cross.
+    list.push_back({"selected.png", 16, 16, false, [](cairo_t* cr) {
+                        fillDisc(cr, 8, 8, 8, kBrandRed);
+                        strokeBend(cr, 4, 8, 7, 11, 12, 5, 2, kWhite);
+                        return true;
+                    }});
+    list.push_back({"locate_icon.png", 10, 14, false, [](cairo_t* cr) {
+                        redPin(cr, 5, 5, 4.5, 13.5, 1.5);
+                        return true;
+                    }});
+    for (int page = 0; page < 2; ++page)
+        list.push_back({"page-control-" + std::to_string(page) + ".png", 40, 12, false, [page](cairo_t* cr) {
+                            for (int i = 0; i < 2; ++i) fillDisc(cr, 14 + i * 12, 6, 4, i == page ? kBrandRed : kOff);
+                            return true;
+                        }});
+    for (bool checked : {true, false})
+        list.push_back({checked ? "share_alpha_checked.png" : "share_alpha_unchecked.png", 54, 54, false,
+                        [checked](cairo_t* cr) {
+                            if (checked) {
+                                fillDisc(cr, 27, 27, 24, kBrandRed);
+                                strokeBend(cr, 15, 27, 24, 36, 40, 18, 5, kWhite);
+                            } else {
+                                cairo_arc(cr, 27, 27, 23, 0, 2 * M_PI);
+                                setColor(cr, kOff);
+                                cairo_set_line_width(cr, 3);
+                                cairo_stroke(cr);
+                            }
+                            return true;
+                        }});
+    list.push_back({"thm_remvoe.png", 50, 50, false, [](cairo_t* cr) {
+                        fillDisc(cr, 25, 25, 22, kOff);
+                        roundPen(cr, 4, kWhite);
+                        crossPath(cr, 16, 34);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"textbar_bg.png", 8, 70, true, [](cairo_t* cr) {
+                        paintAll(cr, kTabCream);
+                        fillRect(cr, 0, 0, 8, 1, kBarLine);
+                        return true;
+                    }});
+    list.push_back({"contentViewBgColor.png", 8, 8, true, [](cairo_t* cr) {
+                        paintAll(cr, kPage);
+                        return true;
+                    }});
 }
 
 // The featured topics: the card cover, the loading and guest placeholders, the refresh item

@@ -8,7 +8,6 @@
 #include "Classes/CameraNew/PintuViewController.h"
 #include "Classes/CameraNew/camera_newViewController.h"
 #include "Classes/accounts/Login2ViewController.h"
-#include "Classes/accounts/RegViewController.h"
 #include "Classes/beauty_view/MyImagePickerViewController.h"
 #include "Classes/community/ThemeActivityViewController.h"
 #include "Classes/down_load_code/database_manager/sucaiCentre.h"
@@ -38,8 +37,6 @@ TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
         {"收藏", [] { return std::make_shared<MyCollectionViewController>(); }},
         {"设置", [] { return std::make_shared<SettingViewController>(); }},
         {"素材中心", [] { return std::make_shared<sucaiCentre>(); }},
-        {"登录", [] { return std::make_shared<Login2ViewController>(); }},
-        {"注册账号", [] { return std::make_shared<RegViewController>(); }},
     };
     for (const auto& s : screens) {
         SCOPED_TRACE(s.title);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Classes/restaurant/Restaurant.h"
+#include "Classes/widgets/HtmlEntities.h"
 #include "Classes/shell/ShellXml.h"
 
 bool UserInfoXml::read(std::string_view body, User& into) {
@@ -41,7 +41,7 @@ bool UserInfoXml::read(std::string_view body, User& into) {
         {"total-food-blog", &User::total_food_blog},
     };
     for (const auto& [element, field] : fields) u.*field = text(element);
-    u.name = Restaurant::decodeHtmlReferences(u.name);
+    u.name = HtmlEntities::decode(u.name);
     into = std::move(u);
     return true;
 }

@@ -136,3 +136,34 @@ TEST_F(ProfileTest, FailedUploadReturnsToTheRoot) {
 }
 
 }  // namespace
+
+#include "Classes/accounts/ModifyUserInfoViewController.h"
+
+namespace {
+
+struct ModifiedRecorder : ModifyInfoDelegate {
+    int told = 0;
+    void DidModifyInfo(const std::shared_ptr<User>&) override { ++told; }
+};
+
+TEST_F(ProfileTest, OlderEditorSendsTheRecordsRegionAndKeepsIt) {
+    auto older = ModifyUserInfoViewController::initWithUser(user, nullptr);
+    auto told = std::make_shared<ModifiedRecorder>();
+    older->setDelegate(told);
+    nav = driver.showInNavigation(root);
+    nav->pushViewController(older, false);
+    driver.pump();
+    EXPECT_FALSE(older->isBoy);
+    older->flipSex();
+    server.route("POST", kSavePath, CannedReply::xml("<xml><result>0000</result></xml>"));
+    older->save();
+    ASSERT_TRUE(waitForRequests(kSavePath));
+    auto r = server.requestsTo(kSavePath).back();
+    EXPECT_EQ(r.field("lid"), "101029");
+    EXPECT_EQ(r.field("sex"), "男");
+    ASSERT_TRUE(driver.pumpUntil([&] { return told->told == 1; }));
+    EXPECT_EQ(user->location, "101029") << "the region this screen never picks stays as it was";
+    EXPECT_EQ(user->sex, "男");
+}
+
+}  // namespace

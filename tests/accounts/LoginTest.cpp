@@ -10,6 +10,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/TextInput.h"
 #include "tests/accounts/AccountsFixture.h"
+#include "tests/restaurant/ScreenSnapshot.h"
 
 using namespace accounts_test;
 using razoz::test::CannedReply;
@@ -75,6 +76,7 @@ TEST_F(LoginTest, DigitsOnlyLogInByNumberAnythingElseByNameWithThePasswordHashed
 }
 
 TEST_F(LoginTest, EmptyBoxesAskBeforeAnythingIsSent) {
+    restaurant_test::snapshotScreen(driver, "login");
     logIn("", "secret");
     EXPECT_EQ(alertTitle(), "请输入VEXA号、用户名或Email!");
     driver.pressAlertButton("确定");

@@ -4,6 +4,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "tests/accounts/AccountsFixture.h"
+#include "tests/restaurant/ScreenSnapshot.h"
 
 using namespace accounts_test;
 using razoz::test::CannedReply;
@@ -57,6 +58,7 @@ TEST_F(MessagesTest, CountAndSendButtonAroundTheLimit) {
 TEST_F(MessagesTest, SentWithTheFixedTitleAndPopsOnSuccess) {
     server.route("POST", kSendPath, CannedReply::xml("<xml><result>0000</result></xml>"));
     typeText("  晚上一起吃饭? ");
+    restaurant_test::snapshotScreen(driver, "message");
     screen->navigationBarBtnAction(screen->sendItem().get());
     ASSERT_TRUE(waitForRequests(kSendPath));
     const std::vector<std::pair<std::string, std::string>> fields = {

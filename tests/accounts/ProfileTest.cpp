@@ -10,6 +10,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
 #include "tests/accounts/AccountsFixture.h"
+#include "tests/restaurant/ScreenSnapshot.h"
 
 using namespace accounts_test;
 using razoz::test::CannedReply;
@@ -79,6 +80,11 @@ TEST_F(ProfileTest, SaveSendsTheFormAndChangesTheRecordOnlyOnSuccess) {
 
 TEST_F(ProfileTest, EmptyNicknameIsRefusedOnTheDevice) {
     open();
+    restaurant_test::snapshotScreen(driver, "profile-editor");
+    screen->onClickLocation();
+    restaurant_test::snapshotScreen(driver, "region-picker");
+    ASSERT_TRUE(driver.sheet());
+    driver.sheet()->dismissWithClickedButtonIndex(0, false);
     screen->tempNickName()->setText("");
     screen->save();
     EXPECT_EQ(alertTitle(), "昵称不能为空");

@@ -7,6 +7,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "tests/accounts/AccountsFixture.h"
+#include "tests/restaurant/ScreenSnapshot.h"
 
 using namespace accounts_test;
 using razoz::test::CannedReply;
@@ -135,6 +136,7 @@ TEST_F(RegistrationTest, RefusalsAndFailuresKeepTheForm) {
 
 TEST_F(RegistrationTest, AFormErrorSendsNothing) {
     driver.showInNavigation(screen);
+    restaurant_test::snapshotScreen(driver, "registration");
     fill("", "COOK", "x");
     submitByReturnKey();
     EXPECT_EQ(alertTitle(), "请输入Email");

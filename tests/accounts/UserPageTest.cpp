@@ -9,6 +9,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "tests/accounts/AccountsFixture.h"
+#include "tests/restaurant/ScreenSnapshot.h"
 
 using namespace accounts_test;
 using razoz::test::CannedReply;
@@ -94,6 +95,7 @@ TEST_F(UserPageTest, MoreRowFollowsTotalAgainstLoaded) {
     EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(table, kit::IndexPath::forRow(rows, 0)), 44);
     page->tableViewDidSelectRowAtIndexPath(table, kit::IndexPath::forRow(rows, 0));
     ASSERT_TRUE(driver.pumpUntil([&] { return page->currentTotal() == 13; }));
+    restaurant_test::snapshotScreen(driver, "member-page");
     EXPECT_EQ(server.requestsTo(kListPath).back().param("s"), "10");
     EXPECT_EQ(page->tableViewNumberOfRowsInSection(table, 0), int(page->rows().size()));
     EXPECT_EQ(page->LbName()->text(), "林&美食");

@@ -624,13 +624,13 @@ void addAccountRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"remember_off.png", 40, 40, false, roundFace(2, 2, 36, 36, 6, kGrey)});
     auto corp = [](Rgb face) {
         return [face](cairo_t* cr) {
-            fillRoundRect(cr, 1, 1, 338, 73, 8, face);
-            strokeRoundRect(cr, 1, 1, 338, 73, 8, 2, kBarLine);
+            fillRoundRect(cr, 0.5, 0.5, 169, 37, 4, face);
+            strokeRoundRect(cr, 0.5, 0.5, 169, 37, 4, 1, kBarLine);
             return true;
         };
     };
-    list.push_back({"corpLoginBtn.png", 340, 75, false, corp(kWhite)});
-    list.push_back({"corpLoginBtn_over.png", 340, 75, false, corp(kTabCream)});
+    list.push_back({"corpLoginBtn.png", 170, 38, false, corp(kWhite)});
+    list.push_back({"corpLoginBtn_over.png", 170, 38, false, corp(kTabCream)});
     auto badge = [](Rgb face, const std::string& text) {
         return [face, text](cairo_t* cr) {
             fillDisc(cr, 23, 23, 22, face);

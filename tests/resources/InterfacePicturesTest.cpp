@@ -196,6 +196,7 @@ const std::map<std::string, std::vector<std::string>> kBuiltInFile = {
     {"Classes/posting/SendStateEngine.cpp", {}},
     {"Classes/HttpOperator/HttpOperatorRequests.cpp", {}},  // upload part names
     {"Classes/posting/DBOper.cpp", {}},  // avatar file names in the avatar folder
+    {"Classes/accounts/ModifyPersonalInfoViewController.cpp", {}},  // member pictures on the icon host
     {"Classes/beauty_view/BeautyMainViewController.cpp", {}},
     {"Classes/beauty_view/SharePicCode.cpp", {}},
     {"Classes/beauty_view/beauty_decorate.cpp", {}},  // a statistics key named like its picture

@@ -8,7 +8,6 @@
 #include "Classes/CameraNew/PintuViewController.h"
 #include "Classes/CameraNew/camera_newViewController.h"
 #include "Classes/accounts/Login2ViewController.h"
-#include "Classes/accounts/RegViewController.h"
 #include "Classes/beauty_view/MyImagePickerViewController.h"
 #include "Classes/down_load_code/database_manager/sucaiCentre.h"
 #include "Classes/posting/ShareInfo.h"
@@ -32,8 +31,6 @@ TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
         {"相机", [] { return std::make_shared<camera_newViewController>(); }},
         {"拼图", [] { return std::make_shared<PintuViewController>(); }},
         {"素材中心", [] { return std::make_shared<sucaiCentre>(); }},
-        {"登录", [] { return std::make_shared<Login2ViewController>(); }},
-        {"注册账号", [] { return std::make_shared<RegViewController>(); }},
     };
     for (const auto& s : screens) {
         SCOPED_TRACE(s.title);

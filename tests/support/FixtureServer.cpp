@@ -503,7 +503,7 @@ void pointSettingsAt(const FixtureServer& server) {
     auto& settings = kit::Settings::shared();
     const std::string host = server.hostAndPort();
     for (const char* key : {kit::Settings::kApiHostWifi, kit::Settings::kApiHostCellular, kit::Settings::kWebHost,
-                            kit::Settings::kFeedbackHost, kit::Settings::kMaterialHost,
+                            kit::Settings::kFeedbackHost, kit::Settings::kMaterialHost, kit::Settings::kIconHost,
                             kit::Settings::kStatisticsHost})
         settings.set(key, host);
     // The posting hosts carry their scheme.

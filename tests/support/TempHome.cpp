@@ -16,7 +16,8 @@ constexpr const char* kSmtpPortsSetting = "smtpPorts";
 void pointServicesAtNothing() {
     auto& settings = kit::Settings::shared();
     for (const char* key : {kit::Settings::kApiHostWifi, kit::Settings::kApiHostCellular, kit::Settings::kWebHost,
-                            kit::Settings::kFeedbackHost, kit::Settings::kMaterialHost, kit::Settings::kStatisticsHost})
+                            kit::Settings::kFeedbackHost, kit::Settings::kMaterialHost, kit::Settings::kStatisticsHost,
+                            kit::Settings::kIconHost})
         settings.set(key, TempHome::kClosedHost);
     for (const char* key : {kit::Settings::kUploadHost, kit::Settings::kDevoHost, kit::Settings::kTencentHost,
                             kit::Settings::kRenrenHost, kit::Settings::kQzoneHost})

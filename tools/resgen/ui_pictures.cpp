@@ -1009,6 +1009,120 @@ void addMaterialThumbnailRecipes(std::vector<PictureRecipe>& list) {
     for (const char* key : specials) add(key, Mark::Special, index++, std::to_string(++n));
 }
 
+// The account screens: the login form's marks and outside-network buttons, the profile's sex
+// marks and region arrow, the member page's strip and thumbnails, the message strip.
+void addAccountRecipes(std::vector<PictureRecipe>& list) {
+    auto triangle = [](Rgb c, double w, double h) {
+        return [c, w, h](cairo_t* cr) {
+            setColor(cr, c);
+            cairo_move_to(cr, 0, 0);
+            cairo_line_to(cr, w, 0);
+            cairo_line_to(cr, w / 2, h);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            return true;
+        };
+    };
+    list.push_back({"sanjiao.png", 20, 12, false, triangle(kGrey, 20, 12)});
+    list.push_back({"tab_sanjiao.png", 20, 20, false, triangle(kGrey, 20, 14)});
+    list.push_back({"1pxline.png", 2, 2, true, [](cairo_t* cr) {
+                        paintAll(cr, kRowLine);
+                        return true;
+                    }});
+    list.push_back({"remember_on.png", 40, 40, false, roundFace(2, 2, 36, 36, 6, kBrandRed)});
+    list.push_back({"remember_off.png", 40, 40, false, roundFace(2, 2, 36, 36, 6, kGrey)});
+    auto corp = [](Rgb face) {
+        return [face](cairo_t* cr) {
+            fillRoundRect(cr, 0.5, 0.5, 169, 37, 4, face);
+            strokeRoundRect(cr, 0.5, 0.5, 169, 37, 4, 1, kBarLine);
+            return true;
+        };
+    };
+    list.push_back({"corpLoginBtn.png", 170, 38, false, corp(kWhite)});
+    list.push_back({"corpLoginBtn_over.png", 170, 38, false, corp(kTabCream)});
+    auto badge = [](Rgb face, const std::string& text) {
+        return [face, text](cairo_t* cr) {
+            fillDisc(cr, 23, 23, 22, face);
+            return drawText(cr, text, 24, true, kWhite, 0, 0, 46, 46);
+        };
+    };
+    list.push_back({"corpLoginBtn_devo.png", 46, 46, false, badge({230, 22, 45}, "新")});
+    list.push_back({"corpLoginBtn_qq.png", 46, 46, false, badge({30, 140, 210}, "腾")});
+    list.push_back({"devo.png", 32, 32, false, badge({230, 22, 45}, "新")});
+    list.push_back({"vexa.png", 100, 100, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 0, 0, 100, 100, 10, kBrandRed);
+                        return drawText(cr, "V", 60, true, kWhite, 0, 0, 100, 100);
+                    }});
+    list.push_back({"vexa86X86.png", 172, 172, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 0, 0, 172, 172, 16, {214, 208, 190});
+                        return drawText(cr, "V", 90, true, kWhite, 0, 0, 172, 172);
+                    }});
+    list.push_back({"na.png", 40, 40, false, badge({60, 130, 220}, "男")});
+    list.push_back({"nv.png", 40, 40, false, badge({230, 90, 140}, "女")});
+    list.push_back({"userNameImg.png", 40, 40, false, badge({60, 130, 220}, "男")});
+    list.push_back({"userNameImg_nv.png", 40, 40, false, badge({230, 90, 140}, "女")});
+    list.push_back({"sexSelectImg.png", 40, 40, false, [](cairo_t* cr) {
+                        fillDisc(cr, 20, 20, 18, kBrandRed);
+                        fillDisc(cr, 20, 20, 8, kWhite);
+                        return true;
+                    }});
+    list.push_back({"sexNotSelectImg.png", 40, 40, false, [](cairo_t* cr) {
+                        fillDisc(cr, 20, 20, 18, kGrey);
+                        fillDisc(cr, 20, 20, 15, kWhite);
+                        return true;
+                    }});
+    list.push_back({"b9.png", 40, 40, false, [](cairo_t* cr) {
+                        fillDisc(cr, 20, 20, 18, kBrandRed);
+                        return true;
+                    }});
+    list.push_back({"b10.png", 40, 40, false, [](cairo_t* cr) {
+                        fillDisc(cr, 20, 20, 18, kGrey);
+                        return true;
+                    }});
+    auto barButton2 = [](Rgb face, const std::string& text) {
+        return [face, text](cairo_t* cr) {
+            fillRoundRect(cr, 1, 1, 98, 58, 8, face);
+            return drawText(cr, text, 24, true, kWhite, 0, 0, 100, 60);
+        };
+    };
+    list.push_back({"btn-back.png", 100, 60, false, barButton2({172, 30, 34}, "")});
+    list.push_back({"btn-list.png", 100, 60, false, barButton2({172, 30, 34}, "")});
+    list.push_back({"cancel_send.png", 132, 80, false, barButton2({96, 90, 86}, "取消")});
+    list.push_back({"loading_bg2.png", 640, 100, true, [](cairo_t* cr) {
+                        paintAll(cr, {46, 40, 38});
+                        return true;
+                    }});
+    list.push_back({"icon_uploading.png", 100, 100, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 0, 0, 100, 100, 10, {214, 208, 190});
+                        return drawText(cr, "上传中", 22, true, kWhite, 0, 0, 100, 100);
+                    }});
+    list.push_back({"headImage.png", 640, 60, false, [](cairo_t* cr) {
+                        fillRect(cr, 0, 58, 640, 2, kBarLine);
+                        return true;
+                    }});
+    list.push_back({"zoraz.png", 32, 28, false, roundFace(0, 0, 32, 28, 5, kBrandRed)});
+    list.push_back({"view_cover_table_view.png", 600, 872, true, [](cairo_t* cr) {
+                        paintAll(cr, kTabCream);
+                        return true;
+                    }});
+    auto tile = [](Rgb face, const std::string& text) {
+        return [face, text](cairo_t* cr) {
+            paintAll(cr, face);
+            return text.empty() || drawText(cr, text, 26, false, kWhite, 0, 0, 180, 180);
+        };
+    };
+    list.push_back({"hotImageLoading.png", 180, 180, true, tile({214, 208, 190}, "…")});
+    list.push_back({"hotImage.png", 180, 180, true, tile({214, 208, 190}, "")});
+    list.push_back({"cell_only_text.png", 180, 180, true, tile(kTabCream, "")});
+    list.push_back({"cellBg.png", 4, 150, true, [](cairo_t* cr) {
+                        paintAll(cr, kTabCream);
+                        return true;
+                    }});
+    list.push_back({"focus.png", 32, 32, false, roundFace(0, 0, 32, 32, 6, kOrange)});
+    list.push_back({"fans.png", 32, 32, false, roundFace(0, 0, 32, 32, 6, kBrandRed)});
+    list.push_back({"blog.png", 32, 32, false, roundFace(0, 0, 32, 32, 6, {70, 140, 90})});
+}
+
 std::vector<PictureRecipe> recipes() {
     std::vector<PictureRecipe> list;
     addAppListRecipes(list);
@@ -1019,6 +1133,7 @@ std::vector<PictureRecipe> recipes() {
     addPostingRecipes(list);
     addTopicRecipes(list);
     addMaterialThumbnailRecipes(list);
+    addAccountRecipes(list);
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

@@ -14,7 +14,11 @@ void PintuViewController::viewDidLoad() {
             auto self = std::static_pointer_cast<PintuViewController>(weak.lock());
             if (!self) return;
             if (auto d = self->delegate.lock()) d->cancelMyImagePicker();
-            if (auto d = self->callBackDelegate.lock()) d->pintuViewCallBack();
+        }, kit::ControlEvent::TouchUpInside);
+        // Held apart: the pop before it may already have released this screen.
+        std::weak_ptr<PintuViewCallBackDelegate> callBack = callBackDelegate;
+        back->addAction([callBack] {
+            if (auto d = callBack.lock()) d->pintuViewCallBack();
         }, kit::ControlEvent::TouchUpInside);
     }
 }

@@ -174,6 +174,8 @@ void camera_newViewController::addPuzzlePhoto(const kit::ImagePtr& photo, bool f
         }
     }
     addPuzzleBadge(size_t(n));
+    // The slot holds a photo now: its badge shows, not its add mark.
+    if (size_t(n) < puzzleGroupAddNew.size()) puzzleGroupAddNew[size_t(n)]->setHidden(true);
     auto& slot = imagebuttonArray[size_t(n)];
     slot->setEnabled(true);
     if (size_t(n) < puzzleGroup.size()) puzzleGroup[size_t(n)]->removeFromSuperview();

@@ -311,6 +311,24 @@ TEST_F(CameraScreen, ThePuzzleStripGathersShotsUpToEight) {
     ASSERT_EQ(screen->puzzlePhotos()->size(), 3u);
     EXPECT_EQ((*screen->puzzlePhotos())[0]->size(), (kit::Size{640, 480})) << "the longer side becomes 640";
     EXPECT_EQ(screen->getCam() != nullptr, true) << "the camera stays open";
+    // Slots 1 to 3 show their photos and badges; 4 to 8 their numbers and add marks.
+    for (int slot = 0; slot < 8; ++slot) {
+        SCOPED_TRACE(slot);
+        const bool photo = slot < 3;
+        EXPECT_EQ(screen->slotButtons()[size_t(slot)]->imageForState(kit::ControlStates::Normal) != nullptr, photo);
+        auto shown = [&](const char* name) {
+            int n = 0;
+            for (const auto& v : screen->puzzleStrip()->subviews()) {
+                auto* image = dynamic_cast<kit::ImageView*>(v.get());
+                if (image && !image->isHidden() && image->image() == kit::Image::named(name) &&
+                    image->frame().x() == 35 + 51 * slot)
+                    ++n;
+            }
+            return n;
+        };
+        EXPECT_EQ(shown("puzzledel_2.png"), photo ? 1 : 0);
+        EXPECT_EQ(shown("puzzle_add_button.png"), photo ? 0 : 1);
+    }
     screen->UIImagePickerDidFinish(picture(400, 300), nullptr);
     EXPECT_EQ(screen->puzzleStrip()->contentOffset().x, 58) << "the fourth shot scrolls the strip";
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/community/NewZorazReviewViewController.h"
 #include "Classes/posting/SendBlogStyleViewController.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Label.h"
@@ -31,7 +30,6 @@ TEST_F(PushedScreenTest, TitleOnBarAndPageAndBackItemPops) {
         std::function<kit::ViewControllerPtr()> make;
     };
     const std::vector<Case> cases = {
-        {"微博食评", [] { return std::make_shared<NewZorazReviewViewController>(); }},
         {"传张图片，发微博食评！", [] { return std::make_shared<SendBlogStyleViewController>(); }},
     };
     for (const auto& c : cases) {

@@ -658,7 +658,6 @@ void addTopicRecipes(std::vector<PictureRecipe>& list) {
             return drawText(cr, text, h / 8, false, kGrey, 0, 0, w, h);
         };
     };
-    list.push_back({"blogImageLoading.png", 250, 250, true, placeholder("载入中")});
     list.push_back({"load_guest.png", 300, 200, true, placeholder("图片载入中")});
     auto refresh = [](Rgb c) {
         return [c](cairo_t* cr) {
@@ -689,6 +688,108 @@ void addTopicRecipes(std::vector<PictureRecipe>& list) {
                     }});
 }
 
+// The community feeds: the post card's header, icon frame, clock mark and lines, the loading
+// picture and default icon, the GIF, delete and empty-feed buttons, and the mood pictures.
+void addCommunityRecipes(std::vector<PictureRecipe>& list) {
+    list.push_back({"bloglist_top_bg.png", 310, 50, true, [](cairo_t* cr) {
+                        paintAll(cr, kPage);
+                        fillRect(cr, 0, 49, 310, 1, kRowLine);
+                        return true;
+                    }});
+    list.push_back({"bloglist_icon_mask.png", 35, 35, false, [](cairo_t* cr) {
+                        roundPen(cr, 2, kWhite);
+                        cairo_arc(cr, 17.5, 17.5, 16.5, 0, 2 * M_PI);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"bloglist_time.png", 10, 10, false, [](cairo_t* cr) {
+                        roundPen(cr, 1, kGrey);
+                        cairo_arc(cr, 5, 5, 4, 0, 2 * M_PI);
+                        cairo_move_to(cr, 5, 2.5);
+                        cairo_line_to(cr, 5, 5);
+                        cairo_line_to(cr, 7, 6);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"bloglist_bottom_line.png", 310, 5, false, fadingLine(kRowLine)});
+    list.push_back({"blog_bottom_bg.png", 320, 60, true, [](cairo_t* cr) {
+                        paintAll(cr, kTabCream);
+                        fillRect(cr, 0, 0, 320, 1, kRowLine);
+                        return true;
+                    }});
+    list.push_back({"bloglist_default_icon.png", 66, 66, true, [](cairo_t* cr) {
+                        paintAll(cr, {220, 216, 206});
+                        fillDisc(cr, 33, 26, 12, kWhite);
+                        fillDisc(cr, 33, 66, 24, kWhite);
+                        return true;
+                    }});
+    list.push_back({"blogImageLoading.png", 310, 310, true, [](cairo_t* cr) {
+                        paintAll(cr, {236, 233, 222});
+                        return drawText(cr, "图片载入中", 20, false, kGrey, 0, 0, 310, 310);
+                    }});
+    auto play = [](Rgb face) {
+        return [face](cairo_t* cr) {
+            fillDisc(cr, 30, 30, 28, face);
+            setColor(cr, kWhite);
+            cairo_move_to(cr, 23, 17);
+            cairo_line_to(cr, 44, 30);
+            cairo_line_to(cr, 23, 43);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            return true;
+        };
+    };
+    list.push_back({"gifPlayBtn.png", 60, 60, false, play({60, 56, 52})});
+    list.push_back({"gifPlayBtn_over.png", 60, 60, false, play(kBrandRed)});
+    list.push_back({"trash.png", 30, 30, false, [](cairo_t* cr) {
+                        fillRect(cr, 8, 9, 14, 17, kGrey);
+                        fillRect(cr, 6, 6, 18, 2, kGrey);
+                        fillRect(cr, 12, 3, 6, 3, kGrey);
+                        return true;
+                    }});
+    list.push_back({"tuijianBtn.png", 130, 38, false, roundFace(0.5, 0.5, 129, 37, 6, kTabCream)});
+    list.push_back({"tuijianBtn_over.png", 130, 38, false, roundFace(0.5, 0.5, 129, 37, 6, kBarLine)});
+    list.push_back({"duihuatuxing.png", 90, 85, false, roundFace(2, 2, 86, 66, 14, kBarLine)});
+    list.push_back({"xiajiantou.png", 23, 68, false, [](cairo_t* cr) {
+                        fillRect(cr, 9, 0, 5, 50, kGrey);
+                        cairo_move_to(cr, 0, 48);
+                        cairo_line_to(cr, 23, 48);
+                        cairo_line_to(cr, 11.5, 68);
+                        cairo_close_path(cr);
+                        setColor(cr, kGrey);
+                        cairo_fill(cr);
+                        return true;
+                    }});
+    list.push_back({"vexaIconForNone.png", 38, 38, false, [](cairo_t* cr) {
+                        fillDisc(cr, 19, 19, 18, kBrandRed);
+                        return drawText(cr, "V", 22, true, kWhite, 0, 0, 38, 38);
+                    }});
+    list.push_back({"sendBtnForNone.png", 147, 43, false, textButton(kBrandRed, "发微博")});
+    list.push_back({"sendBtnForNone_over.png", 147, 43, false, textButton(kDeepRed, "发微博")});
+    list.push_back({"add-message.png", 40, 30, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 0, 0, 40, 30, 4, {172, 30, 34});
+                        roundPen(cr, 3, kWhite);
+                        crossPath(cr, 13, 27);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    const struct {
+        const char* name;
+        Rgb face;
+        const char* word;
+    } moods[] = {{"xiaozhuangtai_chifan.png", kOrange, "饭"}, {"xiaozhuangtai_shuijiao.png", {90, 110, 170}, "睡"},
+                 {"xiaozhuangtai_kaixin.png", {240, 180, 40}, "乐"}, {"xiaozhuangtai_gudan.png", kGrey, "单"},
+                 {"xiaozhuangtai_gouwu.png", {200, 80, 140}, "购"}, {"xiaozhuangtai_qiandao.png", kBrandRed, "签"}};
+    for (const auto& m : moods) {
+        const Rgb face = m.face;
+        const std::string word = m.word;
+        list.push_back({m.name, 25, 25, false, [face, word](cairo_t* cr) {
+                            fillDisc(cr, 12.5, 12.5, 12, face);
+                            return drawText(cr, word, 14, true, kWhite, 0, 0, 25, 25);
+                        }});
+    }
+}
+
 std::vector<PictureRecipe> recipes() {
     std::vector<PictureRecipe> list;
     addAppListRecipes(list);
@@ -697,6 +798,7 @@ std::vector<PictureRecipe> recipes() {
     addSubEditorRecipes(list);
     addPostingRecipes(list);
     addTopicRecipes(list);
+    addCommunityRecipes(list);
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

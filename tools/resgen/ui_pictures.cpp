@@ -600,94 +600,6 @@ void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
                     }});
 }
 
-// The posting screens: the quick share panel's bar, the service switches, the composer's
-// tools, the friend and topic pickers and the overlays. Flat faces with a glyph or a word.
-void addPostingRecipes(std::vector<PictureRecipe>& list) {
-    auto face = [](Rgb c, const std::string& text, double size, Rgb ink, double r) {
-        return [c, text, size, ink, r](cairo_t* cr) {
-            const double w = cairo_image_surface_get_width(cairo_get_target(cr));
-            const double h = cairo_image_surface_get_height(cairo_get_target(cr));
-            fillRoundRect(cr, 0.5, 0.5, w - 1, h - 1, r, c);
-            return text.empty() || drawText(cr, text, size, true, ink, 0, 0, w, h);
-        };
-    };
-    auto arrow = [](bool left) {
-        return [left](cairo_t* cr) {
-            roundPen(cr, 3, {76, 86, 108});
-            if (left)
-                strokeBend(cr, 20, 4, 8, 17, 20, 30, 3, {76, 86, 108});
-            else
-                strokeBend(cr, 8, 4, 20, 17, 8, 30, 3, {76, 86, 108});
-            return true;
-        };
-    };
-    // Quick share: the binding panel's title bar pattern, its cancel button, the web arrows.
-    list.push_back({"share-titlebar-bg.png", 8, 45, true, [](cairo_t* cr) {
-                        cairo_pattern_t* grade = cairo_pattern_create_linear(0, 0, 0, 45);
-                        cairo_pattern_add_color_stop_rgb(grade, 0, 0.95, 0.95, 0.96);
-                        cairo_pattern_add_color_stop_rgb(grade, 1, 0.80, 0.81, 0.84);
-                        cairo_set_source(cr, grade);
-                        cairo_paint(cr);
-                        cairo_pattern_destroy(grade);
-                        fillRect(cr, 0, 44, 8, 1, {150, 154, 166});
-                        return true;
-                    }});
-    list.push_back({"share-cancel-normal.png", 120, 60, false, face({120, 130, 150}, "取消", 22, kWhite, 8)});
-    list.push_back({"share-cancel-highlight.png", 120, 60, false, face({80, 90, 110}, "取消", 22, kWhite, 8)});
-    list.push_back({"webBack.png", 28, 34, false, arrow(true)});
-    list.push_back({"webForward.png", 28, 34, false, arrow(false)});
-}
-
-// The featured topics: the card cover, the loading and guest placeholders, the refresh item
-// and the topic page's tool bar with its two icons.
-void addTopicRecipes(std::vector<PictureRecipe>& list) {
-    list.push_back({"fashion_cell_cover.png", 253, 311, false, [](cairo_t* cr) {
-                        // A frame around the picture and the caption, open in the middle.
-                        cairo_set_source_rgb(cr, 0.90, 0.87, 0.80);
-                        cairo_set_line_width(cr, 3);
-                        cairo_rectangle(cr, 1.5, 1.5, 250, 308);
-                        cairo_stroke(cr);
-                        fillRect(cr, 0, 252, 253, 1, kRowLine);
-                        return true;
-                    }});
-    auto placeholder = [](const std::string& text) {
-        return [text](cairo_t* cr) {
-            const double w = cairo_image_surface_get_width(cairo_get_target(cr));
-            const double h = cairo_image_surface_get_height(cairo_get_target(cr));
-            fillRect(cr, 0, 0, w, h, kTabCream);
-            return drawText(cr, text, h / 8, false, kGrey, 0, 0, w, h);
-        };
-    };
-    list.push_back({"load_guest.png", 300, 200, true, placeholder("图片载入中")});
-    auto refresh = [](Rgb c) {
-        return [c](cairo_t* cr) {
-            fillRoundRect(cr, 0.5, 0.5, 29, 29, 5, c);
-            roundPen(cr, 2.5, kWhite);
-            cairo_arc(cr, 15, 15, 8, 0.4, 5.6);
-            cairo_stroke(cr);
-            return true;
-        };
-    };
-    list.push_back({"refreshButton.png", 30, 30, false, refresh(kBrandRed)});
-    list.push_back({"refreshButton_over.png", 30, 30, false, refresh(kDeepRed)});
-    list.push_back({"shopStageBg.png", 8, 40, true, [](cairo_t* cr) {
-                        fillRect(cr, 0, 0, 8, 40, {70, 62, 56});
-                        fillRect(cr, 0, 0, 8, 1, {110, 100, 92});
-                        return true;
-                    }});
-    list.push_back({"aboutShop.png", 16, 16, false, [](cairo_t* cr) {
-                        fillRoundRect(cr, 1, 3, 14, 12, 2, kWhite);
-                        fillRect(cr, 4, 6, 8, 2, {70, 62, 56});
-                        fillRect(cr, 4, 10, 8, 2, {70, 62, 56});
-                        return true;
-                    }});
-    list.push_back({"sendToFriend.png", 16, 16, false, [](cairo_t* cr) {
-                        roundPen(cr, 2, kWhite);
-                        strokeBend(cr, 2, 8, 14, 2, 9, 14, 2, kWhite);
-                        return true;
-                    }});
-}
-
 // The community feeds: the post card's header, icon frame, clock mark and lines, the loading
 // picture and default icon, the GIF, delete and empty-feed buttons, and the mood pictures.
 void addCommunityRecipes(std::vector<PictureRecipe>& list) {
@@ -790,15 +702,103 @@ void addCommunityRecipes(std::vector<PictureRecipe>& list) {
     }
 }
 
+// The posting screens: the quick share panel's bar, the service switches, the composer's
+// tools, the friend and topic pickers and the overlays. Flat faces with a glyph or a word.
+void addPostingRecipes(std::vector<PictureRecipe>& list) {
+    auto face = [](Rgb c, const std::string& text, double size, Rgb ink, double r) {
+        return [c, text, size, ink, r](cairo_t* cr) {
+            const double w = cairo_image_surface_get_width(cairo_get_target(cr));
+            const double h = cairo_image_surface_get_height(cairo_get_target(cr));
+            fillRoundRect(cr, 0.5, 0.5, w - 1, h - 1, r, c);
+            return text.empty() || drawText(cr, text, size, true, ink, 0, 0, w, h);
+        };
+    };
+    auto arrow = [](bool left) {
+        return [left](cairo_t* cr) {
+            roundPen(cr, 3, {76, 86, 108});
+            if (left)
+                strokeBend(cr, 20, 4, 8, 17, 20, 30, 3, {76, 86, 108});
+            else
+                strokeBend(cr, 8, 4, 20, 17, 8, 30, 3, {76, 86, 108});
+            return true;
+        };
+    };
+    // Quick share: the binding panel's title bar pattern, its cancel button, the web arrows.
+    list.push_back({"share-titlebar-bg.png", 8, 45, true, [](cairo_t* cr) {
+                        cairo_pattern_t* grade = cairo_pattern_create_linear(0, 0, 0, 45);
+                        cairo_pattern_add_color_stop_rgb(grade, 0, 0.95, 0.95, 0.96);
+                        cairo_pattern_add_color_stop_rgb(grade, 1, 0.80, 0.81, 0.84);
+                        cairo_set_source(cr, grade);
+                        cairo_paint(cr);
+                        cairo_pattern_destroy(grade);
+                        fillRect(cr, 0, 44, 8, 1, {150, 154, 166});
+                        return true;
+                    }});
+    list.push_back({"share-cancel-normal.png", 120, 60, false, face({120, 130, 150}, "取消", 22, kWhite, 8)});
+    list.push_back({"share-cancel-highlight.png", 120, 60, false, face({80, 90, 110}, "取消", 22, kWhite, 8)});
+    list.push_back({"webBack.png", 28, 34, false, arrow(true)});
+    list.push_back({"webForward.png", 28, 34, false, arrow(false)});
+}
+
+// The featured topics: the card cover, the loading and guest placeholders, the refresh item
+// and the topic page's tool bar with its two icons.
+void addTopicRecipes(std::vector<PictureRecipe>& list) {
+    list.push_back({"fashion_cell_cover.png", 253, 311, false, [](cairo_t* cr) {
+                        // A frame around the picture and the caption, open in the middle.
+                        cairo_set_source_rgb(cr, 0.90, 0.87, 0.80);
+                        cairo_set_line_width(cr, 3);
+                        cairo_rectangle(cr, 1.5, 1.5, 250, 308);
+                        cairo_stroke(cr);
+                        fillRect(cr, 0, 252, 253, 1, kRowLine);
+                        return true;
+                    }});
+    auto placeholder = [](const std::string& text) {
+        return [text](cairo_t* cr) {
+            const double w = cairo_image_surface_get_width(cairo_get_target(cr));
+            const double h = cairo_image_surface_get_height(cairo_get_target(cr));
+            fillRect(cr, 0, 0, w, h, kTabCream);
+            return drawText(cr, text, h / 8, false, kGrey, 0, 0, w, h);
+        };
+    };
+    list.push_back({"load_guest.png", 300, 200, true, placeholder("图片载入中")});
+    auto refresh = [](Rgb c) {
+        return [c](cairo_t* cr) {
+            fillRoundRect(cr, 0.5, 0.5, 29, 29, 5, c);
+            roundPen(cr, 2.5, kWhite);
+            cairo_arc(cr, 15, 15, 8, 0.4, 5.6);
+            cairo_stroke(cr);
+            return true;
+        };
+    };
+    list.push_back({"refreshButton.png", 30, 30, false, refresh(kBrandRed)});
+    list.push_back({"refreshButton_over.png", 30, 30, false, refresh(kDeepRed)});
+    list.push_back({"shopStageBg.png", 8, 40, true, [](cairo_t* cr) {
+                        fillRect(cr, 0, 0, 8, 40, {70, 62, 56});
+                        fillRect(cr, 0, 0, 8, 1, {110, 100, 92});
+                        return true;
+                    }});
+    list.push_back({"aboutShop.png", 16, 16, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 1, 3, 14, 12, 2, kWhite);
+                        fillRect(cr, 4, 6, 8, 2, {70, 62, 56});
+                        fillRect(cr, 4, 10, 8, 2, {70, 62, 56});
+                        return true;
+                    }});
+    list.push_back({"sendToFriend.png", 16, 16, false, [](cairo_t* cr) {
+                        roundPen(cr, 2, kWhite);
+                        strokeBend(cr, 2, 8, 14, 2, 9, 14, 2, kWhite);
+                        return true;
+                    }});
+}
+
 std::vector<PictureRecipe> recipes() {
     std::vector<PictureRecipe> list;
     addAppListRecipes(list);
     addCatalogueRecipes(list);
     addAlbumPickerRecipes(list);
     addSubEditorRecipes(list);
+    addCommunityRecipes(list);
     addPostingRecipes(list);
     addTopicRecipes(list);
-    addCommunityRecipes(list);
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

@@ -200,6 +200,7 @@ void SubjectViewController::cancelListRequest() {
 void SubjectViewController::clearSubjectList() {
     subjects_.clear();
     icons_.clear();
+    iconsRefused_.clear();
     total_ = 0;
 }
 
@@ -342,7 +343,7 @@ ImagePtr SubjectViewController::pictureForRow(int row) {
 
 void SubjectViewController::downloadIconByUrl(const std::string& url, int row) {
     const std::string identify = std::to_string(row);
-    if (url.empty() || iconsLoading_.count(identify)) return;
+    if (url.empty() || iconsLoading_.count(identify) || iconsRefused_.count(identify)) return;
     Log::debug("downloadIcon");
     auto file = topic_picture::makeDownloadFile();
     if (!file) return;
@@ -373,7 +374,11 @@ void SubjectViewController::iconDownloaded(HttpRequest& r) {
     iconsLoading_.erase(identify);
     downloadFiles_.erase(r.downloadDestinationPath());
     auto picture = topic_picture::take(r);
-    if (!picture) return;
+    if (!picture) {
+        // Each reload would ask again for a picture the service does not give.
+        iconsRefused_.insert(identify);
+        return;
+    }
     icons_[identify] = picture->image;
     if (tableView_) tableView_->reloadData();
     ImageCache::cacheImageImageData(r.userInfo().at("url"), picture->bytes);
@@ -384,6 +389,7 @@ void SubjectViewController::iconFailed(HttpRequest& r) {
     iconsLoading_.erase(identify);
     downloadFiles_.erase(r.downloadDestinationPath());
     files::remove(r.downloadDestinationPath());
+    iconsRefused_.insert(identify);
 }
 
 void SubjectViewController::downloadIcons() {

@@ -137,6 +137,7 @@ private:
     std::map<std::string, kit::ImagePtr> icons_;  // by row number as decimal text
     std::shared_ptr<kit::RequestQueue> queue_;
     std::set<std::string> iconsLoading_;          // rows whose picture is being fetched
+    std::set<std::string> iconsRefused_;          // rows whose picture failed: not asked again
     std::set<std::string> downloadFiles_;         // files of downloads not read yet
     bool isLoadingMore_ = false;
     std::string currentCity_, currentLocation_, currentDish_;

@@ -56,7 +56,9 @@ FixtureServer::Handler restaurantPages(int total) {
 }
 
 std::string png() {
-    return *kit::Image::createRGBA(4, 4, std::vector<uint8_t>(64, 200))->pngData();
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 16; ++i) bytes.insert(bytes.end(), {200, 80, 40, 255});
+    return *kit::Image::createRGBA(4, 4, std::move(bytes))->pngData();
 }
 
 // Download files left in the app's tmp folder.
@@ -83,7 +85,14 @@ protected:
     // Opens a filter sheet and presses "确定" without turning a wheel.
     void commit(SubjectViewController& s, int tab) {
         s.tabViewDidSelected(s.tabView().get(), tab);
-        s.queltActionSheetDismiss();
+        done(s);
+    }
+    // "确定" on the sheet shown.
+    void done(SubjectViewController& s) {
+        auto sheet = std::dynamic_pointer_cast<QueltActionSheet>(driver.sheet());
+        ASSERT_NE(sheet, nullptr);
+        sheet->done();
+        (void)s;
     }
     bool settled(SubjectViewController& s, size_t count) {
         return driver.pumpUntil([&] { return s.subjects().size() == count && !s.isLoadingMore(); });
@@ -123,7 +132,7 @@ TEST_F(EditorTopicsTest, NothingIsAskedUntilAFilterIsCommittedAndTheKeysSent) {
     ASSERT_GT(f.districtArray.size(), 1u);
     screen->tabViewDidSelected(screen->tabView().get(), 0);
     screen->pickerViewDidSelectRow(screen->locationPickerView().get(), 1, 0);
-    screen->queltActionSheetDismiss();
+    done(*screen);
     ASSERT_TRUE(waitForRequests(kList, 2));
     EXPECT_EQ(lastList().param("cd"), f.districtArray[1].itemId);
     ASSERT_TRUE(settled(*screen, 2));
@@ -132,7 +141,7 @@ TEST_F(EditorTopicsTest, NothingIsAskedUntilAFilterIsCommittedAndTheKeysSent) {
     ASSERT_GT(f.dishArray.size(), 1u);
     screen->tabViewDidSelected(screen->tabView().get(), 1);
     screen->pickerViewDidSelectRow(screen->pickerView().get(), 1, 0);
-    screen->queltActionSheetDismiss();
+    done(*screen);
     ASSERT_TRUE(waitForRequests(kList, 3));
     EXPECT_EQ(lastList().param("cd"), f.districtArray[1].itemId);
     EXPECT_EQ(lastList().param("dish"), f.dishArray[1].itemId);

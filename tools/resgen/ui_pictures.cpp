@@ -864,6 +864,29 @@ void addPostingRecipes(std::vector<PictureRecipe>& list) {
                     }});
 }
 
+// The editor's topics and the rankings: the restaurant row's backdrop and the rise and fall
+// marks of a ranking row.
+void addEditorTopicRecipes(std::vector<PictureRecipe>& list) {
+    list.push_back({"shopcell_bg.png", 320, 90, true, [](cairo_t* cr) {
+                        paintAll(cr, kPage);
+                        fillRect(cr, 0, 89, 320, 1, kRowLine);
+                        return true;
+                    }});
+    auto mark = [](bool up, Rgb c) {
+        return [up, c](cairo_t* cr) {
+            setColor(cr, c);
+            cairo_move_to(cr, 11, up ? 2 : 20);
+            cairo_line_to(cr, 21, up ? 20 : 2);
+            cairo_line_to(cr, 1, up ? 20 : 2);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            return true;
+        };
+    };
+    list.push_back({"rankUp.png", 22, 22, false, mark(true, kBrandRed)});
+    list.push_back({"rankDown.png", 22, 22, false, mark(false, {60, 140, 70})});
+}
+
 // The featured topics: the card cover, the loading and guest placeholders, the refresh item
 // and the topic page's tool bar with its two icons.
 void addTopicRecipes(std::vector<PictureRecipe>& list) {
@@ -1387,6 +1410,7 @@ std::vector<PictureRecipe> recipes() {
     addTopicRecipes(list);
     addMaterialThumbnailRecipes(list);
     addAccountRecipes(list);
+    addEditorTopicRecipes(list);
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

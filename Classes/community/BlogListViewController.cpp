@@ -16,6 +16,7 @@
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/GifPlayViewController.h"
+#include "Classes/widgets/HtmlEntities.h"
 #include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyTextStyleSheet.h"
@@ -525,7 +526,7 @@ void BlogListViewController::clickContentLabel(const std::string& url) {
 
     if (scheme == "http") {
         auto web = std::make_shared<WebViewController>("WebView");
-        web->setHidesBottomBarWhenPushed(true);
+        web->setHidesBottomBarWhenPushed(!isZorazReviewBlogList);
         web->setUrl(url);
         pushScreen(web);
     } else if (scheme == "user") {
@@ -546,14 +547,40 @@ void BlogListViewController::clickContentLabel(const std::string& url) {
         pushScreen(works);
     } else if (scheme == "resturant") {
         if (!isDigits(host)) return;
-        auto detail = FoodStoreDetailController::create();
-        auto model = Restaurant::create();
-        model->shopID = host;
-        detail->setModel(model);
-        detail->setPersonalStage(true);
-        pushScreen(detail);
+        pushScreen(restaurantScreen(host));
     }
 }
+
+ViewControllerPtr BlogListViewController::restaurantScreen(const std::string& shopId) {
+    auto detail = FoodStoreDetailController::create();
+    auto model = Restaurant::create();
+    model->shopID = shopId;
+    detail->setModel(model);
+    detail->setPersonalStage(true);  // the page loads the restaurant by its id
+    return detail;
+}
+
+void BlogListViewController::selectReviewRow(TableView* tv, const IndexPath& ip) {
+    if (blogArray_.empty()) return;
+    const size_t i = size_t(ip.section);
+    if (i >= blogArray_.size()) {
+        BlogListViewController::tableViewDidSelectRowAtIndexPath(tv, ip);
+        return;
+    }
+    auto* cell = tv ? dynamic_cast<BlogCell*>(tv->cellForRowAtIndexPath(ip).get()) : nullptr;
+    // A link in the text was just tapped: that link alone opens.
+    if (cell && cell->contentLabel->selected()) {
+        cell->contentLabel->setSelected(false);
+        return;
+    }
+    const std::string decoded = HtmlEntities::decode(MiniBlog::textOf(blogArray_[i]->content));
+    const std::string resid = StringStyleContent::resid(decoded, true);
+    if (!resid.empty()) {
+        pushScreen(restaurantScreen(resid));
+    }
+    if (cell) cell->contentLabel->setSelected(false);
+}
+
 
 void BlogListViewController::lookUpPosition(const std::string& host) {
     auto own = position(host);
@@ -714,6 +741,8 @@ void BlogListViewController::deleteRequestEnded(HttpRequest& r, bool ok) {
 void BlogListViewController::goBack() {
     if (auto* nav = ownNavigation()) nav->popViewController(true);
 }
+
+ImagePtr BlogListViewController::decodedPicture(const HttpRequest& request) { return pictureOf(request); }
 
 std::string BlogListViewController::getBlogSourceWithSendBy(const std::string& sendBy, const std::string& miniblogfrom) {
     if (!miniblogfrom.empty()) {

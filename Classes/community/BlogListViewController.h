@@ -88,6 +88,9 @@ public:
     void clickOnTuijian() {}
     void goBack();
 
+    // A picture reply that counts: status 200, a JPEG or PNG type, and bytes that decode.
+    static kit::ImagePtr decodedPicture(const kit::HttpRequest& request);
+
     static std::string getBlogSourceWithSendBy(const std::string& sendBy, const std::string& miniblogfrom);
 
     // The header asks these.
@@ -122,6 +125,11 @@ protected:
     kit::NavigationController* ownNavigation() const;
     // Whether the viewer wrote the post.
     static bool viewerOwns(const MiniBlog& post);
+    // A review feed's row tap: the restaurant its text names opens, unless a link in the
+    // text was just tapped; the load-more row pages.
+    void selectReviewRow(kit::TableView* tv, const kit::IndexPath& ip);
+    // The restaurant page that loads the restaurant by id.
+    static kit::ViewControllerPtr restaurantScreen(const std::string& shopId);
 
 private:
     void pictureFinished(kit::HttpRequest& r, bool icon);

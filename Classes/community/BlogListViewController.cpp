@@ -459,13 +459,69 @@ void BlogListViewController::downloadMainImageWithIndex(size_t i) {
     imageDownloadFlagArray_[i] = 1;
     const std::string& url = textOf(blogArray_[i]->imageUrl);
     if (url.empty()) return;
+    pictureQueue()->addOperation(createRequestForQueue(url, 60, {{"iconIndex", std::to_string(i)}, {"imageUrl", url}}));
+    mainImageDLQueue_->go();
+}
+
+BlogListViewController::QueuePtr BlogListViewController::pictureQueue() {
     if (!mainImageDLQueue_) {
         mainImageDLQueue_ = createRequestQueueWithMaxConcurrentOperationCount(
             2, {}, [this](HttpRequest& r) { pictureFinished(r, false); }, nullptr);
         mainImageDLQueue_->setShouldCancelAllRequestsOnFailure(false);
     }
-    mainImageDLQueue_->addOperation(createRequestForQueue(url, 60, {{"iconIndex", std::to_string(i)}, {"imageUrl", url}}));
-    mainImageDLQueue_->go();
+    return mainImageDLQueue_;
+}
+
+void BlogListViewController::downloadMainImagesFromIndex(int start, int length) {
+    if (start < 0 || size_t(start) >= blogArray_.size()) return;
+    if (blogArray_.size() == 1) {
+        downloadMainImageWithIndex(size_t(start));
+        return;
+    }
+    for (size_t i = size_t(start), visited = 0; i < blogArray_.size() && int(visited) < length; ++i, ++visited)
+        downloadMainImageWithIndex(i);  // skips posts without a picture or already queued
+}
+
+void BlogListViewController::downloadMainImages() {
+    bool queued = false;
+    for (size_t i = 0; i < blogArray_.size(); ++i) {
+        const std::string& url = textOf(blogArray_[i]->imageUrl);
+        if (url.empty() || imageDownloadFlagArray_[i] != 0) continue;
+        imageDownloadFlagArray_[i] = 1;
+        if (getBlogImage(StringHelper::md5(url))) continue;
+        pictureQueue()->addOperation(createRequestForQueue(url, 60, {{"iconIndex", std::to_string(i)}, {"imageUrl", url}}));
+        queued = true;
+    }
+    if (queued) mainImageDLQueue_->go();
+}
+
+void BlogListViewController::downloadThrumb() {
+    if (thumbDLQueue_) thumbDLQueue_->cancelAllOperations();
+    thumbDLQueue_ = createRequestQueueWithMaxConcurrentOperationCount(
+        5, {},
+        [](HttpRequest& r) {
+            auto key = r.userInfo().find("thrumb");
+            if (key == r.userInfo().end() || !pictureOf(r)) return;  // only pictures enter the cache
+            DiskCache::shared().storeData(key->second, r.responseData());
+        },
+        nullptr);
+    thumbDLQueue_->setShouldCancelAllRequestsOnFailure(false);
+    std::weak_ptr<BlogListViewController> weak = sharedAs<BlogListViewController>();
+    thumbDLQueue_->setQueueDidFinishCallback([weak](RequestQueue&) {
+        auto self = weak.lock();
+        if (self && self->myTableView_) self->myTableView_->reloadData();
+    });
+    bool queued = false;
+    for (const MiniBlogPtr& post : blogArray_) {
+        const std::string& url = textOf(post->thumbUrl);
+        if (url.empty()) continue;
+        const std::string key = StringHelper::md5(url);
+        if (DiskCache::shared().contains(key)) continue;
+        thumbDLQueue_->addOperation(createRequestForQueue(url, 60, {{"thrumb", key}}));
+        queued = true;
+    }
+    if (queued) thumbDLQueue_->go();
+    else if (myTableView_) myTableView_->reloadData();
 }
 
 void BlogListViewController::putInMemoryCache(std::map<std::string, ImagePtr>& cache, const std::string& key, ImagePtr image) {

@@ -75,6 +75,11 @@ public:
 
     void downloadIconWithIndex(size_t index);
     void downloadMainImageWithIndex(size_t index);
+    // Bulk fetches: the pictures of `length` posts from `start`; every picture not held yet;
+    // the thumbnails missing from the disk cache, five at a time, then the table reloads.
+    void downloadMainImagesFromIndex(int start, int length);
+    void downloadMainImages();
+    void downloadThrumb();
     kit::ImagePtr getUserIcon(const std::string& key) const;
     kit::ImagePtr getBlogImage(const std::string& key) const;
 
@@ -108,6 +113,8 @@ public:
     const std::vector<MiniBlogPtr>& blogArray() const { return blogArray_; }
     const std::vector<std::string>& contentArray() const { return contentArray_; }
     const std::vector<int>& zanFlagArray() const { return zanFlagArray_; }
+    size_t memoryIconCount() const { return userIconDic_.size(); }
+    size_t memoryPictureCount() const { return statusImageDic_.size(); }
     int total = 0;
     bool isLoadingMore = false;
     bool hasLoaded = false;
@@ -133,6 +140,7 @@ protected:
 
 private:
     void pictureFinished(kit::HttpRequest& r, bool icon);
+    QueuePtr pictureQueue();
     void putInMemoryCache(std::map<std::string, kit::ImagePtr>& cache, const std::string& key, kit::ImagePtr image);
     void zanRequestEnded(kit::HttpRequest& r, bool ok);
     void deleteRequestEnded(kit::HttpRequest& r, bool ok);
@@ -149,6 +157,7 @@ private:
     std::map<std::string, kit::ImagePtr> statusImageDic_;
     QueuePtr mainImageDLQueue_;
     QueuePtr iconImageDLQueue_;
+    QueuePtr thumbDLQueue_;
     std::shared_ptr<kit::View> deleteOverlay_;
     kit::HttpRequestPtr gpsRequest_;
 };

@@ -1,6 +1,8 @@
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/PromoService.h"
 
+#include "kit/foundation/Settings.h"
+
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
@@ -51,10 +53,12 @@ bool DevServer::start(int port, std::string* error) {
     auto log = log_;
     auto posting = posting_;
     auto materials = materials_;
-    server_->Get(".*", [service, posting, materials](const httplib::Request& req, httplib::Response& res) {
+    auto feeds = std::make_shared<const FeedService>(feed_, posting, kit::Settings::shared().get(kit::Settings::kTokenSalt));
+    server_->Get(".*", [service, posting, materials, feeds](const httplib::Request& req, httplib::Response& res) {
         // The raw target: query values keep the escapes of their own encoding.
         Reply reply;
         if (auto promo = promoReply(req.target, req.get_header_value("Host"))) reply = std::move(*promo);
+        else if (auto feed = feeds->get(req.target, req.get_header_value("Host"))) reply = std::move(*feed);
         else if (auto post = posting->handle(postingRequest(req))) reply = std::move(*post);
         else if (auto material = materials ? materials->get(req.target) : std::nullopt) reply = std::move(*material);
         else reply = service->get(req.target);

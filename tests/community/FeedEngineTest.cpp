@@ -126,7 +126,12 @@ TEST_F(FeedEngineTest, ThumbnailsEnterTheCacheOnlyAsPictures) {
         return "<thumb-url>" + server.url("/thumb/" + names[size_t(id)]) + "</thumb-url>";
     }));
     feed->downloadThrumb();
-    ASSERT_TRUE(driver.pumpUntil([&] { return server.requestCount() >= 5 && feed->queueArray().back()->operationCount() == 0; }));
+    auto thumbs = feed->queueArray().back();  // the queue the fetch made
+    ASSERT_TRUE(driver.pumpUntil([&] {
+        size_t asked = 0;
+        for (const auto& name : names) asked += server.requestCount("/thumb/" + name);
+        return asked == 4 && thumbs->operationCount() == 0;
+    }));
     driver.pump();
     EXPECT_EQ(server.requestCount("/thumb/held"), 0u);
     for (const char* name : {"page", "cut", "lie"}) {

@@ -196,6 +196,7 @@ const std::map<std::string, std::vector<std::string>> kBuiltInFile = {
     {"Classes/posting/SendStateEngine.cpp", {}},
     {"Classes/beauty_view/BeautyMainViewController.cpp", {}},
     {"Classes/beauty_view/SharePicCode.cpp", {}},
+    {"Classes/beauty_view/VirualOpertator.cpp", {}},  // the blur result it deletes from Documents
     {"Classes/shell/VexaRecommand.cpp", {}},
 };
 

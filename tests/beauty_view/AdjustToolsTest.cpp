@@ -386,19 +386,19 @@ TEST_F(AdjustTools, ATouchOnThePhotoHidesBothBarsUntilItLifts) {
     auto tool = open<Light>(BeautyMainViewController::kLight);
     settle();
     auto& window = driver_.window();
-    window.touchBegan(1, {160, 200});
+    window.touchBegan(1, tool->uiimageView()->convertPointTo({40, 40}, nullptr));
     EXPECT_TRUE(tool->sliderBar()->isHidden());
     EXPECT_TRUE(tool->bottomBar()->isHidden());
-    window.touchEnded(1, {160, 200});
+    window.touchEnded(1, tool->uiimageView()->convertPointTo({40, 40}, nullptr));
     EXPECT_FALSE(tool->sliderBar()->isHidden());
     EXPECT_FALSE(tool->bottomBar()->isHidden());
     // On the bars nothing changes.
-    const double y = tool->view()->bounds().height() - 20;
-    ASSERT_EQ(tool->view()->hitTest({10, y}), tool->bottomBar().get());
-    window.touchBegan(2, {10, y});
+    const kit::Point onBar = tool->bottomBar()->convertPointTo({70, 20}, nullptr);
+    ASSERT_EQ(window.hitTest(onBar), tool->bottomBar().get());
+    window.touchBegan(2, onBar);
     EXPECT_FALSE(tool->bottomBar()->isHidden());
     EXPECT_FALSE(tool->sliderBar()->isHidden());
-    window.touchEnded(2, {10, y});
+    window.touchEnded(2, onBar);
 }
 
 TEST_F(AdjustTools, AGoneScreenGetsNoPreviewAndItsWorkerEnds) {

@@ -53,8 +53,16 @@ int toInt(double v) {
     return int(std::clamp(v, double(-vexa::kMaxBandLength), double(vexa::kMaxBandLength)));
 }
 
-// The height factor of a band's transform (the length of its turned vertical axis).
-double verticalScale(const kit::AffineTransform& t) { return std::hypot(t.c, t.d); }
+// A band turned as it shows on screen, about its centre: a band stretched by the pinch stays
+// a band (never a slanted one) and its shift stays as it was.
+kit::AffineTransform turnedOnScreen(const kit::AffineTransform& t, double radians) {
+    kit::AffineTransform linear = t;
+    linear.tx = linear.ty = 0;
+    kit::AffineTransform out = linear.concat(kit::AffineTransform::rotation(radians));
+    out.tx = t.tx;
+    out.ty = t.ty;
+    return out;
+}
 
 bool finitePoint(kit::Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -321,6 +329,7 @@ void VirualOpertator::minz_click(int tag) {
         const kit::Point middle{preview.midX(), preview.midY()};
         minzView->setClipsToBounds(true);
         minzView1->setClipsToBounds(true);
+        bandHeightScale_ = 1;
         setRing(*minzView, {kInnerRing, kInnerRing}, middle);
         setRing(*minzView1, {kInnerRing * yuanZoomValue, kInnerRing * yuanZoomValue}, middle);
         showBorders(true);
@@ -333,6 +342,7 @@ void VirualOpertator::minz_click(int tag) {
             ring->layer().cornerRadius = 0;
             ring->setTransform(kit::AffineTransform::identity());
         }
+        bandHeightScale_ = 1;
         const kit::Rect inner = minzView->frame();
         minzView->setFrame({kBandX, inner.y(), kBandWidth, inner.height()});
         const double outerHeight = inner.height() * fanZoomValue;
@@ -415,8 +425,8 @@ VirualOpertator::Geometry VirualOpertator::measure() const {
         g.innerCentre = minzView->center();
     } else {
         // Heights without the turn, the pinch's height factor kept.
-        g.innerHeight = minzView->bounds().height() * verticalScale(minzView->transform());
-        g.outerHeight = minzView1->bounds().height() * verticalScale(minzView1->transform());
+        g.innerHeight = minzView->bounds().height() * bandHeightScale_;
+        g.outerHeight = minzView1->bounds().height() * bandHeightScale_;
         g.bandCentre = changfancenter;
         g.angle = bandAngle();
     }
@@ -510,7 +520,7 @@ void VirualOpertator::rotatePiece(kit::RotationGestureRecognizer& g) {
     if (!minzView || !minzView1) return;
     if (g.state() == kit::GestureState::Began || g.state() == kit::GestureState::Changed) {
         if (!std::isfinite(g.rotation)) return;
-        const kit::AffineTransform turned = minzView1->transform().rotated(g.rotation);
+        const kit::AffineTransform turned = turnedOnScreen(minzView1->transform(), g.rotation);
         minzView->setTransform(turned);
         minzView1->setTransform(turned);
         g.rotation = 0;
@@ -523,8 +533,10 @@ void VirualOpertator::scalePiece(kit::PinchGestureRecognizer& g) {
     if (!minzView || !minzView1) return;
     if (g.state() == kit::GestureState::Began || g.state() == kit::GestureState::Changed) {
         // A step that would flip or flatten the band is left out.
-        if (std::isfinite(g.scale) && g.scale > 0) {
+        const double next = bandHeightScale_ * g.scale;
+        if (std::isfinite(g.scale) && g.scale > 0 && std::isfinite(next) && next > 0) {
             for (auto* band : {minzView.get(), minzView1.get()}) band->setTransform(band->transform().scaled(1, g.scale));
+            bandHeightScale_ = next;
         }
         g.scale = 1;
     } else if (g.state() == kit::GestureState::Ended) {
@@ -535,6 +547,7 @@ void VirualOpertator::scalePiece(kit::PinchGestureRecognizer& g) {
 void VirualOpertator::touchesBegan(const kit::Touches& touches, const kit::Event& event) {
     (void)event;
     for (const auto& t : touches) {
+        fingers_.push_back(t);
         auto v = t->view.lock();
         if (v && (v == minzView1 || v == minz_blurphoto)) showBorders(true);
     }
@@ -542,17 +555,17 @@ void VirualOpertator::touchesBegan(const kit::Touches& touches, const kit::Event
 
 void VirualOpertator::touchesMoved(const kit::Touches& touches, const kit::Event& event) {
     if (!minzView || !minzView1 || !minz_blurphoto) return;
-    std::vector<kit::TouchPtr> live;
-    for (const auto& t : event.allTouches) {
-        if (t && t->phase != kit::TouchPhase::Ended && t->phase != kit::TouchPhase::Cancelled) live.push_back(t);
-    }
-    touchCount = int(live.size());
+    (void)event;
+    touchCount = int(fingers_.size());
     const kit::Rect preview = minz_blurphoto->frame();
-    if (touchCount == 2 && isyuan) {
-        const kit::Point p0 = live[0]->previousWindowLocation, p1 = live[1]->previousWindowLocation;
-        const kit::Point c0 = live[0]->windowLocation, c1 = live[1]->windowLocation;
-        const double d1 = std::hypot(p0.x - p1.x, p0.y - p1.y);
-        const double d2 = std::hypot(c0.x - c1.x, c0.y - c1.y);
+    if (touchCount == 2 && isyuan && touches.size() == 1) {
+        // The moving finger against the one that stays.
+        const auto& moving = touches.front();
+        const auto& other = fingers_[0] == moving ? fingers_[1] : fingers_[0];
+        const kit::Point o = other->windowLocation;
+        const kit::Point p = moving->previousWindowLocation, c = moving->windowLocation;
+        const double d1 = std::hypot(p.x - o.x, p.y - o.y);
+        const double d2 = std::hypot(c.x - o.x, c.y - o.y);
         const double k = d2 / d1;
         if (!(d1 > 0) || !std::isfinite(k) || !(k > 0)) return;
         for (auto* ring : {minzView.get(), minzView1.get()}) {
@@ -594,8 +607,14 @@ void VirualOpertator::touchesMoved(const kit::Touches& touches, const kit::Event
     changfancenter = centre;
 }
 
+void VirualOpertator::touchesCancelled(const kit::Touches& touches, const kit::Event& event) {
+    (void)event;
+    for (const auto& t : touches) std::erase(fingers_, t);
+}
+
 void VirualOpertator::touchesEnded(const kit::Touches& touches, const kit::Event& event) {
     (void)event;
+    for (const auto& t : touches) std::erase(fingers_, t);
     for (const auto& t : touches) {
         if (t->view.lock() == minzView1) {
             hiddminzview();

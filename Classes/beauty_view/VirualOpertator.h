@@ -79,6 +79,7 @@ public:
     void touchesBegan(const kit::Touches& touches, const kit::Event& event) override;
     void touchesMoved(const kit::Touches& touches, const kit::Event& event) override;
     void touchesEnded(const kit::Touches& touches, const kit::Event& event) override;
+    void touchesCancelled(const kit::Touches& touches, const kit::Event& event) override;
 
     // --- results
     void finished_img(const kit::ImagePtr& image) override;
@@ -173,11 +174,15 @@ private:
     std::shared_ptr<kit::View> minzView;
     std::shared_ptr<kit::View> minzView1;
     kit::Point changfancenter;
+    // The pinch's height factor of the band since it was laid out (the mask counts it).
+    double bandHeightScale_ = 1;
     std::shared_ptr<kit::RotationGestureRecognizer> rotationGesture_;
     std::shared_ptr<kit::PinchGestureRecognizer> pinchGesture_;
     std::vector<kit::ValueDict> VirualParamArry;
     std::shared_ptr<kit::View> alterLoad;
     int touchCount = 0;
+    // The fingers down on the screen, by touch id (the platform delivers one finger a call).
+    std::vector<kit::TouchPtr> fingers_;
     std::shared_ptr<kit::ImageView> minz_orginimage_;
     kit::ImagePtr photo_;
     kit::ImagePtr previewPicture_;

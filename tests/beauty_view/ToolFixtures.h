@@ -29,7 +29,7 @@ struct Call {
 
 class RecordingPixels : public ToolPixels {
 public:
-    // Each call returns a fresh picture of the input's size (a solid one, so identity shows).
+    // Each call returns a fresh opaque picture of the input's size, one grey per operation.
     kit::ImagePtr fillSize(const kit::ImagePtr& image, kit::Size size) const override {
         record("fillSize", {size.width, size.height}, image);
         return image ? make(int(size.width), int(size.height), 10) : nullptr;
@@ -93,7 +93,9 @@ public:
 
     static kit::ImagePtr make(int w, int h, uint8_t value) {
         if (w <= 0 || h <= 0) return nullptr;
-        return kit::Image::createRGBA(w, h, std::vector<uint8_t>(size_t(w) * h * 4, value));
+        std::vector<uint8_t> bytes(size_t(w) * h * 4, value);
+        for (size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 255;
+        return kit::Image::createRGBA(w, h, std::move(bytes));
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "Classes/beauty_view/BeautyMainViewController.h"
 
+#include <algorithm>
+
 #include "Classes/CameraNew/dealImagePart.h"
 #include "Classes/beauty_view/BeautyMainView.h"
 #include "Classes/beauty_view/SharePicCode.h"
@@ -11,6 +13,7 @@
 #include "Classes/beauty_view/vexa_camera_light_compare_view.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
 #include "Classes/beauty_view/vexa_camera_sharpen_view.h"
+#include "Classes/down_load_code/DownloadHost.h"
 #include "Classes/down_load_code/database_manager/DealImageDatabase.h"
 #include "Classes/posting/DBOper.h"
 #include "Classes/posting/ZorazShared.h"
@@ -44,8 +47,19 @@ void removeTmp(const std::string& name) {
 
 }  // namespace
 
-std::shared_ptr<BeautyMainViewController> BeautyMainViewController::create() {
-    return std::shared_ptr<BeautyMainViewController>(new BeautyMainViewController());
+std::shared_ptr<BeautyMainViewController> BeautyMainViewController::create(MaterialSetUp setUp) {
+    auto editor = std::shared_ptr<BeautyMainViewController>(new BeautyMainViewController());
+    DownloadHost::Options options;
+    std::weak_ptr<BeautyMainViewController> weak = editor;
+    options.panelParent = [weak]() -> std::shared_ptr<kit::View> {
+        auto self = weak.lock();
+        return self ? self->view() : nullptr;
+    };
+    // One download panel for all editors.
+    options.sharedPanelSlot = true;
+    editor->downloadHost_ = DownloadHost::create(weak, std::move(options));
+    if (setUp == MaterialSetUp::Start) editor->init_thread_download();
+    return editor;
 }
 
 BeautyMainViewController::BeautyMainViewController() {
@@ -57,10 +71,11 @@ BeautyMainViewController::BeautyMainViewController() {
     effectArray = {"beauty_smart.jpg", kNoEffect, kNoEffect, kNoEffect};
     dbHandle = std::make_shared<DealImageDatabase>();
     removeTmp(layout::kCurrentFrameFile);
-    init_thread_download();
 }
 
-BeautyMainViewController::~BeautyMainViewController() { removeTmp(layout::kCurrentFrameFile); }
+// The frame file goes when the editor leaves the navigation stack, not here: a download may
+// keep this editor alive after a newer one has written its own frame file.
+BeautyMainViewController::~BeautyMainViewController() = default;
 
 void BeautyMainViewController::loadView() {
     // The nib: an empty view of the screen's size; every screen is built by createView.
@@ -81,6 +96,14 @@ void BeautyMainViewController::viewDidLoad() {
 void BeautyMainViewController::viewWillAppear(bool animated) {
     (void)animated;
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
+}
+
+void BeautyMainViewController::viewDidDisappear(bool animated) {
+    (void)animated;
+    auto* nav = navigationController();
+    const bool onStack = nav && std::any_of(nav->viewControllers().begin(), nav->viewControllers().end(),
+                                            [this](const auto& vc) { return vc.get() == this; });
+    if (!onStack) removeTmp(layout::kCurrentFrameFile);
 }
 
 void BeautyMainViewController::allInit() {
@@ -279,6 +302,7 @@ void BeautyMainViewController::buildScreen(int number, int leaving) {
 void BeautyMainViewController::goPreviousView() {
     auto keep = selfController();
     if (auto* nav = navigationController()) nav->popViewController(false);
+    removeTmp(layout::kCurrentFrameFile);
     if (auto d = callBackDelegate.lock()) d->pintuViewCallBack();
 }
 

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Classes/CameraNew/PintuViewCallBackDelegate.h"
+#include "Classes/down_load_code/add_down_load_delegate.h"
+#include "Classes/down_load_code/down_load_base_view.h"
 #include "Classes/beauty_view/BeautyEditorHub.h"
 #include "Classes/beauty_view/scroll_base_view_change_delegate.h"
 #include "Classes/beauty_view/deal_image_with_param.h"
@@ -26,7 +28,10 @@
 
 class BeautyMainView;
 class color_main_manager;
+class decorate_main_manager;
 class DealImageDatabase;
+class DownloadHost;
+class frame_main_manager;
 class VirualOpertator;
 class vexa_camera_light_compare_view;
 class vexa_camera_bh_white_view;
@@ -43,7 +48,9 @@ class BeautyMainViewController : public kit::ViewController,
                                  public BeautyEditorHub,
                                  public ShowBeautyDelegate,
                                  public deal_image_editor_state,
-                                 public scroll_base_view_change_delegate {
+                                 public scroll_base_view_change_delegate,
+                                 public add_down_load_delegate,
+                                 public down_load_base_view_removeFromView {
 public:
     // Tool view numbers.
     static constexpr int kCreated = 9995;
@@ -62,13 +69,17 @@ public:
     static constexpr const char* kPreBlurFile = "pre_sourceImage.png";
     static constexpr const char* kBlurResultName = "SourceImageAfterVirual";
 
-    // initWithNibName:bundle: — the start state, the material database, no frame file.
-    static std::shared_ptr<BeautyMainViewController> create();
+    // initWithNibName:bundle: — the start state, the material database, no frame file; then
+    // the material set-up starts, unless the caller starts it later (init_thread_download).
+    enum class MaterialSetUp { Start, Later };
+    static std::shared_ptr<BeautyMainViewController> create(MaterialSetUp setUp = MaterialSetUp::Start);
     ~BeautyMainViewController() override;
 
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Off the navigation stack: the frame file of this editor goes.
+    void viewDidDisappear(bool animated) override;
 
     // --- entries
     // Camera and crop step: the photo becomes the working photo and the origin; main screen.
@@ -160,12 +171,34 @@ public:
     std::shared_ptr<deal_image_with_param> makePhotoJob(const kit::ImagePtr& photo,
                                                         std::weak_ptr<vexa_camera_deal_img_delegate> d, int type);
 
+    // --- materials: the set-up makes the managers on a worker and reads their catalogues;
+    // the editor is their download host.
+    // Starts the set-up on a worker that holds the editor weakly between its steps.
+    void init_thread_download() override;
+    // The set-up on the calling thread; returns at once while another runs.
+    void download_special_frame();
+    void down_load_all_info(const std::shared_ptr<down_load_base>& downloader) override;
+    void show_down_load_view(const std::shared_ptr<down_load_base_view>& panel) override;
+    void down_load_view_did_need_to_update() override;
+    void down_load_base_view_removeFromSuperView() override;
+    const std::shared_ptr<DownloadHost>& downloadHost() const { return downloadHost_; }
+    // The material host's address of a path.
+    static std::string materialUrl(const std::string& path);
+
     // --- strips and catalogue facts, forwarded to the material managers (made by the
     // material set-up on a worker); a manager not made yet answers nothing.
     using StripDelegate = std::weak_ptr<scroll_base_view_change_delegate>;
     using NameDic = std::map<std::string, std::string>;
     std::shared_ptr<color_main_manager> color_main() const;
     void set_color_main(std::shared_ptr<color_main_manager> manager);
+    std::shared_ptr<frame_main_manager> frame_main() const;
+    void set_frame_main(std::shared_ptr<frame_main_manager> manager);
+    std::shared_ptr<decorate_main_manager> decorate_smoke_main() const;
+    std::shared_ptr<decorate_main_manager> decorate_words_main() const;
+    std::shared_ptr<decorate_main_manager> decorate_lovely_main() const;
+    std::shared_ptr<decorate_main_manager> decorate_poster_main() const;
+    // Index 0 smoke, 1 words, 2 cartoon, 3 poster.
+    void set_decorate_main(int index, std::shared_ptr<decorate_main_manager> manager);
     // The colour strip of "_class_1" with the editor as its delegate (tool and class unused).
     std::shared_ptr<kit::View> return_img_color_scroll(StripDelegate tool, const std::string& key, const std::string& cls);
     std::shared_ptr<kit::View> return_color_scroll(StripDelegate delegate, const std::string& key, const std::string& cls);
@@ -247,9 +280,20 @@ private:
     std::vector<std::shared_ptr<kit::View>> decorate_tmp_imageview_dic;
     std::shared_ptr<kit::View> alterView;
     kit::ImagePtr beuaty_img;
-    std::mutex network_lock;  // guards the material set-up
-    mutable std::mutex managers_lock;  // guards the manager slots, set by the material worker
-    std::shared_ptr<color_main_manager> color_main_;
+    std::shared_ptr<decorate_main_manager> decorate_main(int index) const;
+
+    // The manager slots and the set-up's lock, shared with the set-up worker, which never
+    // holds the editor itself: a gone editor ends the set-up at its next step.
+    struct Materials {
+        std::mutex network_lock;           // guards the material set-up
+        mutable std::mutex managers_lock;  // guards the slots below (the worker writes them)
+        std::shared_ptr<color_main_manager> color;
+        std::shared_ptr<frame_main_manager> frame;
+        std::shared_ptr<decorate_main_manager> decorate[4];
+    };
+    static void runSetUp(const std::weak_ptr<BeautyMainViewController>& editor, Materials& materials);
+    std::shared_ptr<Materials> materials_ = std::make_shared<Materials>();
+    std::shared_ptr<DownloadHost> downloadHost_;
     std::shared_ptr<VirualOpertator> virualView;
     std::shared_ptr<vexa_camera_light_compare_view> light_compare_view;
     std::shared_ptr<vexa_camera_bh_white_view> bh_white_view;

@@ -1,18 +1,19 @@
 // The editor's strip builders and catalogue lookups: each forwards to the material manager
-// that serves it. The frame and decoration pack managers are not made by any set-up yet,
-// so their strips are nothing for now.
+// that serves it; a manager the set-up has not made yet answers nothing.
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "Classes/beauty_view/color_main_manager.h"
+#include "Classes/down_load_code/decorate_main_manager.h"
+#include "Classes/down_load_code/frame_main_manager.h"
 #include "kit/ui/View.h"
 
 std::shared_ptr<color_main_manager> BeautyMainViewController::color_main() const {
-    std::lock_guard lock(managers_lock);
-    return color_main_;
+    std::lock_guard lock(materials_->managers_lock);
+    return materials_->color;
 }
 
 void BeautyMainViewController::set_color_main(std::shared_ptr<color_main_manager> manager) {
-    std::lock_guard lock(managers_lock);
-    color_main_ = std::move(manager);
+    std::lock_guard lock(materials_->managers_lock);
+    materials_->color = std::move(manager);
 }
 
 kit::ViewPtr BeautyMainViewController::return_img_color_scroll(StripDelegate, const std::string& key,
@@ -62,25 +63,34 @@ int BeautyMainViewController::colorNameTag(const std::string& key) const {
 }
 
 kit::ViewPtr BeautyMainViewController::return_frame_scroll(StripDelegate, const std::string& key) {
-    // Built by the frame pack manager with the editor, the key and frameStripType().
-    (void)key;
-    return nullptr;
+    auto manager = frame_main();
+    if (!manager) return nullptr;
+    return manager->init_frame_scroll(weakAs<scroll_base_view_change_delegate>(), key, frameStripType());
 }
 
-kit::ViewPtr BeautyMainViewController::return_decorate_smoke_scroll(StripDelegate, const std::string&) {
-    return nullptr;
+namespace {
+
+kit::ViewPtr decorationStrip(const std::shared_ptr<decorate_main_manager>& manager,
+                             BeautyMainViewController::StripDelegate delegate, const std::string& key) {
+    return manager ? manager->init_special_decorate_scroll(std::move(delegate), key) : nullptr;
 }
 
-kit::ViewPtr BeautyMainViewController::return_decorate_words_scroll(StripDelegate, const std::string&) {
-    return nullptr;
+}  // namespace
+
+kit::ViewPtr BeautyMainViewController::return_decorate_smoke_scroll(StripDelegate delegate, const std::string& key) {
+    return decorationStrip(decorate_smoke_main(), std::move(delegate), key);
 }
 
-kit::ViewPtr BeautyMainViewController::return_decorate_cartoon_scroll(StripDelegate, const std::string&) {
-    return nullptr;
+kit::ViewPtr BeautyMainViewController::return_decorate_words_scroll(StripDelegate delegate, const std::string& key) {
+    return decorationStrip(decorate_words_main(), std::move(delegate), key);
 }
 
-kit::ViewPtr BeautyMainViewController::return_decorate_poster_scroll(StripDelegate, const std::string&) {
-    return nullptr;
+kit::ViewPtr BeautyMainViewController::return_decorate_cartoon_scroll(StripDelegate delegate, const std::string& key) {
+    return decorationStrip(decorate_lovely_main(), std::move(delegate), key);
+}
+
+kit::ViewPtr BeautyMainViewController::return_decorate_poster_scroll(StripDelegate delegate, const std::string& key) {
+    return decorationStrip(decorate_poster_main(), std::move(delegate), key);
 }
 
 kit::ViewPtr BeautyMainViewController::return_decorate_scroll(StripDelegate delegate, const std::string& key,
@@ -92,5 +102,8 @@ kit::ViewPtr BeautyMainViewController::return_decorate_scroll(StripDelegate dele
 }
 
 void BeautyMainViewController::clear_scroll_and_db_main() {
+    if (auto manager = frame_main()) manager->clear_frame_scroll_view();
     if (auto manager = color_main()) manager->clear_color_scroll_view();
+    for (int i = 0; i < 4; ++i)
+        if (auto manager = decorate_main(i)) manager->clear_decorate_scroll_view();
 }

@@ -11,11 +11,8 @@
 #include "kit/foundation/WorkerPool.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
-#include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
-#include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
-#include "kit/ui/ScrollView.h"
 #include "kit/ui/Window.h"
 
 namespace {
@@ -78,73 +75,30 @@ void MyImagePickerViewController::displayMultiView() {
     if (!window) return;
     _keyWindow = window;
     removeViewFromKeyWindow();
-    const double y = stripTop();
-    extern_pick_tmp_backView = kit::View::make(kit::Rect(0, y, 320, 135));
-    extern_pick_tmp_backView->setBackgroundColor(kit::Color::fromWords(248, 239, 212));
-    extern_pick_tmp_backView->setUserInteractionEnabled(true);
-    extern_scroll_tmp_bg = kit::View::make<kit::ImageView>(kit::Rect(0, y + 40, 320, 95));
-    extern_scroll_tmp_bg->setImage(kit::Image::named("select_tips_bg.png"));
-    extern_pick_tmp_scrollView_uipicker = kit::View::make<kit::ScrollView>(kit::Rect(0, y + 40, 320, 95));
-    extern_pick_tmp_scrollView_uipicker->setBackgroundColor(kit::Color::clear());
-    extern_pick_tmp_button_uipiker = kit::Button::withType(kit::ButtonType::Custom, kit::Rect(240, y + 5, 70, 30));
-    extern_pick_tmp_button_uipiker->setBackgroundImage(kit::Image::named("kspt.png"));
-    extern_pick_tmp_button_uipiker->setTitle("开始拼图");
-    extern_pick_tmp_button_uipiker->setTitleColor(kit::Color::white());
-    extern_pick_tmp_button_uipiker->setFont(kit::Font::systemFont(14));
     auto weak = weakOf(this);
-    extern_pick_tmp_button_uipiker->addAction([weak] {
+    strip_ = std::make_unique<PickStrip>(*window, stripTop(), "开始拼图", [weak] {
         if (auto self = weak.lock()) self->imagePickerOver();
-    }, kit::ControlEvent::TouchUpInside);
-    extern_pick_tmp_label = kit::View::make<kit::Label>(kit::Rect(10, y + 5, 160, 30));
-    extern_pick_tmp_label->setBackgroundColor(kit::Color::clear());
-    extern_pick_tmp_label->setFont(kit::Font::systemFont(14));
-    extern_pick_tmp_label->setTextColor(kit::Color::rgba(0.6, 0.6, 0.6));
-    extern_pick_tmp_label->setTextAlignment(kit::TextAlignment::Left);
+    });
     updateCount();
-    for (const kit::ViewPtr& v : std::vector<kit::ViewPtr>{extern_pick_tmp_backView, extern_scroll_tmp_bg,
-                                                           extern_pick_tmp_scrollView_uipicker,
-                                                           extern_pick_tmp_button_uipiker, extern_pick_tmp_label})
-        window->addSubview(v);
     showStrip(false);
     if (imageArray->empty()) return;
     for (size_t i = 0; i < imageArray->size(); ++i) addCell(i, (*imageArray)[i]);
-    if (picsuper) picsuper->view()->setFrame(kit::Rect(0, 0, 320, y));
+    if (picsuper) picsuper->view()->setFrame(kit::Rect(0, 0, 320, stripTop()));
     showStrip(true);
 }
 
 void MyImagePickerViewController::showStrip(bool shown) {
-    // The count label always shows; the rest only once there is a photo.
-    for (const kit::ViewPtr& v : std::vector<kit::ViewPtr>{extern_pick_tmp_backView, extern_scroll_tmp_bg,
-                                                           extern_pick_tmp_scrollView_uipicker,
-                                                           extern_pick_tmp_button_uipiker})
-        if (v) v->setHidden(!shown);
+    if (strip_) strip_->setShown(shown);
 }
 
 void MyImagePickerViewController::addCell(size_t position, const kit::ImagePtr& photo) {
-    if (!extern_pick_tmp_scrollView_uipicker) return;
-    auto cell = kit::View::make(kit::Rect(double(position) * extern_pick_tmp_sep_length, 0, 70, 70));
-    cell->setTag(kCellTag);
+    if (!strip_) return;
     auto self = std::static_pointer_cast<MyImagePickerViewController>(selfController());
-    const double side = extern_pick_tmp_button_length;
-    auto thumb = kit::View::make<picker_imageClass>(kit::Rect(10, 10, side, side), imageArray, photo, cell,
-                                                    std::weak_ptr<picker_imageClassDelegate>(self));
-    thumb->setTag(kThumbTag);
-    thumb->setImage(ImageUtilView::fillView(photo, thumb));
-    cell->addSubview(thumb);
-    auto badge = kit::View::make<kit::ImageView>(kit::Rect(3, 3, 18, 18));
-    badge->setImage(kit::Image::named("puzzledel.png"));
-    cell->addSubview(badge);
-    extern_pick_tmp_scrollView_uipicker->addSubview(cell);
-    extern_pick_tmp_scrollView_uipicker->setContentSize(
-        kit::Size(double(position + 1) * extern_pick_tmp_sep_length, 95));
+    strip_->addCell(position, photo, imageArray, std::weak_ptr<picker_imageClassDelegate>(self));
 }
 
 void MyImagePickerViewController::updateCount() {
-    if (extern_pick_tmp_label)
-        extern_pick_tmp_label->setText("当前选中" + std::to_string(imageArray->size()) + "张(最多8张)");
-    if (extern_pick_tmp_scrollView_uipicker)
-        extern_pick_tmp_scrollView_uipicker->setContentSize(
-            kit::Size(double(imageArray->size()) * extern_pick_tmp_sep_length, 95));
+    if (strip_) strip_->setCount(imageArray->size());
 }
 
 void MyImagePickerViewController::showAlert(const std::string& text) {
@@ -236,23 +190,10 @@ void MyImagePickerViewController::resizeImageForPuzzleFromPicker() {
     auto self = std::static_pointer_cast<MyImagePickerViewController>(selfController());
     bool posted = kit::WorkerPool::shared().postTaskAndReply(
         self,
-        [photos] {
-            PickedPhotoList out;
-            out.reserve(photos.size());
-            for (const auto& p : photos) {
-                const double w = p->size().width, h = p->size().height;
-                kit::Size size = w > h ? kit::Size(kLongSide, kLongSide * h / w) : kit::Size(kLongSide * w / h, kLongSide);
-                auto resized = ImageUtil::fillSize(p, size);
-                out.push_back(resized ? resized : p);
-            }
-            return out;
-        },
+        [photos] { return resizedForPuzzle(photos); },
         [](MyImagePickerViewController& me, PickedPhotoList resized) {
             std::vector<picker_imageClass*> tiles;
-            if (me.extern_pick_tmp_scrollView_uipicker)
-                for (const auto& cell : me.extern_pick_tmp_scrollView_uipicker->subviews())
-                    if (cell->tag() == kCellTag)
-                        if (auto t = dynamic_cast<picker_imageClass*>(cell->viewWithTag(kThumbTag))) tiles.push_back(t);
+            if (me.strip_) tiles = me.strip_->thumbnails();
             for (size_t i = 0; i < resized.size() && i < me.imageArray->size(); ++i) {
                 (*me.imageArray)[i] = resized[i];
                 if (i < tiles.size()) tiles[i]->setImg(resized[i]);
@@ -260,6 +201,19 @@ void MyImagePickerViewController::resizeImageForPuzzleFromPicker() {
             me.pickerGotoPuzzle();
         });
     if (!posted) pickerGotoPuzzle();
+}
+
+PickedPhotoList MyImagePickerViewController::resizedForPuzzle(const PickedPhotoList& photos) {
+    PickedPhotoList out;
+    out.reserve(photos.size());
+    for (const auto& p : photos) {
+        if (!p) continue;
+        const double w = p->size().width, h = p->size().height;
+        kit::Size size = w > h ? kit::Size(kLongSide, kLongSide * h / w) : kit::Size(kLongSide * w / h, kLongSide);
+        auto resized = ImageUtil::fillSize(p, size);
+        out.push_back(resized ? resized : p);
+    }
+    return out;
 }
 
 void MyImagePickerViewController::pickerGotoPuzzle() {
@@ -287,14 +241,7 @@ void MyImagePickerViewController::cancelMyImagePicker() {
 void MyImagePickerViewController::deleteImageWithTag(int& index) {
     if (index < 0 || size_t(index) >= imageArray->size()) return;
     imageArray->erase(imageArray->begin() + index);
-    if (extern_pick_tmp_scrollView_uipicker) {
-        const double from = double(index) * extern_pick_tmp_sep_length;
-        for (const auto& cell : extern_pick_tmp_scrollView_uipicker->subviews()) {
-            if (cell->tag() != kCellTag || cell->frame().x() <= from) continue;
-            kit::Rect f = cell->frame();
-            cell->setFrame(kit::Rect(f.x() - extern_pick_tmp_sep_length, f.y(), f.width(), f.height()));
-        }
-    }
+    if (strip_) strip_->closeGapAfter(index);
     updateCount();
 }
 
@@ -320,14 +267,4 @@ void MyImagePickerViewController::imagePickerControllerDidCancel(kit::ImagePicke
     }
 }
 
-void MyImagePickerViewController::removeViewFromKeyWindow() {
-    for (kit::ViewPtr v : std::vector<kit::ViewPtr>{extern_pick_tmp_button_uipiker, extern_pick_tmp_backView,
-                                                    extern_pick_tmp_scrollView_uipicker, extern_scroll_tmp_bg,
-                                                    extern_pick_tmp_label})
-        if (v) v->removeFromSuperview();
-    extern_pick_tmp_button_uipiker.reset();
-    extern_pick_tmp_backView.reset();
-    extern_pick_tmp_scrollView_uipicker.reset();
-    extern_scroll_tmp_bg.reset();
-    extern_pick_tmp_label.reset();
-}
+void MyImagePickerViewController::removeViewFromKeyWindow() { strip_.reset(); }

@@ -7,15 +7,12 @@
 
 #include "Classes/CameraNew/PickerImageController.h"
 #include "Classes/CameraNew/PintuViewController.h"
+#include "Classes/beauty_view/PickStrip.h"
 #include "Classes/beauty_view/picker_imageClass.h"
 #include "kit/media/picker/ImagePickerController.h"
 #include "kit/ui/ViewController.h"
 
 namespace kit {
-class Button;
-class ImageView;
-class Label;
-class ScrollView;
 class Window;
 }  // namespace kit
 
@@ -38,6 +35,9 @@ public:
     const std::shared_ptr<kit::ImagePickerController>& picker() const { return picsuper; }
     // The strip's top: 443 on the 4-inch screen, 355 otherwise.
     static double stripTop();
+    // The collage start's resize: each photo aspect-filled to 640 on its long side (a photo
+    // that cannot be resized stays as it is). Pictures only: any thread.
+    static PickedPhotoList resizedForPuzzle(const PickedPhotoList& photos);
 
     void viewDidLoad() override;
     void viewDidUnload() override;
@@ -63,8 +63,8 @@ public:
 
     static constexpr const char* kTitle = "相册";
     static constexpr int kMaxPhotos = 8;
-    static constexpr int kCellTag = 999;
-    static constexpr int kThumbTag = 100;
+    static constexpr int kCellTag = PickStrip::kCellTag;
+    static constexpr int kThumbTag = PickStrip::kThumbTag;
     static constexpr double kLongSide = 640;
     static constexpr const char* kTooManyText = "拼图最多只支持8张图片";
     static constexpr const char* kTooFewText = "最少需要2张图片";
@@ -86,12 +86,6 @@ private:
     std::weak_ptr<kit::Window> _keyWindow;
     bool _is_come_from_cover_pin = false;
     std::shared_ptr<PickedPhotoList> imageArray;
-    std::shared_ptr<kit::View> extern_pick_tmp_backView;
-    std::shared_ptr<kit::ImageView> extern_scroll_tmp_bg;
-    std::shared_ptr<kit::ScrollView> extern_pick_tmp_scrollView_uipicker;
-    std::shared_ptr<kit::Button> extern_pick_tmp_button_uipiker;
-    std::shared_ptr<kit::Label> extern_pick_tmp_label;
-    double extern_pick_tmp_button_length = 64;
-    double extern_pick_tmp_sep_length = 80;
+    std::unique_ptr<PickStrip> strip_;
     std::shared_ptr<kit::View> alterLoad;
 };

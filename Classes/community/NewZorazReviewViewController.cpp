@@ -1,16 +1,131 @@
 #include "Classes/community/NewZorazReviewViewController.h"
 
-#include "Classes/shell/TitledScreen.h"
+#include "Classes/community/BlogCell.h"
+#include "Classes/community/StringStyleContent.h"
+#include "Classes/posting/SendBlogStyleViewController.h"
+#include "Classes/posting/ZorazShared.h"
+#include "Classes/restaurant/FoodStoreDetailController.h"
+#include "Classes/restaurant/Restaurant.h"
+#include "Classes/shell/NetworkUnit.h"
+#include "Classes/shell/NetworkUtils.h"
+#include "Classes/shell/Reporting.h"
+#include "Classes/widgets/HtmlEntities.h"
+#include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/widgets/StringDateStr.h"
+#include "kit/foundation/Log.h"
+#include "kit/net/UrlEncoding.h"
+#include "kit/ui/NavigationController.h"
 
-NewZorazReviewViewController::NewZorazReviewViewController() { setTitle(kTitle); }
+NewZorazReviewViewController::NewZorazReviewViewController() {
+    setTitle(kTitle);
+    isZorazReviewBlogList = true;
+}
 
 NewZorazReviewViewController::~NewZorazReviewViewController() = default;
 
-void NewZorazReviewViewController::viewDidLoad() {
-    titled_screen::buildPushed(*this);
+std::string NewZorazReviewViewController::firstPagePath(const std::string& lid) {
+    return "API/tam_sel/food_res_grade_commend_list.php?lid=" + kit::url::escapeValue(lid) + "&s=0&l=10";
 }
 
+std::string NewZorazReviewViewController::olderPagePath(const std::string& lid, const std::string& btime) {
+    return "API/tam_sel/food_res_grade_commend_list.php?lid=" + kit::url::escapeValue(lid) +
+           "&s=1&l=10&link=1&btime=" + kit::url::escapeValue(btime);
+}
+
+void NewZorazReviewViewController::viewDidLoad() {
+    isZorazReviewBlogList = true;
+    BlogListViewController::viewDidLoad();
+    std::weak_ptr<NewZorazReviewViewController> weak = sharedAs<NewZorazReviewViewController>();
+    navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
+        if (auto self = weak.lock()) self->goBack();
+    }));
+    navigationItem().setTitleView(MyBarButtonItem::titleView(title()));
+    navigationItem().setRightBarButtonItem(MyBarButtonItem::navRightBarButtonItemWithTitle(kSendTitle, [weak] {
+        if (auto self = weak.lock()) self->sendBlog();
+    }));
+}
+
+void NewZorazReviewViewController::viewDidAppear(bool animated) { BlogListViewController::viewDidAppear(animated); }
+
 void NewZorazReviewViewController::setUpWithLocation(const std::string& cityKey, bool refresh) {
-    cityKey_ = cityKey;
+    lid_ = cityKey;
     refresh_ = refresh;
+    hiddenRefreshHeader(false);
+    const std::string path = firstPagePath(lid_);
+    startWithCachedFirstPage(NetworkUtils::creatRequestWIFI2(path), NetworkUtils::creatRequestWWAN2(path));
+    if (!isLoadingNew) hiddenRefreshHeader(true);
+}
+
+void NewZorazReviewViewController::pullDownToRefresh() {
+    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
+        showAlertWithNoNetwork();
+        hiddenRefreshHeader(true);
+        return;
+    }
+    isLoadingNew = true;
+    if (myTableView_) myTableView_->reloadData();
+    blogRequest(NetworkUtils::creatOtherRequestUrl(firstPagePath(lid_)));
+}
+
+void NewZorazReviewViewController::pullUpToRefresh() {
+    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
+        showAlertWithNoNetwork();
+        return;
+    }
+    isLoadingMore = true;
+    if (myTableView_) myTableView_->reloadData();
+    const std::string last = blogArray_.empty() ? std::string() : MiniBlog::textOf(blogArray_.back()->date);
+    blogRequest(NetworkUtils::creatOtherRequestUrl(olderPagePath(lid_, StringDateStr::getTimeStamp(last))));
+}
+
+void NewZorazReviewViewController::blogSendCallBackFunc() {
+    if (isLoadingNew || isLoadingMore) return;
+    hiddenRefreshHeader(false);
+    if (myTableView_) myTableView_->setContentOffset({0, -kPullDistance});
+    pullDownToRefresh();
+}
+
+void NewZorazReviewViewController::pushScreen(const kit::ViewControllerPtr& screen) {
+    if (auto d = delegate_.lock()) d->pushToNavigationController(screen);
+    else BlogListViewController::pushScreen(screen);
+}
+
+void NewZorazReviewViewController::sendBlog() {
+    Reporting::sharedInstance()->pushEvent(109092, "");
+    auto& shared = ZorazShared::sharedData();
+    shared.clear();
+    shared.setFoodSendSourceType(4);
+    pushScreen(std::make_shared<SendBlogStyleViewController>());
+}
+
+void NewZorazReviewViewController::tableViewDidSelectRowAtIndexPath(kit::TableView* tv, const kit::IndexPath& ip) {
+    if (blogArray_.empty()) return;
+    const size_t i = size_t(ip.section);
+    if (i >= blogArray_.size()) {
+        BlogListViewController::tableViewDidSelectRowAtIndexPath(tv, ip);
+        return;
+    }
+    auto* cell = tv ? dynamic_cast<BlogCell*>(tv->cellForRowAtIndexPath(ip).get()) : nullptr;
+    // A link in the text was just tapped: that link alone opens.
+    if (cell && cell->contentLabel->selected()) {
+        cell->contentLabel->setSelected(false);
+        return;
+    }
+    const std::string decoded = HtmlEntities::decode(MiniBlog::textOf(blogArray_[i]->content));
+    const std::string resid = StringStyleContent::resid(decoded, true);
+    if (!resid.empty()) {
+        auto detail = FoodStoreDetailController::create();
+        auto model = Restaurant::create();
+        model->shopID = resid;
+        detail->setModel(model);
+        detail->setPersonalStage(true);
+        pushScreen(detail);
+    }
+    if (cell) cell->contentLabel->setSelected(false);
+}
+
+void NewZorazReviewViewController::clickContentLabel(const std::string& url) {
+    // Review feeds show no map for a position link.
+    if (url.rfind("gps://", 0) == 0) return;
+    BlogListViewController::clickContentLabel(url);
 }

@@ -2,12 +2,81 @@
 
 #include "Classes/posting/SendBlogStyleViewController.h"
 #include "Classes/posting/ZorazShared.h"
-#include "Classes/shell/TitledScreen.h"
+#include "Classes/shell/NetworkUnit.h"
+#include "Classes/shell/NetworkUtils.h"
+#include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/widgets/StringDateStr.h"
+#include "kit/foundation/Log.h"
+#include "kit/net/UrlEncoding.h"
 #include "kit/ui/NavigationController.h"
 
-TopicBlogListViewController::TopicBlogListViewController() { setTitle(kTitle); }
+TopicBlogListViewController::TopicBlogListViewController() = default;
+TopicBlogListViewController::~TopicBlogListViewController() = default;
 
-void TopicBlogListViewController::viewDidLoad() { titled_screen::buildPushed(*this); }
+std::string TopicBlogListViewController::firstPagePath(const std::string& keyword) {
+    return "MobileAPI/DizeVude/zoraz_search.php?key=" + kit::url::escapeValue(keyword) + "&s=0&l=10&link=1";
+}
+
+std::string TopicBlogListViewController::olderPagePath(const std::string& keyword, const std::string& btime) {
+    return "MobileAPI/DizeVude/zoraz_search.php?key=" + kit::url::escapeValue(keyword) + "&s=1&l=10&link=1&btime=" +
+           kit::url::escapeValue(btime);
+}
+
+void TopicBlogListViewController::viewDidLoad() {
+    BlogListViewController::viewDidLoad();
+    std::weak_ptr<TopicBlogListViewController> weak = sharedAs<TopicBlogListViewController>();
+    navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
+        if (auto self = weak.lock()) self->goBack();
+    }));
+    navigationItem().setRightBarButtonItem(MyBarButtonItem::navRightBarButtonItemWithTitle(kJoinTitle, [weak] {
+        if (auto self = weak.lock()) self->join();
+    }));
+    showTitle();
+}
+
+void TopicBlogListViewController::viewDidAppear(bool animated) {
+    BlogListViewController::viewDidAppear(animated);
+    showTitle();
+}
+
+void TopicBlogListViewController::showTitle() {
+    if (keyword_.empty()) return;  // an empty keyword sets no title
+    setTitle("#" + keyword_ + "#");
+    navigationItem().setTitleView(MyBarButtonItem::titleView(title()));
+}
+
+void TopicBlogListViewController::setUpTopicListWithKeyword(const std::string& keyword) {
+    keyword_ = keyword;
+    if (isViewLoaded()) showTitle();
+    hiddenRefreshHeader(false);
+    const std::string path = firstPagePath(keyword_);
+    startWithCachedFirstPage(NetworkUtils::creatRequestWIFI2(path), NetworkUtils::creatRequestWWAN2(path));
+    if (!isLoadingNew) hiddenRefreshHeader(true);
+}
+
+void TopicBlogListViewController::pullDownToRefresh() {
+    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
+        showAlertWithNoNetwork();
+        hiddenRefreshHeader(true);
+        return;
+    }
+    isLoadingNew = true;
+    if (myTableView_) myTableView_->reloadData();
+    blogRequest(NetworkUtils::creatOtherRequestUrl(firstPagePath(keyword_)));
+}
+
+void TopicBlogListViewController::pullUpToRefresh() {
+    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
+        showAlertWithNoNetwork();
+        return;
+    }
+    isLoadingMore = true;
+    if (myTableView_) myTableView_->reloadData();
+    const std::string last = blogArray_.empty() ? std::string() : MiniBlog::textOf(blogArray_.back()->date);
+    blogRequest(NetworkUtils::creatOtherRequestUrl(olderPagePath(keyword_, StringDateStr::getTimeStamp(last))));
+}
+
+void TopicBlogListViewController::join() { join(keyword_); }
 
 void TopicBlogListViewController::join(const std::string& keyword) {
     auto& shared = ZorazShared::sharedData();

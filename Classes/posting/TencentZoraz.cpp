@@ -52,7 +52,7 @@ void TencentVerifyWebViewController::viewDidLoad() {
     mWebView_->setDelegate(std::static_pointer_cast<TencentVerifyWebViewController>(selfController()));
     view()->addSubview(mWebView_);
     // The token is escaped: a token holding "&" or "=" must not change the query.
-    mWebView_->loadRequest(tencentHost() + "/cgi-bin/authorize?oauth_token=" + kit::oauth1::percentEncode(tokenKey_));
+    mWebView_->loadRequest(TencentAuthorization::authorizeUrl(tokenKey_));
 }
 
 std::optional<std::string> TencentVerifyWebViewController::valueForKey(const std::string& key,
@@ -73,41 +73,20 @@ std::optional<std::string> TencentVerifyWebViewController::valueForKey(const std
 
 bool TencentVerifyWebViewController::webViewShouldStartLoadWithRequest(kit::WebView*, const std::string& url,
                                                                        kit::WebViewNavigationType) {
-    // Only a load of our own callback address carries the verifier.
-    if (!kit::isRedirectTo(url, kit::Settings::shared().get(kit::Settings::kTencentCallbackUrl))) return true;
-    std::optional<std::string> query;
-    if (size_t q = url.find('?'); q != std::string::npos) query = url.substr(q + 1, url.find('#', q) - q - 1);
-    auto verifier = valueForKey("oauth_verifier", query);
-    if (!verifier || verifier->empty()) return true;
+    auto verifier = TencentAuthorization::verifierIn(url);
+    if (!verifier) return true;
     if (exchange_) return false;
-    // Passed on as it came, escapes included.
-    exchange_ = kit::oauth1::makeRequest("GET", tencentHost() + "/cgi-bin/access_token", {},
-                                         consumer(tokenKey_, tokenSec_), {{"oauth_verifier", *verifier}});
-    exchange_->setTimeOutSeconds(30);
     std::weak_ptr<kit::ViewController> weak = selfController();
-    exchange_->setCompletionCallback([weak](kit::HttpRequest& r) {
-        if (auto self = weak.lock())
-            static_cast<TencentVerifyWebViewController&>(*self).exchanged(r.responseStatusCode(), r.responseData(), false);
+    exchange_ = TencentAuthorization::exchangeVerifier(tokenKey_, tokenSec_, *verifier, [weak](auto info) {
+        if (auto self = weak.lock()) static_cast<TencentVerifyWebViewController&>(*self).exchanged(std::move(info));
     });
-    exchange_->setFailedCallback([weak](kit::HttpRequest&) {
-        if (auto self = weak.lock()) static_cast<TencentVerifyWebViewController&>(*self).exchanged(0, "", true);
-    });
-    exchange_->startAsynchronous();
     return false;
 }
 
-void TencentVerifyWebViewController::exchanged(int status, const std::string& body, bool failed) {
+void TencentVerifyWebViewController::exchanged(std::optional<std::map<std::string, std::string>> info) {
     exchange_.reset();
-    verifyOK_ = false;
-    authInfo_.reset();
-    if (!failed && status >= 200 && status < 300) {
-        std::map<std::string, std::string> info;
-        for (auto& [k, v] : kit::oauth1::parseQuery(body)) info.emplace(k, v);
-        if (!info["oauth_token"].empty() && !info["oauth_token_secret"].empty() && !info["name"].empty()) {
-            verifyOK_ = true;
-            authInfo_ = std::move(info);
-        }
-    }
+    verifyOK_ = info.has_value();
+    authInfo_ = std::move(info);
     kit::Log::info(std::string("Tencent access token exchange ") + (verifyOK_ ? "succeeded" : "failed"));
     showVerifyCompleted();
 }
@@ -162,36 +141,85 @@ std::shared_ptr<kit::HttpRequest> TencentZorazAsyncApi::getHomeMsgWithConsumerKe
     return startCall(request, std::move(delegate));
 }
 
-std::shared_ptr<kit::HttpRequest> TencentAuthorization::start(const std::shared_ptr<kit::ViewController>& caller,
-                                                              std::weak_ptr<TencentVerifyWebViewDelegate> delegate,
-                                                              std::function<void(bool)> done) {
+std::string TencentAuthorization::authorizeUrl(const std::string& tokenKey) {
+    // The token is escaped: a token holding "&" or "=" must not change the query.
+    return tencentHost() + "/cgi-bin/authorize?oauth_token=" + kit::oauth1::percentEncode(tokenKey);
+}
+
+std::optional<std::string> TencentAuthorization::verifierIn(const std::string& url) {
+    // Only a load of our own callback address carries the verifier.
+    if (!kit::isRedirectTo(url, kit::Settings::shared().get(kit::Settings::kTencentCallbackUrl))) return std::nullopt;
+    std::optional<std::string> query;
+    if (size_t q = url.find('?'); q != std::string::npos) query = url.substr(q + 1, url.find('#', q) - q - 1);
+    auto verifier = TencentVerifyWebViewController::valueForKey("oauth_verifier", query);
+    if (!verifier || verifier->empty()) return std::nullopt;
+    return verifier;
+}
+
+std::shared_ptr<kit::HttpRequest> TencentAuthorization::requestToken(std::function<void(TokenPair)> done) {
     auto request = kit::oauth1::makeRequest(
         "GET", tencentHost() + "/cgi-bin/request_token", {}, consumer(),
         {{"oauth_callback", kit::Settings::shared().get(kit::Settings::kTencentCallbackUrl)}});
     request->setTimeOutSeconds(30);
-    std::weak_ptr<kit::ViewController> weakCaller = caller;
-    auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
-    request->setCompletionCallback([weakCaller, delegate, finish](kit::HttpRequest& r) {
+    auto finish = std::make_shared<std::function<void(TokenPair)>>(std::move(done));
+    request->setCompletionCallback([finish](kit::HttpRequest& r) {
         auto params = kit::oauth1::parseQuery(r.responseData());
         std::string token = kit::oauth1::value(params, "oauth_token");
-        auto callerVc = weakCaller.lock();
-        bool ok = r.responseStatusCode() >= 200 && r.responseStatusCode() < 300 && !token.empty();
-        if (!ok) kit::Log::warning("Tencent request token: no token in the reply");
-        if (ok && callerVc && callerVc->navigationController()) {
-            auto screen = TencentVerifyWebViewController::init();
-            screen->setTokenKey(token);
-            screen->setTokenSec(kit::oauth1::value(params, "oauth_token_secret"));
-            screen->setDelegate(delegate);
-            callerVc->navigationController()->pushViewController(screen, true);
-        } else {
-            ok = false;
-        }
-        if (*finish) (*finish)(ok);
+        TokenPair pair;
+        if (r.responseStatusCode() >= 200 && r.responseStatusCode() < 300 && !token.empty())
+            pair.emplace(token, kit::oauth1::value(params, "oauth_token_secret"));
+        else
+            kit::Log::warning("Tencent request token: no token in the reply");
+        if (*finish) (*finish)(std::move(pair));
     });
     request->setFailedCallback([finish](kit::HttpRequest& r) {
         kit::Log::warning("Tencent request token failed: " + r.error().message);
-        if (*finish) (*finish)(false);
+        if (*finish) (*finish)(std::nullopt);
     });
     request->startAsynchronous();
     return request;
+}
+
+std::shared_ptr<kit::HttpRequest> TencentAuthorization::exchangeVerifier(
+    const std::string& tokenKey, const std::string& tokenSec, const std::string& verifier,
+    std::function<void(std::optional<std::map<std::string, std::string>>)> done) {
+    // Passed on as it came, escapes included.
+    auto request = kit::oauth1::makeRequest("GET", tencentHost() + "/cgi-bin/access_token", {},
+                                            consumer(tokenKey, tokenSec), {{"oauth_verifier", verifier}});
+    request->setTimeOutSeconds(30);
+    auto finish = std::make_shared<decltype(done)>(std::move(done));
+    request->setCompletionCallback([finish](kit::HttpRequest& r) {
+        std::optional<std::map<std::string, std::string>> result;
+        if (r.responseStatusCode() >= 200 && r.responseStatusCode() < 300) {
+            std::map<std::string, std::string> info;
+            for (auto& [k, v] : kit::oauth1::parseQuery(r.responseData())) info.emplace(k, v);
+            if (!info["oauth_token"].empty() && !info["oauth_token_secret"].empty() && !info["name"].empty())
+                result = std::move(info);
+        }
+        if (*finish) (*finish)(std::move(result));
+    });
+    request->setFailedCallback([finish](kit::HttpRequest&) {
+        if (*finish) (*finish)(std::nullopt);
+    });
+    request->startAsynchronous();
+    return request;
+}
+
+std::shared_ptr<kit::HttpRequest> TencentAuthorization::start(const std::shared_ptr<kit::ViewController>& caller,
+                                                              std::weak_ptr<TencentVerifyWebViewDelegate> delegate,
+                                                              std::function<void(bool)> done) {
+    std::weak_ptr<kit::ViewController> weakCaller = caller;
+    auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
+    return requestToken([weakCaller, delegate, finish](TokenPair token) {
+        auto callerVc = weakCaller.lock();
+        bool ok = token && callerVc && callerVc->navigationController();
+        if (ok) {
+            auto screen = TencentVerifyWebViewController::init();
+            screen->setTokenKey(token->first);
+            screen->setTokenSec(token->second);
+            screen->setDelegate(delegate);
+            callerVc->navigationController()->pushViewController(screen, true);
+        }
+        if (*finish) (*finish)(ok);
+    });
 }

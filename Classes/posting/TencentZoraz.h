@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "kit/ui/ViewController.h"
 #include "kit/ui/WebView.h"
@@ -48,7 +49,7 @@ public:
 
 private:
     TencentVerifyWebViewController() = default;
-    void exchanged(int status, const std::string& body, bool failed);
+    void exchanged(std::optional<std::map<std::string, std::string>> info);
 
     std::shared_ptr<kit::WebView> mWebView_;
     std::string tokenKey_;
@@ -91,6 +92,20 @@ public:
 
 class TencentAuthorization {
 public:
+    using TokenPair = std::optional<std::pair<std::string, std::string>>;  // token, secret
+    // Asks for a request token; `done` runs once on the calling thread's loop with the token and
+    // its secret, or nothing when the request failed or the reply held no token.
+    static std::shared_ptr<kit::HttpRequest> requestToken(std::function<void(TokenPair)> done);
+    // Trades the request token and the verifier for the access token; `done` gets the reply's
+    // fields when "oauth_token", "oauth_token_secret" and "name" are all there, else nothing.
+    static std::shared_ptr<kit::HttpRequest> exchangeVerifier(
+        const std::string& tokenKey, const std::string& tokenSec, const std::string& verifier,
+        std::function<void(std::optional<std::map<std::string, std::string>>)> done);
+    // The authorize page of a request token.
+    static std::string authorizeUrl(const std::string& tokenKey);
+    // The verifier a load of our callback address carries; nothing for any other load.
+    static std::optional<std::string> verifierIn(const std::string& url);
+
     // Asks for a request token; once it came, pushes the authorisation screen (animated) on the
     // caller's navigation controller with the delegate. A reply without "oauth_token" or a
     // failed request pushes nothing. The returned request may be cancelled.

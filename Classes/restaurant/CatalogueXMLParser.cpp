@@ -1,69 +1,48 @@
 #include "Classes/restaurant/CatalogueXMLParser.h"
 
-#include <atomic>
+namespace {
 
-#include "Classes/restaurant/SaxPushParser.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "kit/foundation/Log.h"
-#include "kit/foundation/RunLoop.h"
-#include "kit/foundation/WorkerPool.h"
-#include "kit/net/HttpRequest.h"
-#include "kit/ui/Application.h"
+// Location records of one catalogue format; `deliver` turns each into what the owner receives.
+class LocationBuilder : public FeedEntryBuilder {
+public:
+    LocationBuilder(const CatalogueFeedFormat& format, std::function<std::any(const LocationPtr&)> deliver)
+        : format_(format), deliver_(std::move(deliver)) {}
 
-// The SAX state of one feed: the entry being filled.
-struct CatalogueFeedStream::Impl : SaxPushParser::Handler {
-    // Element kinds: the entry element, then the fields by their place in the format.
-    static constexpr int kOther = 0, kEntry = 1, kFirstField = 2;
-
-    const CatalogueFeedFormat& format;
-    std::function<void(LocationPtr)> onEntry;
-    bool parsingAnEntry = false;
-    bool storingCharacters = false;
-    bool failed = false;
-    std::string characterBuffer;
-    LocationPtr currentEntry;
-    SaxPushParser parser{*this};
-
-    Impl(const CatalogueFeedFormat& f, std::function<void(LocationPtr)> fn) : format(f), onEntry(std::move(fn)) {}
-
-    int elementKind(std::string_view name) override {
-        if (format.entryElement == name) return kEntry;
-        for (size_t i = 0; i < format.fields.size(); ++i) {
-            if (format.fields[i].first == name) return kFirstField + static_cast<int>(i);
-        }
-        return kOther;
+    void begin() override { current_ = format_.makeEntry(); }
+    void field(size_t index, std::string text) override {
+        if (current_ && index < format_.fields.size()) (*current_).*(format_.fields[index].second) = std::move(text);
+    }
+    std::any finish() override {
+        LocationPtr entry = std::move(current_);
+        current_.reset();
+        return entry ? deliver_(entry) : std::any();
     }
 
-    void startElement(int kind, bool prefixed) override {
-        if (prefixed) return;
-        if (kind == kEntry) {
-            currentEntry = format.makeEntry();
-            parsingAnEntry = true;
-        } else if (parsingAnEntry && kind >= kFirstField) {
-            storingCharacters = true;
-        }
-    }
+private:
+    const CatalogueFeedFormat& format_;
+    std::function<std::any(const LocationPtr&)> deliver_;
+    LocationPtr current_;
+};
 
-    void endElement(int kind, bool prefixed) override {
-        if (!parsingAnEntry) return;
-        if (!prefixed && kind == kEntry) {
-            if (currentEntry && onEntry) onEntry(std::move(currentEntry));
-            currentEntry.reset();
-            parsingAnEntry = false;
-        } else if (!prefixed && kind >= kFirstField) {
-            // The parser hands out UTF-8 only: a reply whose bytes do not decode fails whole.
-            std::optional<std::string> value(std::move(characterBuffer));
-            if (currentEntry) (*currentEntry).*(format.fields[static_cast<size_t>(kind - kFirstField)].second) = std::move(value);
-            characterBuffer.clear();
-        }
-        storingCharacters = false;
-    }
+FeedShape shapeOf(const CatalogueFeedFormat& format) {
+    FeedShape shape{format.entryElement, {}, {}};
+    for (const auto& f : format.fields) shape.fieldElements.push_back(f.first);
+    return shape;
+}
 
-    void characters(std::string_view text) override {
-        if (storingCharacters) characterBuffer.append(text);
-    }
+}  // namespace
 
-    void error() override { failed = true; }
+struct CatalogueFeedStream::Impl {
+    FeedShape shape;
+    LocationBuilder builder;
+    FeedEntryStream stream;
+
+    Impl(const CatalogueFeedFormat& format, std::function<void(LocationPtr)> onEntry)
+        : shape(shapeOf(format)),
+          builder(format, [](const LocationPtr& e) { return std::any(e); }),
+          stream(shape, builder, [fn = std::move(onEntry)](std::any entry) {
+              if (auto* p = std::any_cast<LocationPtr>(&entry); p && *p && fn) fn(*p);
+          }) {}
 };
 
 CatalogueFeedStream::CatalogueFeedStream(const CatalogueFeedFormat& format, std::function<void(LocationPtr)> onEntry)
@@ -71,92 +50,19 @@ CatalogueFeedStream::CatalogueFeedStream(const CatalogueFeedFormat& format, std:
 
 CatalogueFeedStream::~CatalogueFeedStream() = default;
 
-void CatalogueFeedStream::feed(std::string_view bytes) { impl_->parser.feed(bytes); }
+void CatalogueFeedStream::feed(std::string_view bytes) { impl_->stream.feed(bytes); }
 
-void CatalogueFeedStream::flush() { impl_->parser.flush(); }
+void CatalogueFeedStream::flush() { impl_->stream.flush(); }
 
-void CatalogueFeedStream::end() { impl_->parser.end(); }
+void CatalogueFeedStream::end() { impl_->stream.end(); }
 
-bool CatalogueFeedStream::failed() const { return impl_->failed; }
+bool CatalogueFeedStream::failed() const { return impl_->stream.failed(); }
 
-CatalogueXMLParser::CatalogueXMLParser(CatalogueFeedFormat format) : format_(std::move(format)) {}
+CatalogueXMLParser::CatalogueXMLParser(CatalogueFeedFormat format)
+    : StreamingFeedReader(shapeOf(format)), format_(std::move(format)) {}
 
 CatalogueXMLParser::~CatalogueXMLParser() = default;
 
-std::string CatalogueXMLParser::feedUrl(const std::string& pathAndQuery) {
-    return NetworkUtils::creatRequestWWAN2(pathAndQuery);
-}
-
-void CatalogueXMLParser::downloadAndParse(const std::string& url) {
-    currentUrl_ = url;
-    parsedItems.clear();
-    failureReported_ = false;
-    auto self = shared_from_this();
-    kit::WorkerPool::shared().postLongJob([self, url] { self->work(url); });
-}
-
-void CatalogueXMLParser::work(const std::string& url) {
-    auto self = shared_from_this();
-    CatalogueFeedStream stream(format_, [self](LocationPtr entry) {
-        kit::performOnMainThread([self, item = self->deliverable(entry)]() mutable { self->parsedItem(std::move(item)); });
-    });
-
-    kit::performOnMainThread([self] { self->downloadStarted(); });
-
-    std::atomic<bool> done{false};  // written and read on this worker; cancel() only wakes the loop
-    auto req = kit::UrlLoader::request(url);
-    req->setFailOnHttpError(true);
-    FeedTransfer::feedChunks(*req, [&](std::string_view chunk) { stream.feed(chunk); });
-    req->setCompletionCallback([&](kit::HttpRequest&) {
-        stream.end();
-        const bool failed = stream.failed();
-        kit::performOnMainThread([self, failed] {
-            self->downloadEnded();
-            if (failed) {
-                self->parseError(LibXMLParserError{});
-            } else {
-                self->parseEnded();
-            }
-        });
-        done = true;
-    });
-    req->setFailedCallback([&](kit::HttpRequest& r) {
-        stream.flush();
-        LibXMLParserError error;
-        error.domain = LibXMLParserError::Domain::Download;
-        error.http = r.error();
-        error.code = static_cast<int>(error.http.kind);
-        kit::performOnMainThread([self, error] {
-            self->downloadEnded();
-            self->parseError(error);
-        });
-        done = true;
-    });
-    if (!transfer_.run(*this, req, done)) kit::performOnMainThread([self] { self->downloadEnded(); });
-}
-
-void CatalogueXMLParser::cancel() {
-    LibXMLParser::cancel();
-    transfer_.cancel();
-}
-
-void CatalogueXMLParser::downloadStarted() { kit::Application::shared().setNetworkActivityIndicatorVisible(true); }
-
-void CatalogueXMLParser::downloadEnded() { kit::Application::shared().setNetworkActivityIndicatorVisible(false); }
-
-void CatalogueXMLParser::parsedItem(std::any item) { collectItem(std::move(item), kBatchSize); }
-
-void CatalogueXMLParser::parseEnded() {
-    if (isCancelled()) return;
-    flushItems();
-    if (auto d = delegate.lock()) d->parserDidEndParsingData(this);
-}
-
-void CatalogueXMLParser::parseError(const LibXMLParserError& error) {
-    // Entries short of a batch are dropped with the failed reply.
-    parsedItems.clear();
-    if (failureReported_ || isCancelled()) return;
-    failureReported_ = true;
-    kit::Log::info("catalogue feed failed");
-    if (auto d = delegate.lock()) d->parserDidFailWithError(this, error);
+std::unique_ptr<FeedEntryBuilder> CatalogueXMLParser::makeBuilder() const {
+    return std::make_unique<LocationBuilder>(format_, [this](const LocationPtr& e) { return deliverable(e); });
 }

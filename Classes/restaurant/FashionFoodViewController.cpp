@@ -1,11 +1,474 @@
 #include "Classes/restaurant/FashionFoodViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "Classes/restaurant/CustScrollImgView.h"
+#include "Classes/restaurant/FashFoodDetailViewController.h"
+#include "Classes/shell/NetworkUnit.h"
+#include "Classes/shell/NetworkUtils.h"
+#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/shell/Reporting.h"
+#include "Classes/shell/ShellXml.h"
 #include "Classes/shell/TitledScreen.h"
+#include "Classes/widgets/ImageCache.h"
+#include "Classes/widgets/ImageScale.h"
+#include "Classes/widgets/MyBarButtonItem.h"
+#include "kit/foundation/Device.h"
+#include "kit/net/DiskCache.h"
+#include "kit/net/UrlEncoding.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
 
-FashionFoodViewController::FashionFoodViewController() { setTitle(kTitle); }
+using namespace kit;
 
-FashionFoodViewController::~FashionFoodViewController() = default;
+namespace {
+
+constexpr int kMoreSpinnerTag = 10;
+constexpr int kMoreLabelTag = 20;
+const double kQuarterTurn = M_PI / 2;
+
+void alert(const std::string& title) { AlertView::create(title, "", {}, std::string("确定"))->show(); }
+
+}  // namespace
+
+FashionFoodViewController::FashionFoodViewController() {
+    setTitle(kTitle);
+    auto app = RazozAppDelegate::shared();
+    filter_.load(cityKey(), app ? app->db : nullptr);
+}
+
+FashionFoodViewController::~FashionFoodViewController() {
+    if (queue_) {
+        queue_->clearDelegates();
+        queue_->cancelAllOperations();
+    }
+}
+
+std::string FashionFoodViewController::cityKey() const {
+    auto app = RazozAppDelegate::shared();
+    return app ? app->currentCity : std::string();
+}
+
+bool FashionFoodViewController::isSupported(const std::string& key) {
+    for (const char* city : {"101029001", "101001001", "101003001", "101022001"}) {
+        if (key == city) return true;
+    }
+    return false;
+}
+
+int FashionFoodViewController::parseFashionXml(const std::string& text, std::vector<FashionShopPtr>& out, int& total) {
+    auto doc = ShellXml::parse(text);
+    if (!doc) return -2;
+    auto root = doc->root();
+    if (root.childText("result").value_or("") != "0000") return -1;
+    total = 0;
+    const std::string t = root.childText("total").value_or("");
+    char* end = nullptr;
+    const long n = t.empty() ? 0 : std::strtol(t.c_str(), &end, 10);
+    if (!t.empty() && end && *end == '\0' && n > 0 && n < (1L << 30)) total = int(n);
+    for (const auto& node : doc->selectNodes("//xml/topic")) {
+        auto f = std::make_shared<FashionShop>();
+        f->fashId = node.childText("id").value_or("");
+        f->title = node.childText("title").value_or("");
+        f->imgUrl = node.childText("top-image").value_or("");
+        f->discription = node.childText("discription").value_or("");
+        f->returnUrl = node.childText("return-url").value_or("");
+        out.push_back(std::move(f));
+    }
+    return 0;
+}
+
+void FashionFoodViewController::loadView() {
+    const Rect app = Screen::mainScreen().applicationFrame();
+    setView(View::make(Rect(0, 0, app.size.width, app.size.height - 44)));
+}
 
 void FashionFoodViewController::viewDidLoad() {
-    titled_screen::buildPushed(*this);
+    titled_screen::setNavigationBar(*this);
+    view()->setBackgroundColor(Color::fromWords(254, 253, 248));
+    if (!isSupported(cityKey())) {
+        auto panel = View::make(Rect(0, 50, 320, 460));
+        panel->setBackgroundColor(Color::clear());
+        auto face = std::make_shared<ImageView>(Rect(50, 0, 35, 35));
+        face->setImage(Image::named("jingya.png"));
+        panel->addSubview(face);
+        auto label = std::make_shared<Label>(Rect(90, 0, 230, 30));
+        label->setText(kComingSoon);
+        label->setFont(Font::systemFont(18));
+        label->setTextColor(Color::fromWords(105, 104, 100));
+        label->setBackgroundColor(Color::clear());
+        panel->addSubview(label);
+        view()->addSubview(panel);
+        return;
+    }
+    std::weak_ptr<FashionFoodViewController> weak = sharedAs<FashionFoodViewController>();
+    auto self = weak.lock();
+    navigationItem().setRightBarButtonItem(MyBarButtonItem::navRightBarButtonItemWithTarget(
+        [weak] {
+            if (auto s = weak.lock()) s->refresh();
+        },
+        Image::named("refreshButton.png"), Image::named("refreshButton_over.png")));
+
+    auto line = View::make(Rect(0, 43, 320, 1));
+    line->setBackgroundColor(Color::fromWords(229, 225, 206, 0.5));
+    view()->addSubview(line);
+    tabView_ = KWXTabView::createWithMarginLeft(Rect(0, 0, 320, 44), 0, 0);
+    tabView_->setBackgroundColor(Color::clear());
+    tabView_->setDataSource(std::static_pointer_cast<KWXTabViewDataSource>(self));
+    tabView_->setViewDelegate(std::static_pointer_cast<KWXTabViewDelegate>(self));
+    tabView_->setNumberOfTabs(2, tabSelectedIndex_);
+    view()->addSubview(tabView_);
+
+    // The row: a table turned a quarter to the left, so that its rows run left to right.
+    table_ = std::make_shared<TableView>(Rect(20, 50, 305, 320), TableViewStyle::Plain);
+    table_->setBackgroundColor(Color::clear());
+    table_->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    table_->setShowsVerticalScrollIndicator(false);
+    table_->setShowsHorizontalScrollIndicator(false);
+    table_->setDataSource(std::static_pointer_cast<TableViewDataSource>(self));
+    table_->setDelegate(std::static_pointer_cast<TableViewDelegate>(self));
+    table_->setTransform(AffineTransform::rotation(-kQuarterTurn));
+    const Size size = view()->bounds().size;
+    table_->setCenter(Point(size.width / 2, (size.height - 44) / 2 + 10));
+    view()->addSubview(table_);
+
+    loading_ = std::make_shared<ActivityIndicatorView>(Rect(145, 195, 30, 30), ActivityIndicatorStyle::Gray);
+    loading_->setHidesWhenStopped(true);
+    loading_->setCenter(table_->center());
+    view()->addSubview(loading_);
+    nocontentLab_ = std::make_shared<Label>(Rect(0, 180, 320, 40));
+    nocontentLab_->setText(kNoContent);
+    nocontentLab_->setTextAlignment(TextAlignment::Center);
+    nocontentLab_->setFont(Font::systemFont(16));
+    nocontentLab_->setTextColor(Color::fromWords(137, 137, 137));
+    nocontentLab_->setBackgroundColor(Color::clear());
+    nocontentLab_->setHidden(true);
+    view()->addSubview(nocontentLab_);
+
+    requestFashion(cityKey(), "", 0, kPageSize);
+}
+
+// --- requests ---
+
+void FashionFoodViewController::requestFashion(const std::string& location, const std::string& dish, int from,
+                                               int count) {
+    currentLocation_ = location;
+    currentDish_ = dish;
+    sendList(location, dish, from, count, false);
+}
+
+void FashionFoodViewController::refleshFashion(const std::string& location, const std::string& dish, int from,
+                                               int count) {
+    sendList(location, dish, from, count, true);
+}
+
+void FashionFoodViewController::sendList(const std::string& location, const std::string& dish, int from, int count,
+                                         bool everyTimeAlert) {
+    if (nocontentLab_) nocontentLab_->setHidden(true);
+    const std::string path = "MobileAPI/FoodSearch/discover_list_ss.php?cd=" + url::escapeValue(location) +
+                             "&dish=" + url::escapeValue(dish) + "&s=" + std::to_string(from) +
+                             "&l=" + std::to_string(count);
+    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
+        if (everyTimeAlert) alert(kNoNetworkTitle);
+        else showAlertWithNoNetwork();
+        // A further page that cannot go leaves the row free for the next try.
+        isLoadingMore_ = false;
+        if (table_) table_->reloadData();
+        return;
+    }
+    if (!isLoadingMore_ && loading_) loading_->startAnimating();
+    const std::string url = NetworkUnit::sharedInstance()->isWifiEnable() ? NetworkUtils::creatRequestWIFI2(path)
+                                                                           : NetworkUtils::creatRequestWWAN2(path);
+    if (listRequest_) {
+        listRequest_->clearDelegates();
+        listRequest_->cancel();
+    }
+    std::weak_ptr<FashionFoodViewController> weak = sharedAs<FashionFoodViewController>();
+    const unsigned generation = generation_;
+    listRequest_ = createRequest(
+        url,
+        [weak, generation](HttpRequest& r) {
+            if (auto s = weak.lock()) s->listEnded(r, generation);
+        },
+        [weak, generation](HttpRequest&) {
+            if (auto s = weak.lock()) s->listFailed(generation);
+        },
+        60, {{"from", std::to_string(from)}});
+    listRequest_->startAsynchronous();
+}
+
+void FashionFoodViewController::settle() {
+    isLoadingNew_ = false;
+    isLoadingMore_ = false;
+    if (loading_) loading_->stopAnimating();
+    if (table_) table_->reloadData();
+}
+
+void FashionFoodViewController::listEnded(HttpRequest& request, unsigned generation) {
+    if (generation != generation_) return;
+    listRequest_.reset();
+    if (request.responseStatusCode() != 200 || request.error()) {
+        settle();
+        alert(kRequestFailedTitle);
+        return;
+    }
+    std::vector<FashionShopPtr> topics;
+    int total = 0;
+    if (parseFashionXml(request.responseString(), topics, total) != 0) {
+        settle();
+        alert("网络堵车，请稍后再试!");
+        return;
+    }
+    if (isLoadingNew_) fashionArr_.clear();
+    for (auto& t : topics) fashionArr_.push_back(std::move(t));
+    total_ = total;
+    settle();
+    if (fashionArr_.empty() && nocontentLab_) nocontentLab_->setHidden(false);
+}
+
+void FashionFoodViewController::listFailed(unsigned generation) {
+    if (generation != generation_) return;
+    listRequest_.reset();
+    showAlertWhenFail();
+    settle();
+}
+
+void FashionFoodViewController::clearFashion() { fashionArr_.clear(); }
+
+void FashionFoodViewController::refresh() {
+    isLoadingNew_ = true;
+    isLoadingMore_ = false;
+    ++generation_;
+    clearFashion();
+    if (table_) table_->reloadData();
+    refleshFashion(currentLocation_, currentDish_, 0, kPageSize);
+}
+
+void FashionFoodViewController::handleReqestMore(ScrollView* sv) {
+    const double y = sv->contentOffset().y;
+    const double h = sv->contentSize().height;
+    const int n = int(fashionArr_.size());
+    if (y > h - 320 - kMoreExtent && !isLoadingMore_ && n >= kPageSize && n < total_) {
+        isLoadingMore_ = true;
+        requestFashion(currentLocation_, currentDish_, n, kPageSize);
+    }
+}
+
+void FashionFoodViewController::scrollViewDidEndDecelerating(ScrollView* sv) { handleReqestMore(sv); }
+
+void FashionFoodViewController::fashionDetailAction(int index) {
+    Reporting::sharedInstance()->pushEvent(109104, "");
+    if (index < 0 || size_t(index) >= fashionArr_.size()) return;
+    const FashionShop& topic = *fashionArr_[size_t(index)];
+    auto detail = std::make_shared<FashFoodDetailViewController>();
+    detail->typeId = topic.fashId;
+    detail->retURl = topic.returnUrl;
+    detail->topImageUrl = topic.imgUrl;
+    if (auto* nav = navigationController()) nav->pushViewController(detail, true);
+}
+
+// --- pictures ---
+
+ImagePtr FashionFoodViewController::setButImage(const std::string& url, int index) {
+    ImagePtr image = ImageCache::getImageByCache(url);
+    if (!image) {
+        image = Image::named("blogImageLoading.png");
+        imgDownLoad(url, index);
+    }
+    return image ? ImageScale::cropCenterAndScaleImageToSize(image, Size(440, 440)) : nullptr;
+}
+
+void FashionFoodViewController::imgDownLoad(const std::string& url, int index) {
+    if (url.empty() || std::find(downloading_.begin(), downloading_.end(), url) != downloading_.end()) return;
+    if (!queue_) {
+        std::weak_ptr<FashionFoodViewController> weak = sharedAs<FashionFoodViewController>();
+        queue_ = createRequestQueueWithMaxConcurrentOperationCount(
+            1, {},
+            [weak](HttpRequest& r) {
+                auto s = weak.lock();
+                if (!s) return;
+                const std::string u = r.userInfo().count("imgUrl") ? r.userInfo().at("imgUrl") : std::string();
+                s->downloading_.erase(std::remove(s->downloading_.begin(), s->downloading_.end(), u),
+                                      s->downloading_.end());
+                if (Image::decode(r.responseData())) {
+                    DiskCache::shared().storeData(ImageCache::keyFor(u), r.responseData());
+                    if (s->table_) s->table_->reloadData();
+                }
+            },
+            [weak](HttpRequest& r) {
+                auto s = weak.lock();
+                if (!s) return;
+                const std::string u = r.userInfo().count("imgUrl") ? r.userInfo().at("imgUrl") : std::string();
+                s->downloading_.erase(std::remove(s->downloading_.begin(), s->downloading_.end(), u),
+                                      s->downloading_.end());
+            });
+        queue_->setShouldCancelAllRequestsOnFailure(false);
+    }
+    downloading_.push_back(url);
+    auto req = createRequestForQueue(url, 60, {{"imgUrl", url}, {"index", std::to_string(index)}});
+    queue_->addOperation(req);
+    queue_->go();
+}
+
+// --- the row ---
+
+int FashionFoodViewController::tableViewNumberOfRowsInSection(TableView*, int) {
+    const int n = int(fashionArr_.size());
+    return n + (n > 0 && n < total_ ? 1 : 0);
+}
+
+double FashionFoodViewController::tableViewHeightForRowAtIndexPath(TableView*, const IndexPath& ip) {
+    return size_t(ip.row) < fashionArr_.size() ? kRowExtent : kMoreExtent;
+}
+
+ViewPtr FashionFoodViewController::tableViewViewForHeaderInSection(TableView*, int) {
+    auto header = View::make(Rect(0, 0, 305, 15));
+    header->setBackgroundColor(Color::clear());
+    return header;
+}
+
+TableViewCellPtr FashionFoodViewController::tableViewCellForRowAtIndexPath(TableView* tv, const IndexPath& ip) {
+    if (size_t(ip.row) >= fashionArr_.size()) {
+        auto cell = tv->dequeueReusableCellWithIdentifier("more");
+        if (!cell) {
+            cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "more");
+            cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+            cell->setTransform(AffineTransform::rotation(kQuarterTurn));
+            cell->setBackgroundColor(Color::clear());
+            auto spinner = std::make_shared<ActivityIndicatorView>(Rect(15, 90, 30, 30), ActivityIndicatorStyle::Gray);
+            spinner->setTag(kMoreSpinnerTag);
+            cell->contentView().addSubview(spinner);
+            auto label = std::make_shared<Label>(Rect(0, 140, 70, 30));
+            label->setText("正在载入");
+            label->setFont(Font::boldSystemFont(14));
+            label->setTextColor(Color::fromWords(137, 137, 137));
+            label->setBackgroundColor(Color::clear());
+            label->setTag(kMoreLabelTag);
+            cell->contentView().addSubview(label);
+        }
+        if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell->contentView().viewWithTag(kMoreSpinnerTag)))
+            spinner->startAnimating();
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<CustScrollImgView>(tv->dequeueReusableCellWithIdentifier("zpCell"));
+    if (!cell) {
+        cell = std::make_shared<CustScrollImgView>("zpCell");
+        cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+        cell->setTransform(AffineTransform::rotation(kQuarterTurn));
+        cell->setBackgroundColor(Color::clear());
+        std::weak_ptr<FashionFoodViewController> weak = sharedAs<FashionFoodViewController>();
+        cell->but()->addTarget(
+            [weak](Control& c, ControlEvents) {
+                if (auto s = weak.lock()) s->fashionDetailAction(c.tag());
+            },
+            ControlEvent::TouchUpInside);
+    }
+    const FashionShop& topic = *fashionArr_[size_t(ip.row)];
+    cell->but()->setFrame(Rect(0, 0, 250, 250));
+    cell->but()->setTag(ip.row);
+    cell->but()->setImage(setButImage(topic.imgUrl, ip.row));
+    cell->label()->setFrame(Rect(0, 250, 250, 55));
+    cell->label()->setText(topic.title);
+    cell->coverView()->setFrame(Rect(0, 0, 253, 311));
+    cell->coverView()->setCenter(Point(124.5, 150.5));
+    cell->coverView()->setImage(Image::named("fashion_cell_cover.png"));
+    return cell;
+}
+
+void FashionFoodViewController::tableViewDidSelectRowAtIndexPath(TableView* tv, const IndexPath& ip) {
+    tv->deselectRowAtIndexPath(ip, false);
+    if (size_t(ip.row) < fashionArr_.size()) fashionDetailAction(ip.row);
+}
+
+// --- filter ---
+
+void FashionFoodViewController::tabViewItemForIndex(KWXTabView* tv, int index) {
+    const std::string title = index == 0 ? filter_.locationTitle() : index == 1 ? filter_.dishTitle() : std::string();
+    tv->setTabTitle(title, Font::systemFont(13), Color::black(), TextAlignment::Center, LineBreakMode::TailTruncation,
+                    nullptr, 107, 44, index);
+}
+
+void FashionFoodViewController::tabViewDidSelected(KWXTabView*, int index) {
+    if (index < 0 || index > 1) return;
+    tabSelectedIndex_ = index;
+    auto self = sharedAs<FashionFoodViewController>();
+    const double height = Device::systemVersionNumber() >= 7.0 ? 342 : 284;
+    sheet_ = QueltActionSheet::create(height, "");
+    sheet_->setQueltDelegate(std::static_pointer_cast<queltActionSheetDelegate>(self));
+    auto& picker = index == 1 ? dishPickerView_ : locationPickerView_;
+    if (picker) picker->removeFromSuperview();
+    if (index == 1) filter_.openDish();
+    else filter_.openLocation();
+    picker = std::make_shared<PickerView>(Rect(0, 0, 320, sheet_->view()->bounds().size.height));
+    picker->setShowsSelectionIndicator(true);
+    picker->setDataSource(std::static_pointer_cast<PickerViewDataSource>(self));
+    picker->setDelegate(std::static_pointer_cast<PickerViewDelegate>(self));
+    sheet_->view()->addSubview(picker);
+    if (auto* nav = navigationController()) sheet_->showInView(nav->view().get());
+    else sheet_->showInView(view().get());
+    picker->reloadAllComponents();
+    if (index == 1) {
+        picker->selectRow(filter_.dishSelectedIndex, 0, true);
+    } else {
+        picker->selectRow(filter_.districtSelectedIndex, 0, true);
+        if (filter_.areaSelectedIndex >= 0 && size_t(filter_.areaSelectedIndex) < filter_.areaArray.size())
+            picker->selectRow(filter_.areaSelectedIndex, 1, true);
+    }
+}
+
+int FashionFoodViewController::numberOfComponentsInPickerView(PickerView* p) {
+    return p == locationPickerView_.get() ? 2 : 1;
+}
+
+int FashionFoodViewController::pickerViewNumberOfRowsInComponent(PickerView* p, int component) {
+    if (p == locationPickerView_.get())
+        return int(component == 0 ? filter_.districtArray.size() : filter_.areaArray.size());
+    return int(filter_.dishArray.size());
+}
+
+double FashionFoodViewController::pickerViewWidthForComponent(PickerView* p, int component) {
+    if (p == locationPickerView_.get()) return component == 0 ? 120 : 180;
+    return 300;
+}
+
+std::optional<std::string> FashionFoodViewController::pickerViewTitleForRow(PickerView* p, int row, int component) {
+    const auto& rows = p == locationPickerView_.get() ? (component == 0 ? filter_.districtArray : filter_.areaArray)
+                                                      : filter_.dishArray;
+    if (row < 0 || size_t(row) >= rows.size()) return std::nullopt;
+    return rows[size_t(row)].itemName;
+}
+
+void FashionFoodViewController::pickerViewDidSelectRow(PickerView* p, int row, int component) {
+    if (p == locationPickerView_.get()) {
+        if (component == 1) {
+            filter_.turnArea(row);
+        } else {
+            filter_.turnDistrict(row);
+            p->reloadAllComponents();
+            if (!filter_.areaArray.empty()) p->selectRow(0, 1, true);
+        }
+    } else {
+        filter_.turnDish(row);
+    }
+    p->reloadAllComponents();
+}
+
+void FashionFoodViewController::queltActionSheetDismiss() {
+    Reporting::sharedInstance()->pushEvent(109098, "");
+    if (tabSelectedIndex_ == 1) {
+        if (auto item = filter_.commitDish()) currentDish_ = item->itemId;
+    } else {
+        if (auto item = filter_.commitLocation()) currentLocation_ = item->itemId;
+    }
+    if (tabView_) tabViewItemForIndex(tabView_.get(), tabSelectedIndex_);
+    const std::string key = currentLocation_.empty() ? cityKey() : currentLocation_;
+    clearFashion();
+    isLoadingNew_ = true;
+    isLoadingMore_ = false;
+    ++generation_;
+    if (table_) table_->reloadData();
+    refleshFashion(key, currentDish_, 0, kPageSize);
 }

@@ -1,17 +1,115 @@
 #pragma once
-// "特色餐厅": the featured-restaurant topic column of the chosen city.
+// "特色餐厅": the featured-topic column of the chosen city: a sideways row of picture cards
+// (a table turned by -90 degrees), filtered by district or area and by cuisine through picker
+// sheets, six topics a page, with a refresh item. Only four cities have the column; any other
+// shows a notice. A card opens the topic's page.
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "kit/ui/ViewController.h"
+#include "Classes/restaurant/FashionShop.h"
+#include "Classes/restaurant/TopicFilter.h"
+#include "Classes/widgets/KWXTabView.h"
+#include "Classes/widgets/QueltActionSheet.h"
+#include "Classes/widgets/RequestUIViewController.h"
+#include "kit/ui/Controls.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/TableView.h"
 
-class FashionFoodViewController : public kit::ViewController {
+class FashionFoodViewController : public RequestUIViewController,
+                                  public kit::TableViewDataSource,
+                                  public kit::TableViewDelegate,
+                                  public KWXTabViewDataSource,
+                                  public KWXTabViewDelegate,
+                                  public kit::PickerViewDataSource,
+                                  public kit::PickerViewDelegate,
+                                  public queltActionSheetDelegate {
 public:
     static constexpr const char* kTitle = "特色餐厅";
+    static constexpr const char* kNoContent = "暂无相关专题";
+    static constexpr const char* kComingSoon = "即将开通，敬请关注";
+    static constexpr int kPageSize = 6;
+    static constexpr double kRowExtent = 265;
+    static constexpr double kMoreExtent = 70;
 
     FashionFoodViewController();
     ~FashionFoodViewController() override;
 
+    static bool isSupported(const std::string& cityKey);
+    // Reads a topic list reply: 0 read, -1 result not "0000", -2 not XML. Topics are appended.
+    static int parseFashionXml(const std::string& text, std::vector<FashionShopPtr>& out, int& total);
+
+    void requestFashion(const std::string& location, const std::string& dish, int from, int count);
+    void refleshFashion(const std::string& location, const std::string& dish, int from, int count);
+    void refresh();
+    void clearFashion();
+    // The row stopped: the next page when its end is near.
+    void handleReqestMore(kit::ScrollView* scrollView);
+    void fashionDetailAction(int index);
+
+    void loadView() override;
     void viewDidLoad() override;
 
+    // Read by tests.
+    const std::vector<FashionShopPtr>& fashionArr() const { return fashionArr_; }
+    int total() const { return total_; }
+    bool isLoadingMore() const { return isLoadingMore_; }
+    bool isLoadingNew() const { return isLoadingNew_; }
+    const std::string& currentLocation() const { return currentLocation_; }
+    const std::string& currentDish() const { return currentDish_; }
+    const std::shared_ptr<kit::TableView>& table() const { return table_; }
+    const std::shared_ptr<KWXTabView>& tabView() const { return tabView_; }
+    const std::shared_ptr<kit::Label>& nocontentLab() const { return nocontentLab_; }
+    const std::shared_ptr<kit::PickerView>& locationPickerView() const { return locationPickerView_; }
+    const std::shared_ptr<kit::PickerView>& dishPickerView() const { return dishPickerView_; }
+    TopicFilter& filter() { return filter_; }
+
+    // Table.
+    int tableViewNumberOfRowsInSection(kit::TableView*, int section) override;
+    kit::TableViewCellPtr tableViewCellForRowAtIndexPath(kit::TableView*, const kit::IndexPath&) override;
+    double tableViewHeightForRowAtIndexPath(kit::TableView*, const kit::IndexPath&) override;
+    double tableViewHeightForHeaderInSection(kit::TableView*, int) override { return 15; }
+    kit::ViewPtr tableViewViewForHeaderInSection(kit::TableView*, int) override;
+    void tableViewDidSelectRowAtIndexPath(kit::TableView*, const kit::IndexPath&) override;
+    void scrollViewDidEndDecelerating(kit::ScrollView*) override;
+
+    // Tabs, pickers, sheet.
+    void tabViewItemForIndex(KWXTabView* tabView, int index) override;
+    void tabViewDidSelected(KWXTabView* tabView, int index) override;
+    int numberOfComponentsInPickerView(kit::PickerView*) override;
+    int pickerViewNumberOfRowsInComponent(kit::PickerView*, int component) override;
+    double pickerViewWidthForComponent(kit::PickerView*, int component) override;
+    std::optional<std::string> pickerViewTitleForRow(kit::PickerView*, int row, int component) override;
+    void pickerViewDidSelectRow(kit::PickerView*, int row, int component) override;
+    void queltActionSheetDismiss() override;
+
+private:
+    void sendList(const std::string& location, const std::string& dish, int from, int count, bool everyTimeAlert);
+    void listEnded(kit::HttpRequest& request, unsigned generation);
+    void listFailed(unsigned generation);
+    void settle();
+    kit::ImagePtr setButImage(const std::string& url, int index);
+    void imgDownLoad(const std::string& url, int index);
+    std::string cityKey() const;
+
+    std::vector<FashionShopPtr> fashionArr_;
+    std::shared_ptr<KWXTabView> tabView_;
+    int tabSelectedIndex_ = 0;
+    std::shared_ptr<kit::TableView> table_;
+    std::shared_ptr<kit::ActivityIndicatorView> loading_;
+    std::shared_ptr<kit::Label> nocontentLab_;
+    std::string currentLocation_, currentDish_;
+    TopicFilter filter_;
+    std::shared_ptr<kit::PickerView> locationPickerView_, dishPickerView_;
+    std::shared_ptr<QueltActionSheet> sheet_;
+    int total_ = 0;
+    bool isLoadingNew_ = false;
+    bool isLoadingMore_ = false;
+    // Each list request carries the generation it was sent in; a refresh or a new filter
+    // starts a new one, so an older reply never fills the new list.
+    unsigned generation_ = 0;
+    kit::HttpRequestPtr listRequest_;
+    QueuePtr queue_;
+    std::vector<std::string> downloading_;  // picture URLs asked for and not answered yet
 };

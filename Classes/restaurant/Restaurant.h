@@ -52,9 +52,6 @@ public:
     // The field that a child element of "restaurant" in the feed fills; nothing for an
     // element the feed does not define. "up-down" is included (whole-document readers).
     static OptText Restaurant::*fieldForFeedElement(std::string_view element);
-
-    // Decodes "&amp;", "&#38;", "&#x26;" and the other HTML references; unknown ones stay.
-    static std::string decodeHtmlReferences(std::string_view text);
 };
 using RestaurantPtr = std::shared_ptr<Restaurant>;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/restaurant/SaxPushParser.h"
+#include "Classes/widgets/HtmlEntities.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
@@ -73,7 +74,7 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
                 OptText& to = (*currentRestaurant).*field;
                 // A title's references decoded straight from the buffer: one string, not two.
                 if (field == &Restaurant::title && collected().find('&') != std::string_view::npos) {
-                    to = Restaurant::decodeHtmlReferences(collected());
+                    to = HtmlEntities::decode(collected());
                     characterCount = 0;
                 } else {
                     takeString(to);

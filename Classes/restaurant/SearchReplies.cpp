@@ -5,6 +5,7 @@
 
 #include "Classes/restaurant/Restaurant.h"
 #include "Classes/shell/ShellXml.h"
+#include "Classes/widgets/HtmlEntities.h"
 #include "kit/net/UrlEncoding.h"
 
 namespace {
@@ -72,7 +73,7 @@ SuggestionReply SearchReplies::readSuggestions(std::string_view bytes) {
         return reply;
     }
     for (const ShellXmlNode& r : restaurants) {
-        if (auto title = r.childText("title")) reply.titles.push_back(Restaurant::decodeHtmlReferences(*title));
+        if (auto title = r.childText("title")) reply.titles.push_back(HtmlEntities::decode(*title));
     }
     reply.status = SuggestionReply::Status::Titles;
     return reply;

@@ -67,6 +67,24 @@ std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedTo(const ViewPtr& view, bo
     return hud;
 }
 
+std::shared_ptr<ProgressHUD> ProgressHUD::showWithText(const ViewPtr& view, std::string text) {
+    if (!view) return nullptr;
+    auto hud = View::make<ProgressHUD>(view->bounds());
+    hud->mode_ = ProgressHUDMode::Indeterminate;
+    hud->labelText_ = std::move(text);
+    hud->rebuildContent();
+    view->addSubview(hud);
+    hud->show(true);
+    return hud;
+}
+
+void ProgressHUD::hideWithResult(bool success, std::string text, double delay) {
+    mode_ = success ? ProgressHUDMode::SuccessMark : ProgressHUDMode::ErrorMark;
+    labelText_ = std::move(text);
+    rebuildContent();
+    hide(true, delay);
+}
+
 void ProgressHUD::setCustomView(ViewPtr v) {
     if (customView_) customView_->removeFromSuperview();
     customView_ = std::move(v);

@@ -27,6 +27,9 @@ public:
     // A new HUD over the whole of `view`, added to it and shown.
     static std::shared_ptr<ProgressHUD> showHUDAddedTo(const ViewPtr& view, bool animated);
 
+    // A spinner with the text over the whole of `view`, added to it and shown.
+    static std::shared_ptr<ProgressHUD> showWithText(const ViewPtr& view, std::string text);
+
     ProgressHUDMode mode() const { return mode_; }
     void setMode(ProgressHUDMode m);
     // The text under the mode's view (alone in text mode); empty for none.
@@ -50,6 +53,8 @@ public:
     void hide(bool animated);
     // Hides once `delay` seconds have passed on the clock; a later call replaces the wait.
     void hide(bool animated, double delay);
+    // Ends the wait: the success or error mark with the text, hidden after `delay` seconds.
+    void hideWithResult(bool success, std::string text, double delay = 1.0);
     bool isShowing() const { return showing_; }
 
     void layoutSubviews() override;

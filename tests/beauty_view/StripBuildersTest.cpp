@@ -4,6 +4,7 @@
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "Classes/beauty_view/beauty_camera_color_view.h"
 #include "Classes/beauty_view/color_main_manager.h"
+#include "Classes/down_load_code/frame_main_manager.h"
 #include "kit/ui/Screen.h"
 #include "tests/camera/PipelineFixtures.h"
 #include "tests/support/ui/ScreenDriver.h"
@@ -13,7 +14,7 @@ protected:
     void SetUp() override {
         PipelineTest::SetUp();
         kit::Screen::setOverrideSize(kit::Size{320, 480});
-        editor_ = BeautyMainViewController::create();
+        editor_ = BeautyMainViewController::create(BeautyMainViewController::MaterialSetUp::Later);
         driver_.showInNavigation(editor_);
         driver_.pump();
     }
@@ -89,7 +90,13 @@ TEST_F(StripBuilders, ColourNamesFramesAndTagsFollowTheLoadedClass) {
 }
 
 TEST_F(StripBuilders, FrameStripTypeFollowsSpliceMode) {
-    EXPECT_EQ(editor_->frameStripType(), 2);
-    editor_->set_is_pinjie(true);
-    EXPECT_EQ(editor_->frameStripType(), 1);
+    auto frames = frame_main_manager::create("http://127.0.0.1:1/f.php", editor_, "http://127.0.0.1:1/");
+    editor_->set_frame_main(frames);
+    for (bool splice : {false, true}) {
+        editor_->set_is_pinjie(splice);
+        // The least manager builds no strip, but it is asked with the mode's type.
+        EXPECT_EQ(editor_->return_frame_scroll({}, "beauty_SourcePicture.jpg"), nullptr);
+        EXPECT_EQ(frames->lastStripType(), splice ? 1 : 2);
+        EXPECT_EQ(editor_->frameStripType(), splice ? 1 : 2);
+    }
 }

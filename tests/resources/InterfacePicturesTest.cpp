@@ -194,9 +194,13 @@ const std::map<std::string, std::vector<std::string>> kBuiltInFile = {
      {"guide1.jpg", "guide2.jpg", "guide3.jpg", "guide1-I5.jpg", "guide2-I5.jpg", "guide3-I5.jpg"}},
     {"Classes/widgets/RatingView.cpp", {}},  // its callers' stems are literals of their own
     {"Classes/posting/SendStateEngine.cpp", {}},
+    {"Classes/HttpOperator/HttpOperatorRequests.cpp", {}},  // upload part names
+    {"Classes/posting/DBOper.cpp", {}},  // avatar file names in the avatar folder
+    {"Classes/accounts/ModifyPersonalInfoViewController.cpp", {}},  // member pictures on the icon host
     {"Classes/beauty_view/BeautyMainViewController.cpp", {}},
     {"Classes/beauty_view/SharePicCode.cpp", {}},
     {"Classes/beauty_view/VirualOpertator.cpp", {}},  // the blur result it deletes from Documents
+    {"Classes/beauty_view/beauty_decorate.cpp", {}},  // a statistics key named like its picture
     {"Classes/shell/VexaRecommand.cpp", {}},
 };
 
@@ -213,6 +217,7 @@ bool isNotABundlePicture(const std::string& name) {
         return true;
     static const std::set<std::string> kOthers = {"beauty_brannan.png",  // a look key in PNG form
                                                   "beauty_share_save_image_ajsdhksdf.png", "pre_sourceImage.png",
+                                                  "img.jpg",  // the quick share's uploaded file name
                                                   "current_frameImage.png"};
     return kOthers.count(name) > 0;
 }

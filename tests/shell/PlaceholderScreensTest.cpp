@@ -8,14 +8,10 @@
 #include "Classes/CameraNew/PintuViewController.h"
 #include "Classes/CameraNew/camera_newViewController.h"
 #include "Classes/accounts/Login2ViewController.h"
-#include "Classes/accounts/RegViewController.h"
 #include "Classes/beauty_view/MyImagePickerViewController.h"
-#include "Classes/community/ThemeActivityViewController.h"
 #include "Classes/down_load_code/database_manager/sucaiCentre.h"
-#include "Classes/posting/SettingViewController.h"
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/posting/ZorazShared.h"
-#include "Classes/restaurant/MyCollectionViewController.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/NavigationController.h"
@@ -34,12 +30,7 @@ TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
     const std::vector<Screen> screens = {
         {"相机", [] { return std::make_shared<camera_newViewController>(); }},
         {"拼图", [] { return std::make_shared<PintuViewController>(); }},
-        {"话题", [] { return std::make_shared<ThemeActivityViewController>(); }},
-        {"收藏", [] { return std::make_shared<MyCollectionViewController>(); }},
-        {"设置", [] { return std::make_shared<SettingViewController>(); }},
         {"素材中心", [] { return std::make_shared<sucaiCentre>(); }},
-        {"登录", [] { return std::make_shared<Login2ViewController>(); }},
-        {"注册账号", [] { return std::make_shared<RegViewController>(); }},
     };
     for (const auto& s : screens) {
         SCOPED_TRACE(s.title);

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "tools/devserver/AccountService.h"
 #include "tools/devserver/CatalogueService.h"
 #include "tools/devserver/MaterialService.h"
 #include "tools/devserver/PostingService.h"
@@ -38,11 +39,14 @@ public:
 
     // The posting endpoints' state (posts, logins) for this server's run.
     PostingService& posting() { return *posting_; }
+    // The members, follows and messages of this server's run.
+    AccountService& accounts() { return *accounts_; }
 
 private:
     std::shared_ptr<const CatalogueService> service_;
     std::shared_ptr<const MaterialService> materials_;
     std::shared_ptr<PostingService> posting_;
+    std::shared_ptr<AccountService> accounts_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     std::function<void(const std::string&)> log_;

@@ -1,5 +1,5 @@
 // razoz-devserver: the local stand-in of the community service for demos and scripted runs.
-//   razoz-devserver --port N --data DIR [--port-file FILE] [--quiet]
+//   razoz-devserver --port N --data DIR [--port-file FILE] [--token-salt TEXT] [--quiet]
 // Serves DIR/demo.json on 127.0.0.1:N (N = 0 picks a free port; --port-file receives the
 // port once the server listens) until SIGINT or SIGTERM.
 #include <pthread.h>
@@ -11,11 +11,12 @@
 #include <string>
 
 #include "kit/foundation/Files.h"
+#include "kit/foundation/Settings.h"
 #include "tools/devserver/DevServer.h"
 
 namespace {
 
-void usage() { std::fprintf(stderr, "usage: razoz-devserver --port N --data DIR [--port-file FILE] [--quiet]\n"); }
+void usage() { std::fprintf(stderr, "usage: razoz-devserver --port N --data DIR [--port-file FILE] [--token-salt TEXT] [--quiet]\n"); }
 
 bool parsePort(const std::string& text, int& port) {
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
             dataDir = argv[++i];
         } else if (a == "--port-file" && hasValue) {
             portFile = argv[++i];
+        } else if (a == "--token-salt" && hasValue) {
+            // The registration token's salt, when the app's settings use another than the default.
+            kit::Settings::shared().set(kit::Settings::kTokenSalt, argv[++i]);
         } else if (a == "--quiet") {
             quiet = true;
         } else if (a == "--help" || a == "-h") {

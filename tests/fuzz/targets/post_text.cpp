@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "Classes/restaurant/Restaurant.h"
+#include "Classes/widgets/HtmlEntities.h"
 #include "Classes/widgets/DataHelper.h"
 #include "Classes/widgets/StringHelper.h"
 #include "Classes/widgets/StringUrlEncoding.h"
@@ -40,7 +40,7 @@ int postText(const uint8_t* data, size_t size) {
     if (utf8 && text.find_first_of("&<>\"'") == std::string_view::npos)
         check(rich == text, "rich text without markup characters is the text");
 
-    const std::string decoded = Restaurant::decodeHtmlReferences(text);
+    const std::string decoded = HtmlEntities::decode(text);
     if (utf8) check(kit::text::isValidUtf8(decoded), "decoded references in UTF-8 text stay UTF-8");
     if (text.find('&') == std::string_view::npos) check(decoded == text, "text without references is kept");
 

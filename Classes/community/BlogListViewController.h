@@ -1,0 +1,148 @@
+#pragma once
+// The screen behind every post feed: one post per table section in a BlogCell, a
+// pull-to-refresh header, an empty-feed row and a load-more row. It sends the requests its
+// subclasses build, reads the replies, keeps each post's markup and heights, fetches icons
+// and pictures two at a time with a five-entry memory cache over the disk cache, and handles
+// the taps on a post. Subclasses fill the two refresh hooks and their own set-up.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/community/BlogListReader.h"
+#include "Classes/widgets/RequestUIViewController.h"
+#include "Classes/widgets/StyledContentLabel.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/PullToRefreshHeader.h"
+#include "kit/ui/TableView.h"
+
+class BlogCell;
+
+class BlogListViewController : public RequestUIViewController,
+                               public BlogListReader,
+                               public kit::TableViewDataSource,
+                               public kit::TableViewDelegate,
+                               public StyledContentLabelDelegate,
+                               public kit::PullToRefreshHeaderDelegate,
+                               public kit::AlertViewDelegate {
+public:
+    static constexpr double kPullDistance = kit::PullToRefreshHeader::kTriggerDistance;
+    static constexpr int kDeleteAlertTag = 123;
+    static constexpr size_t kMemoryCacheLimit = 5;
+    static constexpr const char* kDeleteNotification = "deleteSucess";
+
+    BlogListViewController();
+    ~BlogListViewController() override;
+
+    void viewDidLoad() override;
+    void didReceiveMemoryWarning() override;
+
+    // Hooks.
+    virtual void pullDownToRefresh() {}
+    virtual void pullUpToRefresh() {}
+    virtual void sendBlog() {}
+
+    // Table.
+    int numberOfSectionsInTableView(kit::TableView*) override;
+    int tableViewNumberOfRowsInSection(kit::TableView*, int) override { return 1; }
+    double tableViewHeightForRowAtIndexPath(kit::TableView*, const kit::IndexPath& ip) override;
+    kit::TableViewCellPtr tableViewCellForRowAtIndexPath(kit::TableView* tv, const kit::IndexPath& ip) override;
+    void tableViewDidSelectRowAtIndexPath(kit::TableView*, const kit::IndexPath& ip) override;
+    void scrollViewDidScroll(kit::ScrollView* sv) override;
+    void scrollViewDidEndDragging(kit::ScrollView* sv, bool willDecelerate) override;
+
+    void hiddenRefreshHeader(bool hidden);
+
+    // Requests a feed page; the reply replaces the list when isLoadingNew is set, else it is
+    // appended.
+    void blogRequest(const std::string& url);
+    void blogRequestFinished(kit::HttpRequest& request);
+    void blogRequestFailed(kit::HttpRequest& request);
+
+    // The cache-first start: a cached reply under either address is shown, then (with a
+    // network) the first page is asked on the address of the current network.
+    void startWithCachedFirstPage(const std::string& wifiUrl, const std::string& wwanUrl);
+
+    void addOtherDataArray(const std::vector<MiniBlogPtr>& posts);
+    void removeOtherDataArray();
+
+    double contentHeightByText(const std::string& xhtml) const;
+    double contentHeight(size_t index) const;
+    double imageHeightByUrl(const std::string& url) const;
+    double imageHeight(size_t index) const;
+    double blogHeight(size_t index) const;
+
+    void downloadIconWithIndex(size_t index);
+    void downloadMainImageWithIndex(size_t index);
+    kit::ImagePtr getUserIcon(const std::string& key) const;
+    kit::ImagePtr getBlogImage(const std::string& key) const;
+
+    // Taps.
+    void clickContentLabel(const std::string& url) override;
+    virtual void clickOnIcon(int index);
+    void clickOnGif(int index);
+    void clickOnZanBtn(int index);
+    void clickOnTrash(int index);
+    void alertViewClickedButtonAtIndex(kit::AlertView* alert, int index) override;
+    void clickOnTuijian() {}
+    void goBack();
+
+    static std::string getBlogSourceWithSendBy(const std::string& sendBy, const std::string& miniblogfrom);
+
+    // The header asks these.
+    void pullToRefreshHeaderDidTriggerRefresh(kit::PullToRefreshHeader*) override {}
+    bool pullToRefreshHeaderIsLoading(kit::PullToRefreshHeader*) override { return isLoadingNew || isLoadingMore; }
+
+    // Opens a screen from a post: pushed on this screen's navigation stack; review feeds
+    // route it through their holder.
+    virtual void pushScreen(const kit::ViewControllerPtr& screen);
+    // The gps link's lookup finished: the map opens at this position.
+    void showMap(const std::string& latitude, const std::string& longitude);
+
+    const std::shared_ptr<kit::TableView>& myTableView() const { return myTableView_; }
+    const std::shared_ptr<kit::PullToRefreshHeader>& refreshHeader() const { return refreshHeader_; }
+    const std::vector<MiniBlogPtr>& blogArray() const { return blogArray_; }
+    const std::vector<std::string>& contentArray() const { return contentArray_; }
+    const std::vector<int>& zanFlagArray() const { return zanFlagArray_; }
+    int total = 0;
+    bool isLoadingMore = false;
+    bool hasLoaded = false;
+    bool isZorazReviewBlogList = false;
+    bool isLoadingNew = false;
+    bool isFromUserViewController = false;
+
+protected:
+    std::vector<MiniBlogPtr> blogArray_;
+    std::shared_ptr<kit::TableView> myTableView_;
+    std::shared_ptr<kit::PullToRefreshHeader> refreshHeader_;
+    // Shows the post at i in a cell: icon, name, time, picture, text, buttons.
+    void fillCell(BlogCell& cell, size_t i);
+    // The screen's own navigation stack, or nothing.
+    kit::NavigationController* ownNavigation() const;
+    // Whether the viewer wrote the post.
+    static bool viewerOwns(const MiniBlog& post);
+
+private:
+    void pictureFinished(kit::HttpRequest& r, bool icon);
+    void putInMemoryCache(std::map<std::string, kit::ImagePtr>& cache, const std::string& key, kit::ImagePtr image);
+    void zanRequestEnded(kit::HttpRequest& r, bool ok);
+    void deleteRequestEnded(kit::HttpRequest& r, bool ok);
+    void lookUpPosition(const std::string& host);
+    BlogCell* visibleCell(size_t index) const;
+
+    std::vector<std::string> contentArray_;
+    std::vector<double> contentHeightArray_;
+    std::vector<double> imageHeightArray_;
+    std::vector<int> zanFlagArray_;
+    std::vector<int> iconDownloadFlagArray_;
+    std::vector<int> imageDownloadFlagArray_;
+    std::map<std::string, kit::ImagePtr> userIconDic_;
+    std::map<std::string, kit::ImagePtr> statusImageDic_;
+    QueuePtr mainImageDLQueue_;
+    QueuePtr iconImageDLQueue_;
+    std::shared_ptr<kit::View> deleteOverlay_;
+    kit::HttpRequestPtr gpsRequest_;
+};
+
+using BlogListViewControllerPtr = std::shared_ptr<BlogListViewController>;

@@ -15,5 +15,10 @@ void PintuViewController::viewDidLoad() {
             if (!self) return;
             if (auto d = self->delegate.lock()) d->cancelMyImagePicker();
         }, kit::ControlEvent::TouchUpInside);
+        // Held apart: the pop before it may already have released this screen.
+        std::weak_ptr<PintuViewCallBackDelegate> callBack = callBackDelegate;
+        back->addAction([callBack] {
+            if (auto d = callBack.lock()) d->pintuViewCallBack();
+        }, kit::ControlEvent::TouchUpInside);
     }
 }

@@ -627,12 +627,13 @@ void SendViewController::returnToStart(bool afterSend) {
             reviews->blogSendCallBackFunc();
             return;
         }
-        if (dynamic_cast<TopicBlogListViewController*>(vc) || dynamic_cast<ZorazReviewViewController*>(vc)) {
-            if (!afterSend) continue;
+        // The topic detail is a topic feed too: it is recognised first.
+        if (dynamic_cast<TopicDetailBlogListViewController*>(vc)) {
             nav->popToViewController(vc, true);
             return;
         }
-        if (dynamic_cast<TopicDetailBlogListViewController*>(vc)) {
+        if (dynamic_cast<TopicBlogListViewController*>(vc) || dynamic_cast<ZorazReviewViewController*>(vc)) {
+            if (!afterSend) continue;
             nav->popToViewController(vc, true);
             return;
         }

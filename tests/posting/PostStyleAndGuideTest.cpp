@@ -78,8 +78,10 @@ TEST_F(PostStyle, PromotionPictureOnlyOnTheFirstCameraTap) {
     EXPECT_FALSE(screen->promotion());
     EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(SendBlogStyleViewController::kPromotionKey));
 
-    nav->popToViewController(screen.get(), false);
+    // The camera leaves by its own cancel button, which closes its capture controller too.
+    ASSERT_TRUE(driver.tapTag(camera_newViewController::kCancelTag));
     driver.pump();
+    ASSERT_EQ(top<SendBlogStyleViewController>(), screen);
     tapRow(0);
     EXPECT_FALSE(screen->promotion());
     EXPECT_TRUE(top<camera_newViewController>());

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Classes/CameraNew/PintuViewController.h"
-#include "Classes/CameraNew/camera_newViewController.h"
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/beauty_view/MyImagePickerViewController.h"
 #include "Classes/down_load_code/database_manager/sucaiCentre.h"
@@ -28,7 +27,6 @@ struct Screen {
 TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
     razoz::test::TempHome home;
     const std::vector<Screen> screens = {
-        {"相机", [] { return std::make_shared<camera_newViewController>(); }},
         {"拼图", [] { return std::make_shared<PintuViewController>(); }},
         {"素材中心", [] { return std::make_shared<sucaiCentre>(); }},
     };

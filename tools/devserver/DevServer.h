@@ -10,6 +10,7 @@
 
 #include "tools/devserver/AccountService.h"
 #include "tools/devserver/CatalogueService.h"
+#include "tools/devserver/FeedService.h"
 #include "tools/devserver/MaterialService.h"
 #include "tools/devserver/PostingService.h"
 
@@ -37,6 +38,9 @@ public:
     int port() const { return port_; }
     void stop();
 
+    // The community feeds' posts and topics, served from the next start() on.
+    void setFeed(DemoFeed feed) { feed_ = std::move(feed); }
+
     // The posting endpoints' state (posts, logins) for this server's run.
     PostingService& posting() { return *posting_; }
     // The members, follows and messages of this server's run.
@@ -47,6 +51,7 @@ private:
     std::shared_ptr<const MaterialService> materials_;
     std::shared_ptr<PostingService> posting_;
     std::shared_ptr<AccountService> accounts_;
+    DemoFeed feed_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     std::function<void(const std::string&)> log_;

@@ -80,6 +80,13 @@ int main(int argc, char** argv) {
     // The material packs drawn by the build beside demo.json.
     auto materials = std::make_shared<const razoz::devserver::MaterialService>(kit::files::join(dataDir, "materials"));
     razoz::devserver::DevServer server(service, materials);
+    // The feeds' posts and topics made by the build beside demo.json.
+    auto feed = razoz::devserver::loadDemoFeed(dataDir, &error);
+    if (!feed) {
+        std::fprintf(stderr, "razoz-devserver: %s\n", error.c_str());
+        return 1;
+    }
+    server.setFeed(std::move(*feed));
     if (!quiet) {
         server.setRequestLog([](const std::string& line) {
             std::printf("%s\n", line.c_str());

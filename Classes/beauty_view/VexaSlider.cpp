@@ -11,6 +11,15 @@ kit::ImagePtr scaled(const std::string& name, double scale) {
     return image ? image->withScaleAndOrientation(scale, image->orientation()) : nullptr;
 }
 
+// The platform slider's track: the named picture's size, nothing drawn (the three-part
+// track shows through). The camera's zoom track shares the name and is visible there.
+kit::ImagePtr clearLike(const std::string& name) {
+    kit::ImagePtr image = kit::Image::named(name);
+    if (!image) return nullptr;
+    const int w = image->pixelWidth(), h = image->pixelHeight();
+    return kit::Image::createRGBA(w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 0), image->scale());
+}
+
 }  // namespace
 
 VexaSlider::VexaSlider(const kit::Rect& frame) : kit::View(frame) {}
@@ -24,8 +33,8 @@ void VexaSlider::init_slider(const kit::Rect& frame, const std::vector<std::stri
     kit::ImagePtr thumb = scaled(names[0], kPictureScale);
     slider_->setThumbImage(thumb, kit::ControlStates::Normal);
     slider_->setThumbImage(thumb, kit::ControlStates::Highlighted);
-    slider_->setMinimumTrackImage(kit::Image::named(names[2]), kit::ControlStates::Normal);
-    slider_->setMaximumTrackImage(kit::Image::named(names[3]), kit::ControlStates::Normal);
+    slider_->setMinimumTrackImage(clearLike(names[2]), kit::ControlStates::Normal);
+    slider_->setMaximumTrackImage(clearLike(names[3]), kit::ControlStates::Normal);
     slider_->setBackgroundColor(kit::Color::clear());
     slider_->setMinimumValue(minValue);
     slider_->setMaximumValue(maxValue);

@@ -476,8 +476,8 @@ void addSubEditorRecipes(std::vector<PictureRecipe>& list) {
 }
 
 // The editor's adjustment and blur tools. The slider's thumb and its highlighted left cap
-// are drawn at 1.5 pixels a point (the thumb 24 x 24 points); the track pictures the platform
-// slider gets are clear, so only the three-part track shows. Select buttons are the halves of
+// are drawn at 1.5 pixels a point (the thumb 24 x 24 points); the slider clears the track
+// pictures it is given, so only the three-part track shows. Select buttons are the halves of
 // one segmented pill (55 x 31 points); the level marks 14 x 14; the blur tool's strength face
 // 39 x 20 and its reset 40 x 27.
 void addToolRecipes(std::vector<PictureRecipe>& list) {
@@ -492,7 +492,6 @@ void addToolRecipes(std::vector<PictureRecipe>& list) {
     };
     list.push_back({"sliderThumb.png", 36, 36, false, thumb(kBrandRed)});
     list.push_back({"sliderThumb_hover.png", 36, 36, false, thumb(kDeepRed)});
-    list.push_back({"zoomtop.png", 2, 2, false, [](cairo_t*) { return true; }});
     auto cap = [](Rgb c, int side) {
         return [c, side](cairo_t* cr) {
             fillRoundRect(cr, 0, 0, side, side, side / 2.0, c);

@@ -14,6 +14,7 @@ void PintuViewController::viewDidLoad() {
             auto self = std::static_pointer_cast<PintuViewController>(weak.lock());
             if (!self) return;
             if (auto d = self->delegate.lock()) d->cancelMyImagePicker();
+            if (auto d = self->callBackDelegate.lock()) d->pintuViewCallBack();
         }, kit::ControlEvent::TouchUpInside);
     }
 }

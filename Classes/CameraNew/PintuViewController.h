@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Classes/CameraNew/PintuViewCallBackDelegate.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/ViewController.h"
 
@@ -24,10 +25,13 @@ public:
     void setImageArray(std::shared_ptr<std::vector<kit::ImagePtr>> photos) { imageArray = std::move(photos); }
     const std::shared_ptr<std::vector<kit::ImagePtr>>& getImageArray() const { return imageArray; }
     void setDelegate(std::weak_ptr<MyImagePickerDelegate> d) { delegate = std::move(d); }
+    // The camera that opened it builds itself again when the user goes back.
+    void setCallBackDelegate(std::weak_ptr<PintuViewCallBackDelegate> d) { callBackDelegate = std::move(d); }
 
     static constexpr const char* kTitle = "拼图";
 
 private:
     std::shared_ptr<std::vector<kit::ImagePtr>> imageArray;
     std::weak_ptr<MyImagePickerDelegate> delegate;
+    std::weak_ptr<PintuViewCallBackDelegate> callBackDelegate;
 };

@@ -1,29 +1,14 @@
 #pragma once
-// The EXIF block (APP1) of a JPEG: reads and writes the orientation and the GPS position.
-// Small and self-contained; the pixels are never touched.
+// The EXIF block of a JPEG as the app's utilities know it; the reading and writing live in
+// kit's graphics (kit::exif), so the camera stand-in can tag its shots too.
 #include <optional>
 #include <string>
 #include <string_view>
 
-struct ExifGps {
-    // Absolute values; the references carry the hemisphere.
-    double latitude = 0;
-    std::string latitudeRef = "N";  // "N" or "S"
-    double longitude = 0;
-    std::string longitudeRef = "E";  // "E" or "W"
-    double altitude = 0;
-    int altitudeRef = 0;  // 0 above sea level, 1 below
+#include "kit/graphics/Exif.h"
 
-    // From signed degrees and metres.
-    static ExifGps fromSigned(double latitude, double longitude, double altitude);
-    double signedLatitude() const { return latitudeRef == "S" ? -latitude : latitude; }
-    double signedLongitude() const { return longitudeRef == "W" ? -longitude : longitude; }
-};
-
-struct ExifProperties {
-    int orientation = 0;  // 1..8, 0 when absent
-    std::optional<ExifGps> gps;
-};
+using ExifGps = kit::ExifGps;
+using ExifProperties = kit::ExifProperties;
 
 class JpegExif {
 public:
@@ -31,14 +16,14 @@ public:
 
     // Nothing when the data is not a JPEG; a JPEG without a readable EXIF block gives empty
     // properties.
-    static std::optional<ExifProperties> read(std::string_view jpeg);
+    static std::optional<ExifProperties> read(std::string_view jpeg) { return kit::exif::read(jpeg); }
     // The same JPEG with its EXIF block replaced by one holding the properties (placed after
     // any JFIF header). Nothing when the data is not a well-formed JPEG.
-    static std::optional<std::string> write(std::string_view jpeg, const ExifProperties& properties);
+    static std::optional<std::string> write(std::string_view jpeg, const ExifProperties& properties) {
+        return kit::exif::write(jpeg, properties);
+    }
 
+    using Dms = kit::exif::Dms;
     // Whole degrees, whole minutes and the seconds left of an angle's absolute value.
-    struct Dms {
-        double degrees, minutes, seconds;
-    };
-    static Dms toDms(double angle);
+    static Dms toDms(double angle) { return kit::exif::toDms(angle); }
 };

@@ -13,6 +13,10 @@ namespace kit {
 
 std::string Device::systemVersion() { return Settings::shared().get(Settings::kSystemVersion); }
 
+std::string Device::hardwareModel() {
+    return Settings::shared().get(Settings::kScreen) == "4" ? "iPhone 5" : "iPhone 4S";
+}
+
 double Device::systemVersionNumber() {
     const std::string v = systemVersion();
     // Like the platform's floatValue: the longest leading "digits[.digits]".

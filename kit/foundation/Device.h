@@ -13,6 +13,9 @@ public:
     // Its leading number, e.g. 6.1 for "6.1.3"; 0 when it has none.
     static double systemVersionNumber();
     static std::string model() { return "iPhone"; }
+    // The hardware's model name, as a device-model lookup tells it: "iPhone 5" with the
+    // 4-inch screen setting, "iPhone 4S" otherwise.
+    static std::string hardwareModel();
     static bool isMultitaskingSupported() { return true; }
     // A random UUID kept in the app home (Library/device-identifier), made on first use.
     static std::string identifier();

@@ -31,6 +31,12 @@ public:
     static constexpr const char* kScreen = "screen";                        // "3.5" or "4"
     static constexpr const char* kSystemVersion = "systemVersion";
     static constexpr const char* kCameraPictureFolder = "cameraPictureFolder";
+    // The cameras the phone has ("true"/"false"): the back one, the front one, and the back
+    // one's flash and torch.
+    static constexpr const char* kCameraBack = "cameraBack";
+    static constexpr const char* kCameraFront = "cameraFront";
+    static constexpr const char* kCameraFlash = "cameraFlash";
+    static constexpr const char* kCameraTorch = "cameraTorch";
     // Posting and the outside networks; each host value carries its scheme ("http://host:port").
     static constexpr const char* kUploadHost = "uploadHost";
     static constexpr const char* kDevoHost = "devoHost";

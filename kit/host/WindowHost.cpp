@@ -9,6 +9,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Snapshot.h"
 #include "kit/host/ScriptHost.h"
+#include "kit/media/Accelerometer.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Snapshot.h"
 #include "kit/ui/TextInput.h"
@@ -23,10 +24,30 @@ struct WindowHost::Impl {
     int texW = 0, texH = 0;
     bool fingerDown = false;
     bool sdlStarted = false;
+    // The second finger: while Shift is held, a press adds a touch mirrored about the point the
+    // mouse was at when Shift went down.
+    bool shiftHeld = false;
+    bool secondDown = false;
+    Point pivot;
+    Point mouse;
+    Point mirrored(Point p) const { return {2 * pivot.x - p.x, 2 * pivot.y - p.y}; }
 };
 
 namespace {
 constexpr int kMouseFinger = 1;
+constexpr int kSecondFinger = 2;
+
+// The arrow keys hold the phone upright, upside down, on its left side or its right side.
+bool holdForKey(SDL_Keycode key) {
+    auto& a = Accelerometer::sharedAccelerometer();
+    switch (key) {
+        case SDLK_UP: a.hold(Accelerometer::Holding::Upright); return true;
+        case SDLK_DOWN: a.hold(Accelerometer::Holding::UpsideDown); return true;
+        case SDLK_LEFT: a.hold(Accelerometer::Holding::OnLeftSide); return true;
+        case SDLK_RIGHT: a.hold(Accelerometer::Holding::OnRightSide); return true;
+        default: return false;
+    }
+}
 
 std::shared_ptr<Window> keyWindow() { return Application::shared().keyWindow(); }
 }  // namespace
@@ -93,18 +114,38 @@ bool WindowHost::frame() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && window) {
+                    const Point p{e.button.x / scale(), e.button.y / scale()};
                     d_->fingerDown = true;
-                    window->touchBegan(kMouseFinger, {e.button.x / scale(), e.button.y / scale()},
-                                       std::max<int>(1, e.button.clicks));
+                    window->touchBegan(kMouseFinger, p, std::max<int>(1, e.button.clicks));
+                    if (d_->shiftHeld) {
+                        d_->secondDown = true;
+                        window->touchBegan(kSecondFinger, d_->mirrored(p));
+                    }
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (d_->fingerDown && window) window->touchMoved(kMouseFinger, {e.motion.x / scale(), e.motion.y / scale()});
+                d_->mouse = {e.motion.x / scale(), e.motion.y / scale()};
+                if (d_->fingerDown && window) {
+                    window->touchMoved(kMouseFinger, d_->mouse);
+                    if (d_->secondDown) window->touchMoved(kSecondFinger, d_->mirrored(d_->mouse));
+                }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && d_->fingerDown && window) {
+                    const Point p{e.button.x / scale(), e.button.y / scale()};
                     d_->fingerDown = false;
-                    window->touchEnded(kMouseFinger, {e.button.x / scale(), e.button.y / scale()});
+                    if (d_->secondDown) {
+                        d_->secondDown = false;
+                        window->touchEnded(kSecondFinger, d_->mirrored(p));
+                    }
+                    window->touchEnded(kMouseFinger, p);
+                }
+                break;
+            case SDL_KEYUP:
+                if (e.key.keysym.sym == SDLK_LSHIFT || e.key.keysym.sym == SDLK_RSHIFT) {
+                    d_->shiftHeld = false;
+                    if (d_->secondDown && window) window->touchEnded(kSecondFinger, d_->mirrored(d_->mouse));
+                    d_->secondDown = false;
                 }
                 break;
             case SDL_TEXTINPUT:
@@ -118,6 +159,11 @@ bool WindowHost::frame() {
                     else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) input->pressReturn();
                 }
                 if (e.key.keysym.sym == SDLK_F5) window->shake();
+                if ((e.key.keysym.sym == SDLK_LSHIFT || e.key.keysym.sym == SDLK_RSHIFT) && !e.key.repeat) {
+                    d_->shiftHeld = true;
+                    d_->pivot = d_->mouse;
+                }
+                if (!e.key.repeat) holdForKey(e.key.keysym.sym);
                 break;
             default:
                 break;
@@ -166,7 +212,8 @@ int runWindow(const std::shared_ptr<ApplicationDelegate>& delegate, const Window
         std::printf("razoz: cannot open a window (is there a display? SDL_VIDEODRIVER=offscreen runs without one)\n");
         return 1;
     }
-    std::printf("razoz: window open; the mouse is a finger, F5 shakes\n");
+    std::printf("razoz: window open; the mouse is a finger, F5 shakes, the arrow keys turn the phone,\n"
+                "       Shift held adds a second finger mirrored about where the mouse was when it went down\n");
     int frames = 0;
     while (host.frame()) {
         if (options.maxFrames > 0 && ++frames >= options.maxFrames) break;

@@ -1,7 +1,10 @@
 #pragma once
 // Shows the key window in a desktop window at twice its point size: the mouse is a
 // finger (press, drag, release), typed text goes to the first responder, Backspace and
-// Return are the keyboard's keys, and the picture refreshes as the run loop runs.
+// Return are the keyboard's keys, and the picture refreshes as the run loop runs. The arrow
+// keys hold the phone upright, upside down and on either side (the accelerometer), and Shift
+// held adds a second finger mirrored about the point the mouse was at when Shift went down,
+// so a person can pinch and turn.
 #include <memory>
 #include <string>
 

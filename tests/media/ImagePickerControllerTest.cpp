@@ -110,7 +110,6 @@ TEST_F(ImagePickerTest, AGoneDelegateIsSkipped) {
 
 TEST_F(ImagePickerTest, ThePhotoLibraryIsAvailableUnlessTheSettingTurnsItOff) {
     EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary));
-    EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera));
     Settings::shared().set(ImagePickerController::kPhotoLibrarySetting, "false");
     EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary));
     Settings::shared().set(ImagePickerController::kPhotoLibrarySetting, "true");

@@ -172,7 +172,8 @@ TEST_F(HomePage, TouchesThroughTheWindowReachThePageAndAPartOpensWhereverTheFing
     h.driver.tapAt(h.inWindow({160, 203}));
     h.driver.pump();
     EXPECT_EQ(opened(h), Opens::Camera);
-    h.nav->popToRootViewController(false);
+    // The camera leaves by its own cancel button, which closes its capture controller too.
+    ASSERT_TRUE(h.driver.tapTag(camera_newViewController::kCancelTag));
     h.driver.pump();
 
     h.down({100, 300});  // the beautify part
@@ -221,7 +222,7 @@ TEST_F(HomePage, PanelStaysForTouchesInsideItAndHidesWhenThePageGoes) {
 }
 
 TEST_F(HomePage, EachActionRecordsItsEventAndOpensItsScreen) {
-    enum class How { Pushed, Presented, None };
+    enum class How { Pushed, PushedPresenting, Presented, None };
     struct Case {
         const char* name;
         std::function<void(Home&)> act;
@@ -241,7 +242,8 @@ TEST_F(HomePage, EachActionRecordsItsEventAndOpensItsScreen) {
         };
     };
     const std::vector<Case> cases = {
-        {"camera part", [](Home& h) { h.page->pzButAction(); }, {}, How::Pushed,
+        // The camera records its own opening and presents its capture controller over itself.
+        {"camera part", [](Home& h) { h.page->pzButAction(); }, {109010, 101004}, How::PushedPresenting,
          is((camera_newViewController*)nullptr), true},
         {"album part", [](Home& h) { h.page->xcButAction(); }, {109003}, How::Pushed,
          is((MyImagePickerViewController*)nullptr), true},
@@ -275,9 +277,14 @@ TEST_F(HomePage, EachActionRecordsItsEventAndOpensItsScreen) {
         }
         switch (c.how) {
             case How::Pushed:
+            case How::PushedPresenting:
                 ASSERT_EQ(h.nav->viewControllers().size(), 2u);
                 EXPECT_TRUE(c.isScreen(h.top()));
-                EXPECT_EQ(h.page->presentedViewController(), nullptr);
+                if (c.how == How::Pushed) {
+                    EXPECT_EQ(h.page->presentedViewController(), nullptr);
+                } else {
+                    EXPECT_EQ(h.top()->presentedViewController(), h.page->presentedViewController());
+                }
                 break;
             case How::Presented: {
                 auto presented = std::dynamic_pointer_cast<kit::NavigationController>(h.page->presentedViewController());

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Classes/CameraNew/PintuViewController.h"
-#include "Classes/CameraNew/camera_newViewController.h"
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/accounts/RegViewController.h"
 #include "Classes/beauty_view/MyImagePickerViewController.h"
@@ -30,7 +29,6 @@ struct Screen {
 TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
     razoz::test::TempHome home;
     const std::vector<Screen> screens = {
-        {"相机", [] { return std::make_shared<camera_newViewController>(); }},
         {"拼图", [] { return std::make_shared<PintuViewController>(); }},
         {"设置", [] { return std::make_shared<SettingViewController>(); }},
         {"素材中心", [] { return std::make_shared<sucaiCentre>(); }},

@@ -790,8 +790,261 @@ void addTopicRecipes(std::vector<PictureRecipe>& list) {
                     }});
 }
 
+
+// A round control on the dark camera bar: a disc with a glyph drawn by `glyph` in a size x size
+// picture (the button's frame in points).
+Painter cameraDisc(double size, Rgb face, double alpha, const std::function<void(cairo_t*, double)>& glyph) {
+    return [=](cairo_t* cr) {
+        fillDisc(cr, size / 2, size / 2, size / 2 - 1, face);
+        (void)alpha;
+        glyph(cr, size);
+        return true;
+    };
+}
+
+// A camera-screen text tile: a rounded face with one line of text.
+Painter labelTile(double w, double h, Rgb face, double alpha, const std::string& text, double px) {
+    return [=](cairo_t* cr) {
+        fillRoundRect(cr, 0.5, 0.5, w - 1, h - 1, std::min(w, h) / 5, face, alpha);
+        return drawText(cr, text, px, true, kWhite, 0, 0, w, h);
+    };
+}
+
+// The camera screen and the crop steps: the controls at their frames' sizes in points.
+void addCameraRecipes(std::vector<PictureRecipe>& list) {
+    static constexpr Rgb kDark{40, 36, 34};
+    static constexpr Rgb kFocusGreen{120, 220, 120};
+    static constexpr Rgb kFocusYellow{250, 210, 60};
+    // Bars: the dark band under the shutter.
+    list.push_back({"bar_bg_camera.png", 320, 55, true, editorBar(55)});
+    list.push_back({"bar_bg_camera.jpg", 320, 53, true, editorBar(53)});
+    // The shutter: a white ring around a red disc; armed, a pause sign; with a timer, a clock hand.
+    auto shutter = [](Rgb face, int mark) {
+        return [face, mark](cairo_t* cr) {
+            fillRoundRect(cr, 0.5, 0.5, 99, 44, 22, {60, 54, 50});
+            fillDisc(cr, 50, 22.5, 19, kWhite);
+            fillDisc(cr, 50, 22.5, 15, face);
+            if (mark == 1) {
+                fillRect(cr, 44, 14, 4, 17, kWhite);
+                fillRect(cr, 52, 14, 4, 17, kWhite);
+            } else if (mark == 2) {
+                roundPen(cr, 2.5, kWhite);
+                cairo_move_to(cr, 50, 22.5);
+                cairo_line_to(cr, 50, 12);
+                cairo_move_to(cr, 50, 22.5);
+                cairo_line_to(cr, 57, 26);
+                cairo_stroke(cr);
+            }
+            return true;
+        };
+    };
+    list.push_back({"camerabutton.png", 100, 45, false, shutter(kBrandRed, 0)});
+    list.push_back({"camerabutton_over.png", 100, 45, false, shutter(kDeepRed, 0)});
+    list.push_back({"changesettingbutton.png", 100, 45, false, shutter(kOrange, 2)});
+    list.push_back({"pause2.png", 100, 45, false, shutter(kOrange, 1)});
+    list.push_back({"cam.png", 117, 50, false, shutter(kBrandRed, 0)});
+    list.push_back({"cam_over.png", 117, 50, false, shutter(kDeepRed, 0)});
+    // Cancel: a cross in a dark disc.
+    list.push_back({"cha.png", 40, 40, false, cameraDisc(40, kDark, 1, [](cairo_t* cr, double) {
+                        roundPen(cr, 3, kWhite);
+                        crossPath(cr, 13, 27);
+                        cairo_stroke(cr);
+                    })});
+    // The lens button and its pressed look; the stored lenses' own faces.
+    auto lensFace = [](Rgb ring, const char* text) {
+        return [ring, text](cairo_t* cr) {
+            fillDisc(cr, 22.5, 22.5, 21, kDark);
+            cairo_arc(cr, 22.5, 22.5, 12, 0, 2 * M_PI);
+            cairo_set_line_width(cr, 3);
+            setColor(cr, ring);
+            cairo_stroke(cr);
+            return std::string(text).empty() || drawText(cr, text, 10, true, kWhite, 0, 0, 45, 45);
+        };
+    };
+    list.push_back({"changecamera_over0713.png", 45, 45, false, lensFace(kWhite, "")});
+    list.push_back({"changecamera_over0713_over.png", 45, 45, false, lensFace(kOrange, "")});
+    list.push_back({"changecameraLOMO1.png", 45, 45, false, lensFace(kOrange, "4")});
+    list.push_back({"changecameraTwo1.png", 45, 45, false, lensFace(kOrange, "2")});
+    list.push_back({"changecameramiz.png", 45, 45, false, lensFace(kOrange, "微")});
+    // Ratio buttons (camera, 45 x 45) and the crop step's ratio face (same names).
+    list.push_back({"1bi1.png", 45, 45, false, labelTile(45, 45, kDark, 1, "1:1", 13)});
+    list.push_back({"4bi3.png", 45, 45, false, labelTile(45, 45, kDark, 1, "4:3", 13)});
+    list.push_back({"16bi9.png", 45, 45, false, labelTile(45, 45, kDark, 1, "16:9", 12)});
+    // Zoom: the track's background, the track, the thumb and the show/hide button.
+    list.push_back({"zoombg.png", 290, 30, false, roundFace(0.5, 0.5, 289, 29, 14, kDark, 0.6)});
+    list.push_back({"zoomtop.png", 236, 6, false, roundFace(0, 0, 236, 6, 3, {200, 196, 190})});
+    list.push_back({"zoompoint3.png", 24, 24, false, cameraDisc(24, kWhite, 1, [](cairo_t*, double) {})});
+    list.push_back({"zoompoint3_over.png", 24, 24, false, cameraDisc(24, kOrange, 1, [](cairo_t*, double) {})});
+    auto magnifier = [](bool plus) {
+        return [plus](cairo_t* cr) {
+            fillDisc(cr, 15, 15, 14, kDark);
+            cairo_arc(cr, 13, 13, 6.5, 0, 2 * M_PI);
+            roundPen(cr, 2, kWhite);
+            cairo_stroke(cr);
+            cairo_move_to(cr, 18, 18);
+            cairo_line_to(cr, 23, 23);
+            cairo_move_to(cr, 10, 13);
+            cairo_line_to(cr, 16, 13);
+            if (plus) {
+                cairo_move_to(cr, 13, 10);
+                cairo_line_to(cr, 13, 16);
+            }
+            cairo_stroke(cr);
+            return true;
+        };
+    };
+    list.push_back({"zoomButton_hidden.png", 30, 30, false, magnifier(false)});
+    list.push_back({"zoomButton_show.png", 30, 30, false, magnifier(true)});
+    // Flash modes and the torch: a bolt with a mark.
+    auto bolt = [](const char* mark, Rgb ink) {
+        return [mark, ink](cairo_t* cr) {
+            fillDisc(cr, 20, 20, 19, kDark);
+            cairo_move_to(cr, 22, 7);
+            cairo_line_to(cr, 12, 22);
+            cairo_line_to(cr, 19, 22);
+            cairo_line_to(cr, 16, 33);
+            cairo_line_to(cr, 27, 17);
+            cairo_line_to(cr, 20, 17);
+            cairo_close_path(cr);
+            setColor(cr, ink);
+            cairo_fill(cr);
+            return std::string(mark).empty() || drawText(cr, mark, 9, true, kWhite, 22, 22, 16, 14);
+        };
+    };
+    list.push_back({"sharplight_no.png", 40, 40, false, bolt("关", kWhite)});
+    list.push_back({"sharplight_off_over.png", 40, 40, false, bolt("关", kOrange)});
+    list.push_back({"sharplight_yes.png", 40, 40, false, bolt("开", kFocusYellow)});
+    list.push_back({"sharplight_on_over.png", 40, 40, false, bolt("开", kOrange)});
+    list.push_back({"sharplight_auto.png", 40, 40, false, bolt("A", kFocusYellow)});
+    list.push_back({"sharplight_autob_over.png", 40, 40, false, bolt("A", kOrange)});
+    list.push_back({"torch.png", 40, 40, false, [](cairo_t* cr) {
+                        fillDisc(cr, 20, 20, 19, kDark);
+                        fillRoundRect(cr, 16, 15, 8, 18, 2, kFocusYellow);
+                        fillRoundRect(cr, 12, 7, 16, 9, 3, kFocusYellow);
+                        return true;
+                    }});
+    // The camera-side switch.
+    list.push_back({"switchcam.png", 80, 40, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 0.5, 0.5, 79, 39, 19, kDark, 0.85);
+                        fillRoundRect(cr, 26, 12, 28, 18, 4, kWhite);
+                        fillDisc(cr, 40, 21, 5, kDark);
+                        fillRect(cr, 34, 9, 12, 4, kWhite);
+                        return true;
+                    }});
+    // Focus and exposure indicators, 69 x 69.
+    auto focusFrame = [](Rgb ink) {
+        return [ink](cairo_t* cr) {
+            strokeRoundRect(cr, 4, 4, 61, 61, 2, 2, ink);
+            for (double t : {4.0, 61.0}) {
+                fillRect(cr, 33.5, t, 2, 4, ink);
+                fillRect(cr, t, 33.5, 4, 2, ink);
+            }
+            return true;
+        };
+    };
+    list.push_back({"camera_fouce.png", 69, 69, false, focusFrame(kFocusYellow)});
+    list.push_back({"camera_focus_lightgreen.png", 69, 69, false, focusFrame(kFocusGreen)});
+    list.push_back({"exposure.png", 69, 69, false, [](cairo_t* cr) {
+                        cairo_arc(cr, 34.5, 34.5, 14, 0, 2 * M_PI);
+                        cairo_set_line_width(cr, 2);
+                        setColor(cr, kFocusYellow);
+                        cairo_stroke(cr);
+                        fillDisc(cr, 34.5, 34.5, 5, kFocusYellow);
+                        return true;
+                    }});
+    // The preview masks: plain dark shade, stretched to any band.
+    list.push_back({"fourandtwocover.png", 8, 8, false, [](cairo_t* cr) {
+                        paintAll(cr, {0, 0, 0}, 0.75);
+                        return true;
+                    }});
+    // The curtain halves: a dark iris, 320 wide.
+    auto curtain = [](double h, bool top) {
+        return [h, top](cairo_t* cr) {
+            paintAll(cr, {30, 28, 27});
+            const double edge = top ? h - 3 : 0;
+            fillRect(cr, 0, edge, 320, 3, {70, 64, 60});
+            fillDisc(cr, 160, top ? h : 0, 36, {52, 48, 46});
+            return true;
+        };
+    };
+    list.push_back({"camf.png", 320, 237, true, curtain(237, true)});
+    list.push_back({"camf_over.png", 320, 192, true, curtain(192, false)});
+    list.push_back({"camf-i5.png", 320, 264, true, curtain(264, true)});
+    list.push_back({"camf-i5_over.png", 320, 253, true, curtain(253, false)});
+    // The lens list: its panel, divider and the two entries.
+    list.push_back({"cambtn_bg.png", 108, 101, false, roundFace(0.5, 0.5, 107, 100, 6, kDark, 0.9)});
+    list.push_back({"cambtn_line.png", 108, 1, false, roundFace(0, 0, 108, 1, 0, {90, 84, 80})});
+    list.push_back({"normalcamera2na.png", 108, 50, false, labelTile(108, 50, kDark, 0, "普通镜头", 14)});
+    list.push_back({"normalcamera2na_over.png", 108, 50, false, labelTile(108, 50, kOrange, 1, "普通镜头", 14)});
+    list.push_back({"puzzleicon2n.png", 108, 50, false, labelTile(108, 50, kDark, 0, "拼图镜头", 14)});
+    list.push_back({"puzzleicon2n_over.png", 108, 50, false, labelTile(108, 50, kOrange, 1, "拼图镜头", 14)});
+    // The lens tip and its pictures, 160 x 78.
+    list.push_back({"tixing_bg.png", 160, 78, false, roundFace(0.5, 0.5, 159, 77, 10, kDark, 0.8)});
+    for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{
+             {"tixing_normal.png", "普通镜头"}, {"tixing_normaln.png", "普通镜头"}, {"tixing_lomo.png", "四格镜头"},
+             {"tixing_two.png", "双格镜头"}, {"tixing_minz.png", "微缩镜头"}}) {
+        const std::string label = text;
+        list.push_back({name, 160, 78, false, [label](cairo_t* cr) {
+                            return drawText(cr, label, 18, true, kWhite, 0, 0, 160, 78);
+                        }});
+    }
+    // The countdown's round background.
+    list.push_back({"countdownbg.png", 100, 100, false, cameraDisc(100, kDark, 1, [](cairo_t* cr, double) {
+                        cairo_arc(cr, 50, 50, 44, 0, 2 * M_PI);
+                        cairo_set_line_width(cr, 3);
+                        setColor(cr, kOrange);
+                        cairo_stroke(cr);
+                    })});
+    // The puzzle bar: background, arrows, collage button, slots and their marks.
+    list.push_back({"puzzlebarbg.png", 320, 80, false, [](cairo_t* cr) {
+                        paintAll(cr, {0, 0, 0}, 0.8);
+                        return true;
+                    }});
+    auto arrow = [](bool left) {
+        return [left](cairo_t* cr) {
+            cairo_move_to(cr, left ? 5 : 0, 0);
+            cairo_line_to(cr, left ? 0 : 5, 4);
+            cairo_line_to(cr, left ? 5 : 0, 8);
+            cairo_close_path(cr);
+            setColor(cr, kWhite);
+            cairo_fill(cr);
+            return true;
+        };
+    };
+    list.push_back({"leftarrow_puzzle.png", 5, 8, false, arrow(true)});
+    list.push_back({"puzzlerightarrow.png", 5, 8, false, arrow(false)});
+    list.push_back({"senior_reset_btn.png", 60, 40, false, labelTile(60, 40, kBrandRed, 1, "拼图", 15)});
+    list.push_back({"senior_reset_btn_over.png", 60, 40, false, labelTile(60, 40, kDeepRed, 1, "拼图", 15)});
+    list.push_back({"puzzlebor_2.png", 40, 40, false, [](cairo_t* cr) {
+                        strokeRoundRect(cr, 1, 1, 38, 38, 5, 2, kWhite, 0.8);
+                        return true;
+                    }});
+    list.push_back({"puzzleFouceImage_2.png", 40, 40, false, [](cairo_t* cr) {
+                        strokeRoundRect(cr, 1, 1, 38, 38, 5, 2, kOrange);
+                        return true;
+                    }});
+    list.push_back({"puzzledel_2.png", 20, 20, false, [](cairo_t* cr) {
+                        fillDisc(cr, 10, 10, 9, kBrandRed);
+                        roundPen(cr, 2, kWhite);
+                        crossPath(cr, 6.5, 13.5);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"puzzle_add_button.png", 20, 20, false, [](cairo_t* cr) {
+                        fillDisc(cr, 10, 10, 9, kOrange);
+                        roundPen(cr, 2, kWhite);
+                        cairo_move_to(cr, 10, 5.5);
+                        cairo_line_to(cr, 10, 14.5);
+                        cairo_move_to(cr, 5.5, 10);
+                        cairo_line_to(cr, 14.5, 10);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+}
+
 std::vector<PictureRecipe> recipes() {
     std::vector<PictureRecipe> list;
+    addCameraRecipes(list);
     addAppListRecipes(list);
     addCatalogueRecipes(list);
     addAlbumPickerRecipes(list);

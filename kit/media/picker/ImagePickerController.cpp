@@ -1,7 +1,10 @@
 #include "kit/media/picker/ImagePickerController.h"
 
 #include "kit/foundation/Log.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
+#include "kit/media/CaptureOutput.h"
+#include "kit/media/picker/CaptureVideoPreviewView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ScrollView.h"
@@ -93,16 +96,176 @@ void addCancelItem(ViewController& screen, std::weak_ptr<ViewController> picker)
 
 }  // namespace
 
+// The camera source's screen: the preview under the camera's own bar (shutter and cancel),
+// the client's overlay above both.
+class ImagePickerController::CameraScreen : public ViewController {
+public:
+    explicit CameraScreen(std::weak_ptr<ViewController> picker) : picker_(std::move(picker)) {}
+    void viewDidLoad() override;
+
+private:
+    std::weak_ptr<ViewController> picker_;
+};
+
+struct ImagePickerController::CameraState {
+    CaptureSessionPtr session;
+    std::shared_ptr<CaptureStillImageOutput> still;
+    std::shared_ptr<CaptureVideoPreviewView> preview;
+    std::shared_ptr<View> bar;
+    bool capturing = false;
+};
+
+namespace {
+constexpr double kCameraBarHeight = 53;
+constexpr int kShutterTag = 2;
+constexpr int kCameraCancelTag = 3;
+
+CaptureDevicePosition positionOf(ImagePickerCameraDevice device) {
+    return device == ImagePickerCameraDevice::Front ? CaptureDevicePosition::Front : CaptureDevicePosition::Back;
+}
+
+CaptureDevicePtr cameraAt(ImagePickerCameraDevice device) {
+    for (const auto& d : CaptureDevice::devicesWithMediaType(CaptureDevice::kMediaTypeVideo))
+        if (d->position() == positionOf(device)) return d;
+    return nullptr;
+}
+}  // namespace
+
+void ImagePickerController::CameraScreen::viewDidLoad() {
+    auto picker = pickerOf(picker_);
+    if (!picker) return;
+    view()->setBackgroundColor(Color::black());
+    const Rect b = view()->bounds();
+    const bool controls = picker->showsCameraControls();
+    const double previewHeight = controls ? b.height() - kCameraBarHeight : b.height();
+    if (auto preview = std::dynamic_pointer_cast<View>(picker->cameraScreenView())) {
+        preview->setFrame({0, 0, b.width(), previewHeight});
+        preview->setTransform(picker->cameraViewTransform());
+        view()->addSubview(preview);
+    }
+    auto bar = std::make_shared<View>(Rect(0, b.height() - kCameraBarHeight, b.width(), kCameraBarHeight));
+    bar->setBackgroundColor(Color::fromWords(40, 40, 40));
+    bar->setHidden(!controls);
+    auto shutter = Button::withType(ButtonType::Custom, Rect(b.width() / 2 - 40, 6, 80, 41));
+    shutter->setTag(kShutterTag);
+    shutter->setTitle("拍照");
+    shutter->setTitleColor(Color::white());
+    std::weak_ptr<ViewController> weak = picker_;
+    shutter->addAction([weak] {
+        if (auto p = pickerOf(weak)) p->takePicture();
+    }, ControlEvent::TouchUpInside);
+    bar->addSubview(shutter);
+    auto cancel = Button::withType(ButtonType::Custom, Rect(b.width() - 70, 6, 60, 41));
+    cancel->setTag(kCameraCancelTag);
+    cancel->setTitle("取消");
+    cancel->setTitleColor(Color::white());
+    cancel->addAction([weak] {
+        if (auto p = pickerOf(weak)) p->cancel();
+    }, ControlEvent::TouchUpInside);
+    bar->addSubview(cancel);
+    view()->addSubview(bar);
+    picker->camera_->bar = bar;
+    if (auto overlay = picker->cameraOverlayView()) view()->addSubview(overlay);
+}
+
 ImagePickerController::ImagePickerController(PhotoAlbum* album) : album_(album) {}
+
+bool ImagePickerController::isCameraDeviceAvailable(ImagePickerCameraDevice device) {
+    return cameraAt(device) != nullptr;
+}
+
+bool ImagePickerController::isFlashAvailableForCameraDevice(ImagePickerCameraDevice device) {
+    auto d = cameraAt(device);
+    return d && d->hasFlash();
+}
+
+void ImagePickerController::setShowsCameraControls(bool shows) {
+    showsCameraControls_ = shows;
+    if (camera_ && camera_->bar) camera_->bar->setHidden(!shows);
+}
+
+void ImagePickerController::setCameraOverlayView(std::shared_ptr<View> overlay) {
+    if (cameraOverlayView_ && cameraOverlayView_ != overlay) cameraOverlayView_->removeFromSuperview();
+    cameraOverlayView_ = std::move(overlay);
+    if (camera_ && camera_->bar && cameraOverlayView_) {
+        if (auto screen = camera_->bar->superview()) screen->addSubview(cameraOverlayView_);
+    }
+}
+
+void ImagePickerController::setCameraViewTransform(const AffineTransform& t) {
+    cameraViewTransform_ = t;
+    if (camera_ && camera_->preview) camera_->preview->setTransform(t);
+}
+
+void ImagePickerController::setCameraDevice(ImagePickerCameraDevice device) {
+    if (!isCameraDeviceAvailable(device)) return;
+    cameraDevice_ = device;
+    if (!camera_ || !camera_->session) return;
+    auto input = CaptureDeviceInput::deviceInputWithDevice(cameraAt(device));
+    if (!input) return;
+    camera_->session->beginConfiguration();
+    for (auto old : std::vector<CaptureDeviceInputPtr>(camera_->session->inputs())) camera_->session->removeInput(old);
+    camera_->session->addInput(input);
+    camera_->session->commitConfiguration();
+    if (camera_->preview) camera_->preview->setNeedsDisplay();
+}
+
+std::shared_ptr<View> ImagePickerController::cameraScreenView() const {
+    return camera_ ? camera_->preview : nullptr;
+}
+
+View* ImagePickerController::cameraBarView() const { return camera_ ? camera_->bar.get() : nullptr; }
+
+View* ImagePickerController::cameraPreviewView() const { return camera_ ? camera_->preview.get() : nullptr; }
+
+bool ImagePickerController::takePicture() {
+    if (sourceType_ != ImagePickerSourceType::Camera || !camera_ || !camera_->still || camera_->capturing) return false;
+    auto connections = camera_->still->connections();
+    if (connections.empty()) return false;
+    camera_->capturing = true;
+    std::weak_ptr<ViewController> weak = selfController();
+    camera_->still->captureStillImageAsynchronouslyFromConnection(
+        connections.front(), [weak](std::optional<std::string> jpeg, const std::string& error) {
+            // A worker: decode here, hand over on the main loop to a picker still alive.
+            ImagePtr photo = jpeg ? Image::decode(*jpeg) : nullptr;
+            RunLoop::main().post([weak, photo, error] {
+                auto self = pickerOf(weak);
+                if (!self) return;
+                if (self->camera_) self->camera_->capturing = false;
+                if (!photo) {
+                    Log::warning("image picker: the camera gave no picture: " + error);
+                    return;
+                }
+                PickedMediaInfo info{kMediaTypeImage, photo, ""};
+                if (auto d = self->pickerDelegate()) d->imagePickerControllerDidFinishPickingMediaWithInfo(self.get(), info);
+            });
+        });
+    return true;
+}
 
 PhotoAlbum& ImagePickerController::album() const { return album_ ? *album_ : PhotoAlbum::shared(); }
 
 bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type) {
-    if (type == ImagePickerSourceType::Camera) return false;
+    if (type == ImagePickerSourceType::Camera)
+        return !CaptureDevice::devicesWithMediaType(CaptureDevice::kMediaTypeVideo).empty();
     return Settings::shared().getBool(kPhotoLibrarySetting, true);
 }
 
 void ImagePickerController::loadView() {
+    if (viewControllers().empty() && sourceType_ == ImagePickerSourceType::Camera) {
+        camera_ = std::make_shared<CameraState>();
+        camera_->session = CaptureSession::create();
+        camera_->session->setSessionPreset(CaptureSessionPreset::Photo);
+        if (auto input = CaptureDeviceInput::deviceInputWithDevice(cameraAt(cameraDevice_)))
+            camera_->session->addInput(input);
+        camera_->still = std::make_shared<CaptureStillImageOutput>();
+        camera_->session->addOutput(camera_->still);
+        camera_->preview = std::make_shared<CaptureVideoPreviewView>(camera_->session, Rect{});
+        camera_->preview->setVideoGravity(VideoGravity::ResizeAspectFill);
+        camera_->session->startRunning();
+        setNavigationBarHidden(true, false);
+        setViewControllers({std::make_shared<CameraScreen>(selfController())}, false);
+    }
     if (viewControllers().empty()) {
         auto list = std::make_shared<AlbumListScreen>(selfController(), album().assets().size());
         addCancelItem(*list, selfController());

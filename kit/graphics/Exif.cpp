@@ -1,11 +1,13 @@
-#include "Classes/widgets/JpegExif.h"
+#include "kit/graphics/Exif.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+namespace kit {
 namespace {
+
 
 constexpr uint16_t kTagOrientation = 0x0112;
 constexpr uint16_t kTagGpsIfd = 0x8825;
@@ -136,7 +138,7 @@ std::string buildTiff(const ExifProperties& p) {
     w.entry(0x0006, kTypeRational, 1, data + 48);
     w.u32(0);
     for (double angle : {g.latitude, g.longitude}) {
-        const auto dms = JpegExif::toDms(angle);
+        const auto dms = exif::toDms(angle);
         w.rational(dms.degrees, 1);
         w.rational(dms.minutes, 1);
         w.rational(dms.seconds, 10000);
@@ -187,7 +189,7 @@ ExifGps ExifGps::fromSigned(double latitude, double longitude, double altitude) 
     return g;
 }
 
-JpegExif::Dms JpegExif::toDms(double angle) {
+exif::Dms exif::toDms(double angle) {
     const double a = std::fabs(angle);
     const double degrees = std::floor(a);
     const double rest = (a - degrees) * 60;
@@ -195,7 +197,7 @@ JpegExif::Dms JpegExif::toDms(double angle) {
     return {degrees, minutes, (rest - minutes) * 60};
 }
 
-std::optional<ExifProperties> JpegExif::read(std::string_view jpeg) {
+std::optional<ExifProperties> exif::read(std::string_view jpeg) {
     size_t scan = 0;
     auto segments = headerSegments(jpeg, scan);
     if (!segments) return std::nullopt;
@@ -241,7 +243,7 @@ std::optional<ExifProperties> JpegExif::read(std::string_view jpeg) {
     return props;
 }
 
-std::optional<std::string> JpegExif::write(std::string_view jpeg, const ExifProperties& properties) {
+std::optional<std::string> exif::write(std::string_view jpeg, const ExifProperties& properties) {
     size_t scan = 0;
     auto segments = headerSegments(jpeg, scan);
     if (!segments) return std::nullopt;
@@ -266,3 +268,5 @@ std::optional<std::string> JpegExif::write(std::string_view jpeg, const ExifProp
     out += jpeg.substr(scan);
     return out;
 }
+
+}  // namespace kit

@@ -1,0 +1,45 @@
+#pragma once
+// What the stand-in camera looks at: the pictures of the folder the "cameraPictureFolder"
+// setting names, in name order, one per shot and cycling; without a usable picture, a
+// generated test card. Pictures that do not decode, or whose file is too large to be a
+// photo, are skipped (logged). Safe from any thread.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "kit/graphics/Geometry.h"
+#include "kit/graphics/Image.h"
+
+namespace kit {
+
+class CameraScene {
+public:
+    // The largest still the stand-in makes (the Photo preset's cap), and the file size above
+    // which a folder picture is not read.
+    static constexpr int kMaxStillWidth = 3264;
+    static constexpr int kMaxStillHeight = 2448;
+    static constexpr uint64_t kMaxPictureFileBytes = 40ull * 1024 * 1024;
+
+    // The picture the next shot takes (the preview shows it); upright pixels.
+    static ImagePtr current();
+    // The picture for a shot: current(), then the next one is lined up.
+    static ImagePtr take();
+
+    // A 4:3 card of the size: grey bars and four coloured corners (top left red, top right
+    // green, bottom left blue, bottom right yellow), so a turn or mirror shows.
+    static ImagePtr testCard(int width, int height);
+
+    // The landscape size a sensor gives for a picture under the Photo preset: its long side
+    // by its short side, scaled down to fit 3264 x 2448.
+    static Size photoSensorSize(Size picture);
+
+    // A still as the camera encodes it: the scene aspect-filled into the sensor size turned
+    // for the way the phone is held, stored landscape (sensorSize) and tagged with the EXIF
+    // orientation (1, 3, 6 or 8) that shows it upright. Nothing when it cannot be encoded.
+    static std::optional<std::string> stillJpeg(const ImagePtr& scene, Size sensorSize, int exifOrientation);
+
+    // The scene aspect-filled into a picture of the size, upright (the preview's frame).
+    static ImagePtr filled(const ImagePtr& scene, int width, int height);
+};
+
+}  // namespace kit

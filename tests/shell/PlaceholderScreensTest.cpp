@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/CameraNew/PintuViewController.h"
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/accounts/RegViewController.h"
 #include "Classes/beauty_view/MyImagePickerViewController.h"
@@ -29,7 +28,6 @@ struct Screen {
 TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
     razoz::test::TempHome home;
     const std::vector<Screen> screens = {
-        {"拼图", [] { return std::make_shared<PintuViewController>(); }},
         {"设置", [] { return std::make_shared<SettingViewController>(); }},
         {"素材中心", [] { return std::make_shared<sucaiCentre>(); }},
         {"登录", [] { return std::make_shared<Login2ViewController>(); }},

@@ -415,7 +415,8 @@ kit::ImagePtr PuzzleControllerView::getPuzzleBgImage(int n) {
         case 11: return solid(255, 255, 255);
         case 12: return solid(0, 0, 0);
         default: {
-            const std::string name = "puzzlebgimage_" + std::to_string(n) + ".jpg";
+            char name[40];
+            std::snprintf(name, sizeof name, "puzzlebgimage_%d.jpg", n);
             return kit::Bundle::main().pathForResource(name, "") ? kit::Image::named(name) : nullptr;
         }
     }

@@ -306,6 +306,7 @@ void RotationGestureRecognizer::touchesBegan(const Touches& t, const Event& e) {
     if (touches_.size() == 2) {
         Point a = touches_[0]->windowLocation, b = touches_[1]->windowLocation;
         startAngle_ = std::atan2(b.y - a.y, b.x - a.x);
+        lastAngle_ = startAngle_;
         rotation = 0;
     }
 }
@@ -313,14 +314,24 @@ void RotationGestureRecognizer::touchesBegan(const Touches& t, const Event& e) {
 void RotationGestureRecognizer::touchesMoved(const Touches&, const Event&) {
     if (touches_.size() < 2) return;
     Point a = touches_[0]->windowLocation, b = touches_[1]->windowLocation;
-    double r = std::atan2(b.y - a.y, b.x - a.x) - startAngle_;
+    const double angle = std::atan2(b.y - a.y, b.x - a.x);
+    // The turn since the last report, the short way round; a handler that set the rotation
+    // back to 0 hears only what came after.
+    double step = angle - lastAngle_;
+    if (step > M_PI) step -= 2 * M_PI;
+    if (step < -M_PI) step += 2 * M_PI;
     if (state() == GestureState::Possible) {
+        double r = angle - startAngle_;
+        if (r > M_PI) r -= 2 * M_PI;
+        if (r < -M_PI) r += 2 * M_PI;
         if (std::fabs(r) > 0.05) {
             rotation = r;
+            lastAngle_ = angle;
             setState(GestureState::Began);
         }
     } else if (isActive()) {
-        rotation = r;
+        rotation += step;
+        lastAngle_ = angle;
         setState(GestureState::Changed);
     }
 }

@@ -185,13 +185,15 @@ private:
 class RotationGestureRecognizer : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
-    double rotation = 0;  // radians
+    // Radians turned since the gesture began, or since a handler set it (back to 0).
+    double rotation = 0;
     void touchesBegan(const Touches& t, const Event& e) override;
     void touchesMoved(const Touches& t, const Event& e) override;
     void touchesEnded(const Touches& t, const Event& e) override;
 
 private:
     double startAngle_ = 0;
+    double lastAngle_ = 0;
 };
 
 namespace SwipeDirection {

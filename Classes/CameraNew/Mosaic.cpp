@@ -68,8 +68,7 @@ void Mosaic::touchesBegan(const kit::Touches&, const kit::Event&) {
     imageArrayY.clear();
     if (auto tiles = imageArray.lock())
         for (const auto& tile : *tiles) imageArrayY.push_back(tile->frame().y());
-    // Lifted into the column's superview where it was on screen.
-    removeFromSuperview();
+    // Lifted into the column's superview where it was on screen (moved, so the finger stays).
     setAlpha(0.5);
     kit::Rect f = frame();
     f.origin.y -= column->contentOffset().y;
@@ -188,7 +187,6 @@ void Mosaic::drop() {
     setFrame(f);
     stopScroll();
     setAlpha(1);
-    removeFromSuperview();
     column->addSubview(keep);
 }
 

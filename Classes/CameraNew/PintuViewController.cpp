@@ -334,14 +334,12 @@ PintuViewController::SpliceRender PintuViewController::renderSpliceCollage() {
         const kit::Rect f = tile->frame();
         frames.push_back(f);
         tile->setFrame({f.x() * k, f.y() * k, f.width() * k, f.height() * k});
-        tile->removeFromSuperview();
         container->addSubview(tile);
     }
     out.picture = kit::snapshot(container.get(), 1.0);
     for (size_t i = 0; i < tiles->size(); ++i) {
         auto& tile = (*tiles)[i];
         tile->setFrame(frames[i]);
-        tile->removeFromSuperview();
         column->addSubview(tile);
     }
     if (!out.picture) return out;

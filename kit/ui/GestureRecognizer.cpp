@@ -27,7 +27,9 @@ GestureRecognizer::GestureRecognizer(Action action) {
 
 void GestureRecognizer::setEnabled(bool e) {
     enabled_ = e;
+    // Switched off mid-touch: a running gesture is cancelled, an undecided one fails.
     if (!e && isActive()) setState(GestureState::Cancelled);
+    else if (!e && state_ == GestureState::Possible && !touches_.empty()) enterState(GestureState::Failed);
 }
 
 bool GestureRecognizer::shouldReceive(const Touch& t) {

@@ -121,7 +121,9 @@ private:
     void applyTemplate(int index);
     void attachRecognizers(const std::shared_ptr<kit::ImageView>& piece);
     void fetchCatalogue();
-    void placeStrip();
+    // The collage backgrounds' keys in their strip places (a worker reads the database).
+    static std::vector<std::string> storedBackgrounds();
+    void placeStrip(const std::vector<std::string>& keys);
     static void bringToFront(kit::GestureRecognizer& r);
 
     std::shared_ptr<kit::ImageView> puzzle_;

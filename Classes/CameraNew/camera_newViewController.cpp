@@ -129,7 +129,8 @@ void camera_newViewController::getCamera() {
     const int stored = readInt(kRatioKey);
     changeStandard = stored < 1 ? k4by3 : stored == 1 ? k16by9 : stored == 2 ? k4by3 : stored == 3 ? k1by1 : stored;
 
-    overlay = std::make_shared<kit::View>(cam->view()->frame());
+    // The controller's view as it shows, full screen (the camera hides the status bar).
+    overlay = std::make_shared<kit::View>(kit::Rect{0, 0, W, H});
     four_two_cover_up = std::make_shared<kit::ImageView>(kit::Rect{});
     four_two_cover_down = std::make_shared<kit::ImageView>(kit::Rect{});
     overlay->addSubview(four_two_cover_up);
@@ -209,9 +210,10 @@ void camera_newViewController::getCamera() {
 
     fearureID = readInt(kLensKey);
     if (fearureID < 1) fearureID = 1;
+    const int storedLens = fearureID;
     changeCameraEvent(fearureID);
 
-    if (!defaults.boolForKey(kShowCameraKey) && fearureID != kMovingLens) {
+    if (!defaults.boolForKey(kShowCameraKey) && storedLens != kMovingLens) {
         addview();
         defaults.setBool(kShowCameraKey, true);
     }

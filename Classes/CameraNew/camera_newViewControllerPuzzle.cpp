@@ -2,6 +2,7 @@
 // empty slot, in a strip of eight slots; the album's tray of the series on the key window; the
 // collage button.
 #include <algorithm>
+#include <cmath>
 
 #include "Classes/CameraNew/PintuViewController.h"
 #include "Classes/CameraNew/camera_newViewController.h"
@@ -63,9 +64,11 @@ kit::ImagePtr camera_newViewController::fitForPuzzle(const kit::ImagePtr& photo,
     const kit::Size s = photo->size();
     if (s.width <= 0 || s.height <= 0) return nullptr;
     const double k = s.height > s.width ? 640 / s.height : 640 / s.width;
+    // Whole pixels, the fraction dropped (a side never below one).
+    auto whole = [](kit::Size z) { return kit::Size{std::max(1.0, std::floor(z.width)), std::max(1.0, std::floor(z.height))}; };
     const kit::Size fit{k * s.width, k * s.height};
-    if (!(zoom > 0)) return ImageUtil::fillSize(photo, fit);
-    return ImageUtil::centerInSize(ImageUtil::fitInSize(photo, fit), {fit.width / zoom, fit.height / zoom});
+    if (!(zoom > 0)) return ImageUtil::fillSize(photo, whole(fit));
+    return ImageUtil::centerInSize(ImageUtil::fitInSize(photo, whole(fit)), whole({fit.width / zoom, fit.height / zoom}));
 }
 
 void camera_newViewController::setupPuzzleLens() {
@@ -171,6 +174,8 @@ void camera_newViewController::addPuzzlePhoto(const kit::ImagePtr& photo, bool f
         }
     }
     addPuzzleBadge(size_t(n));
+    // The slot holds a photo now: its badge shows, not its add mark.
+    if (size_t(n) < puzzleGroupAddNew.size()) puzzleGroupAddNew[size_t(n)]->setHidden(true);
     auto& slot = imagebuttonArray[size_t(n)];
     slot->setEnabled(true);
     if (size_t(n) < puzzleGroup.size()) puzzleGroup[size_t(n)]->removeFromSuperview();

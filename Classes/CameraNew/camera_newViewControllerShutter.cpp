@@ -21,6 +21,8 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 
+#include <cmath>
+
 namespace {
 
 // Seconds of a timer setting: 1, 2, 10 (lenses 2 and 3: 1, 2, 2); 0 for "at once".
@@ -306,7 +308,9 @@ kit::ImagePtr camera_newViewController::cropForEditor(const kit::ImagePtr& photo
     else return photo;
     auto filled = ImageUtil::fillSize(photo, target);
     if (!(zoom > 0)) return filled;
-    auto centre = ImageUtil::centerInSize(filled, {target.width / zoom, target.height / zoom});
+    // The centre in whole pixels, the fraction dropped.
+    auto centre = ImageUtil::centerInSize(
+        filled, {std::max(1.0, std::floor(target.width / zoom)), std::max(1.0, std::floor(target.height / zoom))});
     if (ratioCode == k1by1) return centre;
     return ImageUtil::ScaleSize(centre, target);
 }

@@ -16,6 +16,7 @@
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/GifPlayViewController.h"
+#include "Classes/widgets/HtmlEntities.h"
 #include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyTextStyleSheet.h"
@@ -458,13 +459,69 @@ void BlogListViewController::downloadMainImageWithIndex(size_t i) {
     imageDownloadFlagArray_[i] = 1;
     const std::string& url = textOf(blogArray_[i]->imageUrl);
     if (url.empty()) return;
+    pictureQueue()->addOperation(createRequestForQueue(url, 60, {{"iconIndex", std::to_string(i)}, {"imageUrl", url}}));
+    mainImageDLQueue_->go();
+}
+
+BlogListViewController::QueuePtr BlogListViewController::pictureQueue() {
     if (!mainImageDLQueue_) {
         mainImageDLQueue_ = createRequestQueueWithMaxConcurrentOperationCount(
             2, {}, [this](HttpRequest& r) { pictureFinished(r, false); }, nullptr);
         mainImageDLQueue_->setShouldCancelAllRequestsOnFailure(false);
     }
-    mainImageDLQueue_->addOperation(createRequestForQueue(url, 60, {{"iconIndex", std::to_string(i)}, {"imageUrl", url}}));
-    mainImageDLQueue_->go();
+    return mainImageDLQueue_;
+}
+
+void BlogListViewController::downloadMainImagesFromIndex(int start, int length) {
+    if (start < 0 || size_t(start) >= blogArray_.size()) return;
+    if (blogArray_.size() == 1) {
+        downloadMainImageWithIndex(size_t(start));
+        return;
+    }
+    for (size_t i = size_t(start), visited = 0; i < blogArray_.size() && int(visited) < length; ++i, ++visited)
+        downloadMainImageWithIndex(i);  // skips posts without a picture or already queued
+}
+
+void BlogListViewController::downloadMainImages() {
+    bool queued = false;
+    for (size_t i = 0; i < blogArray_.size(); ++i) {
+        const std::string& url = textOf(blogArray_[i]->imageUrl);
+        if (url.empty() || imageDownloadFlagArray_[i] != 0) continue;
+        imageDownloadFlagArray_[i] = 1;
+        if (getBlogImage(StringHelper::md5(url))) continue;
+        pictureQueue()->addOperation(createRequestForQueue(url, 60, {{"iconIndex", std::to_string(i)}, {"imageUrl", url}}));
+        queued = true;
+    }
+    if (queued) mainImageDLQueue_->go();
+}
+
+void BlogListViewController::downloadThrumb() {
+    if (thumbDLQueue_) thumbDLQueue_->cancelAllOperations();
+    thumbDLQueue_ = createRequestQueueWithMaxConcurrentOperationCount(
+        5, {},
+        [](HttpRequest& r) {
+            auto key = r.userInfo().find("thrumb");
+            if (key == r.userInfo().end() || !pictureOf(r)) return;  // only pictures enter the cache
+            DiskCache::shared().storeData(key->second, r.responseData());
+        },
+        nullptr);
+    thumbDLQueue_->setShouldCancelAllRequestsOnFailure(false);
+    std::weak_ptr<BlogListViewController> weak = sharedAs<BlogListViewController>();
+    thumbDLQueue_->setQueueDidFinishCallback([weak](RequestQueue&) {
+        auto self = weak.lock();
+        if (self && self->myTableView_) self->myTableView_->reloadData();
+    });
+    bool queued = false;
+    for (const MiniBlogPtr& post : blogArray_) {
+        const std::string& url = textOf(post->thumbUrl);
+        if (url.empty()) continue;
+        const std::string key = StringHelper::md5(url);
+        if (DiskCache::shared().contains(key)) continue;
+        thumbDLQueue_->addOperation(createRequestForQueue(url, 60, {{"thrumb", key}}));
+        queued = true;
+    }
+    if (queued) thumbDLQueue_->go();
+    else if (myTableView_) myTableView_->reloadData();
 }
 
 void BlogListViewController::putInMemoryCache(std::map<std::string, ImagePtr>& cache, const std::string& key, ImagePtr image) {
@@ -525,7 +582,7 @@ void BlogListViewController::clickContentLabel(const std::string& url) {
 
     if (scheme == "http") {
         auto web = std::make_shared<WebViewController>("WebView");
-        web->setHidesBottomBarWhenPushed(true);
+        web->setHidesBottomBarWhenPushed(!isZorazReviewBlogList);
         web->setUrl(url);
         pushScreen(web);
     } else if (scheme == "user") {
@@ -546,14 +603,40 @@ void BlogListViewController::clickContentLabel(const std::string& url) {
         pushScreen(works);
     } else if (scheme == "resturant") {
         if (!isDigits(host)) return;
-        auto detail = FoodStoreDetailController::create();
-        auto model = Restaurant::create();
-        model->shopID = host;
-        detail->setModel(model);
-        detail->setPersonalStage(true);
-        pushScreen(detail);
+        pushScreen(restaurantScreen(host));
     }
 }
+
+ViewControllerPtr BlogListViewController::restaurantScreen(const std::string& shopId) {
+    auto detail = FoodStoreDetailController::create();
+    auto model = Restaurant::create();
+    model->shopID = shopId;
+    detail->setModel(model);
+    detail->setPersonalStage(true);  // the page loads the restaurant by its id
+    return detail;
+}
+
+void BlogListViewController::selectReviewRow(TableView* tv, const IndexPath& ip) {
+    if (blogArray_.empty()) return;
+    const size_t i = size_t(ip.section);
+    if (i >= blogArray_.size()) {
+        BlogListViewController::tableViewDidSelectRowAtIndexPath(tv, ip);
+        return;
+    }
+    auto* cell = tv ? dynamic_cast<BlogCell*>(tv->cellForRowAtIndexPath(ip).get()) : nullptr;
+    // A link in the text was just tapped: that link alone opens.
+    if (cell && cell->contentLabel->selected()) {
+        cell->contentLabel->setSelected(false);
+        return;
+    }
+    const std::string decoded = HtmlEntities::decode(MiniBlog::textOf(blogArray_[i]->content));
+    const std::string resid = StringStyleContent::resid(decoded, true);
+    if (!resid.empty()) {
+        pushScreen(restaurantScreen(resid));
+    }
+    if (cell) cell->contentLabel->setSelected(false);
+}
+
 
 void BlogListViewController::lookUpPosition(const std::string& host) {
     auto own = position(host);
@@ -714,6 +797,8 @@ void BlogListViewController::deleteRequestEnded(HttpRequest& r, bool ok) {
 void BlogListViewController::goBack() {
     if (auto* nav = ownNavigation()) nav->popViewController(true);
 }
+
+ImagePtr BlogListViewController::decodedPicture(const HttpRequest& request) { return pictureOf(request); }
 
 std::string BlogListViewController::getBlogSourceWithSendBy(const std::string& sendBy, const std::string& miniblogfrom) {
     if (!miniblogfrom.empty()) {

@@ -75,6 +75,11 @@ public:
 
     void downloadIconWithIndex(size_t index);
     void downloadMainImageWithIndex(size_t index);
+    // Bulk fetches: the pictures of `length` posts from `start`; every picture not held yet;
+    // the thumbnails missing from the disk cache, five at a time, then the table reloads.
+    void downloadMainImagesFromIndex(int start, int length);
+    void downloadMainImages();
+    void downloadThrumb();
     kit::ImagePtr getUserIcon(const std::string& key) const;
     kit::ImagePtr getBlogImage(const std::string& key) const;
 
@@ -87,6 +92,9 @@ public:
     void alertViewClickedButtonAtIndex(kit::AlertView* alert, int index) override;
     void clickOnTuijian() {}
     void goBack();
+
+    // A picture reply that counts: status 200, a JPEG or PNG type, and bytes that decode.
+    static kit::ImagePtr decodedPicture(const kit::HttpRequest& request);
 
     static std::string getBlogSourceWithSendBy(const std::string& sendBy, const std::string& miniblogfrom);
 
@@ -105,6 +113,8 @@ public:
     const std::vector<MiniBlogPtr>& blogArray() const { return blogArray_; }
     const std::vector<std::string>& contentArray() const { return contentArray_; }
     const std::vector<int>& zanFlagArray() const { return zanFlagArray_; }
+    size_t memoryIconCount() const { return userIconDic_.size(); }
+    size_t memoryPictureCount() const { return statusImageDic_.size(); }
     int total = 0;
     bool isLoadingMore = false;
     bool hasLoaded = false;
@@ -122,9 +132,15 @@ protected:
     kit::NavigationController* ownNavigation() const;
     // Whether the viewer wrote the post.
     static bool viewerOwns(const MiniBlog& post);
+    // A review feed's row tap: the restaurant its text names opens, unless a link in the
+    // text was just tapped; the load-more row pages.
+    void selectReviewRow(kit::TableView* tv, const kit::IndexPath& ip);
+    // The restaurant page that loads the restaurant by id.
+    static kit::ViewControllerPtr restaurantScreen(const std::string& shopId);
 
 private:
     void pictureFinished(kit::HttpRequest& r, bool icon);
+    QueuePtr pictureQueue();
     void putInMemoryCache(std::map<std::string, kit::ImagePtr>& cache, const std::string& key, kit::ImagePtr image);
     void zanRequestEnded(kit::HttpRequest& r, bool ok);
     void deleteRequestEnded(kit::HttpRequest& r, bool ok);
@@ -141,6 +157,7 @@ private:
     std::map<std::string, kit::ImagePtr> statusImageDic_;
     QueuePtr mainImageDLQueue_;
     QueuePtr iconImageDLQueue_;
+    QueuePtr thumbDLQueue_;
     std::shared_ptr<kit::View> deleteOverlay_;
     kit::HttpRequestPtr gpsRequest_;
 };

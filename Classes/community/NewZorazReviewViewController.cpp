@@ -1,19 +1,15 @@
 #include "Classes/community/NewZorazReviewViewController.h"
 
-#include "Classes/community/BlogCell.h"
-#include "Classes/community/StringStyleContent.h"
 #include "Classes/posting/SendBlogStyleViewController.h"
 #include "Classes/posting/ZorazShared.h"
-#include "Classes/restaurant/FoodStoreDetailController.h"
-#include "Classes/restaurant/Restaurant.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/Reporting.h"
-#include "Classes/widgets/HtmlEntities.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "Classes/widgets/StringDateStr.h"
 #include "kit/foundation/Log.h"
 #include "kit/net/UrlEncoding.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
 
 NewZorazReviewViewController::NewZorazReviewViewController() {
@@ -90,38 +86,19 @@ void NewZorazReviewViewController::pushScreen(const kit::ViewControllerPtr& scre
     else BlogListViewController::pushScreen(screen);
 }
 
-void NewZorazReviewViewController::sendBlog() {
+kit::ViewControllerPtr NewZorazReviewViewController::startNewReview() {
     Reporting::sharedInstance()->pushEvent(109092, "");
     auto& shared = ZorazShared::sharedData();
     shared.clear();
     shared.setFoodSendSourceType(4);
-    pushScreen(std::make_shared<SendBlogStyleViewController>());
+    kit::Application::shared().setStatusBarHidden(true);
+    return std::make_shared<SendBlogStyleViewController>();
 }
 
+void NewZorazReviewViewController::sendBlog() { pushScreen(startNewReview()); }
+
 void NewZorazReviewViewController::tableViewDidSelectRowAtIndexPath(kit::TableView* tv, const kit::IndexPath& ip) {
-    if (blogArray_.empty()) return;
-    const size_t i = size_t(ip.section);
-    if (i >= blogArray_.size()) {
-        BlogListViewController::tableViewDidSelectRowAtIndexPath(tv, ip);
-        return;
-    }
-    auto* cell = tv ? dynamic_cast<BlogCell*>(tv->cellForRowAtIndexPath(ip).get()) : nullptr;
-    // A link in the text was just tapped: that link alone opens.
-    if (cell && cell->contentLabel->selected()) {
-        cell->contentLabel->setSelected(false);
-        return;
-    }
-    const std::string decoded = HtmlEntities::decode(MiniBlog::textOf(blogArray_[i]->content));
-    const std::string resid = StringStyleContent::resid(decoded, true);
-    if (!resid.empty()) {
-        auto detail = FoodStoreDetailController::create();
-        auto model = Restaurant::create();
-        model->shopID = resid;
-        detail->setModel(model);
-        detail->setPersonalStage(true);
-        pushScreen(detail);
-    }
-    if (cell) cell->contentLabel->setSelected(false);
+    selectReviewRow(tv, ip);
 }
 
 void NewZorazReviewViewController::clickContentLabel(const std::string& url) {

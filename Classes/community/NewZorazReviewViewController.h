@@ -28,6 +28,8 @@ public:
     void pullDownToRefresh() override;
     void pullUpToRefresh() override;
     void sendBlog() override;
+    // Records the start, resets the post context for a review and gives the style chooser.
+    static kit::ViewControllerPtr startNewReview();
     void tableViewDidSelectRowAtIndexPath(kit::TableView* tv, const kit::IndexPath& ip) override;
     void clickContentLabel(const std::string& url) override;
     void pushScreen(const kit::ViewControllerPtr& screen) override;

@@ -1,19 +1,22 @@
 #include "Classes/posting/FriendWrapper.h"
 
+#include "Classes/posting/DBOper.h"
+#include "kit/foundation/Files.h"
+
 namespace {
 std::string at(const std::map<std::string, std::string>& row, const char* key) {
     auto it = row.find(key);
     return it == row.end() ? std::string() : it->second;
 }
-// The platform's boolean reading of a text: a leading non-zero digit, "Y", "y", "T" or "t".
-bool boolValue(const std::string& text) {
+}  // namespace
+
+bool FriendWrapper::boolValue(const std::string& text) {
     size_t i = text.find_first_not_of(" \t");
     if (i == std::string::npos) return false;
     char c = text[i];
     if (c == '+' || c == '-') c = i + 1 < text.size() ? text[i + 1] : '0';
     return (c >= '1' && c <= '9') || c == 'Y' || c == 'y' || c == 'T' || c == 't';
 }
-}  // namespace
 
 FriendWrapper::FriendWrapper(const std::map<std::string, std::string>& row)
     : friend_name(at(row, "name")),
@@ -28,4 +31,13 @@ FriendWrapper FriendWrapper::initWithFriendWrapper(const FriendWrapper& other) {
     copy.friend_url = other.friend_url;
     copy.has_image = other.has_image;
     return copy;
+}
+
+std::vector<kit::ImagePtr> FriendWrapper::getImages() const {
+    auto tick = kit::Image::named(is_selected ? "share_alpha_checked.png" : "share_alpha_unchecked.png");
+    kit::ImagePtr avatar;
+    if (auto path = kit::files::safeJoin(DBOper::getZorazImgFolder(), friend_uri))
+        if (auto bytes = kit::files::read(*path)) avatar = kit::Image::decode(*bytes);
+    if (!avatar) avatar = kit::Image::named("friend.jpg");
+    return {tick, avatar};
 }

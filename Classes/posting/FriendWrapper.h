@@ -2,6 +2,9 @@
 // An @-friend: one row of the friend database as the picker and the composer use it.
 #include <map>
 #include <string>
+#include <vector>
+
+#include "kit/graphics/Image.h"
 
 class FriendWrapper {
 public:
@@ -18,6 +21,14 @@ public:
     std::map<std::string, std::string> toDictionary(const std::string& partner) const {
         return {{"uid", friend_uid}, {"name", friend_name}, {"partner_name", partner}};
     }
+
+    // The tick ("share_alpha_checked.png" or "share_alpha_unchecked.png") and the avatar from
+    // the avatar folder, or "friend.jpg" when that file does not read as a picture.
+    std::vector<kit::ImagePtr> getImages() const;
+    std::vector<std::string> getText() const { return {friend_name}; }
+
+    // The platform's boolean reading of a text: a leading non-zero digit, "Y", "y", "T" or "t".
+    static bool boolValue(const std::string& text);
 
     std::string partner_name;  // "VEXA", "devo", "qq" or "renren"
     std::string friend_name;

@@ -12,11 +12,11 @@
 #include "Classes/restaurant/FoodStoreDetailController.h"
 #include "Classes/restaurant/MainViewController.h"
 #include "Classes/restaurant/Restaurant.h"
+#include "Classes/shell/Banner.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/OnePageController.h"
 #include "Classes/shell/RazozAppDelegate.h"
 #include "Classes/shell/Reporting.h"
-#include "Classes/shell/TitledScreen.h"
 #include "Classes/shell/UserDatabase.h"
 #include "Classes/widgets/ImageHelper.h"
 #include "Classes/widgets/MyBarButtonItem.h"
@@ -97,6 +97,12 @@ std::shared_ptr<SendViewController> SendViewController::initWithDate(std::string
 }
 
 SendViewController::~SendViewController() {
+    if (_request) {
+        _request->clearDelegates();
+        _request->cancel();
+    }
+    if (guide_ && guide_->isViewLoaded()) guide_->view()->removeFromSuperview();
+    Banner::currentBanner().cancelShowBanner();
     if (_vexaSender) _vexaSender->cancel();
     if (qqConnection_) qqConnection_->cancel();
     if (outsideCall_) outsideCall_->cancel();
@@ -137,44 +143,7 @@ void SendViewController::setText(std::string text) {
         pendingText_ = std::move(text);
 }
 
-void SendViewController::viewDidLoad() {
-    titled_screen::build(*this);
-    std::weak_ptr<kit::ViewController> weak = selfController();
-    auto self = [weak]() { return std::static_pointer_cast<SendViewController>(weak.lock()); };
-    navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([self] {
-        if (auto s = self()) s->goBack();
-    }));
-    navigationItem().setRightBarButtonItem(MyBarButtonItem::navRightBarButtonItemWithTitle(std::string("发送"), [self] {
-        if (auto s = self()) s->sendBtnAction();
-    }));
-    if (auto* back = dynamic_cast<kit::Button*>(view()->viewWithTag(titled_screen::kBackTag))) {
-        back->removeAllTargets();
-        back->addAction(
-            [self] {
-                if (auto s = self()) s->goBack();
-            },
-            kit::ControlEvent::TouchUpInside);
-    }
-    kit::Rect b = view()->bounds();
-    textView_ = std::make_shared<kit::TextView>(kit::Rect(10, 100, b.width() - 100, 110));
-    std::string initial = pendingText_;
-    if (initial.empty() && !topicKeyword_.empty()) initial = "#" + topicKeyword_ + "#";
-    textView_->setText(initial);
-    view()->addSubview(textView_);
-    auto thumb = std::make_shared<kit::ImageView>(kit::Rect(b.width() - 80, 100, 70, 70));
-    thumb->setTag(kThumbnailTag);
-    thumb->setImage(tempImage_);
-    view()->addSubview(thumb);
-    auto send = kit::Button::withType(kit::ButtonType::RoundedRect, kit::Rect(b.width() - 80, 180, 70, 30));
-    send->setTag(kSendButtonTag);
-    send->setTitle(std::string("发送"));
-    send->addAction(
-        [self] {
-            if (auto s = self()) s->sendBtnAction();
-        },
-        kit::ControlEvent::TouchUpInside);
-    view()->addSubview(send);
-}
+void SendViewController::viewDidLoad() { buildScreen(); }
 
 void SendViewController::goBack() {
     auto keep = selfController();
@@ -658,12 +627,13 @@ void SendViewController::returnToStart(bool afterSend) {
             reviews->blogSendCallBackFunc();
             return;
         }
-        if (dynamic_cast<TopicBlogListViewController*>(vc) || dynamic_cast<ZorazReviewViewController*>(vc)) {
-            if (!afterSend) continue;
+        // The topic detail is a topic feed too: it is recognised first.
+        if (dynamic_cast<TopicDetailBlogListViewController*>(vc)) {
             nav->popToViewController(vc, true);
             return;
         }
-        if (dynamic_cast<TopicDetailBlogListViewController*>(vc)) {
+        if (dynamic_cast<TopicBlogListViewController*>(vc) || dynamic_cast<ZorazReviewViewController*>(vc)) {
+            if (!afterSend) continue;
             nav->popToViewController(vc, true);
             return;
         }

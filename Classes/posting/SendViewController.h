@@ -9,7 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "Classes/accounts/LoginDelegate.h"
 #include "Classes/posting/AlbumGuideViewController.h"
+#include "Classes/posting/HotTopics.h"
+#include "Classes/posting/ShareAccountBinder.h"
+#include "Classes/posting/ThemeChooserViewController2.h"
+#include "Classes/posting/ZorazFriendViewCtl.h"
+#include "Classes/widgets/LocationManager.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/TextField.h"
 #include "Classes/posting/DevoZorazEngine.h"
 #include "Classes/posting/FriendWrapper.h"
 #include "Classes/posting/SendBlogInfo.h"
@@ -22,12 +30,17 @@
 #include "kit/ui/ViewController.h"
 
 class Restaurant;
-class ZorazFriendViewCtl;
 namespace kit {
+class BadgeView;
+class Button;
 class HttpRequest;
+class ImageView;
+class Label;
+class ScrollView;
 class TextView;
 class RenrenSession;
 class QQSession;
+class Timer;
 }  // namespace kit
 
 // Asked to show the editor again when the user goes back from the composer.
@@ -55,8 +68,28 @@ class SendViewController : public kit::ViewController,
                            public DevoZorazEngineDelegate,
                            public TencentConnectionDelegate,
                            public SendResultMessageDelegate,
-                           public AlbumGuideDelegate {
+                           public AlbumGuideDelegate,
+                           public ThemeDelegate,
+                           public ZorazFriend,
+                           public LoginDelegate,
+                           public LocationManagerDelegate,
+                           public kit::TextViewDelegate,
+                           public kit::ActionSheetDelegate,
+                           public kit::AlertViewDelegate {
 public:
+    // Views by tag.
+    static constexpr int kCounterTag = 1002;
+    static constexpr int kClearBackgroundTag = 245;
+    static constexpr int kCheckTag = 2004;
+    static constexpr int kBadgeTag = 1;
+    static constexpr int kMoreTag = 100;
+    static constexpr int kRestaurantLabelTag = 200;
+    static constexpr int kDimTag = 200;
+    static constexpr int kTipsTag = 201;
+    static constexpr int kTipsLabelTag = 202;
+    static constexpr int kTipsSpinnerTag = 203;
+    static constexpr int kDiscardTag = 1002;
+    static constexpr int kStripRowHeight = 24;
     static constexpr const char* kDefaultText = "分享我吃过的美食#VEXAQuimbel#";
     static constexpr float kCompressionQuality = 0.7f;
     static constexpr int kSendButtonTag = 310;
@@ -160,7 +193,75 @@ public:
 
     const std::shared_ptr<DevoZorazEngine>& zorAzEngine() const { return zorAzEngine_; }
 
+    // --- the screen (text, tools, switches)
+    void setTipLabel(const std::string& number);
+    void updateCounter();
+    void setEditViewFrame();
+    void get_topic_list();
+    void setupHotTagView();
+    std::vector<std::shared_ptr<kit::Button>> layoutHotTagButtons();
+    void addThemeTopic(int tag);
+    void addTheme(const std::string& keyword) override;
+    void cancelTopic();
+    void setupLocateRestaurantView();
+    void selectRes();
+    void searNearFoodStoreWithRestaurant(const std::shared_ptr<Restaurant>& restaurant);
+    void setNearFoodStorRestaurant(const std::shared_ptr<Restaurant>& restaurant);
+    void selectLocation();
+    void getGps();
+    void cancelGps();
+    void faceExpressionAction();
+    void dishAction();
+    void atFriendAction();
+    void clearAllTextAction();
+    void retakePhotoAction();
+    void goBackBeauty();
+    void cancel();
+    void getFriends(const std::string& network, const std::string& uid);
+    void setAtFriendsCount(size_t count);
+    void returnFriends(const std::vector<FriendDict>& friends) override;
+    const std::vector<HotTopic>& hotThemeArray() const { return hotThemeArray_; }
+    const std::shared_ptr<ZorazFriendViewCtl>& friendPicker() const { return friendPicker_; }
+    kit::TextView* textView() const { return textView_.get(); }
+    kit::View* hotTagStrip() const { return _selectResView.get(); }
+    kit::View* restaurantLabelView() const { return _locateResView.get(); }
+    const std::vector<FriendWrapper>& vexaFriends() const { return vexaFriends_; }
+    const std::vector<std::string>& devoFriendNames() const { return devoFriends_; }
+
+    // The five switches, by service.
+    kit::Button* switchButton(PostService service) const;
+    std::string switchImageName(PostService service) const;
+    void layoutShareItems();
+    void tapSwitch(PostService service);
+    void longPressSwitch(PostService service);
+    void LoginSuccess(const std::string& userId) override;
+    void LoginFail() override;
+
+    void removeGuideLayer(AlbumGuideViewController*) override;
+    void removeGuideLayerFaceType(AlbumGuideViewController*, int faceType) override;
+    void removeGuideLayerDish(AlbumGuideViewController*, const std::string& dish, const std::string& price) override;
+    void locationManagerDidReceiveLocation(::LocationManager*, const kit::Location& location) override;
+    void locationManagerDidFail(::LocationManager*) override;
+    bool textViewShouldChangeTextInRange(kit::TextView*, kit::Range range, const std::string& replacement) override;
+    void textViewDidChange(kit::TextView*) override;
+    void textViewDidBeginEditing(kit::TextView*) override;
+    void textViewDidEndEditing(kit::TextView*) override;
+    void actionSheetClickedButtonAtIndex(kit::ActionSheet*, int index) override;
+    void alertViewClickedButtonAtIndex(kit::AlertView*, int index) override;
+    void viewWillAppear(bool animated) override;
+
 private:
+    void buildScreen();
+    void setTextDark(bool dark);
+    void appendToText(const std::string& addition, bool keyboard);
+    void setCheck(kit::Button* button, bool on, kit::Point at);
+    void showProgressAlert();
+    void dismissProgressionAlert();
+    void closeGuide();
+    void shareAccountChanged(OutsideNetwork n);
+    void setSwitchImage(PostService service);
+    void addLongPress(PostService service);
+    void unbindConfirmed(PostService service);
     SendViewController() = default;
     void loadShareInfo();
     void alert(const std::string& title);
@@ -215,4 +316,24 @@ private:
     std::shared_ptr<AlbumGuideViewController> _processSendingView;
     std::shared_ptr<kit::View> processSendingView_;
     std::shared_ptr<SendResultMessageViewController> resultPanel_;
+
+    std::vector<HotTopic> hotThemeArray_;
+    std::shared_ptr<kit::View> _selectResView;
+    std::shared_ptr<kit::View> _locateResView;
+    std::shared_ptr<kit::HttpRequest> _request;
+    std::shared_ptr<::LocationManager> locationManager_;
+    std::shared_ptr<AlbumGuideViewController> guide_;
+    std::shared_ptr<ShareAccountBinder> binder_;
+    std::shared_ptr<kit::ImageView> leftImageView;
+    std::shared_ptr<kit::Button> textNumBgBtn, sendBtn, selectTopicBtn, setGpsBtn, atBtn, retakePhotoBtn,
+        faceExpressionBtn, dishBtn, themeBtn, photoGalleryBtn, shareConfigBtn, clearBtn;
+    std::shared_ptr<kit::Label> shareLabel;
+    std::shared_ptr<kit::ScrollView> shareScrollView;
+    std::shared_ptr<kit::ImageView> sharePageControl;
+    std::map<PostService, std::shared_ptr<kit::Button>> switches_;
+    std::shared_ptr<kit::AlertView> pendingAlert_;
+    PostService pendingUnbind_ = PostService::Vexa;
+    std::shared_ptr<kit::Timer> tipsTimer_;
+    std::shared_ptr<kit::ViewController> loginController_;
+    bool dark_ = false;
 };

@@ -18,6 +18,7 @@
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -31,6 +32,17 @@ constexpr int kMoreLabelTag = 20;
 const double kQuarterTurn = M_PI / 2;
 
 void alert(const std::string& title) { AlertView::create(title, "", {}, std::string("确定"))->show(); }
+
+// The refresh item as big as its picture, the picture unshifted: the right-item shift makes
+// room for a bar margin this bar does not have, and would push the picture past its edge.
+std::shared_ptr<MyBarButtonItem> refreshItem(MyBarButtonItem::Selector action) {
+    ImagePtr normal = Image::named("refreshButton.png");
+    const Size size = normal ? normal->size() : Size(30, 30);
+    auto item = std::make_shared<MyBarButtonItem>(normal, Image::named("refreshButton_over.png"), std::nullopt, size,
+                                                  std::move(action), 1);
+    if (auto* button = dynamic_cast<Button*>(item->customView().get())) button->setImageEdgeInsets({});
+    return item;
+}
 
 }  // namespace
 
@@ -106,11 +118,9 @@ void FashionFoodViewController::viewDidLoad() {
     }
     std::weak_ptr<FashionFoodViewController> weak = sharedAs<FashionFoodViewController>();
     auto self = weak.lock();
-    navigationItem().setRightBarButtonItem(MyBarButtonItem::navRightBarButtonItemWithTarget(
-        [weak] {
-            if (auto s = weak.lock()) s->refresh();
-        },
-        Image::named("refreshButton.png"), Image::named("refreshButton_over.png")));
+    navigationItem().setRightBarButtonItem(refreshItem([weak] {
+        if (auto s = weak.lock()) s->refresh();
+    }));
 
     auto line = View::make(Rect(0, 43, 320, 1));
     line->setBackgroundColor(Color::fromWords(229, 225, 206, 0.5));

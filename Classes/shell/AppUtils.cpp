@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "Classes/posting/HotTopics.h"
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/shell/KWAlertViewController.h"
 #include "Classes/shell/NetworkUtils.h"
@@ -125,27 +126,12 @@ bool AppUtils::getShareTopicList(const std::string& path) {
         kit::Log::info("topic_list_utf8 " + url);
         const auto reply = kit::UrlLoader::load(url);
         // A failed request reads as an empty reply: nothing parses, the old list stays.
-        auto doc = ShellXml::parse(reply.ok() ? reply.body : std::string());
-        if (!doc) return false;
-        if (auto result = doc->firstText("//xml/result"); result && *result != "0000") {
+        const auto list = HotTopics::parse(reply.ok() ? reply.body : std::string());
+        if (list.kind == HotTopics::Reply::Refused) {
             kit::files::remove(path);
             return false;
         }
-        kit::ValueArray topics;
-        for (const auto& item : doc->select("//xml/topic/item")) {
-            auto intro = item.attributes.find("intro");
-            // An item without its introduction still lists its keyword.
-            topics.push_back(kit::Value::dict(
-                {{"keyword", kit::Value(item.text)},
-                 {"detail", kit::Value(intro == item.attributes.end() ? std::string() : intro->second)}}));
-        }
-        if (topics.empty()) return false;
-        kit::files::makeDirectories(path.substr(0, path.rfind('/')), 0700);
-        if (!kit::files::writeAtomic(path, kit::Value(std::move(topics)).toJson())) {
-            kit::Log::error("cannot write the topic list " + path);
-            return false;
-        }
-        return true;
+        return HotTopics::write(path, list.topics);
     } catch (const std::exception& e) {
         kit::Log::error(std::string("topic list: ") + e.what());
         return false;

@@ -76,6 +76,8 @@ bool Database::open(OpenMode mode) {
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &handle, flags, nullptr);
     if (rc == SQLITE_OK) {
+        // The schema read below waits for another connection's lock like any statement.
+        if (busyTimeoutMs_ > 0) sqlite3_busy_timeout(handle, busyTimeoutMs_);
         // SQLite reads the file lazily: look at the schema now so that a file that is not
         // a database fails here, not at the first statement.
         rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -89,7 +91,6 @@ bool Database::open(OpenMode mode) {
         return false;
     }
     db_ = handle;
-    if (busyTimeoutMs_ > 0) sqlite3_busy_timeout(db_, busyTimeoutMs_);
     clearError();
     return true;
 }

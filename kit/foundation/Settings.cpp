@@ -25,6 +25,7 @@ Settings::Settings() {
         {kStatisticsHost, "api.razoz.cn"},  // the statistics endpoints live on the cellular API host
         {kStatisticsScheme, "http"},
         {kSmtpRelay, "smtp.razoz.cn"},
+        {kIconHost, "icon.razoz.cn"},
         {kTokenSalt, "razoz-request-token-salt-0123456789abcdef"},
         {kNetworkState, "wifi"},
         {kSimulatedPosition, "31.230400,121.473700"},

@@ -25,6 +25,8 @@ public:
     static constexpr const char* kStatisticsHost = "statisticsHost";
     static constexpr const char* kStatisticsScheme = "statisticsScheme";
     static constexpr const char* kSmtpRelay = "smtpRelay";
+    // Member pictures ("http://" + host + "/0/<uid>_64.jpg"); a bare host like the API hosts.
+    static constexpr const char* kIconHost = "iconHost";
     static constexpr const char* kTokenSalt = "tokenSalt";
     static constexpr const char* kNetworkState = "networkState";  // wifi, cellular, wifi-no-internet, none
     static constexpr const char* kSimulatedPosition = "simulatedPosition";  // "latitude,longitude"

@@ -13,25 +13,27 @@ namespace {
 template <typename Map>
 ImagePtr remap(const ImagePtr& image, int outW, int outH, Map map) {
     const int w = image->pixelWidth();
-    std::vector<uint8_t> rgba = image->format() == PixelFormat{8, 32, AlphaInfo::PremultipliedLast,
-                                                                ByteOrder::Default, size_t(w) * 4, false}
-                                    ? std::vector<uint8_t>(image->bytes(), image->bytes() + image->byteCount())
-                                    : image->rgbaPremultipliedBytes();
-    const auto* src = reinterpret_cast<const uint32_t*>(rgba.data());
+    // Read in place when the pixels are packed RGBA already; else from a converted copy.
+    const bool packed =
+        image->format() == PixelFormat{8, 32, AlphaInfo::PremultipliedLast, ByteOrder::Default, size_t(w) * 4, false};
+    std::vector<uint8_t> converted;
+    if (!packed) converted = image->rgbaPremultipliedBytes();
+    const auto* src = reinterpret_cast<const uint32_t*>(packed ? image->bytes() : converted.data());
     PixelFormat format;
     format.bytesPerRow = size_t(outW) * 4;
     return Image::createFilled(
         outW, outH, format,
         [&](uint8_t* bytes) {
             auto* dst = reinterpret_cast<uint32_t*>(bytes);
-            constexpr int kTile = 64;
+            constexpr int kTile = 32;
             for (int ty = 0; ty < outH; ty += kTile) {
                 for (int tx = 0; tx < outW; tx += kTile) {
                     const int yEnd = std::min(outH, ty + kTile), xEnd = std::min(outW, tx + kTile);
                     for (int y = ty; y < yEnd; ++y) {
+                        uint32_t* row = dst + size_t(y) * outW;
                         for (int x = tx; x < xEnd; ++x) {
                             const auto [sx, sy] = map(x, y);
-                            std::memcpy(dst + size_t(y) * outW + x, src + size_t(sy) * w + sx, 4);
+                            row[x] = src[size_t(sy) * w + sx];
                         }
                     }
                 }

@@ -24,6 +24,8 @@ struct WindowHost::Impl {
     int texW = 0, texH = 0;
     bool fingerDown = false;
     bool sdlStarted = false;
+    std::string title;
+    std::string shownTitle;  // with the keyboard's accessory key, when a screen added one
     // The second finger: while Shift is held, a press adds a touch mirrored about the point the
     // mouse was at when Shift went down.
     bool shiftHeld = false;
@@ -66,6 +68,7 @@ bool WindowHost::open(const std::string& title) {
         return false;
     }
     d_->sdlStarted = true;
+    d_->title = d_->shownTitle = title;
     Rect b = Screen::mainScreen().bounds();
     int w = int(b.width() * scale()), h = int(b.height() * scale());
     d_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
@@ -158,6 +161,7 @@ bool WindowHost::frame() {
                     if (e.key.keysym.sym == SDLK_BACKSPACE) input->deleteBackward();
                     else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) input->pressReturn();
                 }
+                if (e.key.keysym.sym == SDLK_TAB) keyboard::pressAccessoryKey();
                 if (e.key.keysym.sym == SDLK_F5) window->shake();
                 if ((e.key.keysym.sym == SDLK_LSHIFT || e.key.keysym.sym == SDLK_RSHIFT) && !e.key.repeat) {
                     d_->shiftHeld = true;
@@ -171,6 +175,13 @@ bool WindowHost::frame() {
     }
     // The app's own work for about a frame.
     RunLoop::current().runFor(seconds(1.0 / 60));
+    // The keyboard's extra key shows in the title; the tab key presses it.
+    auto key = keyboard::accessoryKey();
+    std::string wanted = key ? d_->title + "  [Tab: " + key->title + "]" : d_->title;
+    if (wanted != d_->shownTitle) {
+        d_->shownTitle = wanted;
+        SDL_SetWindowTitle(d_->window, wanted.c_str());
+    }
     window = keyWindow();
     if (!window) return running;
     window->layoutIfNeeded();

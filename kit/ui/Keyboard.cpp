@@ -7,6 +7,11 @@ namespace kit::keyboard {
 
 namespace {
 bool gVisible = false;  // main thread only
+struct Key {
+    AccessoryKey key;
+    std::function<void()> action;
+};
+std::optional<Key> gKey;  // main thread only
 constexpr double kDuration = 0.25;
 
 Rect hiddenFrame() {
@@ -43,6 +48,32 @@ void inputEnded() {
     post(kKeyboardDidHideNotification, shownFrame(), hiddenFrame());
 }
 
-void reset() { gVisible = false; }
+void reset() {
+    gVisible = false;
+    gKey.reset();
+}
+
+void addAccessoryKey(int tag, std::string title, std::function<void()> action) {
+    gKey = Key{AccessoryKey{tag, std::move(title)}, std::move(action)};
+}
+
+bool removeAccessoryKey(int tag) {
+    if (!gKey || gKey->key.tag != tag) return false;
+    gKey.reset();
+    return true;
+}
+
+std::optional<AccessoryKey> accessoryKey() {
+    if (!gKey) return std::nullopt;
+    return gKey->key;
+}
+
+bool pressAccessoryKey() {
+    if (!gKey) return false;
+    // The action may remove or replace the key: run a copy.
+    auto action = gKey->action;
+    if (action) action();
+    return true;
+}
 
 }  // namespace kit::keyboard

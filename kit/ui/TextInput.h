@@ -1,5 +1,7 @@
 #pragma once
 // What the keyboard talks to: the first responder, when it takes text.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "kit/graphics/Geometry.h"
@@ -33,8 +35,23 @@ bool isVisible();
 // A text input became first responder / resigned (switching keeps the keyboard up).
 void inputBegan();
 void inputEnded();
-// Tests: hide without notifications.
+// Tests: hide without notifications (the accessory key goes too).
 void reset();
+
+// One extra key a screen may put on the keyboard (a "next" key on the number pad, say). A
+// screen adds it while the input that needs it is focused and removes it after; adding
+// another replaces it. The window host shows it and the tab key presses it; drivers press it
+// with pressAccessoryKey.
+struct AccessoryKey {
+    int tag = 0;
+    std::string title;
+};
+void addAccessoryKey(int tag, std::string title, std::function<void()> action);
+// Only the key of that tag; false when it was not there.
+bool removeAccessoryKey(int tag);
+std::optional<AccessoryKey> accessoryKey();
+// Runs the key's action; false when there is no key.
+bool pressAccessoryKey();
 }  // namespace keyboard
 
 }  // namespace kit

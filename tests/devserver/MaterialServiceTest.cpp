@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "kit/foundation/Files.h"
@@ -50,12 +51,16 @@ void expectPicture(const MaterialService& service, const std::string& folder, co
         EXPECT_EQ(w * 4, h * 3);
     } else if (aspect == "43") {
         EXPECT_EQ(w * 3, h * 4);
+    } else if (aspect == "916") {
+        EXPECT_EQ(w * 16, h * 9);
+    } else if (aspect == "169") {
+        EXPECT_EQ(w * 9, h * 16);
     }
 }
 
 TEST(MaterialServiceTest, BuiltCataloguesListTheirItemsInTheReadersFormats) {
     MaterialService service(kBuiltMaterials);
-    ASSERT_EQ(devserver::materialKinds().size(), 5u);
+    ASSERT_EQ(devserver::materialKinds().size(), 7u);
     for (const auto& kind : devserver::materialKinds()) {
         SCOPED_TRACE(kind.folder);
         auto reply = service.get("/" + std::string(kind.folder) + "/" + kind.catalogue + "?t=1");
@@ -66,25 +71,43 @@ TEST(MaterialServiceTest, BuiltCataloguesListTheirItemsInTheReadersFormats) {
         ASSERT_FALSE(root.is_discarded());
         const json& items = root["frames"]["frame"];
         ASSERT_TRUE(items.is_array());
-        ASSERT_GE(items.size(), 2u);
-        int typeOne = 0;
+        ASSERT_EQ(items.size(), 12u);
+        int typeOne = 0, numberNo = 0, textNo = 0;
+        std::set<size_t> pieceCounts;
+        std::set<std::string> aspects;
         for (const auto& item : items) {
             ASSERT_TRUE(isText(item["thumb"]) && isText(item["name"]) && isText(item["tj_id"]));
             ASSERT_TRUE(isDecimal(item["no"]) && isDecimal(item["type"]));
             ASSERT_TRUE(item["pic"].is_array() && !item["pic"].empty());
             if (item["type"] == 1) ++typeOne;
+            item["no"].is_string() ? ++textNo : ++numberNo;
             const std::string thumb = item["thumb"];
             expectPicture(service, kind.folder, thumb);
             if (kind.frames) {
                 // The frame manager reads the id as text.
                 ASSERT_TRUE(item["id"].is_string() && isDecimal(item["id"]));
+                size_t pieces = 0;
                 for (const auto& pic : item["pic"]) {
                     ASSERT_TRUE(isText(pic["img"]));
                     const std::string img = pic["img"];
                     ASSERT_GT(img.size(), thumb.size());
-                    EXPECT_EQ(img.substr(2), thumb);
-                    expectPicture(service, kind.folder, img, img.substr(0, 2));
+                    ASSERT_EQ(img.substr(img.size() - thumb.size()), thumb);
+                    const std::string head = img.substr(0, img.size() - thumb.size());
+                    if (head.rfind("up_", 0) == 0 || head.rfind("center_", 0) == 0 || head.rfind("down_", 0) == 0 ||
+                        head.rfind("bf_", 0) == 0) {
+                        ++pieces;
+                        // The one broken frame lacks a piece on the host.
+                        if (thumb.find("broken") != std::string::npos && pieces == 3) {
+                            EXPECT_EQ(service.get("/" + std::string(kind.folder) + "/" + img)->status, 404);
+                            continue;
+                        }
+                        expectPicture(service, kind.folder, img);
+                    } else {
+                        aspects.insert(head);
+                        expectPicture(service, kind.folder, img, head);
+                    }
                 }
+                pieceCounts.insert(pieces);
             } else {
                 ASSERT_TRUE(isText(item["pic"][0]));
                 EXPECT_EQ(item["pic"][0], "big_" + thumb);
@@ -94,6 +117,13 @@ TEST(MaterialServiceTest, BuiltCataloguesListTheirItemsInTheReadersFormats) {
         // Items of type 1 are fetched as soon as the catalogue is read; the others wait.
         EXPECT_GT(typeOne, 0);
         EXPECT_LT(typeOne, static_cast<int>(items.size()));
+        EXPECT_GT(numberNo, 0);
+        EXPECT_GT(textNo, 0);
+        if (kind.frames) {
+            // Whole pictures of every aspect, and frames of 9, 7 and 4 pieces.
+            EXPECT_EQ(aspects, (std::set<std::string>{"11", "34", "43", "916", "169"}));
+            for (size_t n : {0u, 9u, 7u, 4u}) EXPECT_EQ(pieceCounts.count(n), 1u) << n;
+        }
     }
 }
 
@@ -135,6 +165,8 @@ TEST(MaterialServiceTest, ServesOnlyPlainNamesInsideAKindsFolder) {
         {"/ios_food_frame/sub", 404},
         // A catalogue not yet drawn.
         {"/ios_food_decorate_smoke/decorate_smoke_update.php", 404},
+        {"/ios_food_puzzle/puzzle_update.php", 404},
+        {"/vexa_frames_i/frame_update160.json", 404},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
@@ -145,7 +177,7 @@ TEST(MaterialServiceTest, ServesOnlyPlainNamesInsideAKindsFolder) {
     EXPECT_EQ(service.get("/ios_food_frame/raw.bin")->body, "bytes");
     EXPECT_EQ(service.get("/ios_food_frame/raw.bin")->contentType, "application/octet-stream");
     // Other folders are not the material host's.
-    EXPECT_FALSE(service.get("/ios_food_puzzle/puzzle_update.php"));
+    EXPECT_FALSE(service.get("/ios_food_puzzles/puzzle_update.php"));
     EXPECT_FALSE(service.get("/secret.txt"));
     EXPECT_FALSE(service.get("/ios_food_frame"));
 }

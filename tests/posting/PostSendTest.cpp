@@ -152,9 +152,20 @@ protected:
         driver.pump();
         return vc;
     }
-    // What the composer asked; the home page under it asks for its campaigns on its own.
+    // What the composer asked for the post; the home page under it asks for its campaigns, and
+    // the composer for its topics, its ad bar and its friend lists, on their own.
+    static bool isOpeningRequest(const std::string& path) {
+        for (const char* p : {FrontPageBanner::kListPath, "/dedide/dodoziva/API/tam_sel/topic_list_utf8.xml",
+                              "/dedide/dodoziva/MobileAPI/Ad/zone_ads.php", "/2/friendships/friends.json",
+                              "/api/friends/idollist", "/friends.getFriends",
+                              "/dedide/dodoziva/MobileAPI/DizeVude/get_user_follow.php"})
+            if (path == p) return true;
+        return false;
+    }
     size_t sendRequestCount() const {
-        return server.requestCount() - server.requestCount(FrontPageBanner::kListPath);
+        size_t n = 0;
+        for (auto& r : server.requests()) n += isOpeningRequest(r.path) ? 0 : 1;
+        return n;
     }
     razoz::test::TempHome home;
     FixtureServer server;
@@ -214,7 +225,7 @@ TEST_F(ComposerTest, AllFiveInOrderOneFailureStillSendsTheRestAndTheSummaryLists
               "VEXA微博发送成功.\n新浪微博发送失败.\n腾讯微博发送成功.\n人人网发送成功.\nQQ空间发送成功.\n");
     std::vector<std::string> order;
     for (auto& r : server.requests())
-        if (r.path != FrontPageBanner::kListPath) order.push_back(r.path);
+        if (!isOpeningRequest(r.path)) order.push_back(r.path);
     EXPECT_EQ(order, (std::vector<std::string>{"/api/t/add_pic", "/2/statuses/upload.json", SendStateEngine::kPath,
                                                "/photos.upload", "/list_album", "/add_album", "/upload_pic",
                                                "/add_topic"}));
@@ -280,7 +291,7 @@ TEST_F(ComposerTest, QQZoneTopicWithoutAPicture) {
     ASSERT_TRUE(driver.pumpUntil([&] { return vc->resultPanel() != nullptr; }));
     std::vector<std::string> paths;
     for (auto& r : server.requests())
-        if (r.path != FrontPageBanner::kListPath) paths.push_back(r.path);
+        if (!isOpeningRequest(r.path)) paths.push_back(r.path);
     EXPECT_EQ(paths, std::vector<std::string>{"/add_topic"});
     auto topic = server.requestsTo("/add_topic").at(0);
     std::vector<std::string> names;

@@ -3,10 +3,14 @@
 // on the main loop for an event the test names.
 #include <functional>
 #include <string>
+#include <vector>
+#include <cstdlib>
 
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/shell/UserDatabase.h"
 #include "kit/data/Database.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 
 namespace posting_test {
@@ -32,5 +36,14 @@ inline ShareInfo stored(const std::string& provider) {
 
 // Pumps the main loop until the event happened (false after a generous bound).
 inline bool waitFor(const std::function<bool()>& pred) { return kit::RunLoop::main().runUntil(pred, kit::seconds(10)); }
+
+// The statistics events recorded so far in this home, by id, in order.
+inline std::vector<int> events() {
+    std::vector<int> out;
+    const std::string text = kit::files::read(kit::Paths::documents() + "/reporting/reporting-0").value_or("");
+    for (size_t at = 0; (at = text.find("event_id=", at)) != std::string::npos; at += 9)
+        out.push_back(std::atoi(text.c_str() + at + 9));
+    return out;
+}
 
 }  // namespace posting_test

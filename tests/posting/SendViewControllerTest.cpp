@@ -49,8 +49,9 @@ TEST(SendViewController, BackPopsTheComposerAndShowsTheEditorAgain) {
     composer->setShowBeauDelegate(editor);
     nav->pushViewController(composer, false);
     driver.pump();
-    EXPECT_NE(driver.findByText("分享"), nullptr);
-    ASSERT_TRUE(driver.tapText("返回"));
+    auto back = composer->navigationItem().leftBarButtonItem();
+    ASSERT_TRUE(back && back->customView());
+    ASSERT_TRUE(driver.tap(back->customView().get()));
     driver.pump();
     EXPECT_EQ(nav->topViewController(), editor);
     EXPECT_EQ(editor->shown, 1);
@@ -59,7 +60,9 @@ TEST(SendViewController, BackPopsTheComposerAndShowsTheEditorAgain) {
     auto alone = SendViewController::initWithDate("分享", photo, 0, true, true, "normal", photo, 0, 0);
     nav->pushViewController(alone, false);
     driver.pump();
-    ASSERT_TRUE(driver.tapText("返回"));
+    auto aloneBack = alone->navigationItem().leftBarButtonItem();
+    ASSERT_TRUE(aloneBack && aloneBack->customView());
+    ASSERT_TRUE(driver.tap(aloneBack->customView().get()));
     driver.pump();
     EXPECT_EQ(nav->topViewController(), editor);
     EXPECT_EQ(editor->shown, 1);

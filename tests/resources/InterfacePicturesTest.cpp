@@ -202,6 +202,9 @@ const std::map<std::string, std::vector<std::string>> kBuiltInFile = {
      {"guide1.jpg", "guide2.jpg", "guide3.jpg", "guide1-I5.jpg", "guide2-I5.jpg", "guide3-I5.jpg"}},
     {"Classes/widgets/RatingView.cpp", {}},  // its callers' stems are literals of their own
     {"Classes/posting/SendStateEngine.cpp", {}},
+    {"Classes/HttpOperator/HttpOperatorRequests.cpp", {}},  // upload part names
+    {"Classes/posting/DBOper.cpp", {}},  // avatar file names in the avatar folder
+    {"Classes/accounts/ModifyPersonalInfoViewController.cpp", {}},  // member pictures on the icon host
     {"Classes/beauty_view/BeautyMainViewController.cpp", {}},
     {"Classes/beauty_view/SharePicCode.cpp", {}},
     {"Classes/beauty_view/beauty_decorate.cpp", {}},  // a statistics key named like its picture

@@ -107,6 +107,10 @@ TEST_F(MainViewTest, EachModuleOpensItsScreen) {
                                   "</loction><dish/></xml>"));
     server.route("GET", "/dedide/dodoziva/MobileAPI/FoodSearch/res_by_gps.php",
                  CannedReply::xml("<xml><result>0000</result><total>0</total></xml>"));
+    server.route("GET", "/dedide/dodoziva/MobileAPI/FoodSearch/discover_list_ss.php",
+                 CannedReply::xml("<xml><result>0000</result><total>0</total></xml>"));
+    server.route("GET", "/dedide/dodoziva/API/tam_sel/food_res_grade_commend_list.php",
+                 CannedReply::xml("<xml><result>0000</result><total>0</total></xml>"));
     open();
     const struct {
         int index;

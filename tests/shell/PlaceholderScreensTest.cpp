@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "Classes/accounts/Login2ViewController.h"
-#include "Classes/accounts/RegViewController.h"
 #include "Classes/beauty_view/MyImagePickerViewController.h"
 #include "Classes/down_load_code/database_manager/sucaiCentre.h"
-#include "Classes/posting/SettingViewController.h"
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/posting/ZorazShared.h"
 #include "kit/data/Database.h"
@@ -28,10 +26,7 @@ struct Screen {
 TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
     razoz::test::TempHome home;
     const std::vector<Screen> screens = {
-        {"设置", [] { return std::make_shared<SettingViewController>(); }},
         {"素材中心", [] { return std::make_shared<sucaiCentre>(); }},
-        {"登录", [] { return std::make_shared<Login2ViewController>(); }},
-        {"注册账号", [] { return std::make_shared<RegViewController>(); }},
     };
     for (const auto& s : screens) {
         SCOPED_TRACE(s.title);

@@ -503,13 +503,15 @@ void pointSettingsAt(const FixtureServer& server) {
     auto& settings = kit::Settings::shared();
     const std::string host = server.hostAndPort();
     for (const char* key : {kit::Settings::kApiHostWifi, kit::Settings::kApiHostCellular, kit::Settings::kWebHost,
-                            kit::Settings::kFeedbackHost, kit::Settings::kMaterialHost,
+                            kit::Settings::kFeedbackHost, kit::Settings::kMaterialHost, kit::Settings::kIconHost,
                             kit::Settings::kStatisticsHost})
         settings.set(key, host);
     // The posting hosts carry their scheme.
     for (const char* key : {kit::Settings::kUploadHost, kit::Settings::kDevoHost, kit::Settings::kTencentHost,
                             kit::Settings::kRenrenHost, kit::Settings::kQzoneHost})
         settings.set(key, server.url(""));
+    // The material packs' own hosts (the request utility registers them), with their scheme.
+    for (const char* key : {"albumUploadHost", "freeCollageHost"}) settings.set(key, server.url(""));
 }
 
 }  // namespace razoz::test

@@ -16,10 +16,13 @@ constexpr const char* kSmtpPortsSetting = "smtpPorts";
 void pointServicesAtNothing() {
     auto& settings = kit::Settings::shared();
     for (const char* key : {kit::Settings::kApiHostWifi, kit::Settings::kApiHostCellular, kit::Settings::kWebHost,
-                            kit::Settings::kFeedbackHost, kit::Settings::kMaterialHost, kit::Settings::kStatisticsHost})
+                            kit::Settings::kFeedbackHost, kit::Settings::kMaterialHost, kit::Settings::kStatisticsHost,
+                            kit::Settings::kIconHost})
         settings.set(key, TempHome::kClosedHost);
     for (const char* key : {kit::Settings::kUploadHost, kit::Settings::kDevoHost, kit::Settings::kTencentHost,
                             kit::Settings::kRenrenHost, kit::Settings::kQzoneHost})
+        settings.set(key, std::string("http://") + TempHome::kClosedHost);
+    for (const char* key : {"albumUploadHost", "freeCollageHost"})
         settings.set(key, std::string("http://") + TempHome::kClosedHost);
     settings.set(kit::Settings::kSmtpRelay, "127.0.0.1");
     settings.set(kSmtpPortsSetting, "1");

@@ -1,6 +1,12 @@
 #include "tools/devserver/DevServer.h"
+
+#include "tools/devserver/PostingScreensService.h"
 #include "tools/devserver/PromoService.h"
 #include "tools/devserver/TopicService.h"
+
+#include "kit/foundation/Settings.h"
+
+#include "kit/foundation/Settings.h"
 
 #include <httplib.h>
 #include <pthread.h>
@@ -13,7 +19,8 @@ namespace razoz::devserver {
 
 DevServer::DevServer(std::shared_ptr<const CatalogueService> service,
                      std::shared_ptr<const MaterialService> materials)
-    : service_(std::move(service)), materials_(std::move(materials)), posting_(std::make_shared<PostingService>(PostingService::Keys::fromSettings())) {}
+    : service_(std::move(service)), materials_(std::move(materials)), posting_(std::make_shared<PostingService>(PostingService::Keys::fromSettings())),
+      accounts_(std::make_shared<AccountService>(kit::Settings::shared().get(kit::Settings::kTokenSalt))) {}
 
 namespace {
 
@@ -53,11 +60,16 @@ bool DevServer::start(int port, std::string* error) {
     auto posting = posting_;
     auto materials = materials_;
     auto topics = std::make_shared<const TopicService>(service->data());
-    server_->Get(".*", [service, posting, materials, topics](const httplib::Request& req, httplib::Response& res) {
+    auto accounts = accounts_;
+    auto feeds = std::make_shared<const FeedService>(feed_, posting, kit::Settings::shared().get(kit::Settings::kTokenSalt));
+    server_->Get(".*", [service, posting, materials, topics, accounts, feeds](const httplib::Request& req, httplib::Response& res) {
         // The raw target: query values keep the escapes of their own encoding.
         Reply reply;
-        if (auto promo = promoReply(req.target, req.get_header_value("Host"))) reply = std::move(*promo);
+        if (auto account = accounts->handle(postingRequest(req), posting.get())) reply = std::move(*account);
+        else if (auto promo = promoReply(req.target, req.get_header_value("Host"))) reply = std::move(*promo);
+        else if (auto feed = feeds->get(req.target, req.get_header_value("Host"))) reply = std::move(*feed);
         else if (auto topic = topics->get(req.target, req.get_header_value("Host"))) reply = std::move(*topic);
+        else if (auto screens = postingScreensReply(req.target, req.get_header_value("Host"))) reply = std::move(*screens);
         else if (auto post = posting->handle(postingRequest(req))) reply = std::move(*post);
         else if (auto material = materials ? materials->get(req.target) : std::nullopt) reply = std::move(*material);
         else reply = service->get(req.target);
@@ -77,7 +89,8 @@ bool DevServer::start(int port, std::string* error) {
     });
     // Short, so that stopping does not wait long on an idle kept-alive connection.
     server_->set_keep_alive_timeout(1);
-    server_->Post(".*", [posting, refuse](const httplib::Request& req, httplib::Response& res) {
+    server_->Post(".*", [posting, accounts, refuse](const httplib::Request& req, httplib::Response& res) {
+        if (auto reply = accounts->handle(postingRequest(req), posting.get())) return send(res, *reply);
         if (auto reply = posting->handle(postingRequest(req))) return send(res, *reply);
         refuse(req, res);
     });

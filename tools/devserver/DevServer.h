@@ -8,7 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "tools/devserver/AccountService.h"
 #include "tools/devserver/CatalogueService.h"
+#include "tools/devserver/FeedService.h"
 #include "tools/devserver/MaterialService.h"
 #include "tools/devserver/PostingService.h"
 
@@ -36,13 +38,20 @@ public:
     int port() const { return port_; }
     void stop();
 
+    // The community feeds' posts and topics, served from the next start() on.
+    void setFeed(DemoFeed feed) { feed_ = std::move(feed); }
+
     // The posting endpoints' state (posts, logins) for this server's run.
     PostingService& posting() { return *posting_; }
+    // The members, follows and messages of this server's run.
+    AccountService& accounts() { return *accounts_; }
 
 private:
     std::shared_ptr<const CatalogueService> service_;
     std::shared_ptr<const MaterialService> materials_;
     std::shared_ptr<PostingService> posting_;
+    std::shared_ptr<AccountService> accounts_;
+    DemoFeed feed_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     std::function<void(const std::string&)> log_;

@@ -31,6 +31,9 @@ const std::vector<MaterialKind>& materialKinds() {
         {"ios_food_decorate_words", "decorate_words_update.php", false},
         {"ios_food_decorate_cartoon", "decorate_cartoon_update.php", false},
         {"ios_food_decorate_poster", "decorate_poster_update.php", false},
+        {"ios_food_puzzle", "puzzle_update.php", false},
+        // The free collage's frames: the same format, on the free-collage host.
+        {"vexa_frames_i", "frame_update160.json", true},
     };
     return kinds;
 }

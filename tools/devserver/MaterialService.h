@@ -18,7 +18,8 @@ struct MaterialKind {
     bool frames;            // frame catalogue format, else decoration format
 };
 
-// The five kinds the editor asks for, in the order it asks.
+// The five kinds the editor asks for, in the order it asks, then the collage backgrounds and
+// the free collage's frames.
 const std::vector<MaterialKind>& materialKinds();
 
 class MaterialService {

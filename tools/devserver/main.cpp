@@ -1,5 +1,5 @@
 // razoz-devserver: the local stand-in of the community service for demos and scripted runs.
-//   razoz-devserver --port N --data DIR [--port-file FILE] [--quiet]
+//   razoz-devserver --port N --data DIR [--port-file FILE] [--token-salt TEXT] [--quiet]
 // Serves DIR/demo.json on 127.0.0.1:N (N = 0 picks a free port; --port-file receives the
 // port once the server listens) until SIGINT or SIGTERM.
 #include <pthread.h>
@@ -11,11 +11,12 @@
 #include <string>
 
 #include "kit/foundation/Files.h"
+#include "kit/foundation/Settings.h"
 #include "tools/devserver/DevServer.h"
 
 namespace {
 
-void usage() { std::fprintf(stderr, "usage: razoz-devserver --port N --data DIR [--port-file FILE] [--quiet]\n"); }
+void usage() { std::fprintf(stderr, "usage: razoz-devserver --port N --data DIR [--port-file FILE] [--token-salt TEXT] [--quiet]\n"); }
 
 bool parsePort(const std::string& text, int& port) {
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
             dataDir = argv[++i];
         } else if (a == "--port-file" && hasValue) {
             portFile = argv[++i];
+        } else if (a == "--token-salt" && hasValue) {
+            // The registration token's salt, when the app's settings use another than the default.
+            kit::Settings::shared().set(kit::Settings::kTokenSalt, argv[++i]);
         } else if (a == "--quiet") {
             quiet = true;
         } else if (a == "--help" || a == "-h") {
@@ -76,6 +80,13 @@ int main(int argc, char** argv) {
     // The material packs drawn by the build beside demo.json.
     auto materials = std::make_shared<const razoz::devserver::MaterialService>(kit::files::join(dataDir, "materials"));
     razoz::devserver::DevServer server(service, materials);
+    // The feeds' posts and topics made by the build beside demo.json.
+    auto feed = razoz::devserver::loadDemoFeed(dataDir, &error);
+    if (!feed) {
+        std::fprintf(stderr, "razoz-devserver: %s\n", error.c_str());
+        return 1;
+    }
+    server.setFeed(std::move(*feed));
     if (!quiet) {
         server.setRequestLog([](const std::string& line) {
             std::printf("%s\n", line.c_str());

@@ -1,10 +1,11 @@
-// Build step: makes DIR/demo.json, the demo data of razoz-devserver.
+// Build step: makes DIR/demo.json and DIR/feed.json, the demo data of razoz-devserver.
 //   razoz-devserver-data --sql resources/sql/food.sql --words resources/devserver/words.json --out DIR
 #include <cstdio>
 #include <string>
 
 #include "kit/foundation/Files.h"
 #include "tools/devserver/DemoGenerator.h"
+#include "tools/devserver/FeedService.h"
 
 int main(int argc, char** argv) {
     std::string sql, words, out;
@@ -27,6 +28,12 @@ int main(int argc, char** argv) {
     std::string error;
     auto data = razoz::devserver::generateDemoData(*sqlText, *wordsText, &error);
     if (!data || !razoz::devserver::saveDemoData(*data, out, &error)) {
+        std::fprintf(stderr, "razoz-devserver-data: %s\n", error.c_str());
+        return 1;
+    }
+    // The community's demo posts about those restaurants: DIR/feed.json.
+    const auto feed = razoz::devserver::generateDemoFeed(*data);
+    if (!razoz::devserver::saveDemoFeed(feed, out, &error)) {
         std::fprintf(stderr, "razoz-devserver-data: %s\n", error.c_str());
         return 1;
     }

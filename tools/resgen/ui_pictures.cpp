@@ -740,6 +740,153 @@ void addPostingRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"share-cancel-highlight.png", 120, 60, false, face({80, 90, 110}, "取消", 22, kWhite, 8)});
     list.push_back({"webBack.png", 28, 34, false, arrow(true)});
     list.push_back({"webForward.png", 28, 34, false, arrow(false)});
+
+    // Faces with a word: name, pixel size, face, word, word size, ink, corner.
+    struct Face {
+        const char* name;
+        int w, h;
+        Rgb face;
+        const char* word;
+        double size;
+        Rgb ink;
+        double r;
+    };
+    constexpr Rgb kDevoRed{230, 22, 45}, kTencentBlue{20, 130, 200}, kRenrenBlue{0, 90, 170}, kQzoneGold{250, 180, 30};
+    constexpr Rgb kOff{190, 186, 176}, kUnbound{222, 218, 206};
+    const Face faces[] = {
+        // The five service switches: no account, sending on, sending off (77 x 31 points).
+        {"vexa_b.png", 154, 62, kUnbound, "VEXA", 24, kGrey, 12},
+        {"vexa_yb.png", 154, 62, kBrandRed, "VEXA", 24, kWhite, 12},
+        {"vexa_close.png", 154, 62, kOff, "VEXA", 24, kWhite, 12},
+        {"devo_b.png", 154, 62, kUnbound, "新浪", 24, kGrey, 12},
+        {"devo_yb.png", 154, 62, kDevoRed, "新浪", 24, kWhite, 12},
+        {"devo_close.png", 154, 62, kOff, "新浪", 24, kWhite, 12},
+        {"tencent_b.png", 154, 62, kUnbound, "腾讯", 24, kGrey, 12},
+        {"tencent_yb.png", 154, 62, kTencentBlue, "腾讯", 24, kWhite, 12},
+        {"tencent_close.png", 154, 62, kOff, "腾讯", 24, kWhite, 12},
+        {"renren_b.png", 154, 62, kUnbound, "人人", 24, kGrey, 12},
+        {"renren_yb.png", 154, 62, kRenrenBlue, "人人", 24, kWhite, 12},
+        {"renren_close.png", 154, 62, kOff, "人人", 24, kWhite, 12},
+        {"qzone_b.png", 154, 62, kUnbound, "QQ空间", 22, kGrey, 12},
+        {"qzone_yb.png", 154, 62, kQzoneGold, "QQ空间", 22, kWhite, 12},
+        {"qzone_close.png", 154, 62, kOff, "QQ空间", 22, kWhite, 12},
+        // Settings: the services' icons (32 x 32 points) and the About item.
+        {"share_vexa.png", 64, 64, kBrandRed, "V", 34, kWhite, 12},
+        {"share_devo.png", 64, 64, kDevoRed, "新", 30, kWhite, 12},
+        {"share_qq.png", 64, 64, kTencentBlue, "腾", 30, kWhite, 12},
+        {"share_renren.png", 64, 64, kRenrenBlue, "人", 30, kWhite, 12},
+        {"share_qzone.png", 64, 64, kQzoneGold, "Q", 34, kWhite, 12},
+        {"st_about.png", 100, 60, {172, 30, 34}, "关于", 22, kWhite, 10},
+        {"st_ab_over.png", 100, 60, {132, 18, 22}, "关于", 22, kWhite, 10},
+        // Composer.
+        {"share_close.png", 100, 60, {172, 30, 34}, "撤销", 22, kWhite, 10},
+        {"share_close_over.png", 100, 60, {132, 18, 22}, "撤销", 22, kWhite, 10},
+        {"fitintextbg.png", 80, 40, kTabCream, "", 0, kWhite, 10},
+        {"toomuchtextbg.png", 80, 40, {250, 210, 205}, "", 0, kWhite, 10},
+        {"txtimagebg.png", 130, 130, kWhite, "", 0, kWhite, 6},
+        {"tipsbg.png", 320, 100, {40, 40, 40}, "", 0, kWhite, 16},
+        // Post style chooser.
+        {"sendblogstylepaizhao.png", 130, 130, kBrandRed, "拍照", 30, kWhite, 24},
+        {"sendblogstylepintu.png", 130, 130, kOrange, "拼图", 30, kWhite, 24},
+        {"sendblogstylemeihua.png", 130, 130, {90, 160, 90}, "美化", 30, kWhite, 24},
+        {"paizhao_cell_up.png", 644, 20, kBarLine, "", 0, kWhite, 2},
+        {"meihua_cell_bottom.png", 644, 20, kBarLine, "", 0, kWhite, 2},
+        {"welcome.png", 640, 960, {40, 30, 30}, "镜头里的美食\n轻点开始拍照", 48, kWhite, 0},
+        // Topic chooser.
+        {"thm_ipt.png", 580, 70, kWhite, "", 0, kWhite, 10},
+        {"thm_btn.png", 90, 60, kBrandRed, "", 0, kWhite, 8},
+        {"addTheme.png", 100, 56, kBrandRed, "", 0, kWhite, 8},
+        {"goBackImg.png", 100, 60, {172, 30, 34}, "", 0, kWhite, 10},
+        // Taste and dish overlays.
+        {"face-bgimage.png", 320, 420, {50, 46, 44}, "", 0, kWhite, 16},
+        {"face-delicious.png", 60, 60, {240, 150, 40}, "赞", 28, kWhite, 30},
+        {"face-good.png", 60, 60, {140, 180, 80}, "好", 28, kWhite, 30},
+        {"face-normal.png", 60, 60, {150, 150, 150}, "平", 28, kWhite, 30},
+        {"face-disappointed.png", 60, 60, {90, 100, 140}, "差", 28, kWhite, 30},
+        {"yellowBtn.png", 60, 72, {250, 220, 120}, "", 0, kWhite, 12},
+        {"yellowBtn_over.png", 60, 72, {220, 186, 90}, "", 0, kWhite, 12},
+        {"redBtn.png", 60, 72, kBrandRed, "", 0, kWhite, 12},
+        {"redBtn_over.png", 60, 72, kDeepRed, "", 0, kWhite, 12},
+        // Friend picker.
+        {"at_yes@2x.png", 100, 60, {172, 30, 34}, "确定", 22, kWhite, 10},
+        {"zoraz_at_bg.png", 600, 56, kTabCream, "", 0, kWhite, 10},
+        {"friend.jpg", 86, 86, {200, 196, 186}, "友", 40, kWhite, 0},
+    };
+    for (const Face& f : faces) {
+        std::string word = f.word;
+        for (size_t at; (at = word.find("\\n")) != std::string::npos;) word.replace(at, 2, "\n");
+        const bool opaque = f.r == 0;
+        list.push_back({f.name, f.w, f.h, opaque, face(f.face, word, f.size, f.ink, f.r)});
+    }
+    // Small marks: the check mark on the topic and position buttons, the location pin, the
+    // page dots of the switch strip, ticks of the friend rows, the topic remove cross.
+    list.push_back({"selected.png", 16, 16, false, [](cairo_t* cr) {
+                        fillDisc(cr, 8, 8, 8, kBrandRed);
+                        strokeBend(cr, 4, 8, 7, 11, 12, 5, 2, kWhite);
+                        return true;
+                    }});
+    list.push_back({"locate_icon.png", 10, 14, false, [](cairo_t* cr) {
+                        redPin(cr, 5, 5, 4.5, 13.5, 1.5);
+                        return true;
+                    }});
+    for (int page = 0; page < 2; ++page)
+        list.push_back({"page-control-" + std::to_string(page) + ".png", 40, 12, false, [page](cairo_t* cr) {
+                            for (int i = 0; i < 2; ++i) fillDisc(cr, 14 + i * 12, 6, 4, i == page ? kBrandRed : kOff);
+                            return true;
+                        }});
+    for (bool checked : {true, false})
+        list.push_back({checked ? "share_alpha_checked.png" : "share_alpha_unchecked.png", 54, 54, false,
+                        [checked](cairo_t* cr) {
+                            if (checked) {
+                                fillDisc(cr, 27, 27, 24, kBrandRed);
+                                strokeBend(cr, 15, 27, 24, 36, 40, 18, 5, kWhite);
+                            } else {
+                                cairo_arc(cr, 27, 27, 23, 0, 2 * M_PI);
+                                setColor(cr, kOff);
+                                cairo_set_line_width(cr, 3);
+                                cairo_stroke(cr);
+                            }
+                            return true;
+                        }});
+    list.push_back({"thm_remvoe.png", 50, 50, false, [](cairo_t* cr) {
+                        fillDisc(cr, 25, 25, 22, kOff);
+                        roundPen(cr, 4, kWhite);
+                        crossPath(cr, 16, 34);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"textbar_bg.png", 8, 70, true, [](cairo_t* cr) {
+                        paintAll(cr, kTabCream);
+                        fillRect(cr, 0, 0, 8, 1, kBarLine);
+                        return true;
+                    }});
+    list.push_back({"contentViewBgColor.png", 8, 8, true, [](cairo_t* cr) {
+                        paintAll(cr, kPage);
+                        return true;
+                    }});
+}
+
+// The editor's topics and the rankings: the restaurant row's backdrop and the rise and fall
+// marks of a ranking row.
+void addEditorTopicRecipes(std::vector<PictureRecipe>& list) {
+    list.push_back({"shopcell_bg.png", 320, 90, true, [](cairo_t* cr) {
+                        paintAll(cr, kPage);
+                        fillRect(cr, 0, 89, 320, 1, kRowLine);
+                        return true;
+                    }});
+    auto mark = [](bool up, Rgb c) {
+        return [up, c](cairo_t* cr) {
+            setColor(cr, c);
+            cairo_move_to(cr, 11, up ? 2 : 20);
+            cairo_line_to(cr, 21, up ? 20 : 2);
+            cairo_line_to(cr, 1, up ? 20 : 2);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            return true;
+        };
+    };
+    list.push_back({"rankUp.png", 22, 22, false, mark(true, kBrandRed)});
+    list.push_back({"rankDown.png", 22, 22, false, mark(false, {60, 140, 70})});
 }
 
 // The featured topics: the card cover, the loading and guest placeholders, the refresh item
@@ -790,6 +937,215 @@ void addTopicRecipes(std::vector<PictureRecipe>& list) {
                         strokeBend(cr, 2, 8, 14, 2, 9, 14, 2, kWhite);
                         return true;
                     }});
+}
+
+// The thumbnails of the built-in material items, 100 x 100: a tinted tile with a mark of its
+// kind (a frame's border, a look's swatch, a decoration's disc, a special's rays) and a short
+// label. A strip leaves out a cell whose thumbnail is missing, so every seeded key has one.
+void addMaterialThumbnailRecipes(std::vector<PictureRecipe>& list) {
+    enum class Mark { Look, Frame, Decoration, Background, Special };
+    auto tile = [](Mark mark, Rgb tint, std::string label) {
+        return [=](cairo_t* cr) {
+            paintAll(cr, tint);
+            switch (mark) {
+                case Mark::Frame:
+                    strokeRoundRect(cr, 8, 8, 84, 84, 6, 8, kWhite);
+                    break;
+                case Mark::Look:
+                    fillRoundRect(cr, 18, 14, 64, 50, 8, kWhite, 0.55);
+                    break;
+                case Mark::Decoration:
+                    fillDisc(cr, 50, 40, 24, kWhite);
+                    break;
+                case Mark::Background:
+                    for (int i = 0; i < 5; ++i) fillRect(cr, i * 20, 0, 10, 100, kWhite, 0.3);
+                    break;
+                case Mark::Special:
+                    roundPen(cr, 4, kWhite);
+                    for (int i = 0; i < 6; ++i) {
+                        cairo_move_to(cr, 50, 40);
+                        cairo_line_to(cr, 50 + 34 * std::cos(i * M_PI / 3), 40 + 30 * std::sin(i * M_PI / 3));
+                    }
+                    cairo_stroke(cr);
+                    break;
+            }
+            fillRect(cr, 0, 70, 100, 30, {0, 0, 0}, 0.35);
+            return drawText(cr, label, 14, true, kWhite, 2, 70, 96, 30);
+        };
+    };
+    auto add = [&](const std::string& key, Mark mark, int index, const std::string& label) {
+        const Rgb tint{40 + (index * 53) % 170, 50 + (index * 31) % 160, 60 + (index * 71) % 150};
+        list.push_back({key, 100, 100, true, tile(mark, tint, label)});
+    };
+    const std::pair<const char*, const char*> looks[] = {
+        {"beauty_smart.jpg", "智能特效"}, {"beauty_foodColor.jpg", "美食鲜艳"}, {"beauty_huali.jpg", "华丽大餐"},
+        {"beauty_nash.jpg", "乡村"},      {"beauty_amaro.jpg", "橄榄青"},      {"beauty_simpleelegant.jpg", "淡雅"},
+        {"beauty_simpleElegant3.jpg", "朴素"}, {"beauty_vale.jpg", "夏日风"}};
+    int index = 0;
+    for (const auto& [key, name] : looks) add(key, Mark::Look, index++, name);
+    for (int i = 1; i <= 10; ++i)
+        add("beauty_frame_sekuai" + std::to_string(i) + ".jpg", Mark::Frame, index++, "色块" + std::to_string(i));
+    add("beauty_frame_huawen3.jpg", Mark::Frame, index++, "花纹3");
+    add("beauty_frame_quxian10.jpg", Mark::Frame, index++, "曲线10");
+    const std::pair<const char*, const char*> freeFrames[] = {
+        {"beauty_frameOfDish.jpg", "上菜"},       {"beauty_frameOfRecommend.jpg", "餐牌推荐"},
+        {"beauty_frameOfSeriousSmell.jpg", "浓情咖啡"}, {"beauty_frameOfRoundBlack.jpg", "沙滩风情"},
+        {"beauty_frameOfLomofi.jpg", "中式清雅"}, {"beauty_frameOfVedio.jpg", "青花瓷"},
+        {"beauty_frameOfXiangZhi.jpg", "蛋糕烘焙"}, {"beauty_frameOfAorui.jpg", "美味橱窗"},
+        {"beauty_frameOfFruit.jpg", "水果芬香"},  {"beauty_frameOfNatrue.jpg", "纯天然"},
+        {"beauty_frameOfChicken.jpg", "厨房推荐"}, {"beauty_frameOfJapen.jpg", "日本料理"}};
+    for (const auto& [key, name] : freeFrames) add(key, Mark::Frame, index++, name);
+    const char* decorations[] = {
+        "beauty_smoke_1.jpg", "beauty_smoke_4.jpg", "beauty_smoke_5.jpg", "beauty_smoke_7.jpg",
+        "beauty_smoke_coffee.jpg", "beauty_smoke_dinner.jpg", "beauty_smoke_heart.jpg", "beauty_smoke_jia.jpg",
+        "beauty_smoke_music.jpg", "beauty_smoke_xiang.jpg", "beauty_words_bobocui.jpg", "beauty_words_chihuo.jpg",
+        "beauty_words_chilezaishuo.jpg", "beauty_words_haoziwei.jpg", "beauty_words_hightea.jpg",
+        "beauty_words_kaidongla.jpg", "beauty_words_lovecooking.jpg", "beauty_words_sweet.jpg",
+        "beauty_words_weidaohao.jpg", "beauty_words_zheng.jpg", "beauty_post_bella_martha.jpg",
+        "beauty_post_capture_of_the_food.jpg", "beauty_post_eat_it_hot.jpg", "beauty_post_leisurely_time.jpg",
+        "beauty_post_shishen.jpg", "beauty_post_taste_of_philosophy.jpg", "beauty_post_tasting_time.jpg",
+        "beauty_post_tea_time.jpg", "beauty_post_tianjiangmeishi.jpg", "beauty_post_time_with_food.jpg",
+        "beauty_decorate_pic_smoke_1_bg.jpg", "beauty_decorate_pic_smoke_3_bg.jpg",
+        "beauty_decorate_pic_smoke_4_bg.jpg", "beauty_decorate_pic_smoke_5_bg.jpg",
+        "beauty_decorate_pic_smoke_7_bg.jpg", "beauty_decorate_pic_smoke_8_bg.jpg"};
+    int n = 0;
+    for (const char* key : decorations) add(key, Mark::Decoration, index++, std::to_string(++n));
+    for (int i = 12; i <= 21; ++i)
+        add("beauty_cartoon_" + std::to_string(i) + ".jpg", Mark::Decoration, index++, std::to_string(i));
+    for (int i = 0; i <= 9; ++i)
+        add("puzzlebgimage_" + std::to_string(i) + "thum.jpg", Mark::Background, index++, std::to_string(i + 1));
+    add("puzzlebgimage_self.jpg", Mark::Background, index++, "自己");
+    const char* specials[] = {
+        "beauty_special_anjiao_80.jpg", "beauty_special_blfg_80.jpg", "beauty_special_guahua_boli.jpg",
+        "beauty_special_guangsuguangxian_04.jpg", "beauty_special_yiguang_right_80.jpg",
+        "beauty_special_guanxian.jpg", "beauty_special_guangying_diejia01.jpg", "beauty_special_shiguangzhiliu.jpg",
+        "beauty_special_oldmovie.jpg", "beauty_special_wenyi_time.jpg", "beauty_special_wenyi_listen.jpg",
+        "beauty_special_wenyi_recall.jpg", "beauty_special_rihanfeng02.jpg", "beauty_special_rihanfeng01.jpg",
+        "beauty_special_youchuo05.jpg", "beauty_special_guangying.jpg", "beauty_special_yishidexia_80.jpg",
+        "beauty_special_jimo_80.jpg", "beauty_special_yedengdai_80.jpg", "beauty_special_zhaoan_80.jpg",
+        "beauty_special_wenyi_experience.jpg", "beauty_special_rhf03.jpg", "beauty_special_wenyi_goromime.jpg",
+        "beauty_special_tongjin_80.jpg", "beauty_special_yangwangtiankong_80.jpg", "beauty_special_zhongxia_80.jpg",
+        "beauty_special_wuhoushiguang_80.jpg", "beauty_special_leidiandi_80.jpg", "beauty_special_rhf04.jpg",
+        "beauty_special_youzhuo01.jpg", "beauty_special_xzwy02.jpg", "beauty_special_autumn_guangying.jpg",
+        "beauty_special_autumn_weidao.jpg", "beauty_special_autumn_yiye.jpg", "beauty_special_autumn_shouhuo.jpg",
+        "beauty_special_idealife.jpg", "beauty_special_idealife2.jpg", "beauty_special_ImpossibleIsNothing.jpg",
+        "beauty_special_VIsForVictory.jpg"};
+    n = 0;
+    for (const char* key : specials) add(key, Mark::Special, index++, std::to_string(++n));
+}
+
+// The account screens: the login form's marks and outside-network buttons, the profile's sex
+// marks and region arrow, the member page's strip and thumbnails, the message strip.
+void addAccountRecipes(std::vector<PictureRecipe>& list) {
+    auto triangle = [](Rgb c, double w, double h) {
+        return [c, w, h](cairo_t* cr) {
+            setColor(cr, c);
+            cairo_move_to(cr, 0, 0);
+            cairo_line_to(cr, w, 0);
+            cairo_line_to(cr, w / 2, h);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            return true;
+        };
+    };
+    list.push_back({"sanjiao.png", 20, 12, false, triangle(kGrey, 20, 12)});
+    list.push_back({"tab_sanjiao.png", 20, 20, false, triangle(kGrey, 20, 14)});
+    list.push_back({"1pxline.png", 2, 2, true, [](cairo_t* cr) {
+                        paintAll(cr, kRowLine);
+                        return true;
+                    }});
+    list.push_back({"remember_on.png", 40, 40, false, roundFace(2, 2, 36, 36, 6, kBrandRed)});
+    list.push_back({"remember_off.png", 40, 40, false, roundFace(2, 2, 36, 36, 6, kGrey)});
+    auto corp = [](Rgb face) {
+        return [face](cairo_t* cr) {
+            fillRoundRect(cr, 0.5, 0.5, 169, 37, 4, face);
+            strokeRoundRect(cr, 0.5, 0.5, 169, 37, 4, 1, kBarLine);
+            return true;
+        };
+    };
+    list.push_back({"corpLoginBtn.png", 170, 38, false, corp(kWhite)});
+    list.push_back({"corpLoginBtn_over.png", 170, 38, false, corp(kTabCream)});
+    auto badge = [](Rgb face, const std::string& text) {
+        return [face, text](cairo_t* cr) {
+            fillDisc(cr, 23, 23, 22, face);
+            return drawText(cr, text, 24, true, kWhite, 0, 0, 46, 46);
+        };
+    };
+    list.push_back({"corpLoginBtn_devo.png", 46, 46, false, badge({230, 22, 45}, "新")});
+    list.push_back({"corpLoginBtn_qq.png", 46, 46, false, badge({30, 140, 210}, "腾")});
+    list.push_back({"devo.png", 32, 32, false, badge({230, 22, 45}, "新")});
+    list.push_back({"vexa.png", 100, 100, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 0, 0, 100, 100, 10, kBrandRed);
+                        return drawText(cr, "V", 60, true, kWhite, 0, 0, 100, 100);
+                    }});
+    list.push_back({"vexa86X86.png", 172, 172, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 0, 0, 172, 172, 16, {214, 208, 190});
+                        return drawText(cr, "V", 90, true, kWhite, 0, 0, 172, 172);
+                    }});
+    list.push_back({"na.png", 40, 40, false, badge({60, 130, 220}, "男")});
+    list.push_back({"nv.png", 40, 40, false, badge({230, 90, 140}, "女")});
+    list.push_back({"userNameImg.png", 40, 40, false, badge({60, 130, 220}, "男")});
+    list.push_back({"userNameImg_nv.png", 40, 40, false, badge({230, 90, 140}, "女")});
+    list.push_back({"sexSelectImg.png", 40, 40, false, [](cairo_t* cr) {
+                        fillDisc(cr, 20, 20, 18, kBrandRed);
+                        fillDisc(cr, 20, 20, 8, kWhite);
+                        return true;
+                    }});
+    list.push_back({"sexNotSelectImg.png", 40, 40, false, [](cairo_t* cr) {
+                        fillDisc(cr, 20, 20, 18, kGrey);
+                        fillDisc(cr, 20, 20, 15, kWhite);
+                        return true;
+                    }});
+    list.push_back({"b9.png", 40, 40, false, [](cairo_t* cr) {
+                        fillDisc(cr, 20, 20, 18, kBrandRed);
+                        return true;
+                    }});
+    list.push_back({"b10.png", 40, 40, false, [](cairo_t* cr) {
+                        fillDisc(cr, 20, 20, 18, kGrey);
+                        return true;
+                    }});
+    auto barButton2 = [](Rgb face, const std::string& text) {
+        return [face, text](cairo_t* cr) {
+            fillRoundRect(cr, 1, 1, 98, 58, 8, face);
+            return drawText(cr, text, 24, true, kWhite, 0, 0, 100, 60);
+        };
+    };
+    list.push_back({"btn-back.png", 100, 60, false, barButton2({172, 30, 34}, "")});
+    list.push_back({"btn-list.png", 100, 60, false, barButton2({172, 30, 34}, "")});
+    list.push_back({"cancel_send.png", 132, 80, false, barButton2({96, 90, 86}, "取消")});
+    list.push_back({"loading_bg2.png", 640, 100, true, [](cairo_t* cr) {
+                        paintAll(cr, {46, 40, 38});
+                        return true;
+                    }});
+    list.push_back({"icon_uploading.png", 100, 100, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 0, 0, 100, 100, 10, {214, 208, 190});
+                        return drawText(cr, "上传中", 22, true, kWhite, 0, 0, 100, 100);
+                    }});
+    list.push_back({"headImage.png", 640, 60, false, [](cairo_t* cr) {
+                        fillRect(cr, 0, 58, 640, 2, kBarLine);
+                        return true;
+                    }});
+    list.push_back({"zoraz.png", 32, 28, false, roundFace(0, 0, 32, 28, 5, kBrandRed)});
+    list.push_back({"view_cover_table_view.png", 600, 872, true, [](cairo_t* cr) {
+                        paintAll(cr, kTabCream);
+                        return true;
+                    }});
+    auto tile = [](Rgb face, const std::string& text) {
+        return [face, text](cairo_t* cr) {
+            paintAll(cr, face);
+            return text.empty() || drawText(cr, text, 26, false, kWhite, 0, 0, 180, 180);
+        };
+    };
+    list.push_back({"hotImageLoading.png", 180, 180, true, tile({214, 208, 190}, "…")});
+    list.push_back({"hotImage.png", 180, 180, true, tile({214, 208, 190}, "")});
+    list.push_back({"cell_only_text.png", 180, 180, true, tile(kTabCream, "")});
+    list.push_back({"cellBg.png", 4, 150, true, [](cairo_t* cr) {
+                        paintAll(cr, kTabCream);
+                        return true;
+                    }});
+    list.push_back({"focus.png", 32, 32, false, roundFace(0, 0, 32, 32, 6, kOrange)});
+    list.push_back({"fans.png", 32, 32, false, roundFace(0, 0, 32, 32, 6, kBrandRed)});
+    list.push_back({"blog.png", 32, 32, false, roundFace(0, 0, 32, 32, 6, {70, 140, 90})});
 }
 
 
@@ -1054,6 +1410,9 @@ std::vector<PictureRecipe> recipes() {
     addCommunityRecipes(list);
     addPostingRecipes(list);
     addTopicRecipes(list);
+    addMaterialThumbnailRecipes(list);
+    addAccountRecipes(list);
+    addEditorTopicRecipes(list);
     for (CollageRecipe& r : collageRecipes()) list.push_back({r.name, r.width, r.height, r.opaque, r.painter});
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.

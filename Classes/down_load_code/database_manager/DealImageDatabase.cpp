@@ -1,6 +1,14 @@
 #include "Classes/down_load_code/database_manager/DealImageDatabase.h"
 
+#include <mutex>
+
 #include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/down_load_code/database_manager/beauty_color_db.h"
+#include "Classes/down_load_code/database_manager/beauty_decorate_db.h"
+#include "Classes/down_load_code/database_manager/beauty_frame_db.h"
+#include "Classes/down_load_code/database_manager/beauty_special_db.h"
+#include "Classes/down_load_code/database_manager/material_store.h"
+#include "kit/data/Database.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
@@ -8,15 +16,31 @@
 
 namespace {
 
+// One pass at a time in the process: two screens constructing at once must not seed the same
+// tables side by side.
+std::mutex& passMutex() {
+    static std::mutex m;
+    return m;
+}
+
+// A pass whose database does not open starts over this many times at most.
+constexpr int kOpenAttempts = 3;
+
+constexpr const char* kFriendTables[] = {"zoraz_friend_VEXA",    "zoraz_friend_devo",     "zoraz_friend_qq",
+                                         "zoraz_friend_renren",  "zoraz_friend_douban",   "zoraz_friend_facebook",
+                                         "zoraz_friend_twitter"};
+
 void makeFolder(const std::string& path) {
     if (!kit::files::makeDirectories(path, 0700)) kit::Log::error("Could not create " + path);
 }
 
+bool folderNameIsPlain(const std::string& name) { return kit::files::isSafeName(name); }
+
 }  // namespace
 
-std::string DealImageDatabase::materialFolder() {
-    return kit::files::join(kit::Paths::documents(), "vexa_camera_support_dir");
-}
+std::string DealImageDatabase::dataFilePath() { return material_store::databasePath(); }
+
+std::string DealImageDatabase::materialFolder() { return material_store::materialFolder(); }
 
 std::string DealImageDatabase::frameCacheFolder() {
     std::string process = "Razoz";
@@ -27,8 +51,163 @@ std::string DealImageDatabase::frameCacheFolder() {
 }
 
 DealImageDatabase::DealImageDatabase() {
-    const std::string material = materialFolder();
-    makeFolder(material);
-    if (kit::files::isDirectory(material)) dealImagePart::do_not_backup_to_icloud(material);
+    std::lock_guard<std::mutex> lock(passMutex());
+    if (!kit::files::exists(dataFilePath())) create();
+    doSomeChange();
     makeFolder(frameCacheFolder());
+}
+
+void DealImageDatabase::create() {
+    if (auto db = material_store::open()) {
+        db->executeUpdate(
+            "create table imageInformation (imageId integer primary key autoincrement, direction text, filename text, "
+            "uploadState integer, directionUsage integer)");
+        db->executeUpdate(
+            "create table if not exists effectInformation1_1(color text, color_name text, special text, special_name "
+            "text, frame text, frame_name text, id integer primary key autoincrement)");
+        for (const char* table : kFriendTables)
+            db->executeUpdate("create table " + std::string(table) + "(add_time datetime, usr_name text, uid text)");
+        db->executeUpdate("create unique index effectUniq on effectInformation1_1(color, special, frame)");
+    }
+    beauty_frame_db::create_frame_db();
+    beauty_color_db::create_color_db();
+    beauty_special_db::create_special_db();
+    beauty_decorate_smoke::create_decorate_smoke_db();
+    beauty_decorate_words::create_decorate_words_db();
+    beauty_decorate_loverly::create_decorate_loverly_db();
+    beauty_decorate_post::create_decorate_post_db();
+    beauty_puzzle_background_db::create_beauty_puzzle_background_db();
+}
+
+void DealImageDatabase::doSomeChange() {
+    std::unique_ptr<kit::Database> db;
+    for (int attempt = 0; attempt < kOpenAttempts && !db; ++attempt) db = material_store::open();
+    if (!db) {
+        kit::Log::error("material database: the upgrade pass gave up: the database does not open");
+    } else {
+        db->executeUpdate(
+            "create table if not exists effectInformation1_1(color text, special text, frame text, id integer primary "
+            "key autoincrement)");
+        for (const char* table : kFriendTables)
+            db->executeUpdate("create table if not exists " + std::string(table) +
+                              "(add_time datetime, usr_name text, uid text)");
+        // The index exists after the first pass; its statement would only fail.
+        auto index = db->executeQuery("select 1 from sqlite_master where type = 'index' and name = 'effectUniq'");
+        if (index.ok() && index.rowCount() == 0)
+            db->executeUpdate("create unique index effectUniq on effectInformation1_1(color, special, frame)");
+        beauty_frame_db::check_frame_update();
+        beauty_color_db::check_color_update();
+        beauty_special_db::check_update();
+        beauty_decorate_db::check_decorate_update();
+        beauty_decorate_smoke::check_decorate_smoke_update();
+        beauty_decorate_words::check_decorate_words_update();
+        beauty_decorate_loverly::check_decorate_loverly_update();
+        beauty_decorate_post::check_decorate_post_update();
+        beauty_puzzle_background_db::check_beauty_puzzle_background_db_update();
+    }
+    const std::string material = materialFolder();
+    if (!kit::files::isDirectory(material)) {
+        makeFolder(material);
+        if (kit::files::isDirectory(material)) dealImagePart::do_not_backup_to_icloud(material);
+    }
+}
+
+bool DealImageDatabase::createDirection(const std::string& name) {
+    if (!folderNameIsPlain(name)) return false;
+    auto db = material_store::open();
+    if (!db) return false;
+    if (!db->executeUpdate("insert into imageInformation(direction, filename, uploadState, directionUsage) "
+                           "values(?, '', -2, 0)",
+                           name))
+        return false;
+    makeFolder(kit::files::join(kit::Paths::documents(), name));
+    return true;
+}
+
+std::vector<std::string> DealImageDatabase::getImageInformation() {
+    directionArray.clear();
+    if (auto db = material_store::open()) {
+        auto rows = db->executeQuery("select direction from imageInformation where uploadState = -2 order by imageId");
+        while (rows.next()) directionArray.push_back(rows.text(0));
+    }
+    return directionArray;
+}
+
+int DealImageDatabase::getImageCountByDirection(const std::string& folder) {
+    auto db = material_store::open();
+    if (!db) return 0;
+    auto rows =
+        db->executeQuery("select count(*) from imageInformation where direction = ? and uploadState <> -2", folder);
+    return rows.next() ? static_cast<int>(rows.integer(0)) : 0;
+}
+
+std::optional<std::string> DealImageDatabase::getFirstImageWithDirection(const std::string& folder) {
+    auto names = getFilenameArrayWithDirection(folder);
+    if (names.empty()) return std::nullopt;
+    return names.front();
+}
+
+std::vector<std::string> DealImageDatabase::getFilenameArrayWithDirection(const std::string& folder) {
+    filenameArray.clear();
+    if (auto db = material_store::open()) {
+        auto rows = db->executeQuery(
+            "select filename from imageInformation where direction = ? and uploadState <> -2 order by imageId", folder);
+        while (rows.next()) filenameArray.push_back(rows.text(0));
+    }
+    return filenameArray;
+}
+
+std::vector<std::string> DealImageDatabase::getFileHadUpload() {
+    fileHadUpload.clear();
+    if (auto db = material_store::open()) {
+        auto rows = db->executeQuery("select filename from imageInformation where uploadState = 1 order by imageId");
+        while (rows.next()) fileHadUpload.push_back(rows.text(0));
+    }
+    return fileHadUpload;
+}
+
+bool DealImageDatabase::selectImageWithFilename(const std::string& filename) {
+    auto db = material_store::open();
+    if (!db) return false;
+    auto rows = db->executeQuery("select 1 from imageInformation where filename = ? and uploadState <> -2", filename);
+    return rows.rowCount() > 0;
+}
+
+bool DealImageDatabase::addFileNameInformation(const std::string& filename) {
+    auto db = material_store::open();
+    return db && db->executeUpdate("insert into imageInformation(direction, filename, uploadState, directionUsage) "
+                                   "values(?, ?, 0, 0)",
+                                   direction, filename);
+}
+
+bool DealImageDatabase::updateImage(const std::string& filename, int state) {
+    auto db = material_store::open();
+    return db && db->executeUpdate("update imageInformation set uploadState = ? where filename = ? and uploadState <> -2",
+                                   state, filename) &&
+           db->changes() > 0;
+}
+
+bool DealImageDatabase::deleteImage(const std::string& filename) {
+    auto db = material_store::open();
+    return db && db->executeUpdate("delete from imageInformation where filename = ? and uploadState <> -2", filename);
+}
+
+bool DealImageDatabase::deleteDirectiton(const std::string& folder) {
+    auto db = material_store::open();
+    return db && db->executeUpdate("delete from imageInformation where direction = ?", folder);
+}
+
+bool DealImageDatabase::renameDirction(const std::string& folder, const std::string& newName) {
+    if (!folderNameIsPlain(newName)) return false;
+    auto db = material_store::open();
+    return db && db->executeUpdate("update imageInformation set direction = ? where direction = ?", newName, folder);
+}
+
+std::vector<std::vector<std::string>> DealImageDatabase::return_fav_effect() {
+    effectArray.clear();
+    if (auto db = material_store::open()) {
+        auto rows = db->executeQuery("select color, special, frame from effectInformation1_1 order by id desc");
+        while (rows.next()) effectArray.push_back({rows.text(0), rows.text(1), rows.text(2)});
+    }
+    return effectArray;
 }

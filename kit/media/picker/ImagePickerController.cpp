@@ -284,7 +284,7 @@ bool ImagePickerController::openCameraRoll(bool animated) {
     return true;
 }
 
-bool ImagePickerController::pickPhotoAtIndex(size_t index) {
+bool ImagePickerController::pickPhotoAtIndex(size_t index, ImagePtr edited) {
     auto assets = album().assets();
     if (index >= assets.size()) return false;
     auto image = Image::fromFile(assets[index].path);
@@ -292,7 +292,8 @@ bool ImagePickerController::pickPhotoAtIndex(size_t index) {
         Log::warning("image picker: photo " + assets[index].id + " does not decode");
         return false;
     }
-    PickedMediaInfo info{kMediaTypeImage, std::move(image), assets[index].url};
+    ImagePtr editedImage = allowsEditing_ ? (edited ? std::move(edited) : image) : nullptr;
+    PickedMediaInfo info{kMediaTypeImage, std::move(image), assets[index].url, std::move(editedImage)};
     // The delegate may dismiss and release us: keep ourselves alive through the call.
     auto self = selfController();
     if (auto d = pickerDelegate()) d->imagePickerControllerDidFinishPickingMediaWithInfo(this, info);

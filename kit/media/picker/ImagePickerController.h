@@ -19,11 +19,13 @@ enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
 enum class ImagePickerCameraDevice { Rear = 0, Front = 1 };
 enum class ImagePickerCameraFlashMode { Off = -1, Auto = 0, On = 1 };
 
-// What a pick carries: the media type ("public.image"), the picture as stored and its asset URL.
+// What a pick carries: the media type ("public.image"), the picture as stored and its asset URL;
+// with editing allowed also the edited picture (null otherwise).
 struct PickedMediaInfo {
     std::string mediaType;
     ImagePtr originalImage;
     std::string referenceURL;
+    ImagePtr editedImage;
 };
 
 class ImagePickerControllerDelegate {
@@ -84,8 +86,9 @@ public:
     // Opens the camera roll from the album list; false when it is open already.
     bool openCameraRoll(bool animated = false);
     // Picks photo `index` of the album (oldest first); false when there is no such photo or
-    // it does not decode (logged, nothing reaches the delegate).
-    bool pickPhotoAtIndex(size_t index);
+    // it does not decode (logged, nothing reaches the delegate). With editing allowed the
+    // pick carries `edited` as its edited picture, or the photo itself when none is given.
+    bool pickPhotoAtIndex(size_t index, ImagePtr edited = nullptr);
     // As the picker's own cancel does.
     void cancel();
 

@@ -132,6 +132,8 @@ bool ScreenDriver::backspace(int times) {
     return true;
 }
 
+bool ScreenDriver::pressAccessoryKey() { return kit::keyboard::pressAccessoryKey(); }
+
 bool ScreenDriver::pressReturn() {
     auto input = dynamic_cast<kit::TextInput*>(window_->firstResponder());
     if (!input) return false;

@@ -65,6 +65,8 @@ public:
     bool type(const std::string& text);
     bool backspace(int times = 1);
     bool pressReturn();
+    // The keyboard's extra key, when a screen added one.
+    bool pressAccessoryKey();
     // A finger drag of the scroll view's content by (dx, dy); `flick` lifts while moving.
     void drag(kit::ScrollView* sv, double dx, double dy, bool flick = false);
 

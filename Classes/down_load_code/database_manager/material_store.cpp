@@ -1,0 +1,101 @@
+#include "Classes/down_load_code/database_manager/material_store.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "kit/data/Database.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/KeyedArchive.h"
+#include "kit/foundation/Log.h"
+#include "kit/foundation/Paths.h"
+#include "kit/foundation/Value.h"
+
+namespace material_store {
+namespace {
+// Long enough for another connection's seeding transaction to end.
+constexpr int kBusyWaitMs = 5000;
+}  // namespace
+
+std::string databasePath() { return documentsFile("vexa_image_database1124_201302171.db"); }
+
+std::string materialFolder() { return documentsFile("vexa_camera_support_dir"); }
+
+std::string documentsFile(std::string_view name) { return kit::files::join(kit::Paths::documents(), name); }
+
+std::unique_ptr<kit::Database> open() {
+    const std::string path = databasePath();
+    // SQLite would make the file (and its journals, which copy its mode) world-readable.
+    if (!kit::files::exists(path)) kit::files::ensurePrivateFile(path);
+    auto db = std::make_unique<kit::Database>(path);
+    db->setBusyTimeout(kBusyWaitMs);
+    if (!db->open()) {
+        kit::Log::warning("material database: cannot open: " + db->lastErrorMessage());
+        return nullptr;
+    }
+    // A read-only file keeps its journal mode; its statements fail on their own.
+    auto mode = db->executeQuery("pragma journal_mode=WAL");
+    (void)mode;
+    // With the log, a commit needs no flush of its own: the checkpoints flush. An app crash
+    // loses nothing; a power cut at most the last commits, never the file's consistency.
+    db->executeUpdate("pragma synchronous=NORMAL");
+    return db;
+}
+
+bool createMissingTable(kit::Database& db, std::string_view table, std::string_view sql) {
+    return db.tableExists(table) || db.executeUpdate(sql);
+}
+
+bool materialFileExists(std::string_view name) {
+    auto path = kit::files::safeJoin(materialFolder(), name);
+    return path && kit::files::exists(*path);
+}
+
+const std::vector<int>& aspectCodes() {
+    static const std::vector<int> codes = {11, 34, 43, 169, 916};
+    return codes;
+}
+
+int aspectFilesPresent(std::string_view key) {
+    int present = 0;
+    for (int code : aspectCodes())
+        if (materialFileExists(std::to_string(code) + std::string(key))) ++present;
+    return present;
+}
+
+int intValue(const kit::Value& value) {
+    auto clamp = [](long long n) { return static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX)); };
+    if (auto n = value.asInt()) return clamp(*n);
+    const std::string* text = value.asString();
+    if (!text) return 0;
+    size_t i = 0;
+    while (i < text->size() && ((*text)[i] == ' ' || (*text)[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text->size() && ((*text)[i] == '-' || (*text)[i] == '+')) negative = (*text)[i++] == '-';
+    long long n = 0;
+    for (; i < text->size() && (*text)[i] >= '0' && (*text)[i] <= '9'; ++i) {
+        if (n > 100000000000LL) break;  // far beyond any place; no overflow
+        n = n * 10 + ((*text)[i] - '0');
+    }
+    return clamp(negative ? -n : n);
+}
+
+TextMap readTextArchive(const std::string& path) {
+    TextMap out;
+    if (!kit::files::exists(path)) return out;
+    auto root = kit::KeyedArchive::unarchiveObjectWithFile(path);
+    const kit::ValueDict* dict = root ? root->asDict() : nullptr;
+    if (!dict) return out;
+    for (const auto& [key, value] : *dict)
+        if (const std::string* text = value.asString()) out.emplace(key, *text);
+    return out;
+}
+
+bool writeTextArchive(const std::string& path, const TextMap& map) {
+    kit::ValueDict dict;
+    for (const auto& [key, value] : map) dict.emplace(key, kit::Value(value));
+    if (kit::KeyedArchive::archiveRootObject(kit::Value(std::move(dict)), path)) return true;
+    kit::Log::warning("material archive: cannot write " + path);
+    return false;
+}
+
+}  // namespace material_store

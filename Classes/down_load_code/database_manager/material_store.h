@@ -1,0 +1,54 @@
+#pragma once
+// What every material table class shares: the paths of the material database, the material
+// folder and the archives beside them, one fresh connection per operation, and the keyed
+// archives of names and flags. No connection outlives the operation that opened it.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+class Database;
+class Value;
+}
+
+namespace material_store {
+
+using TextMap = std::map<std::string, std::string>;
+using PlaceMap = std::map<std::string, int>;   // item key -> place in the strip
+using KeyAtMap = std::map<int, std::string>;   // place or row number -> item key
+
+// Documents/"vexa_image_database1124_201302171.db".
+std::string databasePath();
+// Documents/"vexa_camera_support_dir".
+std::string materialFolder();
+// Documents/<name>: the archives beside the database.
+std::string documentsFile(std::string_view name);
+
+// A new connection on the database, opened with a busy wait and write-ahead logging, so
+// that readers never see a writer's half-done transaction. Nothing (logged) when it cannot
+// be opened; the connection closes when the pointer goes.
+std::unique_ptr<kit::Database> open();
+
+// Runs a create statement (one without "if not exists") only when the table is missing, so
+// that a pass over an existing database logs no failure for what it expects to fail.
+bool createMissingTable(kit::Database& db, std::string_view table, std::string_view sql);
+
+// True when the plain name is a file in the material folder; an unsafe name is never there.
+bool materialFileExists(std::string_view name);
+// The number of files <code><key> present in the material folder, for the five aspect codes.
+int aspectFilesPresent(std::string_view key);
+// The aspect codes of frame pictures, in the order the tables test them.
+const std::vector<int>& aspectCodes();
+
+// The integer a catalogue value stands for: a number (truncated), or the leading decimal
+// integer of a text ("12ab" is 12), held to the range of int; 0 for anything else.
+int intValue(const kit::Value& value);
+
+// An archive of text to text; empty when the file is missing or unreadable.
+TextMap readTextArchive(const std::string& path);
+// Replaces the whole archive (atomically); false, logged, when it cannot be written.
+bool writeTextArchive(const std::string& path, const TextMap& map);
+
+}  // namespace material_store

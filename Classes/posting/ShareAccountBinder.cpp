@@ -1,0 +1,180 @@
+#include "Classes/posting/ShareAccountBinder.h"
+
+#include "Classes/posting/TokenHandOver.h"
+#include "Classes/shell/NetworkUtils.h"
+#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/shell/UserDatabase.h"
+#include "kit/foundation/Log.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/net/HttpRequest.h"
+#include "kit/social/OAuth2Session.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/ViewController.h"
+
+namespace {
+const std::vector<std::string> kRenrenPermissions = {"read_user_album", "status_update", "photo_upload",
+                                                     "publish_feed",    "create_album",  "operate_like"};
+const std::vector<std::string> kQZonePermissions = {"get_user_info", "add_share",  "add_topic",
+                                                    "add_one_blog",  "list_album", "upload_pic",
+                                                    "list_photo",    "add_album",  "check_page_fans"};
+}  // namespace
+
+std::shared_ptr<ShareAccountBinder> ShareAccountBinder::create(std::weak_ptr<kit::ViewController> host,
+                                                               std::function<void(OutsideNetwork)> changed) {
+    std::shared_ptr<ShareAccountBinder> b(new ShareAccountBinder());
+    b->host_ = std::move(host);
+    b->changed_ = std::move(changed);
+    b->loadShareInfo();
+    b->zorAzEngine_ = DevoZorazEngine::create();
+    b->zorAzEngine_->setDelegate(std::weak_ptr<DevoZorazEngineDelegate>(b));
+    b->zorAzEngine_->setRootViewController(b->host_);
+    b->zorAzEngine_->setIsUserExclusive(false);
+    b->renren_ = kit::RenrenSession::create();
+    b->qqZone_ = kit::QQSession::create();
+    return b;
+}
+
+ShareAccountBinder::~ShareAccountBinder() {
+    if (zorAzEngine_) zorAzEngine_->setDelegate({});
+    if (tencentToken_) tencentToken_->cancel();
+}
+
+std::shared_ptr<kit::Database> ShareAccountBinder::db() const {
+    if (auto app = RazozAppDelegate::shared(); app && app->userDb) return app->userDb;
+    return UserDatabase::open();
+}
+
+void ShareAccountBinder::loadShareInfo() {
+    for (int i = 0; i < 4; ++i) reload(static_cast<OutsideNetwork>(i));
+}
+
+void ShareAccountBinder::reload(OutsideNetwork n) {
+    const int i = static_cast<int>(n);
+    auto row = ShareInfoDao(db()).loadShareInfo(kProviders[i]);
+    shareInfo_[i] = row ? *row : ShareInfo(kProviders[i], "", "", "oauth", "", false, false);
+}
+
+bool ShareAccountBinder::store(OutsideNetwork n) { return ShareInfoDao(db()).insert(info(n)); }
+
+void ShareAccountBinder::changed(OutsideNetwork n) {
+    if (changed_) changed_(n);
+}
+
+std::string ShareAccountBinder::renrenUserId(const std::string& token) {
+    if (auto kept = kit::UserDefaults::standard().stringForKey(kit::RenrenSession::kUserIdDefault)) return *kept;
+    return token.size() > 9 ? token.substr(token.size() - 9) : token;
+}
+
+void ShareAccountBinder::login(OutsideNetwork n) {
+    auto host = host_.lock();
+    switch (n) {
+        case OutsideNetwork::Devo: zorAzEngine_->logIn(); break;
+        case OutsideNetwork::Tencent:
+            if (!host || tencentToken_) return;
+            // The request token comes without holding the main thread; the screen is then pushed.
+            tencentToken_ = TencentAuthorization::start(
+                host, std::static_pointer_cast<TencentVerifyWebViewDelegate>(shared_from_this()),
+                [weak = weak_from_this()](bool) {
+                    if (auto self = weak.lock()) self->tencentToken_.reset();
+                });
+            break;
+        case OutsideNetwork::Renren: loginRenren(); break;
+        case OutsideNetwork::QZone: loginQZone(); break;
+    }
+}
+
+void ShareAccountBinder::loginRenren() {
+    auto host = host_.lock();
+    if (!host) return;
+    if (renren_->isSessionValid()) renren_->logout();
+    std::weak_ptr<ShareAccountBinder> weak = weak_from_this();
+    auto dialog = renren_->authorize(kRenrenPermissions, [weak](bool ok, const std::string& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!ok) {
+            if (!error.empty())
+                kit::AlertView::create("Error code:0", error, {}, std::string("ok"))->show();
+            return;
+        }
+        ShareInfo& r = self->info(OutsideNetwork::Renren);
+        r.provider = "renren";
+        r.on = r.sharing = true;
+        r.token = self->renren_->accessToken();
+        r.tokenSec = self->renren_->secret();
+        r.uid = renrenUserId(r.token);
+        self->store(OutsideNetwork::Renren);
+        self->changed(OutsideNetwork::Renren);
+    });
+    host->presentViewController(dialog, true);
+}
+
+void ShareAccountBinder::loginQZone() {
+    auto host = host_.lock();
+    if (!host) return;
+    std::weak_ptr<ShareAccountBinder> weak = weak_from_this();
+    // The session keeps its token in the keychain and its expiry and ids in the defaults.
+    auto dialog = qqZone_->authorize(kQZonePermissions, [weak](bool ok, const std::string&) {
+        auto self = weak.lock();
+        if (!self || !ok) return;
+        ShareInfo& q = self->info(OutsideNetwork::QZone);
+        q.on = q.sharing = true;
+        q.token = self->qqZone_->accessToken();
+        q.tokenSec = self->qqZone_->openId();
+        self->store(OutsideNetwork::QZone);
+        self->changed(OutsideNetwork::QZone);
+    });
+    host->presentViewController(dialog, true);
+}
+
+void ShareAccountBinder::unbind(OutsideNetwork n, bool sharingOff) {
+    ShareInfo& r = info(n);
+    r.on = false;
+    if (sharingOff) r.sharing = false;
+    auto& d = kit::UserDefaults::standard();
+    switch (n) {
+        case OutsideNetwork::Devo:
+            // The engine keeps its saved login.
+            d.removeObjectForKey(kDevoOAuthDataKey);
+            d.synchronize();
+            break;
+        case OutsideNetwork::Renren: renren_->logout(); break;
+        case OutsideNetwork::QZone: qqZone_->logout(); break;
+        case OutsideNetwork::Tencent: break;
+    }
+    store(n);
+    changed(n);
+}
+
+void ShareAccountBinder::engineDidLogIn(DevoZorazEngine* engine) {
+    auto& d = kit::UserDefaults::standard();
+    d.setDouble(kDevoExpireTimeKey, engine->expireTime());
+    d.synchronize();
+    info(OutsideNetwork::Devo) =
+        ShareInfo("devo", engine->accessToken().value_or(""), "", "oauth", engine->userID().value_or(""), true, true);
+    store(OutsideNetwork::Devo);
+    changed(OutsideNetwork::Devo);
+}
+
+void ShareAccountBinder::engineDidFailToLogInWithError(DevoZorazEngine*, const std::string& error) {
+    kit::Log::warning("Devo Zoraz login failed: " + error);
+    kit::AlertView::create("", "验证失败，请重试！", {}, std::string("确定"))->show();
+}
+
+void ShareAccountBinder::TencentVerifySuccesss(const std::map<std::string, std::string>& authInfo) {
+    auto get = [&](const char* k) {
+        auto it = authInfo.find(k);
+        return it == authInfo.end() ? std::string() : it->second;
+    };
+    const std::string token = get("oauth_token"), secret = get("oauth_token_secret"), name = get("name");
+    if (token.empty() || secret.empty() || name.empty()) return;
+    ShareInfo& q = info(OutsideNetwork::Tencent);
+    q.on = q.sharing = true;
+    q.token = token;
+    q.tokenSec = secret;
+    q.uid = name;
+    store(OutsideNetwork::Tencent);
+    if (handsOverTencent_)
+        handOver_ = TokenHandOver::start(NetworkUtils::creatRequestUrl(TokenHandOver::kPath), "tam_sel_iphone", token,
+                                         secret, "qqweibo", name, {});
+    changed(OutsideNetwork::Tencent);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Binding and unbinding the four outside networks a post can go to, shared by the settings,
+// the share configuration and the composer's switches: the Devo Zoraz engine's dialog, the
+// Tencent Zoraz authorize screen, and the Renren and QQ Zone login dialogs, each result stored
+// at once in share_info. Logins run without holding the main thread; the host screen presents
+// the dialogs and hears every change.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Classes/posting/DevoZorazEngine.h"
+#include "Classes/posting/ShareInfo.h"
+#include "Classes/posting/TencentZoraz.h"
+
+namespace kit {
+class Database;
+class HttpRequest;
+class QQSession;
+class RenrenSession;
+class ViewController;
+}  // namespace kit
+
+enum class OutsideNetwork { Devo = 0, Tencent = 1, Renren = 2, QZone = 3 };
+
+class ShareAccountBinder : public DevoZorazEngineDelegate,
+                           public TencentVerifyWebViewDelegate,
+                           public std::enable_shared_from_this<ShareAccountBinder> {
+public:
+    static constexpr const char* kProviders[] = {"devo", "qq", "renren", "qzone"};
+    static constexpr const char* kDevoExpireTimeKey = "devo-zoraz-oauth-expireTime";
+    static constexpr const char* kDevoOAuthDataKey = "devo-zoraz-oauth-data";
+
+    // `changed` runs after every stored change (login or unbind) with the network.
+    static std::shared_ptr<ShareAccountBinder> create(std::weak_ptr<kit::ViewController> host,
+                                                      std::function<void(OutsideNetwork)> changed);
+    ~ShareAccountBinder() override;
+
+    // The stored records (a missing row reads as the default: empty texts, "oauth", both off).
+    ShareInfo& info(OutsideNetwork n) { return shareInfo_[static_cast<int>(n)]; }
+    void loadShareInfo();
+    // Reloads one record from the table (a login made on another screen shows at once).
+    void reload(OutsideNetwork n);
+    bool store(OutsideNetwork n);
+
+    // Opens the network's login.
+    void login(OutsideNetwork n);
+    // Off in the table; `sharingOff` also turns sending off (the settings do, the composer keeps
+    // it). Devo forgets its expiry default; Renren and QQ Zone sessions log out.
+    void unbind(OutsideNetwork n, bool sharingOff);
+
+    // The Renren user id: the kept default, else the token's last 9 characters.
+    static std::string renrenUserId(const std::string& token);
+
+    const std::shared_ptr<DevoZorazEngine>& engine() const { return zorAzEngine_; }
+    // The composer hands a new Tencent Zoraz token to the own service too.
+    void setHandsOverTencentToken(bool on) { handsOverTencent_ = on; }
+
+    void engineDidLogIn(DevoZorazEngine*) override;
+    void engineDidFailToLogInWithError(DevoZorazEngine*, const std::string& error) override;
+    void TencentVerifySuccesss(const std::map<std::string, std::string>& authInfo) override;
+    void TencentVerifyFail() override {}
+
+private:
+    ShareAccountBinder() = default;
+    std::shared_ptr<kit::Database> db() const;
+    void loginRenren();
+    void loginQZone();
+    void changed(OutsideNetwork n);
+
+    std::weak_ptr<kit::ViewController> host_;
+    std::function<void(OutsideNetwork)> changed_;
+    ShareInfo shareInfo_[4];
+    std::shared_ptr<DevoZorazEngine> zorAzEngine_;
+    std::shared_ptr<kit::RenrenSession> renren_;
+    std::shared_ptr<kit::QQSession> qqZone_;
+    std::shared_ptr<kit::HttpRequest> tencentToken_;
+    std::shared_ptr<kit::HttpRequest> handOver_;
+    bool handsOverTencent_ = false;
+};

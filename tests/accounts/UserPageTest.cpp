@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "Classes/accounts/Login2ViewController.h"
+#include "Classes/accounts/UserPageCells.h"
+#include "Classes/accounts/UserViewController.h"
+#include "Classes/community/OnlyOneBlogViewController.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "tests/accounts/AccountsFixture.h"
+#include "tests/restaurant/ScreenSnapshot.h"
+
+using namespace accounts_test;
+using razoz::test::CannedReply;
+
+namespace {
+
+const std::string kInfoPath = std::string(kMobileApi) + "User/user_info.php";
+const std::string kListPath = std::string(kMobileApi) + "DizeVude/blog_list.php";
+const std::string kFollowPath = std::string(kMobileApi) + "DizeVude/set_follow.php";
+
+MiniBlogPtr post(const std::string& id, const std::string& date) {
+    auto p = MiniBlog::create();
+    p->blogId = id;
+    p->date = date;
+    return p;
+}
+
+// Row shapes: a day's text, or the number of posts in a post row.
+std::vector<std::string> shape(const std::vector<UserViewController::Row>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) {
+        if (auto* day = std::get_if<std::string>(&r))
+            out.push_back(*day);
+        else
+            out.push_back(std::to_string(std::get<std::vector<MiniBlogPtr>>(r).size()));
+    }
+    return out;
+}
+
+TEST(UserPagePosts, DaysGroupPostsThreeToARowAcrossPages) {
+    std::vector<UserViewController::Row> rows;
+    for (int i = 0; i < 7; ++i) UserViewController::placePost(rows, post(std::to_string(i), "2013-03-01 10:00:00"));
+    UserViewController::placePost(rows, post("7", "2013-02-28 09:00:00"));
+    EXPECT_EQ(shape(rows), (std::vector<std::string>{"2013-03-01", "3", "3", "1", "2013-02-28", "1"}));
+    // A later page's post of the same day joins the unfilled last row.
+    UserViewController::placePost(rows, post("8", "2013-02-28 08:00:00"));
+    EXPECT_EQ(shape(rows).back(), "2");
+    // A short date still makes its own day.
+    UserViewController::placePost(rows, post("9", "2013"));
+    EXPECT_EQ(shape(rows)[6], "2013");
+}
+
+std::string listReply(int total, int from, int count) {
+    std::string body = "<xml><result>0000</result><total>" + std::to_string(total) + "</total>";
+    for (int i = from; i < from + count; ++i)
+        body += "<state><id>" + std::to_string(i) + "</id><date>2013-03-0" + std::to_string(1 + i / 5) +
+                " 10:00:00</date><content>第" + std::to_string(i) + "条</content><user-id>20002</user-id></state>";
+    return body + "</xml>";
+}
+
+class UserPageTest : public AccountsTest {
+protected:
+    std::shared_ptr<kit::NavigationController> nav;
+    std::shared_ptr<kit::ViewController> root = std::make_shared<kit::ViewController>();
+
+    std::shared_ptr<UserViewController> open(const std::string& uid, const std::string& vid) {
+        auto page = UserViewController::initWithNibName("UserViewController", uid, vid);
+        nav = driver.showInNavigation(root);
+        nav->pushViewController(page, false);
+        driver.pump();
+        return page;
+    }
+    void serveProfile(const std::string& followed) {
+        server.route("GET", kInfoPath,
+                     CannedReply::xml("<xml><result>0000</result><user><id>20002</id><name>林&amp;美食</name><sex>女"
+                                      "</sex><city>上海</city><is-followed>" +
+                                      followed + "</is-followed><following>3</following></user></xml>"));
+    }
+};
+
+TEST_F(UserPageTest, MoreRowFollowsTotalAgainstLoaded) {
+    serveProfile("0");
+    server.handle("GET", kListPath, [](const razoz::test::RecordedRequest& r) {
+        const int s = std::stoi(r.param("s").value_or("0"));
+        return CannedReply::xml(listReply(13, s, std::min(10, 13 - s)));
+    });
+    auto page = open("20002", "10086");
+    ASSERT_TRUE(driver.pumpUntil([&] { return page->currentTotal() == 10; }));
+    EXPECT_EQ(page->total(), 13);
+    auto* table = page->blogTableview();
+    const int rows = int(page->rows().size());
+    EXPECT_EQ(page->tableViewNumberOfRowsInSection(table, 0), rows + 1);
+    EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(table, kit::IndexPath::forRow(rows, 0)), 44);
+    page->tableViewDidSelectRowAtIndexPath(table, kit::IndexPath::forRow(rows, 0));
+    ASSERT_TRUE(driver.pumpUntil([&] { return page->currentTotal() == 13; }));
+    restaurant_test::snapshotScreen(driver, "member-page");
+    EXPECT_EQ(server.requestsTo(kListPath).back().param("s"), "10");
+    EXPECT_EQ(page->tableViewNumberOfRowsInSection(table, 0), int(page->rows().size()));
+    EXPECT_EQ(page->LbName()->text(), "林&美食");
+    EXPECT_EQ(page->LbCity()->text(), "上海");
+}
+
+TEST_F(UserPageTest, TitlesAndButtonsByWhoseThePageIs) {
+    serveProfile("0");
+    server.route("GET", kListPath, CannedReply::xml(listReply(1, 0, 1)));
+    auto own = open("10086", "10086");
+    EXPECT_EQ(own->title(), "个人资料");
+    EXPECT_TRUE(own->isMe());
+    EXPECT_TRUE(own->BtnFocus()->isHidden());
+    ASSERT_TRUE(driver.pumpUntil([&] { return own->currentTotal() == 1; }));
+    own->clickOnCellBlogBtn(std::get<std::vector<MiniBlogPtr>>(own->rows()[1])[0]);
+    driver.pump();
+    auto one = std::dynamic_pointer_cast<OnlyOneBlogViewController>(nav->topViewController());
+    ASSERT_TRUE(one);
+    EXPECT_TRUE(one->isFromUserViewController());
+    EXPECT_EQ(one->blogId(), "0");
+    EXPECT_EQ(one->blogownerId(), "20002");
+
+    auto other = open("20002", "10086");
+    EXPECT_EQ(other->title(), "用户资料");
+    EXPECT_FALSE(other->BtnFocus()->isHidden());
+    EXPECT_FALSE(other->BtnSms()->isHidden());
+}
+
+TEST_F(UserPageTest, FollowToggleChangesOnlyOnSuccess) {
+    serveProfile("1");
+    server.route("GET", kListPath, CannedReply::xml(listReply(0, 0, 0)));
+    auto page = open("20002", "10086");
+    ASSERT_TRUE(driver.pumpUntil([&] { return page->doneloadUserinfo() && page->user()->is_followed == "1"; }));
+    driver.pump();
+    EXPECT_EQ(page->BtnFocus()->currentTitle(), "取消关注");
+    EXPECT_EQ(page->tableViewNumberOfRowsInSection(page->blogTableview(), 0), 0) << "total 0: no more row";
+
+    server.route("GET", kFollowPath, CannedReply::xml("<xml><result>1001</result></xml>"));
+    page->focus();
+    ASSERT_TRUE(driver.pumpUntil([&] { return driver.alert() != nullptr; }));
+    EXPECT_EQ(driver.alert()->message(), "关注失败");
+    driver.pressAlertButton("确定");
+    EXPECT_EQ(server.requestsTo(kFollowPath).back().param("add"), "0");
+    EXPECT_EQ(page->BtnFocus()->currentTitle(), "取消关注");
+
+    server.route("GET", kFollowPath, CannedReply::xml("<xml><result>0000</result></xml>"));
+    page->focus();
+    ASSERT_TRUE(driver.pumpUntil([&] { return page->user()->is_followed == "0"; }));
+    EXPECT_EQ(page->BtnFocus()->currentTitle(), "关注");
+    auto r = server.requestsTo(kFollowPath).back();
+    EXPECT_EQ(r.param("uid"), "10086");
+    EXPECT_EQ(r.param("fid"), "20002");
+}
+
+TEST_F(UserPageTest, LoggedOutViewerIsOfferedLogin) {
+    serveProfile("0");
+    server.route("GET", kListPath, CannedReply::xml(listReply(0, 0, 0)));
+    auto page = open("20002", "");
+    page->focus();
+    ASSERT_TRUE(driver.sheet());
+    EXPECT_EQ(server.requestCount(kFollowPath), 0u);
+    driver.pressSheetButton("登录");
+    driver.pump();
+    auto presented = std::dynamic_pointer_cast<kit::NavigationController>(page->presentedViewController());
+    ASSERT_TRUE(presented);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Login2ViewController>(presented->topViewController()));
+}
+
+TEST_F(UserPageTest, BrokenProfileReplyIsNotCached) {
+    server.route("GET", kInfoPath, CannedReply::text("<xml><user>"));
+    server.route("GET", kListPath, CannedReply::xml(listReply(0, 0, 0)));
+    auto page = open("20002", "10086");
+    ASSERT_TRUE(driver.pumpUntil([&] { return alertTitle() == "网络堵车，请稍后再试!"; }));
+    driver.pressAlertButton("确定");
+    EXPECT_EQ(page->LbName()->text(), "");
+    server.route("GET", kInfoPath, CannedReply::xml("<xml><user><id>1</id></user></xml>").delayed(30));
+    auto again = open("20002", "10086");
+    EXPECT_FALSE(again->doneloadUserinfo()) << "nothing came from the cache";
+}
+
+TEST(UserPageCellsTest, DateCellShowsDayWeekdayAndMonth) {
+    UserTableViewDateCell cell("date");
+    cell.setDateString("2013-03-01");
+    EXPECT_EQ(cell.dayLabel().text(), "01");
+    EXPECT_EQ(cell.weekLabel().text(), "FRI");
+    EXPECT_EQ(cell.monthLabel().text(), "2013-03");
+    cell.setDateString("");
+    EXPECT_EQ(cell.dayLabel().text(), "");
+}
+
+}  // namespace

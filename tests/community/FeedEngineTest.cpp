@@ -1,0 +1,181 @@
+// The feed engine's likes, picture caches, bulk fetches and position links.
+#include <gtest/gtest.h>
+
+#include "Classes/community/TopicBlogListViewController.h"
+#include "Classes/restaurant/GoogleMapViewController.h"
+#include "Classes/widgets/StringHelper.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/net/DiskCache.h"
+#include "tests/community/FeedFixture.h"
+
+using namespace feed_test;
+
+namespace {
+
+const std::string kVote = "/dedide/dodoziva/MobileAPI/DizeVude/image_vote.php";
+const std::string kUnvote = "/dedide/dodoziva/MobileAPI/DizeVude/image_vote_cancel.php";
+const std::string kGps = "/dedide/dodoziva/MobileAPI/FoodSearch/get_offset_gps.php";
+
+struct FeedEngineTest : FeedTest {
+    // A topic feed showing the reply.
+    std::shared_ptr<TopicBlogListViewController> feedOf(const std::string& reply) {
+        server.route("GET", kSearch, CannedReply::xml(reply));
+        auto feed = push(std::make_shared<TopicBlogListViewController>());
+        feed->setUpTopicListWithKeyword("面");
+        settle(*feed);
+        return feed;
+    }
+};
+
+}  // namespace
+
+TEST_F(FeedEngineTest, ALikeTheServiceDoesNotTakeRollsBack) {
+    kit::UserDefaults::standard().setString("vexa_uid", "7");
+    auto feed = feedOf(posts(1, 1, 1, "", [](int) { return std::string("<image-id>55</image-id><vote-cnt>5</vote-cnt>"); }));
+    ASSERT_EQ(feed->blogArray().size(), 1u);
+    auto& post = *feed->blogArray()[0];
+
+    struct Case {
+        const char* name;
+        CannedReply reply;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"refused", CannedReply::xml("<xml><result>4003</result></xml>"), false},
+        {"500", CannedReply::xml("<xml><result>0000</result></xml>", 500), false},
+        {"not xml", CannedReply::text("oops"), false},
+        {"cut", CannedReply::xml("<xml><result>0000</result></xml>").cut(5), false},
+        {"taken", CannedReply::xml("<xml><result>0000</result></xml>"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("GET", kVote, c.reply);
+        const size_t before = server.requestCount(kVote);
+        feed->clickOnZanBtn(0);
+        EXPECT_EQ(post.voteCnt, "6");  // shown at once
+        EXPECT_EQ(feed->zanFlagArray()[0], 1);
+        ASSERT_TRUE(waitRequests(kVote, before + 1));
+        ASSERT_TRUE(driver.pumpUntil([&] { return feed->requestArray().empty(); }));
+        EXPECT_EQ(post.voteCnt, c.kept ? "6" : "5");
+        EXPECT_EQ(feed->zanFlagArray()[0], c.kept ? 1 : 0);
+        if (driver.alert()) driver.pressAlertButton("确定");
+    }
+    EXPECT_EQ(server.lastRequest()->param("imgid"), "55");
+    EXPECT_EQ(server.lastRequest()->param("uid"), "7");
+
+    // Taking the like back, refused: the like stays.
+    server.route("GET", kUnvote, CannedReply::xml("<xml><result>4003</result></xml>"));
+    feed->clickOnZanBtn(0);
+    EXPECT_EQ(post.voteCnt, "5");
+    ASSERT_TRUE(waitRequests(kUnvote, 1));
+    ASSERT_TRUE(driver.pumpUntil([&] { return feed->requestArray().empty(); }));
+    EXPECT_EQ(post.voteCnt, "6");
+    EXPECT_EQ(feed->zanFlagArray()[0], 1);
+}
+
+TEST_F(FeedEngineTest, TheMemoryPictureCacheHoldsAtMostFiveAndRestartsWhenFull) {
+    // Six pictures, each of its own width; the seventh answers HTML.
+    server.handle("GET", "/pic", [](const razoz::test::RecordedRequest& r) {
+        const int n = std::stoi(r.param("n").value_or("0"));
+        if (n == 7) return CannedReply::text(png(40, 40)).withContentType("text/html");
+        return CannedReply::text(png(100 + n, 50)).withContentType("image/png");
+    });
+    const std::string host = server.url("/pic?n=");
+    auto feed = feedOf(posts(1, 7, 7, "", [&](int id) { return "<image-url>" + host + std::to_string(id) + "</image-url>"; }));
+    ASSERT_EQ(feed->blogArray().size(), 7u);
+    feed->downloadMainImagesFromIndex(0, 7);
+    ASSERT_TRUE(driver.pumpUntil([&] {
+        if (server.requestCount("/pic") < 7) return false;
+        for (size_t i = 0; i < 6; ++i)
+            if (!kit::DiskCache::shared().contains(StringHelper::md5(host + std::to_string(i + 1)))) return false;
+        return true;
+    }));
+    driver.pump();
+    EXPECT_EQ(server.requestCount("/pic"), 7u);
+    EXPECT_EQ(feed->memoryPictureCount(), 1u);
+    // The HTML reply is never cached and its post keeps the loading height.
+    EXPECT_FALSE(kit::DiskCache::shared().contains(StringHelper::md5(host + "7")));
+    EXPECT_EQ(feed->imageHeight(6), 310);
+
+    // With the disk emptied, exactly one picture is still known, at its own height.
+    int held = 0;
+    for (int n = 1; n <= 6; ++n) kit::DiskCache::shared().remove(StringHelper::md5(host + std::to_string(n)));
+    for (int n = 1; n <= 6; ++n) {
+        const double h = feed->imageHeightByUrl(host + std::to_string(n));
+        if (h != 310) {
+            ++held;
+            EXPECT_EQ(h, 50);
+        }
+    }
+    EXPECT_EQ(held, 1);
+
+    // Everything queued once already: a second bulk fetch asks nothing.
+    feed->downloadMainImages();
+    driver.pump();
+    EXPECT_EQ(server.requestCount("/pic"), 7u);
+}
+
+TEST_F(FeedEngineTest, ThumbnailsEnterTheCacheOnlyAsPictures) {
+    server.route("GET", "/thumb/good", CannedReply::text(png(20, 20)).withContentType("image/jpeg; charset=x"));
+    server.route("GET", "/thumb/page", CannedReply::text("<html>no</html>").withContentType("text/html"));
+    server.route("GET", "/thumb/cut", CannedReply::text(png(20, 20)).withContentType("image/png").cut(30));
+    server.route("GET", "/thumb/lie", CannedReply::text("not a picture").withContentType("image/png"));
+    const std::vector<std::string> names = {"good", "page", "cut", "lie", "held"};
+    kit::DiskCache::shared().storeData(StringHelper::md5(server.url("/thumb/held")), png(4, 4));
+    auto feed = feedOf(posts(0, 5, 5, "", [&](int id) {
+        return "<thumb-url>" + server.url("/thumb/" + names[size_t(id)]) + "</thumb-url>";
+    }));
+    feed->downloadThrumb();
+    auto thumbs = feed->queueArray().back();  // the queue the fetch made
+    ASSERT_TRUE(driver.pumpUntil([&] {
+        size_t asked = 0;
+        for (const auto& name : names) asked += server.requestCount("/thumb/" + name);
+        return asked == 4 && thumbs->operationCount() == 0;
+    }));
+    driver.pump();
+    EXPECT_EQ(server.requestCount("/thumb/held"), 0u);
+    for (const char* name : {"page", "cut", "lie"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(kit::DiskCache::shared().contains(StringHelper::md5(server.url(std::string("/thumb/") + name))));
+    }
+    EXPECT_TRUE(kit::DiskCache::shared().contains(StringHelper::md5(server.url("/thumb/good"))));
+}
+
+TEST_F(FeedEngineTest, APositionLinkOpensTheMapWhereTheLookupSays) {
+    auto feed = feedOf(posts(1, 1, 1));
+    struct Case {
+        const char* name;
+        CannedReply reply;
+        std::string latitude, longitude;
+    };
+    const Case cases[] = {
+        {"answered", CannedReply::text("31.25,121.45"), "31.25", "121.45"},
+        {"garbage", CannedReply::text("<html>31,121</html>"), "31.2", "121.4"},
+        {"out of range", CannedReply::text("95.0,121.45"), "31.2", "121.4"},
+        {"500", CannedReply::text("31.25,121.45", 500), "31.2", "121.4"},
+        {"failed", CannedReply::text("31.25,121.45").cut(3), "31.2", "121.4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("GET", kGps, c.reply);
+        const size_t before = server.requestCount(kGps);
+        feed->clickContentLabel("gps://31.2,121.4");
+        ASSERT_TRUE(driver.pumpUntil([&] { return feed->presentedViewController() != nullptr; }));
+        EXPECT_EQ(server.requestCount(kGps), before + 1);
+        EXPECT_EQ(server.lastRequest()->param("lat"), "31.2");
+        auto stack = std::dynamic_pointer_cast<kit::NavigationController>(feed->presentedViewController());
+        ASSERT_TRUE(stack);
+        auto map = std::dynamic_pointer_cast<GoogleMapViewController>(stack->topViewController());
+        ASSERT_TRUE(map);
+        EXPECT_EQ(map->latitude, c.latitude);
+        EXPECT_EQ(map->longitude, c.longitude);
+        feed->dismissViewController(false);
+        driver.pump();
+    }
+    // A link that is no position asks nothing and opens nothing.
+    const size_t before = server.requestCount(kGps);
+    feed->clickContentLabel("gps://abc,121.4");
+    driver.pump();
+    EXPECT_EQ(server.requestCount(kGps), before);
+    EXPECT_EQ(feed->presentedViewController(), nullptr);
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "Classes/posting/DBOper.h"
+#include "kit/data/Database.h"
+#include "kit/foundation/Digest.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Paths.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+std::vector<std::string> column(const std::vector<FriendRow>& rows, const char* key) {
+    std::vector<std::string> out;
+    for (auto& r : rows) out.push_back(r.at(key));
+    return out;
+}
+
+class FriendDatabase : public ::testing::Test {
+protected:
+    void SetUp() override { DBOper::initDB(); }
+    razoz::test::TempHome home;
+};
+
+}  // namespace
+
+TEST_F(FriendDatabase, ImportSelectAndReadBack) {
+    ASSERT_EQ(DBOper::import_friends("VEXA_9", {{"1", "alice", "http://a/1.png", std::nullopt},
+                                                 {"2", "王小", "", std::nullopt},
+                                                 {"3", "", "http://a/3.png", true}}),
+              0);
+    auto rows = DBOper::get_friends("VEXA_9");
+    ASSERT_TRUE(rows);
+    // Last row first; the table's trigger gave each its index title.
+    EXPECT_EQ(column(*rows, "uid"), (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_EQ(column(*rows, "FirstSortSection"), (std::vector<std::string>{"#", "W", "A"}));
+    EXPECT_EQ(column(*rows, "has_img"), (std::vector<std::string>{"1", "0", "0"}));
+    EXPECT_EQ(column(*rows, "img_uri"), (std::vector<std::string>{"VEXA_9_3.jpg", "VEXA_9_2.jpg", "VEXA_9_1.jpg"}));
+    EXPECT_EQ((*rows)[1].at("img_url"), "");
+    EXPECT_EQ((*rows)[1].at("img_url_md5"), "");
+    EXPECT_EQ((*rows)[2].at("img_url_md5"), kit::Digest::md5Hex("http://a/1.png"));
+    EXPECT_EQ(column(*rows, "beSelected"), (std::vector<std::string>{"0", "0", "0"}));
+
+    // Chosen friends of two networks come back marked, each under its own network.
+    ASSERT_EQ(DBOper::import_friends("qq_bob", {{"idol1", "Idol", "", std::nullopt}}), 0);
+    FriendSelection selection;
+    selection.accountIds = {{"VEXA", "9"}, {"qq", "bob"}};
+    for (auto [network, row] : {std::pair{"VEXA", 2}, std::pair{"qq", -1}}) {
+        auto f = row >= 0 ? std::make_shared<FriendWrapper>((*rows)[row]) : std::make_shared<FriendWrapper>(
+                                                                                  "idol1", "Idol", "qq_bob_idol1.jpg", true);
+        f->partner_name = network;
+        selection.allFriends.push_back(f);
+    }
+    DBOper::import_select_friends(selection);
+    std::map<std::string, std::vector<std::shared_ptr<FriendWrapper>>> chosen = {{"VEXA", {}}, {"qq", {}}, {"devo", {}}};
+    ASSERT_TRUE(DBOper::get_selcet_friends(chosen));
+    ASSERT_EQ(chosen["VEXA"].size(), 1u);
+    EXPECT_EQ(chosen["VEXA"][0]->friend_uid, "1");
+    EXPECT_EQ(chosen["VEXA"][0]->partner_name, "VEXA");
+    EXPECT_TRUE(chosen["VEXA"][0]->has_been_selected);
+    ASSERT_EQ(chosen["qq"].size(), 1u);
+    EXPECT_TRUE(chosen["devo"].empty());
+
+    // A fresh import clears the marks; avatars and marks are set one row at a time.
+    ASSERT_EQ(DBOper::import_friends("VEXA_9", {{"1", "alice", "http://a/1.png", std::nullopt}}), 0);
+    EXPECT_EQ(DBOper::get_friends("VEXA_9")->at(0).at("beSelected"), "0");
+    EXPECT_EQ(DBOper::update_friends_uri("VEXA_9", "VEXA_9_1.jpg"), 0);
+    EXPECT_EQ(DBOper::update_friends_selcet("VEXA_9", "1"), 0);
+    EXPECT_EQ(DBOper::get_friends("VEXA_9")->at(0).at("has_img"), "1");
+    EXPECT_EQ(DBOper::get_friends("VEXA_9")->at(0).at("beSelected"), "1");
+}
+
+TEST_F(FriendDatabase, KeysStaySeparateAndEmptyImportsEmpty) {
+    ASSERT_EQ(DBOper::import_friends("devo_1", {{"7", "a", "", std::nullopt}}), 0);
+    ASSERT_EQ(DBOper::import_friends("devo_2", {{"7", "b", "", std::nullopt}, {"8", "c", "", std::nullopt}}), 0);
+    EXPECT_EQ(DBOper::get_friends("devo_1")->size(), 1u);
+    EXPECT_EQ(DBOper::get_friends("devo_1")->at(0).at("img_uri"), "devo_1_7.jpg");
+    EXPECT_EQ(DBOper::get_friends("devo_2")->at(1).at("img_uri"), "devo_2_7.jpg");
+    ASSERT_EQ(DBOper::import_friends("devo_2", {}), 0);
+    auto none = DBOper::get_friends("devo_2");
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+    EXPECT_EQ(DBOper::get_friends("devo_1")->size(), 1u);
+    EXPECT_EQ(DBOper::get_nopic_friends()->size(), 1u);
+    EXPECT_EQ(DBOper::get_nopic_friends()->at(0).at("partner_name"), "devo_1");
+}
+
+TEST_F(FriendDatabase, OutsideIdsNeverNameAFileOutsideTheAvatarFolder) {
+    struct Case {
+        std::string id;
+        std::string uri;
+    } cases[] = {
+        {"12345", "renren_5_12345.jpg"},
+        {"../../x", kit::Digest::md5Hex("renren_5_../../x.jpg") + ".jpg"},
+        {"a/b", kit::Digest::md5Hex("renren_5_a/b.jpg") + ".jpg"},
+        {"名字", kit::Digest::md5Hex("renren_5_名字.jpg") + ".jpg"},
+    };
+    const std::string folder = DBOper::getZorazImgFolder();
+    EXPECT_EQ(folder, kit::Paths::documents() + "/zoraz_img");
+    for (auto& c : cases) {
+        EXPECT_EQ(DBOper::imageFileName("renren_5", c.id), c.uri);
+        ASSERT_EQ(DBOper::import_friends("renren_5", {{c.id, "n", "", std::nullopt}}), 0);
+        EXPECT_EQ(DBOper::get_friends("renren_5")->at(0).at("img_uri"), c.uri);
+    }
+    // A picture in the folder is the avatar; a broken file or none gives the stand-in.
+    FriendWrapper f("a/b", "n", cases[2].uri, false);
+    auto fallback = f.getImages();
+    ASSERT_EQ(fallback.size(), 2u);
+    ASSERT_TRUE(fallback[1]);
+    auto avatar = kit::Image::createRGBA(3, 3, std::vector<uint8_t>(36, 200));
+    ASSERT_TRUE(kit::files::writeAtomic(folder + "/" + cases[2].uri, *avatar->pngData()));
+    EXPECT_EQ(f.getImages()[1]->pixelWidth(), 3);
+    ASSERT_TRUE(kit::files::writeAtomic(folder + "/" + cases[2].uri, "not a picture"));
+    EXPECT_EQ(f.getImages()[1]->pixelWidth(), fallback[1]->pixelWidth());
+    // has_img follows the file when the source does not say.
+    ASSERT_EQ(DBOper::import_friends("renren_5", {{"a/b", "n", "", std::nullopt}}), 0);
+    EXPECT_EQ(DBOper::get_friends("renren_5")->at(0).at("has_img"), "1");
+}
+
+TEST_F(FriendDatabase, AFailingInsertIsSkippedAndAMissingFileFails) {
+    {
+        kit::Database db(DBOper::dataFilePath());
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(db.executeStatements("CREATE TRIGGER refuse BEFORE INSERT ON friend_tbl WHEN NEW.name = 'bad' "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    }
+    ASSERT_EQ(DBOper::import_friends("VEXA_1", {{"1", "good", "", std::nullopt},
+                                                {"2", "bad", "", std::nullopt},
+                                                {"3", "fine", "", std::nullopt}}),
+              0);
+    EXPECT_EQ(column(*DBOper::get_friends("VEXA_1"), "uid"), (std::vector<std::string>{"3", "1"}));
+
+    ASSERT_TRUE(kit::files::remove(DBOper::dataFilePath()));
+    EXPECT_EQ(DBOper::import_friends("VEXA_1", {{"1", "good", "", std::nullopt}}), -1);
+    EXPECT_FALSE(DBOper::get_friends("VEXA_1"));
+    EXPECT_FALSE(DBOper::get_nopic_friends());
+    EXPECT_EQ(DBOper::update_friends_uri("VEXA_1", "x.jpg"), -1);
+    EXPECT_FALSE(kit::files::exists(DBOper::dataFilePath()));
+}

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "Classes/posting/ZorazFriendViewCtl.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/PullToRefreshHeader.h"
+#include "tests/posting/PostingFixtures.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/ui/ScreenDriver.h"
+
+using razoz::test::CannedReply;
+using namespace posting_test;
+
+namespace {
+
+struct Composer : kit::ViewController, ZorazFriend {
+    std::vector<std::vector<FriendDict>> answers;
+    void returnFriends(const std::vector<FriendDict>& f) override { answers.push_back(f); }
+};
+
+class FriendPicker : public ::testing::Test {
+protected:
+    void SetUp() override {
+        razoz::test::pointSettingsAt(server);
+        DBOper::initDB();
+        ASSERT_EQ(DBOper::import_friends("VEXA_9", {{"1", "alice", "", std::nullopt}, {"2", "bob", "", std::nullopt}}), 0);
+        ASSERT_EQ(DBOper::import_friends("qq_amy", {{"1", "idol", "", std::nullopt}}), 0);
+        composer = std::make_shared<Composer>();
+        driver.show(composer);
+        picker = ZorazFriendViewCtl::initWithSelectedFriends({});
+        picker->setDelegate(composer);
+        picker->setVexaUid("9");
+        picker->setQqUid("amy");
+    }
+    void present() {
+        composer->presentViewController(kit::NavigationController::create(picker), false);
+        driver.pump();
+    }
+    void showAll() {
+        ASSERT_TRUE(driver.tapText("关注的人"));
+        driver.pump();
+    }
+
+    razoz::test::TempHome home;
+    razoz::test::FixtureServer server;
+    razoz::test::ScreenDriver driver;
+    std::shared_ptr<Composer> composer;
+    std::shared_ptr<ZorazFriendViewCtl> picker;
+};
+
+}  // namespace
+
+TEST_F(FriendPicker, TabsNeedABoundAndOpenNetwork) {
+    // Nothing enabled: the own community's tab opens whatever its flags.
+    picker->setAtEnable(1, true, false);
+    picker->setAtEnable(2, false, true);
+    present();
+    EXPECT_EQ(picker->default_idx(), 0);
+    struct Case {
+        const char* tab;
+        const char* alert;
+    } cases[] = {{"新浪", "请绑定此微博!"}, {"腾讯", "请打开此微博!"}, {"人人", "请绑定此微博!"}};
+    for (auto& c : cases) {
+        ASSERT_TRUE(driver.tapText(c.tab));
+        ASSERT_TRUE(driver.alert()) << c.tab;
+        EXPECT_EQ(driver.alert()->title(), c.alert);
+        driver.pressAlertButton("确定");
+        EXPECT_EQ(picker->default_idx(), 0);
+    }
+}
+
+TEST_F(FriendPicker, TicksDedupeByIdAcrossNetworksAndSaveReturnsThem) {
+    picker->getFriendDone()["VEXA"] = true;
+    picker->getFriendDone()["qq"] = true;
+    picker->setAtEnable(0, true, true);
+    picker->setAtEnable(2, true, true);
+    present();
+    showAll();
+    ASSERT_TRUE(driver.tapText("alice"));
+    ASSERT_TRUE(driver.tapText("腾讯"));
+    driver.pump();
+    EXPECT_EQ(picker->default_idx(), 2);
+    showAll();
+    ASSERT_TRUE(driver.tapText("idol"));  // the same id "1": not chosen twice
+    ASSERT_EQ(picker->allSelectFriends().size(), 1u);
+    EXPECT_EQ(picker->allSelectFriends()[0]->friend_name, "alice");
+    auto button = picker->navigationItem().rightBarButtonItem();
+    ASSERT_TRUE(button);
+    picker->save();
+    driver.pump();
+    ASSERT_EQ(composer->answers.size(), 1u);
+    ASSERT_EQ(composer->answers[0].size(), 1u);
+    EXPECT_EQ(composer->answers[0][0].at("partner_name"), "VEXA");
+    EXPECT_EQ(composer->answers[0][0].at("name"), "alice");
+    ASSERT_TRUE(waitFor([] {
+        std::map<std::string, std::vector<std::shared_ptr<FriendWrapper>>> chosen = {{"VEXA", {}}};
+        return DBOper::get_selcet_friends(chosen) && chosen["VEXA"].size() == 1;
+    }));
+}
+
+TEST_F(FriendPicker, SavingNothingAndCancelRestoring) {
+    picker->getFriendDone()["VEXA"] = true;
+    picker->setAtEnable(0, true, true);
+    present();
+    picker->save();
+    driver.pump();
+    ASSERT_EQ(composer->answers.size(), 1u);
+    EXPECT_TRUE(composer->answers[0].empty());
+
+    present();
+    showAll();
+    ASSERT_TRUE(driver.tapText("bob"));
+    EXPECT_EQ(picker->allSelectFriends().size(), 1u);
+    picker->cancel();
+    driver.pump();
+    EXPECT_TRUE(picker->allSelectFriends().empty());
+    EXPECT_EQ(composer->answers.size(), 1u);
+}
+
+TEST_F(FriendPicker, PullingUnticksEverythingAndFetchesAgain) {
+    picker->getFriendDone()["VEXA"] = true;
+    picker->setAtEnable(0, true, true);
+    server.route("GET", "/dedide/dodoziva/MobileAPI/DizeVude/get_user_follow.php",
+                 CannedReply::xml("<xml><result>0000</result><total>1</total><user><user-id>3</user-id><user-name>carl"
+                                  "</user-name><user-icon></user-icon></user></xml>"));
+    present();
+    showAll();
+    ASSERT_TRUE(driver.tapText("alice"));
+    ASSERT_EQ(picker->allSelectFriends().size(), 1u);
+    auto ticked = picker->allSelectFriends()[0];
+    driver.drag(picker->table(), 0, -120);
+    driver.pump();
+    EXPECT_TRUE(picker->allSelectFriends().empty());
+    EXPECT_FALSE(ticked->is_selected);
+    ASSERT_TRUE(waitFor([&] { return !picker->isFreshing(); }));
+    driver.pump();
+    EXPECT_NE(driver.findByText("carl"), nullptr);
+    EXPECT_EQ(driver.findByText("alice"), nullptr);
+}
+
+TEST_F(FriendPicker, AFailedSourceLeavesTheLoadingState) {
+    picker->getFriendDone()["devo"] = true;
+    picker->setAtEnable(1, true, true);
+    present();
+    EXPECT_EQ(picker->default_idx(), 1);
+    // No Devo account is signed in: the source reports at once and the header stops.
+    EXPECT_TRUE(waitFor([&] { return !picker->isFreshing(); }));
+    EXPECT_EQ(picker->refreshHeader()->state(), kit::PullRefreshState::Normal);
+}

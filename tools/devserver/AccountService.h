@@ -1,0 +1,64 @@
+#pragma once
+// The accounts end of the demo service: login by name, e-mail or number (the password as its
+// MD5, or as typed on the older endpoint), registration with the request token, the bind of an
+// own account to an outside one, member profiles, profile and picture changes, follows,
+// private messages and each member's post list. Demo members with Chinese names to start;
+// members registered during the run join them. State lives in memory; calls come from the
+// server's threads.
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/devserver/PostingService.h"
+
+namespace razoz::devserver {
+
+class AccountService {
+public:
+    struct Member {
+        std::string uid, email, nick, password, sex = "男", location, city, signature;
+        std::string partner, partnerUid;  // the outside account it is bound to
+        std::string picture;              // JPEG bytes of an uploaded picture
+    };
+    struct Message {
+        std::string from, to, title, text;
+    };
+
+    // tokenSalt: the registration token's salt, as the app has it.
+    explicit AccountService(std::string tokenSalt);
+
+    // The reply when the request is one of the account endpoints (own posts are read from
+    // `posting` for the post lists).
+    std::optional<Reply> handle(const PostingRequest& request, const PostingService* posting);
+
+    std::optional<Member> member(const std::string& uid) const;
+    std::vector<Message> messages() const;
+
+private:
+    Reply login(const Query& q, bool hashed);
+    Reply registerMember(const Query& form);
+    Reply bind(const Query& q);
+    Reply changeBind(const Query& q);
+    Reply userInfo(const Query& q, const std::string& host) const;
+    Reply postList(const Query& q, const std::string& host, const PostingService* posting) const;
+    Reply follow(const Query& q);
+    Reply updateInfo(const Query& form);
+    Reply updateIcon(const PostingRequest& request);
+    Reply sendMessage(const Query& form);
+    Reply icon(const std::string& path) const;
+    // The member a name, an e-mail or a number names (lock held).
+    Member* find(const std::string& key);
+    std::string nextUid();
+
+    std::string tokenSalt_;
+    mutable std::mutex mutex_;  // guards every field below
+    std::map<std::string, Member> members_;
+    std::set<std::pair<std::string, std::string>> follows_;  // (follower, followed)
+    std::vector<Message> messages_;
+    int serial_ = 0;
+};
+
+}  // namespace razoz::devserver

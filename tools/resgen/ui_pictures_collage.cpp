@@ -155,7 +155,7 @@ CollageRecipe arrowFace(const std::string& name, bool left, bool over) {
             }};
 }
 
-// Background n drawn on a w x h surface (the 480 x 640 background, or its thumbnail).
+// Background n drawn on a w x h surface.
 void background(cairo_t* cr, int n, double w, double h) {
     struct Pair {
         Rgb a, b;
@@ -268,23 +268,7 @@ std::vector<CollageRecipe> collageRecipes() {
                             background(cr, n, 480, 640);
                             return true;
                         }});
-        list.push_back({"puzzlebgimage_" + std::to_string(n) + "thum.jpg", 100, 100, true, [n](cairo_t* cr) {
-                            background(cr, n, 100, 100);
-                            return true;
-                        }});
     }
-    // The own-photo item: a photo corner on the page colour.
-    list.push_back({"puzzlebgimage_self.jpg", 100, 100, true, [](cairo_t* cr) {
-                        set(cr, rgb(246, 244, 232));
-                        cairo_paint(cr);
-                        roundRect(cr, 22, 26, 56, 44, 6);
-                        set(cr, kRed);
-                        cairo_fill(cr);
-                        cairo_arc(cr, 50, 48, 12, 0, 2 * M_PI);
-                        set(cr, kWhite);
-                        cairo_fill(cr);
-                        return text(cr, "自己", 16, kInk, 0, 72, 100, 24);
-                    }});
     return list;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The collage screen's pictures: its tabs, the shake buttons and hint, the free collage's
-// arrows, the background strip's cells and the ten collage backgrounds with their thumbnails.
+// arrows, the background strip's none cell and the ten collage backgrounds.
 #include <cairo.h>
 
 #include <functional>

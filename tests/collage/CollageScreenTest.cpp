@@ -121,6 +121,31 @@ TEST_F(CollageScreen, CancelTellsOnlyTheOpenerOfThisScreen) {
     }
 }
 
+TEST_F(CollageScreen, OperationsNoScreenSendsReenterTheModeOrDismiss) {
+    auto collage = open(squares(3));
+    // The mode shown: its entry returns at once.
+    auto canvas = collage->shakeCanvas();
+    collage->beautyCallBackFunc();
+    EXPECT_EQ(collage->shakeCanvas(), canvas);
+    driver->tap(collage->tab(PintuViewController::kSpliceMode));
+    auto splice = collage->puzzleCon();
+    collage->beautyCallBackFunc();
+    EXPECT_EQ(collage->puzzleCon(), splice);
+    // A screen without its view does nothing.
+    PintuViewController unloaded;
+    unloaded.beautyCallBackFunc();
+    EXPECT_FALSE(unloaded.isViewLoaded());
+
+    // back: the navigation controller's modal screen goes, without animation.
+    nav->presentViewController(std::make_shared<kit::ViewController>(), false);
+    driver->pump();
+    ASSERT_NE(nav->presentedViewController(), nullptr);
+    collage->back();
+    driver->pump();
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_FALSE(nav->lastDismissalAnimated());
+}
+
 // --- shake layouts
 
 TEST_F(CollageScreen, HintGoesAfterThreeSecondsOrAtTheFirstChange) {

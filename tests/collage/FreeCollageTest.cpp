@@ -282,9 +282,17 @@ TEST_F(FreeCollage, TheOwnPhotoKeyOpensTheLibraryAndItsPickIsCutToThreeByFour) {
     EXPECT_FALSE(picker->allowsEditing());
     EXPECT_EQ(picker->sourceType(), kit::ImagePickerSourceType::PhotoLibrary);
     EXPECT_EQ(free->puzzle()->image(), nullptr);
+    // The picker's screens get the app's items: cancel always, back only below the first.
     ASSERT_NE(picker->topViewController(), nullptr);
-    auto* cancel = picker->topViewController()->navigationItem().rightBarButtonItem().get();
-    ASSERT_NE(cancel, nullptr);
+    EXPECT_NE(picker->topViewController()->navigationItem().rightBarButtonItem(), nullptr);
+    EXPECT_EQ(picker->topViewController()->navigationItem().leftBarButtonItem(), nullptr);
+    EXPECT_TRUE(kit::Application::shared().isStatusBarHidden());
+    ASSERT_TRUE(picker->openCameraRoll());
+    driver->pump();
+    EXPECT_NE(picker->topViewController()->navigationItem().leftBarButtonItem(), nullptr);
+    collage->backImagePicker();
+    driver->pump();
+    EXPECT_EQ(picker->viewControllers().size(), 1u);
 
     kit::PickedMediaInfo info;
     info.originalImage = collage_test::solidPhoto({400, 300}, 1);

@@ -133,8 +133,10 @@ void renderView(BitmapContext& ctx, View* v, double parentAlpha, bool isRoot) {
 ImagePtr snapshot(View* view, double scale) {
     if (!view || scale <= 0) return nullptr;
     Size s = view->bounds().size;
-    int w = int(std::ceil(s.width * scale)), h = int(std::ceil(s.height * scale));
-    if (w <= 0 || h <= 0) return nullptr;
+    const double pw = std::ceil(s.width * scale), ph = std::ceil(s.height * scale);
+    // Sizes past what a bitmap may hold are refused before they become ints.
+    if (!(pw >= 1 && ph >= 1) || pw > 1e8 || ph > 1e8) return nullptr;
+    int w = int(pw), h = int(ph);
     auto ctx = BitmapContext::create(w, h);
     if (!ctx) return nullptr;
     // A y-down space in points, like a view's.

@@ -27,7 +27,9 @@ GestureRecognizer::GestureRecognizer(Action action) {
 
 void GestureRecognizer::setEnabled(bool e) {
     enabled_ = e;
+    // Switched off mid-touch: a running gesture is cancelled, an undecided one fails.
     if (!e && isActive()) setState(GestureState::Cancelled);
+    else if (!e && state_ == GestureState::Possible && !touches_.empty()) enterState(GestureState::Failed);
 }
 
 bool GestureRecognizer::shouldReceive(const Touch& t) {
@@ -39,15 +41,32 @@ bool GestureRecognizer::shouldReceive(const Touch& t) {
 void GestureRecognizer::setState(GestureState s) {
     if ((s == GestureState::Began || s == GestureState::Ended) && state_ == GestureState::Possible) {
         if (auto other = mustFail_.lock()) {
-            if (other->isActive() || other->state() == GestureState::Ended) s = GestureState::Failed;
+            if (other->isActive() || other->state() == GestureState::Ended) {
+                s = GestureState::Failed;
+            } else if (other->state() == GestureState::Possible && other->isEnabled()) {
+                // Undecided: hold the recognition until the other one fails or wins.
+                firedLocation_ = centroid();
+                hasFiredLocation_ = true;
+                held_ = s;
+                auto me = weak_from_this();
+                auto& w = other->waiters_;
+                if (std::none_of(w.begin(), w.end(), [&](auto& x) { return x.lock() == me.lock(); })) w.push_back(me);
+                return;
+            }
         }
         if (s != GestureState::Failed) {
             if (auto d = delegate_.lock())
                 if (!d->gestureRecognizerShouldBegin(this)) s = GestureState::Failed;
         }
     }
+    enterState(s);
+}
+
+void GestureRecognizer::enterState(GestureState s) {
     state_ = s;
     if (s == GestureState::Began || s == GestureState::Ended) recognizedOnce_ = true;
+    if (s == GestureState::Failed) settleWaiters(true);
+    else if (s == GestureState::Began || s == GestureState::Ended) settleWaiters(false);
     if (s == GestureState::Began || s == GestureState::Changed || s == GestureState::Ended ||
         s == GestureState::Cancelled) {
         // Keep ourselves alive: an action may remove us from the view.
@@ -56,6 +75,30 @@ void GestureRecognizer::setState(GestureState s) {
         for (auto& a : actions)
             if (a) a(*this);
     }
+}
+
+void GestureRecognizer::settleWaiters(bool otherFailed) {
+    auto waiters = std::move(waiters_);
+    waiters_.clear();
+    for (auto& w : waiters)
+        if (auto r = w.lock()) r->releaseHeld(otherFailed);
+}
+
+void GestureRecognizer::releaseHeld(bool send) {
+    if (!held_) return;
+    const GestureState s = *held_;
+    held_.reset();
+    if (!send) return;
+    auto keep = weak_from_this().lock();
+    const GestureState before = state_;
+    enterState(s);
+    // A held discrete gesture is over once sent; the window already reset it.
+    if (s == GestureState::Ended) state_ = before == GestureState::Failed ? GestureState::Possible : before;
+}
+
+void GestureRecognizer::giveUpWaiting() {
+    if (state_ == GestureState::Possible) enterState(GestureState::Failed);
+    state_ = GestureState::Possible;
 }
 
 void GestureRecognizer::fire(GestureState s, Point windowLocation) {
@@ -88,21 +131,26 @@ void GestureRecognizer::touchesMoved(const Touches&, const Event&) {}
 void GestureRecognizer::touchesEnded(const Touches&, const Event&) {}
 void GestureRecognizer::touchesCancelled(const Touches& t, const Event&) {
     if (isActive()) setState(GestureState::Cancelled);
-    else if (state_ == GestureState::Possible) state_ = GestureState::Failed;
+    else if (state_ == GestureState::Possible) enterState(GestureState::Failed);
     removeTouches(touches_, t);
 }
 
 void GestureRecognizer::reset() {
+    // Those waiting for an undecided gesture go on, unless it may still come (more taps).
+    if (!waiters_.empty() && !isAwaitingMore()) settleWaiters(!recognizedOnce_);
     state_ = GestureState::Possible;
     touches_.clear();
     recognizedOnce_ = false;
-    hasFiredLocation_ = false;
+    if (!held_) hasFiredLocation_ = false;
 }
 
 // --- tap
 
 void TapGestureRecognizer::touchesBegan(const Touches& t, const Event& e) {
     GestureRecognizer::touchesBegan(t, e);
+    // The next tap came in time.
+    awaiting_ = false;
+    ++awaitRound_;
     if (state() != GestureState::Possible) return;
     if (touches_.size() == t.size()) start_ = centroid();
     if (int(touches_.size()) > numberOfTouchesRequired) setState(GestureState::Failed);
@@ -116,10 +164,22 @@ void TapGestureRecognizer::touchesEnded(const Touches& t, const Event&) {
     if (state() != GestureState::Possible) return;
     int taps = t.empty() ? 1 : t.front()->tapCount;
     if (int(touches_.size()) == numberOfTouchesRequired && taps == numberOfTapsRequired &&
-        dist(centroid(), start_) <= 10)
+        dist(centroid(), start_) <= 10) {
         setState(GestureState::Ended);
-    else if (taps > numberOfTapsRequired)
+    } else if (taps > numberOfTapsRequired) {
         setState(GestureState::Failed);
+    } else if (taps < numberOfTapsRequired && dist(centroid(), start_) <= 10) {
+        // Wait for the next tap; without one in time the gesture fails.
+        awaiting_ = true;
+        const unsigned round = ++awaitRound_;
+        std::weak_ptr<GestureRecognizer> weak = weak_from_this();
+        RunLoop::current().postDelayed(seconds(kNextTapInterval), [weak, round] {
+            auto self = std::static_pointer_cast<TapGestureRecognizer>(weak.lock());
+            if (!self || !self->awaiting_ || self->awaitRound_ != round) return;
+            self->awaiting_ = false;
+            self->giveUpWaiting();
+        });
+    }
 }
 
 // --- long press
@@ -248,6 +308,7 @@ void RotationGestureRecognizer::touchesBegan(const Touches& t, const Event& e) {
     if (touches_.size() == 2) {
         Point a = touches_[0]->windowLocation, b = touches_[1]->windowLocation;
         startAngle_ = std::atan2(b.y - a.y, b.x - a.x);
+        lastAngle_ = startAngle_;
         rotation = 0;
     }
 }
@@ -255,14 +316,24 @@ void RotationGestureRecognizer::touchesBegan(const Touches& t, const Event& e) {
 void RotationGestureRecognizer::touchesMoved(const Touches&, const Event&) {
     if (touches_.size() < 2) return;
     Point a = touches_[0]->windowLocation, b = touches_[1]->windowLocation;
-    double r = std::atan2(b.y - a.y, b.x - a.x) - startAngle_;
+    const double angle = std::atan2(b.y - a.y, b.x - a.x);
+    // The turn since the last report, the short way round; a handler that set the rotation
+    // back to 0 hears only what came after.
+    double step = angle - lastAngle_;
+    if (step > M_PI) step -= 2 * M_PI;
+    if (step < -M_PI) step += 2 * M_PI;
     if (state() == GestureState::Possible) {
+        double r = angle - startAngle_;
+        if (r > M_PI) r -= 2 * M_PI;
+        if (r < -M_PI) r += 2 * M_PI;
         if (std::fabs(r) > 0.05) {
             rotation = r;
+            lastAngle_ = angle;
             setState(GestureState::Began);
         }
     } else if (isActive()) {
-        rotation = r;
+        rotation += step;
+        lastAngle_ = angle;
         setState(GestureState::Changed);
     }
 }

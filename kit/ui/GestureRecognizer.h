@@ -5,6 +5,7 @@
 // cancelsTouchesInView is set.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kit/graphics/Geometry.h"
@@ -46,8 +47,12 @@ public:
     void setCancelsTouchesInView(bool c) { cancelsTouchesInView_ = c; }
     void setDelegate(std::weak_ptr<GestureRecognizerDelegate> d) { delegate_ = std::move(d); }
     std::shared_ptr<GestureRecognizerDelegate> delegate() const { return delegate_.lock(); }
-    // The gesture must fail before this one may recognize.
+    // The gesture must fail before this one may recognize: while it is still undecided, this
+    // one holds its recognition back and sends it once the other fails (a single tap waiting
+    // out a double tap), or drops it when the other is recognized.
     void requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other) { mustFail_ = other; }
+    // A recognition held back for a gesture that has not failed yet.
+    bool isWaitingForFailure() const { return held_.has_value(); }
 
     // Where the gesture is (the centroid of its touches) in a view's coordinates.
     Point locationInView(const View* v) const;
@@ -69,7 +74,7 @@ public:
     bool shouldReceive(const Touch& t);
     // Another gesture won: a recognizer still possible fails.
     void fail() {
-        if (state_ == GestureState::Possible) state_ = GestureState::Failed;
+        if (state_ == GestureState::Possible) setState(GestureState::Failed);
     }
     bool isActive() const { return state_ == GestureState::Began || state_ == GestureState::Changed; }
     bool didRecognize() const { return recognizedOnce_; }
@@ -78,6 +83,11 @@ protected:
     // Moves to a state and sends the actions for Began, Changed, Ended and Cancelled.
     void setState(GestureState s);
     Point centroid() const;
+    // True while the gesture may still be recognized after its touches ended (a tap waiting
+    // for its next tap); those waiting for it to fail keep waiting through a reset.
+    virtual bool isAwaitingMore() const { return false; }
+    // A gesture that was awaiting more gave up: it fails, and those waiting for that go on.
+    void giveUpWaiting();
     std::vector<TouchPtr> touches_;
 
 private:
@@ -93,19 +103,32 @@ private:
     std::vector<Action> actions_;
     std::weak_ptr<GestureRecognizerDelegate> delegate_;
     std::weak_ptr<GestureRecognizer> mustFail_;
+    // Recognizers holding their recognition until this one fails.
+    std::vector<std::weak_ptr<GestureRecognizer>> waiters_;
+    std::optional<GestureState> held_;
+    void enterState(GestureState s);
+    void settleWaiters(bool otherFailed);
+    void releaseHeld(bool send);
 };
 
 class TapGestureRecognizer : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
+    // Seconds a tap of a multiple tap waits for the next one before the gesture fails.
+    static constexpr double kNextTapInterval = 0.35;
     int numberOfTapsRequired = 1;
     int numberOfTouchesRequired = 1;
     void touchesBegan(const Touches& t, const Event& e) override;
     void touchesMoved(const Touches& t, const Event& e) override;
     void touchesEnded(const Touches& t, const Event& e) override;
 
+protected:
+    bool isAwaitingMore() const override { return awaiting_; }
+
 private:
     Point start_;
+    bool awaiting_ = false;
+    unsigned awaitRound_ = 0;
 };
 
 class LongPressGestureRecognizer : public GestureRecognizer {
@@ -162,13 +185,15 @@ private:
 class RotationGestureRecognizer : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
-    double rotation = 0;  // radians
+    // Radians turned since the gesture began, or since a handler set it (back to 0).
+    double rotation = 0;
     void touchesBegan(const Touches& t, const Event& e) override;
     void touchesMoved(const Touches& t, const Event& e) override;
     void touchesEnded(const Touches& t, const Event& e) override;
 
 private:
     double startAngle_ = 0;
+    double lastAngle_ = 0;
 };
 
 namespace SwipeDirection {

@@ -120,8 +120,14 @@ TEST_F(AlbumPicker, CollageStartsWithResizedPhotosAndComesBackWithThem) {
     EXPECT_EQ(picker->presentedViewController(), nullptr);
     EXPECT_TRUE(cells().empty());
 
-    // Back: the picker and the strip return with the same (resized) photos.
-    ASSERT_TRUE(driver.tapText("返回"));
+    // Cancel: the picker and the strip return with the same (resized) photos.
+    driver.pump();
+    kit::View* cancel = nullptr;
+    kit::walkViews(collage->view().get(), [&](kit::View* v) {
+        if (v->accessibilityLabel() == "senior_delete.png") cancel = v;
+        return !cancel;
+    });
+    ASSERT_TRUE(driver.tap(cancel));
     driver.pump();
     EXPECT_EQ(nav->topViewController(), picker);
     EXPECT_NE(picker->presentedViewController(), nullptr);

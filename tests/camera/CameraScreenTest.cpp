@@ -356,8 +356,13 @@ TEST_F(CameraScreen, ThePuzzleStripGathersShotsUpToEight) {
     EXPECT_EQ(collage->getImageArray(), screen->puzzlePhotos());
     EXPECT_EQ(ZorazShared::sharedData().sharePicName, Screen::kPuzzleSharePicName);
     EXPECT_EQ(screen->getCam(), nullptr);
-    // Its back builds the camera again with the series.
-    ASSERT_TRUE(driver.tapTag(titled_screen::kBackTag));
+    // Its cancel builds the camera again with the series.
+    kit::View* cancel = nullptr;
+    kit::walkViews(collage->view().get(), [&](kit::View* v) {
+        if (v->accessibilityLabel() == "senior_delete.png") cancel = v;
+        return !cancel;
+    });
+    ASSERT_TRUE(driver.tap(cancel));
     driver.pump();
     EXPECT_NE(screen->getCam(), nullptr);
     EXPECT_EQ(screen->puzzleCount(), 8);

@@ -186,6 +186,14 @@ const std::map<std::string, std::vector<std::string>> kPatterns = {
     {"tab-%d-%d.png",
      {"tab-0-0.png", "tab-0-1.png", "tab-1-0.png", "tab-1-1.png", "tab-2-0.png", "tab-2-1.png", "tab-3-0.png",
       "tab-3-1.png"}},
+    // The collage backgrounds (10 and beyond have none) and their thumbnails.
+    {"puzzlebgimage_%d.jpg",
+     {"puzzlebgimage_0.jpg", "puzzlebgimage_1.jpg", "puzzlebgimage_2.jpg", "puzzlebgimage_3.jpg", "puzzlebgimage_4.jpg",
+      "puzzlebgimage_5.jpg", "puzzlebgimage_6.jpg", "puzzlebgimage_7.jpg", "puzzlebgimage_8.jpg", "puzzlebgimage_9.jpg"}},
+    {"puzzlebgimage_%dthum.jpg",
+     {"puzzlebgimage_0thum.jpg", "puzzlebgimage_1thum.jpg", "puzzlebgimage_2thum.jpg", "puzzlebgimage_3thum.jpg",
+      "puzzlebgimage_4thum.jpg", "puzzlebgimage_5thum.jpg", "puzzlebgimage_6thum.jpg", "puzzlebgimage_7thum.jpg",
+      "puzzlebgimage_8thum.jpg", "puzzlebgimage_9thum.jpg"}},
 };
 const std::map<std::string, std::vector<std::string>> kBuiltInFile = {
     {"Classes/restaurant/ShopListViewController.cpp",

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/CameraNew/PintuViewController.h"
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/beauty_view/MyImagePickerViewController.h"
 #include "Classes/down_load_code/database_manager/sucaiCentre.h"
@@ -27,7 +26,6 @@ struct Screen {
 TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
     razoz::test::TempHome home;
     const std::vector<Screen> screens = {
-        {"拼图", [] { return std::make_shared<PintuViewController>(); }},
         {"素材中心", [] { return std::make_shared<sucaiCentre>(); }},
     };
     for (const auto& s : screens) {

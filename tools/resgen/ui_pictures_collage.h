@@ -1,0 +1,21 @@
+#pragma once
+// The collage screen's pictures: its tabs, the shake buttons and hint, the free collage's
+// arrows, the background strip's none cell and the ten collage backgrounds.
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace resgen {
+
+struct CollageRecipe {
+    std::string name;
+    int width, height;
+    bool opaque;
+    std::function<bool(cairo_t*)> painter;  // false when it could not draw
+};
+
+std::vector<CollageRecipe> collageRecipes();
+
+}  // namespace resgen

@@ -98,8 +98,12 @@ TEST_F(ComposerScreen, HotTagsUseTwoRowsAtMostAndPlaceMore) {
         }
         EXPECT_LE(lowest, 7 + 31);  // never a third row
         EXPECT_EQ(more->frame().y(), c.moreRow == 1 ? 7 : 38) << c.keywords.front();
-        if (c.tagsShown > 0) EXPECT_EQ(tags.size(), c.tagsShown) << c.keywords.front();
-        if (c.moreReplacesLast) EXPECT_LT(tags.size(), c.keywords.size());
+        if (c.tagsShown > 0) {
+            EXPECT_EQ(tags.size(), c.tagsShown) << c.keywords.front();
+        }
+        if (c.moreReplacesLast) {
+            EXPECT_LT(tags.size(), c.keywords.size());
+        }
         nav->popViewController(false);
         driver.pump();
     }

@@ -15,6 +15,7 @@
 #include "Classes/posting/ShareAccountBinder.h"
 #include "Classes/posting/ThemeChooserViewController2.h"
 #include "Classes/posting/ZorazFriendViewCtl.h"
+#include "Classes/restaurant/AddRestaurantViewController.h"
 #include "Classes/widgets/LocationManager.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/TextField.h"
@@ -71,6 +72,7 @@ class SendViewController : public kit::ViewController,
                            public AlbumGuideDelegate,
                            public ThemeDelegate,
                            public ZorazFriend,
+                           public RestaurantPickDelegate,
                            public LoginDelegate,
                            public LocationManagerDelegate,
                            public kit::TextViewDelegate,
@@ -205,7 +207,7 @@ public:
     void cancelTopic();
     void setupLocateRestaurantView();
     void selectRes();
-    void searNearFoodStoreWithRestaurant(const std::shared_ptr<Restaurant>& restaurant);
+    void searNearFoodStoreWithRestaurant(const std::shared_ptr<Restaurant>& restaurant) override;
     void setNearFoodStorRestaurant(const std::shared_ptr<Restaurant>& restaurant);
     void selectLocation();
     void getGps();

@@ -10,6 +10,7 @@
 #include "Classes/community/ZorazReviewViewController.h"
 #include "Classes/posting/PostText.h"
 #include "Classes/posting/SendViewController.h"
+#include "Classes/posting/SearNearFoodStoreViewController.h"
 #include "Classes/posting/ZorazSendRelateRestaurantLib.h"
 #include "Classes/posting/ZorazShared.h"
 #include "Classes/restaurant/FoodStoreDetailController.h"
@@ -514,8 +515,10 @@ void SendViewController::setupLocateRestaurantView() {
 }
 
 void SendViewController::selectRes() {
-    // The restaurant picker is not part of this screen yet: the choice is recorded only.
     Reporting::sharedInstance()->pushEvent(109052, std::string());
+    auto picker = std::make_shared<SearNearFoodStoreViewController>();
+    picker->setDelegate(std::static_pointer_cast<RestaurantPickDelegate>(sharedAs<SendViewController>()));
+    presentViewController(kit::NavigationController::create(picker), true);
 }
 
 void SendViewController::searNearFoodStoreWithRestaurant(const std::shared_ptr<Restaurant>& restaurant) {

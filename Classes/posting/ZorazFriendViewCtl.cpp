@@ -258,7 +258,8 @@ void ZorazFriendViewCtl::loadView() {
     navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
         if (auto s = weak.lock()) static_cast<ZorazFriendViewCtl&>(*s).cancel();
     }));
-    auto yes = kit::Image::named("at_yes@2x.png");
+    // Bundle names are plain file names: the tick keeps its 2x pixels under a name without "@".
+    auto yes = kit::Image::named("at_yes.png");
     navigationItem().setRightBarButtonItem(MyBarButtonItem::navRightBarButtonItemWithTarget(
         [weak] {
             if (auto s = weak.lock()) static_cast<ZorazFriendViewCtl&>(*s).save();

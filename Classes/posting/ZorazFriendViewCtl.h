@@ -123,14 +123,16 @@ public:
     void scrollViewDidScroll(kit::ScrollView* sv) override;
     void scrollViewDidEndDragging(kit::ScrollView* sv, bool willDecelerate) override;
 
-private:
     // One network's lists as read from the database, built off the main loop.
     struct NetworkLists {
         std::vector<std::string> titles;
         std::map<std::string, std::vector<std::shared_ptr<FriendWrapper>>> byTitle;
         std::vector<std::shared_ptr<FriendWrapper>> recent;
     };
+    // Any thread (the benchmark times it too).
     static std::optional<NetworkLists> readLists(const std::string& network, const std::string& uid);
+
+private:
     void apply(const std::string& network, NetworkLists lists);
 
     ZorazFriendViewCtl() = default;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Classes/posting/SearNearFoodStoreViewController.h"
 #include "Classes/posting/SendViewController.h"
 #include "Classes/posting/ZorazSendRelateRestaurantLib.h"
 #include "Classes/posting/ZorazShared.h"
@@ -9,6 +10,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
 #include "tests/posting/PostingFixtures.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
@@ -98,8 +100,12 @@ TEST_F(ComposerScreen, HotTagsUseTwoRowsAtMostAndPlaceMore) {
         }
         EXPECT_LE(lowest, 7 + 31);  // never a third row
         EXPECT_EQ(more->frame().y(), c.moreRow == 1 ? 7 : 38) << c.keywords.front();
-        if (c.tagsShown > 0) EXPECT_EQ(tags.size(), c.tagsShown) << c.keywords.front();
-        if (c.moreReplacesLast) EXPECT_LT(tags.size(), c.keywords.size());
+        if (c.tagsShown > 0) {
+            EXPECT_EQ(tags.size(), c.tagsShown) << c.keywords.front();
+        }
+        if (c.moreReplacesLast) {
+            EXPECT_LT(tags.size(), c.keywords.size());
+        }
         nav->popViewController(false);
         driver.pump();
     }
@@ -138,6 +144,15 @@ TEST_F(ComposerScreen, RestaurantLabelIsReplacedAndLockedFromADetailPage) {
         return label ? label->text() : "?";
     };
     EXPECT_EQ(labelText(), "我在...");
+    // The label opens the picker, which names the composer as its delegate.
+    ASSERT_TRUE(driver.tapText("我在..."));
+    auto pickerNav = std::dynamic_pointer_cast<kit::NavigationController>(vc->presentedViewController());
+    ASSERT_TRUE(pickerNav);
+    auto picker = std::dynamic_pointer_cast<SearNearFoodStoreViewController>(pickerNav->topViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->delegate().get(), static_cast<RestaurantPickDelegate*>(vc.get()));
+    vc->dismissViewController(false);
+    driver.pump();
     vc->searNearFoodStoreWithRestaurant(restaurant("5", "老王面馆"));
     vc->searNearFoodStoreWithRestaurant(restaurant("6", "小李饺子"));
     EXPECT_EQ(labelText(), "我在 小李饺子");

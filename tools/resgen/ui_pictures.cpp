@@ -909,7 +909,7 @@ void addPostingRecipes(std::vector<PictureRecipe>& list) {
         {"redBtn.png", 60, 72, kBrandRed, "", 0, kWhite, 12},
         {"redBtn_over.png", 60, 72, kDeepRed, "", 0, kWhite, 12},
         // Friend picker.
-        {"at_yes@2x.png", 100, 60, {172, 30, 34}, "确定", 22, kWhite, 10},
+        {"at_yes.png", 100, 60, {172, 30, 34}, "确定", 22, kWhite, 10},
         {"zoraz_at_bg.png", 600, 56, kTabCream, "", 0, kWhite, 10},
         {"friend.jpg", 86, 86, {200, 196, 186}, "友", 40, kWhite, 0},
     };

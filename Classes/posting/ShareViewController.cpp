@@ -1,0 +1,174 @@
+#include "Classes/posting/ShareViewController.h"
+
+#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/shell/Reporting.h"
+#include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/widgets/VexaUtils.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+
+namespace {
+
+struct RowLook {
+    const char* icon;
+    const char* title;
+};
+const RowLook kRows[] = {{"share_devo.png", "分享到新浪微博"},
+                         {"share_qq.png", "分享到腾讯微博"},
+                         {"share_vexa.png", "分享到VEXA微博"},
+                         {"share_renren.png", "分享到人人网"},
+                         {"share_qzone.png", "分享到QQ空间"}};
+
+OutsideNetwork networkOf(ShareViewController::Row row) {
+    switch (row) {
+        case ShareViewController::kDevo: return OutsideNetwork::Devo;
+        case ShareViewController::kTencent: return OutsideNetwork::Tencent;
+        case ShareViewController::kRenren: return OutsideNetwork::Renren;
+        default: return OutsideNetwork::QZone;
+    }
+}
+
+template <typename Cell>
+void layCellOutlets(Cell& cell) {
+    cell.icon = std::make_shared<kit::ImageView>(kit::Rect(5, 6, 32, 32));
+    cell.typeOfShare = std::make_shared<kit::Label>(kit::Rect(42, 9, 150, 25));
+    cell.contentView().addSubview(cell.icon);
+    cell.contentView().addSubview(cell.typeOfShare);
+}
+
+}  // namespace
+
+ShareConfigCell1::ShareConfigCell1(std::string reuseIdentifier)
+    : kit::TableViewCell(kit::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
+    layCellOutlets(*this);
+    clickToShare = kit::Button::withType(kit::ButtonType::Custom, kit::Rect(230, 7, 80, 30));
+    contentView().addSubview(clickToShare);
+}
+
+ShareConfigCell2::ShareConfigCell2(std::string reuseIdentifier)
+    : kit::TableViewCell(kit::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
+    layCellOutlets(*this);
+    clickToBind = kit::Button::withType(kit::ButtonType::Custom, kit::Rect(230, 7, 80, 30));
+    contentView().addSubview(clickToBind);
+}
+
+ShareViewController::ShareViewController() {
+    items_ = {"新浪微博", "腾讯微博", "VEXA微博", "人人网", "QQ空间"};
+}
+
+void ShareViewController::viewDidLoad() {
+    std::weak_ptr<kit::ViewController> weak = selfController();
+    binder_ = ShareAccountBinder::create(weak, [weak](OutsideNetwork) {
+        if (auto self = std::static_pointer_cast<ShareViewController>(weak.lock()); self && self->tableView)
+            self->tableView->reloadData();
+    });
+    navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
+        if (auto self = weak.lock())
+            if (auto* nav = self->navigationController()) nav->popViewController(true);
+    }));
+    const kit::Rect app = kit::Screen::mainScreen().applicationFrame();
+    view()->setBackgroundColor(kit::Color::fromWords(254, 253, 248));
+    tableView = kit::View::make<kit::TableView>(kit::Rect{0, 0, app.size.width, app.size.height - 88},
+                                                kit::TableViewStyle::Grouped);
+    tableView->setBackgroundColor(kit::Color::clear());
+    tableView->setBackgroundView(std::make_shared<kit::View>());
+    auto self = std::static_pointer_cast<ShareViewController>(weak.lock());
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    view()->addSubview(tableView);
+}
+
+void ShareViewController::viewWillAppear(bool) {
+    if (tableView) tableView->reloadData();
+}
+
+std::string ShareViewController::stateText(Row row) {
+    bool bound = false;
+    if (row == kVexa) {
+        bound = !VexaUtils::loginId().value_or("").empty();
+    } else if (binder_) {
+        binder_->reload(networkOf(row));
+        bound = binder_->info(networkOf(row)).on;
+    }
+    return bound ? "已绑定" : "未绑定";
+}
+
+kit::TableViewCellPtr ShareViewController::tableViewCellForRowAtIndexPath(kit::TableView* tv, const kit::IndexPath& ip) {
+    const Row row = static_cast<Row>(ip.row);
+    const double width = tv->bounds().width();
+    auto cell = std::make_shared<kit::TableViewCell>(kit::TableViewCellStyle::Default, "Cell");
+    cell->setBackgroundColor(kit::Color::clear());
+    auto icon = kit::View::make<kit::ImageView>(kit::Rect{5, 6, 32, 32});
+    icon->setImage(kit::Image::named(kRows[row].icon));
+    cell->contentView().addSubview(icon);
+    auto title = kit::View::make<kit::Label>(kit::Rect{42, 9, 150, 25});
+    title->setText(kRows[row].title);
+    title->setFont(kit::Font::systemFont(16));
+    title->setTextColor(kit::Color::gray(0.4));
+    title->setBackgroundColor(kit::Color::clear());
+    cell->contentView().addSubview(title);
+    const std::string state = stateText(row);
+    auto label = kit::View::make<kit::Label>(kit::Rect{width - 120, 9, 100, 25});
+    label->setTag(kStateLabelTag);
+    label->setText(state);
+    label->setFont(kit::Font::systemFont(14));
+    label->setTextColor(kit::Color::gray(state == "已绑定" ? 0.4 : 0.6));
+    label->setBackgroundColor(kit::Color::clear());
+    cell->contentView().addSubview(label);
+    auto arrow = kit::View::make<kit::ImageView>(kit::Rect{width - 38, 15, 13, 13});
+    arrow->setImage(kit::Image::named("cellRight.png"));
+    cell->contentView().addSubview(arrow);
+    return cell;
+}
+
+void ShareViewController::tableViewDidSelectRowAtIndexPath(kit::TableView* tv, const kit::IndexPath& ip) {
+    tv->deselectRowAtIndexPath(ip, true);
+    if (ip.row >= 0 && ip.row < 5) tapRow(static_cast<Row>(ip.row));
+}
+
+void ShareViewController::tapRow(Row row) {
+    auto& reporting = *Reporting::sharedInstance();
+    auto self = std::static_pointer_cast<kit::AlertViewDelegate>(sharedAs<ShareViewController>());
+    if (row == kVexa) {
+        if (VexaUtils::loginId().value_or("").empty()) {
+            if (auto app = RazozAppDelegate::shared()) app->loginFromCtl(selfController());
+        } else {
+            logoutAlert_ = kit::AlertView::create("", "确定注销？", self, std::string("取消"), {"确定"});
+            logoutAlert_->show();
+        }
+        reporting.pushEvent(102098, std::string());
+        return;
+    }
+    const OutsideNetwork n = networkOf(row);
+    if (binder_->info(n).on) {
+        auto alert = kit::AlertView::create("确定取消绑定?", "", self, std::string("取消"), {"确定"});
+        alert->setTag(kUnbindDevoTag + static_cast<int>(n));
+        alert->show();
+    } else {
+        binder_->login(n);
+    }
+    if (row == kDevo) reporting.pushEvent(102099, std::string());
+    if (row == kTencent) reporting.pushEvent(102098, std::string());
+}
+
+void ShareViewController::alertViewClickedButtonAtIndex(kit::AlertView* alert, int index) {
+    if (alert == logoutAlert_.get()) {
+        logoutAlert_.reset();
+        if (index != 1) return;
+        auto& d = kit::UserDefaults::standard();
+        d.setString("vexa_uid", "");
+        d.synchronize();
+        tableView->reloadData();
+        return;
+    }
+    if (index != alert->firstOtherButtonIndex()) return;
+    const int tag = alert->tag();
+    if (tag >= kUnbindDevoTag && tag <= kUnbindQZoneTag) {
+        binder_->unbind(static_cast<OutsideNetwork>(tag - kUnbindDevoTag), true);
+        tableView->reloadData();
+    }
+}

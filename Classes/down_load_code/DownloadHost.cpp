@@ -20,7 +20,15 @@ std::weak_ptr<down_load_base_view>& sharedSlot() {
 }  // namespace
 
 std::shared_ptr<DownloadHost> DownloadHost::create(std::weak_ptr<void> owner, Options options) {
-    return std::shared_ptr<DownloadHost>(new DownloadHost(std::move(owner), std::move(options)));
+    auto host = std::shared_ptr<DownloadHost>(new DownloadHost(std::move(owner), std::move(options)));
+    if (host->options_.recordsPanel && host->options_.observesPanelClosing) {
+        std::weak_ptr<DownloadHost> weak = host;
+        host->panelClosing_ = kit::NotificationCenter::defaultCenter().addObserver(
+            "down_load_base_will_remove_from_superview", [weak](const kit::Notification&) {
+                if (auto h = weak.lock()) h->down_load_base_view_removeFromSuperView();
+            });
+    }
+    return host;
 }
 
 DownloadHost::DownloadHost(std::weak_ptr<void> owner, Options options)

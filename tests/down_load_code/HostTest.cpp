@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Classes/down_load_code/DownloadHost.h"
+#include "Classes/down_load_code/UIProgressBar.h"
 #include "Classes/down_load_code/down_load_base.h"
 #include "Classes/down_load_code/down_load_base_view.h"
 #include "kit/foundation/RunLoop.h"
@@ -77,13 +78,13 @@ private:
 // A panel with a bar for each of its keys; counts what it is asked and told.
 class TestPanel : public down_load_base_view {
 public:
-    TestPanel(std::set<std::string> keys) : down_load_base_view(kit::Rect(0, 0, 320, 480), "下载"), keys_(std::move(keys)) {}
-    std::shared_ptr<kit::ProgressView> return_progress_view_by_key(const std::string& key) override {
+    TestPanel(std::set<std::string> keys) : down_load_base_view(kit::Rect(0, 0, 320, 480)), keys_(std::move(keys)) {}
+    std::shared_ptr<UIProgressBar> return_progress_view_by_key(const std::string& key) override {
         ++asked;
         if (!keys_.count(key)) return nullptr;
         auto& bar = bars[key];
         if (!bar) {
-            bar = kit::View::make<kit::ProgressView>();
+            bar = kit::View::make<UIProgressBar>();
             bar->setHidden(true);
         }
         return bar;
@@ -93,7 +94,7 @@ public:
         ended.push_back(key);
     }
     int asked = 0;
-    std::map<std::string, std::shared_ptr<kit::ProgressView>> bars;
+    std::map<std::string, std::shared_ptr<UIProgressBar>> bars;
     std::mutex mutex;
     std::vector<std::string> ended;
 
@@ -250,12 +251,13 @@ TEST_F(DownloadHostTest, ClosingThePanelMidDownloadLeavesItRunningWithoutProgres
     host_->down_load_view_did_need_to_update();
     ASSERT_EQ(a->progress_delegate().get(), panel.get());
 
-    panel->close();
+    // Opened from a strip, "下载" closes the panel and tells the host itself.
+    panel->pressed_down_load();
     EXPECT_EQ(remover->calls, 1);
     EXPECT_EQ(panel->superview(), nullptr);
     EXPECT_EQ(host_->currentPanel(), nullptr);
     EXPECT_EQ(a->progress_delegate(), nullptr);
-    panel->close();  // a second close tells nobody
+    panel->pressed_down_load();  // a second close tells nobody
     EXPECT_EQ(remover->calls, 1);
 
     gate->release();

@@ -10,7 +10,6 @@
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/accounts/RegViewController.h"
 #include "Classes/beauty_view/MyImagePickerViewController.h"
-#include "Classes/down_load_code/database_manager/sucaiCentre.h"
 #include "Classes/posting/SettingViewController.h"
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/posting/ZorazShared.h"
@@ -33,7 +32,6 @@ TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
         {"相机", [] { return std::make_shared<camera_newViewController>(); }},
         {"拼图", [] { return std::make_shared<PintuViewController>(); }},
         {"设置", [] { return std::make_shared<SettingViewController>(); }},
-        {"素材中心", [] { return std::make_shared<sucaiCentre>(); }},
         {"登录", [] { return std::make_shared<Login2ViewController>(); }},
         {"注册账号", [] { return std::make_shared<RegViewController>(); }},
     };

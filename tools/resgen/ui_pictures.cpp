@@ -895,6 +895,7 @@ std::vector<PictureRecipe> recipes() {
     addPostingRecipes(list);
     addTopicRecipes(list);
     addMaterialThumbnailRecipes(list);
+    for (PackPicture& p : materialPackPictures()) list.push_back({p.name, p.width, p.height, p.opaque, p.painter});
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

@@ -494,6 +494,11 @@ void frame_main_manager::frame_down_load_fail(const std::string& key) {
 void frame_main_manager::frame_youhuo_down_load_succece(const std::string& key, const std::string& flag) {
     removePending(key);
     if (!markDownloaded(key, flag)) return;
+    {
+        std::lock_guard lock(mutex_);
+        // The count reads this map: a listed frame downloaded no longer counts.
+        allFlagMap_[key] = "0";
+    }
     auto s = strip();
     if (!s) return;
     {

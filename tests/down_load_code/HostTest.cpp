@@ -14,6 +14,7 @@
 #include "Classes/down_load_code/UIProgressBar.h"
 #include "Classes/down_load_code/down_load_base.h"
 #include "Classes/down_load_code/down_load_base_view.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/Controls.h"
 #include "tests/support/ui/ScreenDriver.h"
@@ -276,6 +277,31 @@ TEST_F(DownloadHostTest, APanelThatHasGoneReadsAsNone) {
     }
     EXPECT_EQ(host_->currentPanel(), nullptr);
     host_->down_load_view_did_need_to_update();  // nothing to walk
+}
+
+TEST_F(DownloadHostTest, AnItemQueuedFromTheShownPanelHasItsBarBeforeItsWorkerRuns) {
+    auto panel = std::make_shared<TestPanel>(std::set<std::string>{"quick.png"});
+    auto remover = std::make_shared<Remover>(host_);
+    host_->show_down_load_view(panel, remover);
+    host_->down_load_all_info(downloader("quick.png"));  // no gate: it may end at once
+    waitWorkersEnded(1);
+    std::lock_guard lock(panel->mutex);
+    EXPECT_EQ(panel->ended, std::vector<std::string>{"quick.png"});
+}
+
+TEST_F(DownloadHostTest, AnyManagersPanelClosingRunsTheReleaseWalk) {
+    auto gate = std::make_shared<Gate>();
+    auto panel = std::make_shared<TestPanel>(std::set<std::string>{"a.png"});
+    auto remover = std::make_shared<Remover>(host_);
+    host_->show_down_load_view(panel, remover);
+    auto a = downloader("a.png", gate);
+    host_->down_load_all_info(a);
+    ASSERT_EQ(a->progress_delegate().get(), panel.get());
+    kit::NotificationCenter::defaultCenter().post("down_load_base_will_remove_from_superview");
+    EXPECT_EQ(host_->currentPanel(), nullptr);
+    EXPECT_EQ(a->progress_delegate(), nullptr);
+    gate->release();
+    waitWorkersEnded(1);
 }
 
 // The editors share one panel slot; a host that does not record panels only adds them.

@@ -208,12 +208,13 @@ TEST_F(Centre, CountsShowAndDropWhenAPanelWithDownloadsCloses) {
     ASSERT_TRUE(driver_.pumpUntil([&] { return panel->iconWorkerDone(); }));
     driver_.pump();
     EXPECT_EQ(panel->placedKeys().size(), 3u);
+    // A new frame and the listed-only one.
     panel->pressed_down_load_array(0);
-    panel->pressed_down_load_array(1);
+    panel->pressed_down_load_array(2);
     ASSERT_TRUE(driver_.tapText("下载"));
     ASSERT_TRUE(driver_.pumpUntil([&] {
         return panel->labelForKey("cf1.png")->text() == down_load_base_view::kDone &&
-               panel->labelForKey("cf2.png")->text() == down_load_base_view::kDone;
+               panel->labelForKey("cf3.png")->text() == down_load_base_view::kDone;
     }));
     EXPECT_EQ(centre->frameCount(), 3);  // counted again only when the panel goes
     panel->pressed_delete();

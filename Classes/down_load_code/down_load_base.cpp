@@ -128,7 +128,9 @@ bool down_load_base::store(const std::string& name, const std::string& bytes) {
         kit::files::makeDirectories(folder);
         dealImagePart::do_not_backup_to_icloud(folder);
     }
-    if (!kit::files::writeAtomic(*path, bytes)) {
+    // Swapped in whole; not flushed to the disk one by one: a material file can always be
+    // fetched again, and a flush per file made a pack's download many times slower.
+    if (!kit::files::writeAtomic(*path, bytes, 0600, false)) {
         kit::Log::warning("material file " + name + " cannot be stored");
         return false;
     }

@@ -180,20 +180,20 @@ kit::ViewPtr decorate_main_manager::buildStrip(material_strip_kind kind, const k
                                                const std::string& key) {
     decorate_db->reset_decorate_table();
     refreshMaps();
-    material_strip_spec spec;
-    spec.kind = kind;
-    spec.frame = frame;
-    spec.count = return_download_able_count();
+    material_strip_order order;
+    order.kind = kind;
+    order.frame = frame;
+    order.count = return_download_able_count();
     {
         std::lock_guard lock(mutex_);
-        spec.pos = posMap_;
-        spec.name = nameMap_;
-        spec.flag = flagMap_;
+        order.pos = posMap_;
+        order.name = nameMap_;
+        order.flag = flagMap_;
     }
-    spec.key = key;
-    spec.delegate = std::move(delegate);
-    spec.decorate_show = std::static_pointer_cast<decorate_show_down_load_view_delegate>(shared_from_this());
-    auto made = material_strips::make(spec);
+    order.key = key;
+    order.delegate = std::move(delegate);
+    order.decorate_show = std::static_pointer_cast<decorate_show_down_load_view_delegate>(shared_from_this());
+    auto made = material_strips::make(order);
     if (!made) return nullptr;
     {
         std::lock_guard lock(mutex_);

@@ -199,20 +199,20 @@ kit::ViewPtr frame_main_manager::init_frame_scroll(std::weak_ptr<scroll_base_vie
     }
     frameFailures = 0;
     reset_frame_db();
-    material_strip_spec spec;
-    spec.kind = type == 1 ? material_strip_kind::frame_without_more : material_strip_kind::frame;
-    spec.frame = kit::Rect(0, 363.5, 320, 100);
-    if (type != 1) spec.count = return_download_able_count();
+    material_strip_order order;
+    order.kind = type == 1 ? material_strip_kind::frame_without_more : material_strip_kind::frame;
+    order.frame = kit::Rect(0, 363.5, 320, 100);
+    if (type != 1) order.count = return_download_able_count();
     {
         std::lock_guard lock(mutex_);
-        spec.pos = posMap_;
-        spec.name = nameMap_;
-        spec.flag = flagMap_;
+        order.pos = posMap_;
+        order.name = nameMap_;
+        order.flag = flagMap_;
     }
-    spec.key = key;
-    spec.delegate = std::move(delegate);
-    spec.frame_show = std::static_pointer_cast<frame_show_down_load_view_delegate>(shared_from_this());
-    auto made = material_strips::make(spec);
+    order.key = key;
+    order.delegate = std::move(delegate);
+    order.frame_show = std::static_pointer_cast<frame_show_down_load_view_delegate>(shared_from_this());
+    auto made = material_strips::make(order);
     if (!made) return nullptr;
     {
         std::lock_guard lock(mutex_);

@@ -21,13 +21,13 @@ void setMaker(Maker m) {
     maker() = std::move(m);
 }
 
-std::shared_ptr<material_strip> make(const material_strip_spec& spec) {
+std::shared_ptr<material_strip> make(const material_strip_order& order) {
     Maker m;
     {
         std::lock_guard lock(makerMutex());
         m = maker();
     }
-    return m ? m(spec) : nullptr;
+    return m ? m(order) : nullptr;
 }
 
 }  // namespace material_strips

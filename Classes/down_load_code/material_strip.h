@@ -55,7 +55,7 @@ enum class material_strip_kind {
 
 // Everything a strip is built from. The maker also sets the strip's delegate, its show
 // delegate and, for the editor's decoration grid, paging, bounces and directional lock.
-struct material_strip_spec {
+struct material_strip_order {
     material_strip_kind kind = material_strip_kind::frame;
     kit::Rect frame;
     material_store::PlaceMap pos;
@@ -70,9 +70,9 @@ struct material_strip_spec {
 
 namespace material_strips {
 
-using Maker = std::function<std::shared_ptr<material_strip>(const material_strip_spec&)>;
+using Maker = std::function<std::shared_ptr<material_strip>(const material_strip_order&)>;
 // Installed once by the strips' side (and by tests); without one no strip is built.
 void setMaker(Maker maker);
-std::shared_ptr<material_strip> make(const material_strip_spec& spec);
+std::shared_ptr<material_strip> make(const material_strip_order& order);
 
 }  // namespace material_strips

@@ -79,7 +79,7 @@ private:
 // Records every call; a download request goes on to the manager as the real strips do.
 class RecordingStrip : public material_strip {
 public:
-    explicit RecordingStrip(material_strip_spec spec) : spec(std::move(spec)), view_(kit::View::make()) {}
+    explicit RecordingStrip(material_strip_order order) : order(std::move(order)), view_(kit::View::make()) {}
     kit::ViewPtr strip_view() override { return view_; }
     void downloading_by_key(const std::string& k) override { note("loading " + k); }
     void down_load_success(const std::string& k) override { note("success " + k); }
@@ -87,8 +87,8 @@ public:
     void down_load_normal_fail(const std::string& k) override { note("failed " + k); }
     void down_load_by_key(const std::string& k) override {
         note("request " + k);
-        if (auto m = spec.frame_show.lock()) m->download_frame_img_with_key(k);
-        if (auto m = spec.decorate_show.lock()) m->download_decorate_img_with_key(k);
+        if (auto m = order.frame_show.lock()) m->download_frame_img_with_key(k);
+        if (auto m = order.decorate_show.lock()) m->download_decorate_img_with_key(k);
     }
     void scroll_add_view_by_name(const std::string&, const std::string& k, const std::string& f) override {
         note("add " + k + " " + f);
@@ -102,7 +102,7 @@ public:
         std::lock_guard lock(mutex_);
         return calls_;
     }
-    material_strip_spec spec;
+    material_strip_order order;
 
 private:
     void note(std::string c) {
@@ -126,8 +126,8 @@ protected:
     void SetUp() override {
         razoz::test::pointSettingsAt(server_);
         { DealImageDatabase create; }
-        material_strips::setMaker([this](const material_strip_spec& spec) {
-            strip_ = std::make_shared<RecordingStrip>(spec);
+        material_strips::setMaker([this](const material_strip_order& order) {
+            strip_ = std::make_shared<RecordingStrip>(order);
             return strip_;
         });
         driver_.show(std::make_shared<kit::ViewController>());
@@ -181,9 +181,9 @@ TEST_F(Managers, AFramesLifeThroughTheTablesTheStripAndTheHost) {
 
     ASSERT_NE(manager->init_frame_scroll({}, "beauty_SourcePicture.jpg", 2), nullptr);
     ASSERT_TRUE(strip_);
-    EXPECT_EQ(strip_->spec.kind, material_strip_kind::frame);
-    EXPECT_EQ(strip_->spec.count, 4);
-    EXPECT_EQ(strip_->spec.flag.at("fl.png"), "4");
+    EXPECT_EQ(strip_->order.kind, material_strip_kind::frame);
+    EXPECT_EQ(strip_->order.count, 4);
+    EXPECT_EQ(strip_->order.flag.at("fl.png"), "4");
 
     // Chosen in the panel with the strip shown: new frames get a cell in progress, the listed
     // one loads in place and is asked for a second time through the strip.
@@ -309,8 +309,8 @@ TEST_F(DecorationManagers, InProgressIsNotOfferedTheBadgeStepsAndFailuresAddUpAc
 
     // The editor's strip; a listed item chosen in the panel lowers the badge at once.
     ASSERT_NE(smoke->init_special_decorate_scroll({}, "beauty_noframe.png"), nullptr);
-    EXPECT_EQ(strip_->spec.kind, material_strip_kind::special_decorate);
-    EXPECT_EQ(strip_->spec.count, 3);
+    EXPECT_EQ(strip_->order.kind, material_strip_kind::special_decorate);
+    EXPECT_EQ(strip_->order.count, 3);
     auto smokeStrip = strip_;
     smoke->down_load_decorate({"s3.png"});
     EXPECT_EQ(smokeStrip->calls(), (std::vector<std::string>{"loading s3.png", "request s3.png", "badge down",
@@ -375,9 +375,9 @@ TEST_F(DecorationManagers, ADownloadedItemThatLeftTheCatalogueIsStillListedForDe
     auto offline = kind("ios_food_puzzle", "puzzle_update.php", "beauty_puzzle_background_db");
     offline->down_load_by_xml();
     ASSERT_NE(offline->init_decorate_scroll({}, "beauty_noframe.png"), nullptr);
-    EXPECT_EQ(strip_->spec.count, 0);
-    EXPECT_EQ(strip_->spec.frame, kit::Rect(0, -35, 320, 100));
-    EXPECT_FALSE(strip_->spec.pos.empty());
+    EXPECT_EQ(strip_->order.count, 0);
+    EXPECT_EQ(strip_->order.frame, kit::Rect(0, -35, 320, 100));
+    EXPECT_FALSE(strip_->order.pos.empty());
     kit::Settings::shared().set(kit::Settings::kNetworkState, "wifi");
 }
 

@@ -20,7 +20,15 @@ std::weak_ptr<down_load_base_view>& sharedSlot() {
 }  // namespace
 
 std::shared_ptr<DownloadHost> DownloadHost::create(std::weak_ptr<void> owner, Options options) {
-    return std::shared_ptr<DownloadHost>(new DownloadHost(std::move(owner), std::move(options)));
+    auto host = std::shared_ptr<DownloadHost>(new DownloadHost(std::move(owner), std::move(options)));
+    if (host->options_.recordsPanel && host->options_.observesPanelClosing) {
+        std::weak_ptr<DownloadHost> weak = host;
+        host->panelClosing_ = kit::NotificationCenter::defaultCenter().addObserver(
+            "down_load_base_will_remove_from_superview", [weak](const kit::Notification&) {
+                if (auto h = weak.lock()) h->down_load_base_view_removeFromSuperView();
+            });
+    }
+    return host;
 }
 
 DownloadHost::DownloadHost(std::weak_ptr<void> owner, Options options)
@@ -28,6 +36,14 @@ DownloadHost::DownloadHost(std::weak_ptr<void> owner, Options options)
 
 void DownloadHost::down_load_all_info(const std::shared_ptr<down_load_base>& downloader) {
     if (!downloader) return;
+    // An item chosen in the shown panel gets its bar before the worker can finish it, so a
+    // quick download still reaches the panel.
+    if (kit::RunLoop::isMainThread())
+        if (auto panel = currentPanel())
+            if (auto bar = panel->return_progress_view_by_key(downloader->return_down_load_img_str())) {
+                downloader->set_progressed_view(bar);
+                downloader->setProgress_delegate(std::static_pointer_cast<down_load_data_for_change_progress>(panel));
+            }
     {
         std::lock_guard lock(queueLock_);
         if (queue_) {

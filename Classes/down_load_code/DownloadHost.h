@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "kit/foundation/NotificationCenter.h"
+
 class down_load_base;
 class down_load_base_view;
 class down_load_base_view_removeFromView;
@@ -35,6 +37,9 @@ public:
         // True: the shown panel is one slot shared by every host with this option (the
         // editors'), else the host's own.
         bool sharedPanelSlot = false;
+        // True: a recorded panel that leaves the screen by any path (its manager broadcasts
+        // "down_load_base_will_remove_from_superview") runs the release walk.
+        bool observesPanelClosing = true;
     };
 
     // The owner is held strongly by a running worker only.
@@ -78,4 +83,5 @@ private:
     size_t workers_ = 0;
     std::function<void()> workerEnded_;
     std::weak_ptr<down_load_base_view> panel_;  // main thread only
+    kit::Observation panelClosing_;
 };

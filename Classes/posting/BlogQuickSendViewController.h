@@ -76,6 +76,8 @@ public:
     int sendType() const { return sendType_; }
     const std::vector<ShareInfo>& shareInfo() const { return shareInfo_; }
     kit::View* QQSignInView() const { return QQSignInView_.get(); }
+    // A Tencent post or token call is in flight (a verifier arriving meanwhile is ignored).
+    bool busy() const { return connection_ != nullptr; }
     kit::WebView* webView() const { return webView_.get(); }
 
     // --- callbacks

@@ -122,8 +122,8 @@ TEST_F(MaterialSetUp, ANewEditorReadsTheFiveCataloguesInOrderThenFetchesTheIcons
     EXPECT_EQ(editor->frame_main()->xmlLink(), server_.url("/ios_food_frame/frame_update.php"));
     EXPECT_EQ(editor->frame_main()->baseUrl(), server_.url("/ios_food_frame/"));
     EXPECT_EQ(editor->decorate_lovely_main()->tableClass(), "beauty_decorate_loverly");
-    EXPECT_EQ(editor->decorate_poster_main()->catalogue()->size(), 2u);
-    EXPECT_EQ(editor->frame_main()->host().get(), static_cast<add_down_load_delegate*>(editor.get()));
+    EXPECT_EQ(editor->decorate_poster_main()->return_decorate_xml_dic()->decorate_thumb.size(), 2u);
+    EXPECT_EQ(editor->frame_main()->down_and_view_delegate().get(), static_cast<add_down_load_delegate*>(editor.get()));
 }
 
 TEST_F(MaterialSetUp, ASecondSetUpReturnsAtOnceWhileOneRuns) {
@@ -184,13 +184,20 @@ TEST_F(MaterialSetUp, TheFrameFileGoesWhenTheEditorLeavesTheStackNotWhenAnOlderE
 TEST_F(MaterialSetUp, PanelsGoOnTheEditorsViewInTheSharedSlot) {
     auto editor = BeautyMainViewController::create(BeautyMainViewController::MaterialSetUp::Later);
     driver_.showInNavigation(editor);
-    auto panel = down_load_base_view::create(kit::Rect(0, 0, 320, 480), "下载素材");
+    const std::vector<std::string> none;
+    down_load_base_view::Lists lists;
+    lists.offers = &none;
+    lists.manage = &none;
+    lists.baseUrl = server_.url("/ios_food_frame/");
+    auto panel = down_load_base_view::initWithFrame<frame_down_load_view>(kit::Rect(0, 0, 320, 480), lists);
+    ASSERT_TRUE(panel);
     editor->show_down_load_view(panel);
     EXPECT_EQ(panel->superview(), editor->view());
     EXPECT_EQ(panel->removeDelegate().get(), static_cast<down_load_base_view_removeFromView*>(editor.get()));
     auto other = BeautyMainViewController::create(BeautyMainViewController::MaterialSetUp::Later);
     EXPECT_EQ(other->downloadHost()->currentPanel(), panel);
-    ASSERT_TRUE(driver_.tapText(down_load_base_view::kCloseTitle));
+    // Opened from a strip, "下载" closes it and tells the host.
+    ASSERT_TRUE(driver_.tapText("下载"));
     EXPECT_EQ(panel->superview(), nullptr);
     EXPECT_EQ(other->downloadHost()->currentPanel(), nullptr);
 }

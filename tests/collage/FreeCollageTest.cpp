@@ -466,7 +466,7 @@ TEST_F(FreeCollage, TheHostRunsQueuedDownloadsInOrderAndPutsThePanelOnTheKeyWind
     }));
     EXPECT_EQ(order, (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
 
-    auto panel = kit::View::make<down_load_base_view>(kit::Rect(0, 0, 320, 480), "下载");
+    auto panel = kit::View::make<down_load_base_view>(kit::Rect(0, 0, 320, 480));
     free->show_down_load_view(panel);
     EXPECT_EQ(panel->superview(), driver->windowPtr());
     EXPECT_EQ(free->downloadHost()->currentPanel(), nullptr) << "the free collage keeps no panel";

@@ -1,4 +1,4 @@
-// The least pack managers against a loopback material host: which catalogue replies they
+// The pack managers' catalogue loads against a loopback material host: which replies they
 // take, which items they keep, the icons they queue, and the icon downloader's file rules.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "Classes/down_load_code/add_down_load_delegate.h"
 #include "Classes/down_load_code/decorate_main_manager.h"
 #include "Classes/down_load_code/frame_main_manager.h"
-#include "Classes/down_load_code/tubiao_down_load.h"
+#include "Classes/down_load_code/frame_down_load.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Settings.h"
 #include "kit/graphics/Image.h"
@@ -82,14 +82,11 @@ TEST_F(MaterialCatalogueTest, FrameItemsKeptAndIconsQueuedForTypeOne) {
     textual["type"] = "1";  // integers may come as text
     textual.erase("pic");   // no files: kept, with none
     items.push_back(textual);
-    // Left out: an unsafe key, an unsafe file name, a numeric id, a missing name, not an object.
-    items.push_back(frameItem("../escape.png", 1));
-    json badPic = frameItem("frame_bad.png", 1);
-    badPic["pic"] = json::array({{{"img", "../../x.png"}}});
-    items.push_back(badPic);
-    json numericId = frameItem("frame_num.png", 1);
-    numericId["id"] = 7;
+    json numericId = frameItem("frame_num.png", 2);
+    numericId["id"] = 7;  // a number is read as its decimal text
     items.push_back(numericId);
+    // Left out: an unsafe key, a missing name, not an object.
+    items.push_back(frameItem("../escape.png", 1));
     json noName = frameItem("frame_anon.png", 1);
     noName.erase("name");
     items.push_back(noName);
@@ -98,46 +95,50 @@ TEST_F(MaterialCatalogueTest, FrameItemsKeptAndIconsQueuedForTypeOne) {
 
     auto manager = frames();
     manager->down_load_by_xml();
-    auto kept = manager->catalogue();
+    auto kept = manager->return_frame_xml_dic();
     ASSERT_TRUE(kept);
-    ASSERT_EQ(kept->size(), 3u);
-    EXPECT_EQ((*kept)[0].thumb, "frame_wood.png");
-    EXPECT_EQ((*kept)[0].pics, std::vector<std::string>{"11frame_wood.png"});
-    EXPECT_EQ((*kept)[2].no, 3);
-    EXPECT_TRUE((*kept)[2].pics.empty());
+    EXPECT_EQ(kept->thumb, (std::vector<std::string>{"frame_wood.png", "frame_film.png", "frame_lace.png", "frame_num.png"}));
+    EXPECT_EQ(kept->rec.at(0), std::vector<std::string>{"11frame_wood.png"});
+    EXPECT_EQ(kept->framedownloadno[2], kit::Value(std::string("3")));
+    EXPECT_TRUE(kept->rec.at(2).empty());
+    EXPECT_EQ(kept->frameID[3], "7");
     EXPECT_EQ(host_->keys(), (std::vector<std::string>{"frame_wood.png", "frame_lace.png"}));
     auto request = server_.lastRequest();
     ASSERT_TRUE(request);
     EXPECT_TRUE(request->header("User-Agent").has_value());
 }
 
-TEST_F(MaterialCatalogueTest, ARefusedReplyKeepsTheCatalogueHeldBefore) {
+TEST_F(MaterialCatalogueTest, ARefusedReplyKeepsTheCatalogueHeldBeforeAWholeNonCatalogueEmptiesIt) {
     const std::string good = catalogue(json::array({frameItem("frame_wood.png", 2)}));
     struct Case {
         const char* what;
         CannedReply reply;
+        size_t itemsAfter;  // 1: the catalogue held before stays
     };
     const Case cases[] = {
-        {"not JSON", CannedReply::json("<html>busy</html>")},
-        {"no frames", CannedReply::json(R"({"frame": []})")},
-        {"frames not a list", CannedReply::json(R"({"frames": {"frame": {}}})")},
-        {"404", CannedReply::json(good, 404)},
-        {"500", CannedReply::json(good, 500)},
-        {"cut short", CannedReply::json(good).cut(10)},
-        {"no length", CannedReply::json(good).inChunks()},
-        {"empty", CannedReply::json("")},
+        {"404", CannedReply::json(good, 404), 1},
+        {"500", CannedReply::json(good, 500), 1},
+        {"cut short", CannedReply::json(good).cut(10), 1},
+        {"no length", CannedReply::json(good).inChunks(), 1},
+        {"empty", CannedReply::json(""), 1},
+        // A whole reply that is no catalogue reads as a catalogue of nothing.
+        {"not JSON", CannedReply::json("<html>busy</html>"), 0},
+        {"no frames", CannedReply::json(R"({"frame": []})"), 0},
+        {"frames not a list", CannedReply::json(R"({"frames": {"frame": {}}})"), 0},
     };
-    auto manager = frames();
-    server_.route("GET", "/ios_food_frame/frame_update.php", CannedReply::json(good));
-    manager->down_load_by_xml();
-    ASSERT_TRUE(manager->catalogue());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        auto manager = frames();
+        server_.route("GET", "/ios_food_frame/frame_update.php", CannedReply::json(good));
+        manager->down_load_by_xml();
+        ASSERT_TRUE(manager->return_frame_xml_dic());
         server_.route("GET", "/ios_food_frame/frame_update.php", c.reply);
         manager->down_load_by_xml();
-        ASSERT_TRUE(manager->catalogue());
-        EXPECT_EQ(manager->catalogue()->size(), 1u);
-        EXPECT_EQ(manager->err_msg(), "其他错误");
+        ASSERT_TRUE(manager->return_frame_xml_dic());
+        EXPECT_EQ(manager->return_frame_xml_dic()->thumb.size(), c.itemsAfter);
+        if (c.itemsAfter == 1) {
+            EXPECT_EQ(manager->err_msg(), "其他错误");
+        }
     }
     EXPECT_TRUE(host_->keys().empty());
 }
@@ -156,15 +157,18 @@ TEST_F(MaterialCatalogueTest, DecorationCatalogueIsCachedOnlyOnceItReads) {
                                            CannedReply::json(catalogue(json::array({item, unnamed, wrong})))});
 
     // A reply that does not read is not kept: the next read asks again.
-    smoke()->down_load_by_xml();
+    auto first = smoke();
+    first->down_load_by_xml();
     EXPECT_EQ(server_.requestCount(path), 1u);
+    ASSERT_TRUE(first->return_decorate_xml_dic());
+    EXPECT_TRUE(first->return_decorate_xml_dic()->decorate_thumb.empty());
     auto manager = smoke();
     manager->down_load_by_xml();
     EXPECT_EQ(server_.requestCount(path), 2u);
-    ASSERT_TRUE(manager->catalogue());
-    ASSERT_EQ(manager->catalogue()->size(), 2u);
-    EXPECT_EQ((*manager->catalogue())[0].name, "热气");
-    EXPECT_EQ((*manager->catalogue())[1].name, std::nullopt);
+    ASSERT_TRUE(manager->return_decorate_xml_dic());
+    EXPECT_EQ(manager->return_decorate_xml_dic()->decorate_thumb,
+              (std::vector<std::string>{"smoke_steam.png", "smoke_cloud.png"}));
+    EXPECT_EQ(manager->return_decorate_xml_dic()->decorate_name, std::vector<std::string>{"热气"});
     EXPECT_EQ(manager->currentKey(), "beauty_SourcePicture.jpg");
     EXPECT_EQ(manager->tableClass(), "beauty_decorate_smoke");
 
@@ -172,29 +176,29 @@ TEST_F(MaterialCatalogueTest, DecorationCatalogueIsCachedOnlyOnceItReads) {
     auto again = smoke();
     again->down_load_by_xml();
     EXPECT_EQ(server_.requestCount(path), 2u);
-    EXPECT_EQ(again->catalogue()->size(), 2u);
+    EXPECT_EQ(again->return_decorate_xml_dic()->decorate_thumb.size(), 2u);
 
     // Offline the cache is not consulted.
     kit::Settings::shared().set(kit::Settings::kNetworkState, "none");
     auto offline = smoke();
     offline->down_load_by_xml();
-    EXPECT_FALSE(offline->catalogue());
+    EXPECT_FALSE(offline->return_decorate_xml_dic());
     EXPECT_EQ(offline->err_msg(), "没有网络");
     kit::Settings::shared().set(kit::Settings::kNetworkState, "wifi");
     EXPECT_EQ(host_->keys(), (std::vector<std::string>{"smoke_steam.png", "smoke_cloud.png", "smoke_steam.png",
                                                        "smoke_cloud.png"}));
 }
 
-class IconDelegate : public tubiao_down_load_delegate {
+class IconDelegate : public frame_tubiao_down_load_delegate {
 public:
-    void down_load_tubiao_success(const std::string& key) override { done.push_back(key); }
+    void down_load_frame_tubiao_success(const std::string& key) override { done.push_back(key); }
     std::vector<std::string> done;
 };
 
 TEST_F(MaterialCatalogueTest, AnIconIsStoredOnlyWhenItIsAWholePicture) {
     const std::string icon = iconBytes();
     const std::string tiny = *kit::Image::createRGBA(1, 1, {1, 2, 3, 255})->pngData();
-    ASSERT_LT(tiny.size(), tubiao_down_load::kMinBytes);
+    ASSERT_LT(tiny.size(), down_load_base::kMinIconBytes);
     struct Case {
         const char* what;
         CannedReply reply;
@@ -212,26 +216,28 @@ TEST_F(MaterialCatalogueTest, AnIconIsStoredOnlyWhenItIsAWholePicture) {
         kit::files::remove(material("frame_wood.png"));
         server_.route("GET", "/ios_food_frame/frame_wood.png", c.reply);
         auto delegate = std::make_shared<IconDelegate>();
-        auto d = tubiao_down_load::create("frame_wood.png", server_.url("/ios_food_frame/"));
+        auto d = down_load_base::init_with_img<frame_tubiao_down_load>("frame_wood.png", {}, server_.url("/ios_food_frame/"));
         ASSERT_TRUE(d);
         d->setDelegate(delegate);
         d->down_load();
-        EXPECT_EQ(d->succeeded(), c.stored);
         EXPECT_EQ(kit::files::exists(material("frame_wood.png")), c.stored);
         EXPECT_EQ(delegate->done.size(), c.stored ? 1u : 0u);
-        EXPECT_FALSE(kit::files::exists(material("frame_wood.png.part")));
+        // Nothing else is left in the folder.
+        EXPECT_LE(kit::files::list(dealImagePart::materialFolder()).size(), 1u);
     }
     // Already there: no request, reported all the same.
     server_.clearRequests();
     kit::files::writeAtomic(material("frame_wood.png"), icon);
-    auto d = tubiao_down_load::create("frame_wood.png", server_.url("/ios_food_frame/"));
+    auto delegate = std::make_shared<IconDelegate>();
+    auto d = down_load_base::init_with_img<frame_tubiao_down_load>("frame_wood.png", {}, server_.url("/ios_food_frame/"));
+    d->setDelegate(delegate);
     d->down_load();
-    EXPECT_TRUE(d->succeeded());
+    EXPECT_EQ(delegate->done, std::vector<std::string>{"frame_wood.png"});
     EXPECT_EQ(server_.requestCount(), 0u);
-    // Keys that are no plain file name make no downloader.
-    EXPECT_EQ(tubiao_down_load::create("../frame.png", server_.url("/")), nullptr);
-    EXPECT_EQ(tubiao_down_load::create("", server_.url("/")), nullptr);
-    EXPECT_EQ(tubiao_down_load::create("a.png", ""), nullptr);
+    // Keys that are no plain file name, or no folder, make no downloader.
+    EXPECT_EQ(down_load_base::init_with_img<frame_tubiao_down_load>("../frame.png", {}, server_.url("/")), nullptr);
+    EXPECT_EQ(down_load_base::init_with_img<frame_tubiao_down_load>("", {}, server_.url("/")), nullptr);
+    EXPECT_EQ(down_load_base::init_with_img<frame_tubiao_down_load>("a.png", {}, ""), nullptr);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "Classes/down_load_code/DownloadHost.h"
+#include "Classes/down_load_code/UIProgressBar.h"
 #include "Classes/down_load_code/down_load_base.h"
 #include "Classes/down_load_code/down_load_base_view.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/Controls.h"
 #include "tests/support/ui/ScreenDriver.h"
@@ -77,13 +79,13 @@ private:
 // A panel with a bar for each of its keys; counts what it is asked and told.
 class TestPanel : public down_load_base_view {
 public:
-    TestPanel(std::set<std::string> keys) : down_load_base_view(kit::Rect(0, 0, 320, 480), "下载"), keys_(std::move(keys)) {}
-    std::shared_ptr<kit::ProgressView> return_progress_view_by_key(const std::string& key) override {
+    TestPanel(std::set<std::string> keys) : down_load_base_view(kit::Rect(0, 0, 320, 480)), keys_(std::move(keys)) {}
+    std::shared_ptr<UIProgressBar> return_progress_view_by_key(const std::string& key) override {
         ++asked;
         if (!keys_.count(key)) return nullptr;
         auto& bar = bars[key];
         if (!bar) {
-            bar = kit::View::make<kit::ProgressView>();
+            bar = kit::View::make<UIProgressBar>();
             bar->setHidden(true);
         }
         return bar;
@@ -93,7 +95,7 @@ public:
         ended.push_back(key);
     }
     int asked = 0;
-    std::map<std::string, std::shared_ptr<kit::ProgressView>> bars;
+    std::map<std::string, std::shared_ptr<UIProgressBar>> bars;
     std::mutex mutex;
     std::vector<std::string> ended;
 
@@ -250,12 +252,13 @@ TEST_F(DownloadHostTest, ClosingThePanelMidDownloadLeavesItRunningWithoutProgres
     host_->down_load_view_did_need_to_update();
     ASSERT_EQ(a->progress_delegate().get(), panel.get());
 
-    panel->close();
+    // Opened from a strip, "下载" closes the panel and tells the host itself.
+    panel->pressed_down_load();
     EXPECT_EQ(remover->calls, 1);
     EXPECT_EQ(panel->superview(), nullptr);
     EXPECT_EQ(host_->currentPanel(), nullptr);
     EXPECT_EQ(a->progress_delegate(), nullptr);
-    panel->close();  // a second close tells nobody
+    panel->pressed_down_load();  // a second close tells nobody
     EXPECT_EQ(remover->calls, 1);
 
     gate->release();
@@ -274,6 +277,31 @@ TEST_F(DownloadHostTest, APanelThatHasGoneReadsAsNone) {
     }
     EXPECT_EQ(host_->currentPanel(), nullptr);
     host_->down_load_view_did_need_to_update();  // nothing to walk
+}
+
+TEST_F(DownloadHostTest, AnItemQueuedFromTheShownPanelHasItsBarBeforeItsWorkerRuns) {
+    auto panel = std::make_shared<TestPanel>(std::set<std::string>{"quick.png"});
+    auto remover = std::make_shared<Remover>(host_);
+    host_->show_down_load_view(panel, remover);
+    host_->down_load_all_info(downloader("quick.png"));  // no gate: it may end at once
+    waitWorkersEnded(1);
+    std::lock_guard lock(panel->mutex);
+    EXPECT_EQ(panel->ended, std::vector<std::string>{"quick.png"});
+}
+
+TEST_F(DownloadHostTest, AnyManagersPanelClosingRunsTheReleaseWalk) {
+    auto gate = std::make_shared<Gate>();
+    auto panel = std::make_shared<TestPanel>(std::set<std::string>{"a.png"});
+    auto remover = std::make_shared<Remover>(host_);
+    host_->show_down_load_view(panel, remover);
+    auto a = downloader("a.png", gate);
+    host_->down_load_all_info(a);
+    ASSERT_EQ(a->progress_delegate().get(), panel.get());
+    kit::NotificationCenter::defaultCenter().post("down_load_base_will_remove_from_superview");
+    EXPECT_EQ(host_->currentPanel(), nullptr);
+    EXPECT_EQ(a->progress_delegate(), nullptr);
+    gate->release();
+    waitWorkersEnded(1);
 }
 
 // The editors share one panel slot; a host that does not record panels only adds them.

@@ -187,7 +187,7 @@ TEST_F(QuickShare, BindingTencentInThePanelClosesItAndPostsNothing) {
 
     // A reply without the name leaves the page open and stores nothing.
     panel->webView()->userClickedLink(callback + "?oauth_token=RT&oauth_verifier=V1");
-    ASSERT_TRUE(waitFor([&] { return server.requestCount("/cgi-bin/access_token") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return server.requestCount("/cgi-bin/access_token") == 1 && !panel->busy(); }));
     driver.pump();
     EXPECT_EQ(page->removed, 0);
     EXPECT_FALSE(stored("qq").on);

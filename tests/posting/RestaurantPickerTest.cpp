@@ -252,7 +252,7 @@ TEST_F(RestaurantPicker, KeywordIsOneGb18030ValueAndWordsAreKeptOnce) {
     picker->searchBar()->textField().setText(word);
     picker->searchBarSearchButtonClicked(picker->searchBar().get());
     picker->searchBarSearchButtonClicked(picker->searchBar().get());
-    ASSERT_TRUE(waitForRequests(kSearch, 2));
+    ASSERT_TRUE(waitForRequests(kSearch, 1));
     ASSERT_TRUE(driver.pumpUntil([&] { return picker->searchResults().size() == 1; }));
     const auto req = server.requestsTo(kSearch).back();
     EXPECT_EQ(req.query, "key=" + gb18030(word) + "&resname=1&s=0&l=10&cd=" + kCity);

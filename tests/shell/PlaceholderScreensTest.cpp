@@ -1,58 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/beauty_view/MyImagePickerViewController.h"
-#include "Classes/down_load_code/database_manager/sucaiCentre.h"
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/posting/ZorazShared.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/ui/NavigationController.h"
 #include "tests/support/TempHome.h"
-#include "tests/support/ui/ScreenDriver.h"
 
 namespace {
-
-struct Screen {
-    std::string title;
-    std::function<kit::ViewControllerPtr()> make;
-};
-
-TEST(PlaceholderScreens, EachOpensInANavigationControllerShowingItsTitle) {
-    razoz::test::TempHome home;
-    const std::vector<Screen> screens = {
-        {"素材中心", [] { return std::make_shared<sucaiCentre>(); }},
-    };
-    for (const auto& s : screens) {
-        SCOPED_TRACE(s.title);
-        razoz::test::ScreenDriver driver;
-        auto vc = s.make();
-        EXPECT_EQ(vc->title(), s.title);
-        auto root = std::make_shared<kit::ViewController>();
-        auto nav = driver.showInNavigation(root);
-        nav->pushViewController(vc, false);
-        driver.pump();
-        EXPECT_EQ(nav->topViewController(), vc);
-        EXPECT_NE(driver.findByText(s.title), nullptr);
-        // Back leads out, pushed or presented.
-        EXPECT_TRUE(driver.tapText("返回"));
-        driver.pump();
-        EXPECT_EQ(nav->topViewController(), root);
-
-        auto presented = s.make();
-        root->presentViewController(std::make_shared<kit::NavigationController>(presented), false);
-        driver.pump();
-        ASSERT_NE(root->presentedViewController(), nullptr);
-        EXPECT_TRUE(driver.tapText("返回"));
-        driver.pump();
-        EXPECT_EQ(root->presentedViewController(), nullptr);
-    }
-}
 
 TEST(PlaceholderScreens, AlbumPickerKeepsItsMode) {
     MyImagePickerViewController picker;

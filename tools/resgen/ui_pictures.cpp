@@ -1516,6 +1516,7 @@ std::vector<PictureRecipe> recipes() {
     addAccountRecipes(list);
     addEditorTopicRecipes(list);
     for (CollageRecipe& r : collageRecipes()) list.push_back({r.name, r.width, r.height, r.opaque, r.painter});
+    for (PackPicture& p : materialPackPictures()) list.push_back({p.name, p.width, p.height, p.opaque, p.painter});
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

@@ -243,14 +243,6 @@ std::vector<CollageRecipe> collageRecipes() {
     list.push_back(arrowFace("puzzle_free_left_over.png", true, true));
     list.push_back(arrowFace("puzzle_free_right.png", false, false));
     list.push_back(arrowFace("puzzle_free_right_over.png", false, true));
-    // The mark laid over a chosen background button.
-    list.push_back({"beautyEffectOver.png", 100, 100, false, [](cairo_t* cr) {
-                        roundRect(cr, 3, 3, 94, 94, 8);
-                        set(cr, rgb(240, 67, 47));
-                        cairo_set_line_width(cr, 6);
-                        cairo_stroke(cr);
-                        return true;
-                    }});
     // The strip's "none" cell: a white tile crossed out.
     list.push_back({"beauty_noframe.png", 100, 100, true, [](cairo_t* cr) {
                         set(cr, kWhite);

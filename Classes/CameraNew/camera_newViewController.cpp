@@ -1,5 +1,7 @@
 #include "Classes/CameraNew/camera_newViewController.h"
 
+#include "Classes/beauty_view/PickStrip.h"
+
 #include <cmath>
 
 #include "Classes/shell/Reporting.h"

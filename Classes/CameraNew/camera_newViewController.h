@@ -29,6 +29,7 @@ class Slider;
 }  // namespace kit
 
 class BeautyMainViewController;
+class PickStrip;
 
 // Makes the capture controller the camera screen uses.
 class Camera {
@@ -157,9 +158,9 @@ public:
     const std::vector<std::shared_ptr<kit::Button>>& slotButtons() const { return imagebuttonArray; }
     const std::shared_ptr<kit::AudioPlayer>& tickPlayer() const { return m_pLongMusicPlayer; }
     const std::shared_ptr<kit::ImagePickerController>& albumPicker() const { return albumPicker_; }
-    const std::shared_ptr<kit::View>& trayView() const { return trayBackground_; }
-    const std::shared_ptr<kit::ScrollView>& trayScroll() const { return trayScroll_; }
-    const std::shared_ptr<kit::Label>& trayLabel() const { return trayLabel_; }
+    PickStrip* tray() const { return tray_.get(); }
+    kit::ScrollView* trayScroll() const;
+    kit::Label* trayLabel() const;
 
 private:
     std::shared_ptr<kit::Button> makeButton(const kit::Rect& frame, const std::string& image,
@@ -251,11 +252,7 @@ private:
     std::shared_ptr<kit::Timer> armedTimer_;
     std::shared_ptr<kit::ImagePickerController> albumPicker_;
     int albumPickCount_ = 0;
-    std::shared_ptr<kit::View> trayBackground_;
-    std::shared_ptr<kit::ImageView> trayTips_;
-    std::shared_ptr<kit::ScrollView> trayScroll_;
-    std::shared_ptr<kit::Button> trayInsert_;
-    std::shared_ptr<kit::Label> trayLabel_;
+    std::unique_ptr<PickStrip> tray_;
     // One hand-off per camera build.
     bool handedOff_ = false;
     kit::Observation orientationObservation_;

@@ -6,6 +6,8 @@
 
 #include "Classes/CameraNew/PintuViewController.h"
 #include "Classes/CameraNew/camera_newViewController.h"
+
+#include "Classes/beauty_view/PickStrip.h"
 #include "Classes/posting/ZorazShared.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/widgets/ImageUtilView.h"
@@ -24,8 +26,6 @@
 
 namespace {
 
-constexpr int kTrayCellTag = 999;
-constexpr int kTrayThumbTag = 100;
 constexpr const char* kTooManyText = "手摇拼图只支持8张图片";
 constexpr const char* kTooFewText = "手摇拼图至少需要2张图片";
 
@@ -166,7 +166,7 @@ void camera_newViewController::addPuzzlePhoto(const kit::ImagePtr& photo, bool f
         return;
     }
     if (fromAlbum && albumPickCount_ == 0) {
-        if (!trayBackground_) displayMultiView();
+        if (!tray_) displayMultiView();
         ++albumPickCount_;
         for (size_t i = imageArray->size(); i < imagebuttonArray.size(); ++i) {
             imagebuttonArray[i]->setEnabled(false);
@@ -188,7 +188,7 @@ void camera_newViewController::addPuzzlePhoto(const kit::ImagePtr& photo, bool f
     if (imageArray->size() < size_t(kMaxPuzzlePhotos)) {
         getImage(photo);
         isPhotoing = 0;
-        if (trayBackground_ && !imageArray->empty()) didSelectAnImage(imageArray->back());
+        if (tray_ && !imageArray->empty()) didSelectAnImage(imageArray->back());
     } else {
         kit::AlertView::create("拼图最多只支持8张图片", "", {}, std::string("确定"))->show();
     }
@@ -360,63 +360,28 @@ void camera_newViewController::navigationControllerWillShowViewController(kit::N
 void camera_newViewController::displayMultiView() {
     auto window = kit::Application::shared().keyWindow();
     if (!window) return;
-    const double y0 = trayTop();
-    trayBackground_ = std::make_shared<kit::View>(kit::Rect{0, y0, 320, 135});
-    trayBackground_->setBackgroundColor(kit::Color::fromWords(248, 239, 212));
-    trayTips_ = std::make_shared<kit::ImageView>(kit::Rect{0, y0 + 40, 320, 95});
-    trayTips_->setImage(kit::Image::named("select_tips_bg.png"));
-    trayScroll_ = std::make_shared<kit::ScrollView>(kit::Rect{0, y0 + 40, 320, 95});
-    trayScroll_->setBackgroundColor(kit::Color::clear());
-    trayInsert_ = std::make_shared<kit::Button>(kit::Rect{240, y0 + 5, 70, 30});
-    trayInsert_->setBackgroundImage(kit::Image::named("kspt.png"));
-    trayInsert_->setTitle("插入");
-    trayInsert_->setTitleColor(kit::Color::white());
-    trayInsert_->setFont(kit::Font::systemFont(14));
-    trayInsert_->addAction(weakAction([](camera_newViewController& s) { s.pickerImageOver(); }),
-                           kit::ControlEvent::TouchUpInside);
-    trayLabel_ = std::make_shared<kit::Label>(kit::Rect{10, y0 + 5, 160, 30});
-    trayLabel_->setBackgroundColor(kit::Color::clear());
-    trayLabel_->setFont(kit::Font::systemFont(14));
-    trayLabel_->setTextColor(kit::Color::gray(0.6));
-    trayLabel_->setTextAlignment(kit::TextAlignment::Left);
-    for (const auto& v : std::vector<kit::ViewPtr>{trayBackground_, trayTips_, trayScroll_, trayInsert_}) {
-        v->setHidden(true);
-        window->addSubview(v);
-    }
-    window->addSubview(trayLabel_);
+    tray_ = std::make_unique<PickStrip>(*window, trayTop(), "插入",
+                                        weakAction([](camera_newViewController& s) { s.pickerImageOver(); }));
     for (size_t i = 0; i < imageArray->size(); ++i) addTrayCell(i, (*imageArray)[i]);
-    if (albumPicker_) albumPicker_->view()->setFrame({0, 0, 320, y0});
-    for (const auto& v : std::vector<kit::ViewPtr>{trayBackground_, trayTips_, trayScroll_, trayInsert_})
-        v->setHidden(false);
+    if (albumPicker_) albumPicker_->view()->setFrame({0, 0, 320, trayTop()});
+    tray_->setShown(true);
     updateTrayLabel();
 }
 
 void camera_newViewController::addTrayCell(size_t index, const kit::ImagePtr& photo) {
-    if (!trayScroll_) return;
-    auto cell = std::make_shared<kit::View>(kit::Rect{80.0 * double(index), 0, 70, 70});
-    cell->setTag(kTrayCellTag);
-    auto thumb = std::make_shared<picker_imageClass>(kit::Rect{10, 10, 64, 64}, imageArray, photo, cell,
-                                                     weakAs<picker_imageClassDelegate>());
-    thumb->setTag(kTrayThumbTag);
-    thumb->setImage(ImageUtilView::fillView(photo, thumb));
-    cell->addSubview(thumb);
-    auto mark = picture({3, 3, 18, 18}, "puzzledel.png");
-    mark->setUserInteractionEnabled(false);
-    cell->addSubview(mark);
-    trayScroll_->addSubview(cell);
-    trayScroll_->setContentSize({80.0 * double(imageArray->size()), trayScroll_->bounds().height()});
+    if (tray_) tray_->addCell(index, photo, imageArray, weakAs<picker_imageClassDelegate>());
 }
 
 void camera_newViewController::updateTrayLabel() {
-    if (!trayLabel_) return;
-    trayLabel_->setText("当前选中" + std::to_string(imageArray->size()) + "张(最多8张)");
-    if (trayScroll_) trayScroll_->setContentSize({80.0 * double(imageArray->size()), trayScroll_->bounds().height()});
+    if (tray_) tray_->setCount(imageArray->size());
 }
+
+kit::ScrollView* camera_newViewController::trayScroll() const { return tray_ ? tray_->scrollView().get() : nullptr; }
+kit::Label* camera_newViewController::trayLabel() const { return tray_ ? tray_->label().get() : nullptr; }
 
 void camera_newViewController::didSelectAnImage(const kit::ImagePtr& photo) {
     if (albumPicker_) albumPicker_->view()->setFrame({0, 0, 320, trayTop()});
-    for (const auto& v : std::vector<kit::ViewPtr>{trayBackground_, trayTips_, trayScroll_, trayInsert_})
-        if (v) v->setHidden(false);
+    if (tray_) tray_->setShown(true);
     if (!imageArray->empty()) addTrayCell(imageArray->size() - 1, photo);
     updateTrayLabel();
 }
@@ -425,24 +390,8 @@ void camera_newViewController::deleteImageWithTag(int& index) {
     const int t = index;
     if (t < 0 || t >= int(imageArray->size())) return;
     rebuildPuzzleStrip(t);
-    if (trayScroll_) {
-        int seen = 0;
-        for (const auto& v : trayScroll_->subviews()) {
-            if (v->tag() != kTrayCellTag) continue;
-            if (seen > t) v->setFrame(v->frame().offsetBy(-80, 0));
-            ++seen;
-        }
-    }
+    if (tray_) tray_->closeGapAfter(t);
     updateTrayLabel();
 }
 
-void camera_newViewController::clearViewFromKeyWindow() {
-    for (const kit::ViewPtr& v : std::vector<kit::ViewPtr>{trayBackground_, trayTips_, trayScroll_, trayInsert_,
-                                                           trayLabel_})
-        if (v) v->removeFromSuperview();
-    trayBackground_.reset();
-    trayTips_.reset();
-    trayScroll_.reset();
-    trayInsert_.reset();
-    trayLabel_.reset();
-}
+void camera_newViewController::clearViewFromKeyWindow() { tray_.reset(); }

@@ -151,7 +151,7 @@ TEST_F(AlbumPicker, SingleModeHandsAnUprightPhotoToTheCropStepAndCancelReturns) 
     EXPECT_EQ(crop->getSourceImage()->orientation(), kit::ImageOrientation::Up);
     EXPECT_EQ(picker->presentedViewController(), nullptr);
 
-    ASSERT_TRUE(driver.tapText("返回"));
+    ASSERT_TRUE(driver.tap(crop->cancelButton()));
     driver.pump();
     EXPECT_EQ(nav->topViewController(), picker);
     EXPECT_NE(picker->presentedViewController(), nullptr);

@@ -402,7 +402,7 @@ TEST_F(CameraScreen, AnEmptySlotOpensTheAlbumWhoseTrayCountsTheSeries) {
     // "插入": back to a camera whose strip shows the series; the tray leaves the window.
     ASSERT_TRUE(driver.tapText("插入"));
     driver.pump();
-    EXPECT_EQ(screen->trayView(), nullptr);
+    EXPECT_EQ(screen->tray(), nullptr);
     EXPECT_EQ(screen->albumPicker(), nullptr);
     EXPECT_NE(screen->getCam(), nullptr);
     EXPECT_EQ(screen->puzzleCount(), 2);

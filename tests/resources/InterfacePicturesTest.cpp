@@ -200,6 +200,7 @@ const std::map<std::string, std::vector<std::string>> kBuiltInFile = {
      {"xx0.png", "xx1.png", "xx2.png", "xx3.png", "xx4.png", "xx5.png"}},
     {"Classes/shell/RazozAppDelegate.cpp",
      {"guide1.jpg", "guide2.jpg", "guide3.jpg", "guide1-I5.jpg", "guide2-I5.jpg", "guide3-I5.jpg"}},
+    {"Classes/CameraNew/OverlayViewController.cpp", {"-.png", "+.png"}},  // whole names that look like suffixes
     {"Classes/widgets/RatingView.cpp", {}},  // its callers' stems are literals of their own
     {"Classes/posting/SendStateEngine.cpp", {}},
     {"Classes/HttpOperator/HttpOperatorRequests.cpp", {}},  // upload part names

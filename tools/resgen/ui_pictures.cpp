@@ -2,6 +2,8 @@
 
 #include "tools/resgen/ui_pictures_collage.h"
 
+#include "tools/resgen/ui_pictures_crop.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -1517,6 +1519,9 @@ std::vector<PictureRecipe> recipes() {
     addEditorTopicRecipes(list);
     for (CollageRecipe& r : collageRecipes()) list.push_back({r.name, r.width, r.height, r.opaque, r.painter});
     for (PackPicture& p : materialPackPictures()) list.push_back({p.name, p.width, p.height, p.opaque, p.painter});
+    for (CropRecipe& r : cropRecipes([](cairo_t* cr, const std::string& text, double px, double x, double y, double w,
+                                        double h) { return drawText(cr, text, px, true, kWhite, x, y, w, h); }))
+        list.push_back({std::move(r.name), r.width, r.height, r.opaque, std::move(r.painter)});
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

@@ -141,6 +141,46 @@ std::vector<PagesPictureRecipe> pagesPictureRecipes() {
     list.push_back({"upPageArrow.png", 70, 70, false, arrowButton(70, 1, kBar, kWhite)});
     list.push_back({"oxapv_left.png", 40, 40, false, arrowButton(40, -1, kBar, kWhite)});
     list.push_back({"oxapv_right.png", 40, 40, false, arrowButton(40, 1, kBar, kWhite)});
+    // A work's thumbnail while it loads: the picture sign on cream.
+    list.push_back({"blog_loading.png", 120, 120, true, [](cairo_t* cr) {
+                        paintAll(cr, {246, 243, 233});
+                        pictureSign(cr, 120, kLightGrey);
+                        return true;
+                    }});
+    // A member's picture when none is held: a head and shoulders.
+    list.push_back({"user64.png", 128, 128, true, [](cairo_t* cr) {
+                        paintAll(cr, {236, 232, 222});
+                        setColor(cr, kGrey);
+                        cairo_arc(cr, 64, 50, 22, 0, 2 * M_PI);
+                        cairo_fill(cr);
+                        cairo_arc(cr, 64, 128, 46, M_PI, 2 * M_PI);
+                        cairo_fill(cr);
+                        return true;
+                    }});
+    // The follow button: not yet followed (a plus) and followed (a tick).
+    list.push_back({"guanzuSelectImg.png", 114, 62, false, [](cairo_t* cr) {
+                        roundRect(cr, 2, 2, 110, 58, 10);
+                        setColor(cr, kBrandRed);
+                        cairo_fill(cr);
+                        pen(cr, kWhite, 7);
+                        cairo_move_to(cr, 57, 16);
+                        cairo_line_to(cr, 57, 46);
+                        cairo_move_to(cr, 42, 31);
+                        cairo_line_to(cr, 72, 31);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"guanzuSelectOk.png", 114, 62, false, [](cairo_t* cr) {
+                        roundRect(cr, 2, 2, 110, 58, 10);
+                        setColor(cr, kGrey);
+                        cairo_fill(cr);
+                        pen(cr, kWhite, 7);
+                        cairo_move_to(cr, 42, 32);
+                        cairo_line_to(cr, 53, 43);
+                        cairo_line_to(cr, 74, 20);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
     return list;
 }
 

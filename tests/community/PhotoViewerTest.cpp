@@ -341,9 +341,11 @@ TEST_F(RemoteViewerTest, APageThatCannotLoadShowsTheErrorPictureAndHidesItsBar) 
     std::vector<OXAPhotoPtr> photos{OXAQuickPhoto::initWithImageURL(server.url("/missing.png"), "坏了"),
                                     OXAQuickPhoto::initWithImageURL(server.url("/a.png"), "好吃")};
     kit::ImageLoader::shared().clearMemory();
-    auto viewer = present(OXAPhotoViewController::initWithPhotoSource(std::make_shared<OXAQuickPhotoSource>(photos)));
+    auto viewer = OXAPhotoViewController::initWithPhotoSource(std::make_shared<OXAQuickPhotoSource>(photos));
+    viewer->view();  // builds the pages; replies come only through the run loop
     EXPECT_TRUE(page(*viewer, 0)->isLoading());
     EXPECT_EQ(page(*viewer, 0)->imageView()->image(), kit::Image::named("photo_placeholder.png"));
+    present(viewer);
     ASSERT_TRUE(driver.pumpUntil([&] { return photos[0]->didFail() && !page(*viewer, 1)->isLoading(); }));
     driver.pump();
     ASSERT_TRUE(kit::Image::named("error_placeholder.png"));

@@ -1,25 +1,34 @@
 #pragma once
-// One post with its replies. For now a titled screen that keeps what it was opened with.
+// One post, found by its id and its author's id, in the feed engine's post cell with all the
+// engine's actions. A cached reply shows at once; no pull, scroll or paging ever refreshes.
 #include <string>
 
-#include "kit/ui/ViewController.h"
+#include "Classes/community/BlogListViewController.h"
 
-class OnlyOneBlogViewController : public kit::ViewController {
+class OnlyOneBlogViewController : public BlogListViewController {
 public:
-    static constexpr const char* kTitle = "微博正文";
     // Layout file "OnlyOneBlogViewController".
     explicit OnlyOneBlogViewController(std::string nibName = "OnlyOneBlogViewController");
     void viewDidLoad() override;
 
+    // Keeps both ids and loads the post (cached copy first).
     void setupWithBlogId(std::string blogId, std::string blogownerId);
-    // The post screen shows its delete control on every post when opened from the own page.
-    void setIsFromUserViewController(bool from) { isFromUserViewController_ = from; }
-    bool isFromUserViewController() const { return isFromUserViewController_; }
+    // The delete control shows on the viewer's own post when opened from the own page.
+    void setIsFromUserViewController(bool from) { BlogListViewController::isFromUserViewController = from; }
+    bool isFromUserViewController() const { return BlogListViewController::isFromUserViewController; }
     const std::string& blogId() const { return blogId_; }
-    const std::string& blogownerId() const { return blogownerId_; }
+    const std::string& blogownerId() const { return ownerId_; }
     const std::string& nibName() const { return nibName_; }
+    static std::string path(const std::string& ownerId, const std::string& blogId);
+
+    int numberOfSectionsInTableView(kit::TableView*) override;
+    void scrollViewDidScroll(kit::ScrollView*) override {}
+    void scrollViewDidEndDragging(kit::ScrollView*, bool) override {}
+    void scrollViewDidEndDecelerating(kit::ScrollView*) override {}
+    bool shouldAutorotateToInterfaceOrientation(kit::InterfaceOrientation o) override {
+        return o == kit::InterfaceOrientation::Portrait;
+    }
 
 private:
-    std::string nibName_, blogId_, blogownerId_;
-    bool isFromUserViewController_ = false;
+    std::string nibName_, blogId_, ownerId_;
 };

@@ -1,17 +1,381 @@
 #include "Classes/community/RichPicViewController.h"
 
-#include "Classes/shell/TitledScreen.h"
+#include <unistd.h>
 
-RichPicViewController::RichPicViewController() { setTitle(kTitle); }
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 
-void RichPicViewController::viewDidLoad() { titled_screen::buildPushed(*this); }
+#include "Classes/shell/NetworkUtils.h"
+#include "Classes/shell/ShellXml.h"
+#include "Classes/widgets/ImageScale.h"
+#include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/widgets/StringHelper.h"
+#include "Classes/widgets/StyledContentLabel.h"
+#include "kit/foundation/Device.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Log.h"
+#include "kit/foundation/Paths.h"
+#include "kit/foundation/WorkerPool.h"
+#include "kit/net/DiskCache.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ProgressHUD.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/StyledText.h"
+#include "kit/ui/TextMeasure.h"
 
-void RichPicViewController::setItem_id(const std::string& itemId, const std::string& itemType) {
-    itemId_ = itemId;
-    itemType_ = itemType;
+namespace {
+
+const kit::Color kPage = kit::Color::rgba(254 / 255.0, 253 / 255.0, 248 / 255.0);
+
+double textHeight(const std::string& text, double size) {
+    if (text.empty()) return 0;
+    return kit::measureText(text, kit::Font::systemFont(size), kit::Size{320, 0}, kit::text::LineBreak::CharacterWrap).height;
+}
+
+// Whole points, truncated: the picture's height at 320 points wide.
+double heightAt320(const kit::ImagePtr& image) {
+    if (!image) return 0;
+    const kit::Size s = image->size();
+    return s.width > 0 ? std::trunc(s.height * 320 / s.width) : 0;
+}
+
+kit::StyledText styled(const std::string& content) {
+    auto s = kit::StyledText::fromXHTML(content, true, true);
+    return s ? *s : kit::StyledText::fromText(content, true);
+}
+
+// A fresh private file under tmp/ for one download; "" when none could be made.
+std::string uniqueTempFile() {
+    if (!kit::files::makeDirectories(kit::Paths::tmp())) return {};
+    std::string pattern = kit::Paths::tmp() + "/piece-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return {};
+    ::close(fd);
+    return pattern;
+}
+
+}  // namespace
+
+// --- cell
+
+RichPicViewCell::RichPicViewCell(std::string reuseIdentifier)
+    : kit::TableViewCell(kit::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
+    pic_ = std::make_shared<kit::ImageView>(kit::Rect(0, 0, 320, 0));
+    title_ = std::make_shared<kit::Label>(kit::Rect(0, 0, 320, 0));
+    title_->setBackgroundColor(kit::Color::clear());
+    contentView().addSubview(pic_);
+    contentView().addSubview(title_);
+}
+
+void RichPicViewCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    if (!pic_->image() || title_->text().empty()) return;
+    const double h = heightAt320(pic_->image());
+    pic_->setFrame(kit::Rect(0, 0, 320, h));
+    title_->setFrame(kit::Rect(0, h, 320, textHeight(title_->text(), 14)));
+}
+
+// --- pictures
+
+kit::ImagePtr ImagesManager::resizeImageToNewSize(const kit::ImagePtr& image, kit::Size newSize) {
+    // Drawn as it shows (its orientation applied), so a sideways photo comes out upright.
+    return ImageScale::cropCenterAndScaleImageToSize(image, newSize);
+}
+
+kit::Size ImagesManager::pieceSize(const kit::ImagePtr& image) {
+    const double h = heightAt320(image);
+    return kit::Screen::mainScreen().currentModeSize().width == 640 ? kit::Size{640, 2 * h} : kit::Size{320, h};
+}
+
+ImagesManager::ImagesManager()
+    : userPlaceholder_(kit::Image::named("user64.png")), hotPlaceholder_(kit::Image::named("hotImage.png")) {}
+
+kit::ImagePtr ImagesManager::getImageWithUrl(const std::string& url, int type) {
+    if (url.empty() || (type != 0 && type != 1)) return nullptr;
+    auto& cache = type == 0 ? icons_ : zorazImages_;
+    if (auto it = cache.find(url); it != cache.end()) return it->second;
+    const bool retina = kit::Screen::mainScreen().currentModeSize().width == 640;
+    const double side = type == 0 ? (retina ? 100 : 50) : (retina ? 290 : 145);
+    if (auto data = kit::DiskCache::shared().data(StringHelper::md5(url))) {
+        if (auto image = kit::Image::decode(*data)) {
+            auto scaled = ImageScale::cropCenterAndScaleImageToSize(image, {side, side});
+            if (scaled) return cache[url] = scaled;
+        }
+    }
+    return type == 0 ? userPlaceholder_ : hotPlaceholder_;
+}
+
+// --- screen
+
+RichPicViewController::RichPicViewController(std::string nibName)
+    : nibName_(std::move(nibName)), placeholder_(kit::Image::named("blogImageLoading.png")) {
+    setTitle(kTitle);
+}
+
+RichPicViewController::~RichPicViewController() {
+    if (request_) request_->cancel();
+    if (queue_) {
+        queue_->clearDelegates();
+        queue_->cancelAllOperations();
+    }
+}
+
+void RichPicViewController::viewDidLoad() {
+    if (kit::Device::systemVersionNumber() >= 7) {
+        setExtendedLayoutIncludesOpaqueBars(false);
+        setEdgesForExtendedLayout(2 | 4 | 8);  // left, bottom, right
+    }
+    const double h = kit::Screen::mainScreen().bounds().height() - 44;
+    table_ = std::make_shared<kit::TableView>(kit::Rect(0, 0, 320, h), kit::TableViewStyle::Plain);
+    table_->setSeparatorColor(kit::Color::clear());
+    table_->setBackgroundColor(kit::Color::clear());
+    auto self = sharedAs<RichPicViewController>();
+    table_->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    table_->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    view()->setBackgroundColor(kPage);
+    view()->addSubview(table_);
+    navigationItem().setTitleView(MyBarButtonItem::titleView(title()));
+    std::weak_ptr<RichPicViewController> weak = self;
+    navigationItem().setLeftBarButtonItem(MyBarButtonItem::navLeftBarButtonItemWithTarget([weak] {
+        if (auto s = weak.lock()) s->goBack();
+    }));
+    if (request_ && !request_->isFinished() && !overlay_) overlay_ = kit::ProgressHUD::showHUDAddedTo(view(), true);
+}
+
+void RichPicViewController::goBack() {
+    if (auto nav = navigationController()) nav->popViewController(true);
 }
 
 void RichPicViewController::setAid(const std::string& aid, const std::string& bid) {
     aid_ = aid;
-    bid_ = bid;
+    blogId_ = bid;
+    requestWork("Blog/get_blog_info.php?aid=" + aid + "&bid=" + bid);
+}
+
+void RichPicViewController::setItem_id(const std::string& itemId, const std::string& itemType) {
+    itemId_ = itemId;
+    itemType_ = itemType;
+    requestWork("Blog/get_blog_info.php?item_id=" + itemId + "&item_type=" + itemType);
+}
+
+void RichPicViewController::requestWork(const std::string& path) {
+    const std::string url = NetworkUtils::creatRequestUrl(path);
+    kit::Log::info("作品url:" + url);
+    if (isViewLoaded() && !overlay_) overlay_ = kit::ProgressHUD::showHUDAddedTo(view(), true);
+    if (request_) request_->cancel();
+    request_ = kit::HttpRequest::create(url);
+    request_->setUserInfo({{"url", url}});
+    std::weak_ptr<RichPicViewController> weak = weakAs<RichPicViewController>();
+    request_->setCompletionCallback([weak](kit::HttpRequest& r) {
+        if (auto self = weak.lock()) self->workFinished(r);
+    });
+    request_->setFailedCallback([weak](kit::HttpRequest&) {
+        if (auto self = weak.lock()) self->removeOverlay();
+    });
+    request_->startAsynchronous();
+}
+
+void RichPicViewController::removeOverlay() {
+    if (overlay_) overlay_->hide(true);
+    overlay_.reset();
+}
+
+void RichPicViewController::workFinished(kit::HttpRequest& r) {
+    removeOverlay();
+    if (r.responseData().empty()) return;
+    parseXmlData(r.responseData());
+}
+
+bool RichPicViewController::parseXmlData(const std::string& data) {
+    bool read = false;
+    if (auto doc = ShellXml::parse(data)) {
+        auto result = doc->root().childText("result");
+        auto blog = doc->root().firstChild("blog");
+        if (result && *result == "0000" && blog) {
+            blogTitle_ = blog->childText("title").value_or("");
+            content_ = blog->childText("content").value_or("");
+            contentHeight_ = 30;
+            if (!content_.empty()) {
+                StyledContentLabel label(kit::Rect(5, 0, 310, 0));
+                label.setText(styled(content_));
+                contentHeight_ = label.sizeThatFits(kit::Size(310, 100000)).height + 30;
+            }
+            userid_ = blog->childText("user-id").value_or("");
+            userName_ = blog->childText("user-name").value_or("");
+            for (const auto& item : doc->selectNodes("//item"))
+                items_.push_back({item.childText("title").value_or(""), item.childText("image-url").value_or("")});
+            read = true;
+        }
+    }
+    if (table_) table_->reloadData();
+    return read;
+}
+
+// --- the column
+
+int RichPicViewController::tableViewNumberOfRowsInSection(kit::TableView*, int) { return int(items_.size()) + 2; }
+
+double RichPicViewController::pieceHeight(const kit::ImagePtr& image, const std::string& caption) const {
+    return heightAt320(image) + textHeight(caption, 14) + 20;
+}
+
+double RichPicViewController::tableViewHeightForRowAtIndexPath(kit::TableView*, const kit::IndexPath& ip) {
+    const int n = int(items_.size());
+    if (ip.row == 0) return blogTitle_.empty() ? 20 : textHeight(blogTitle_, 17) + 20;
+    if (ip.row > n) return contentHeight_;
+    const Piece& piece = items_[size_t(ip.row - 1)];
+    kit::ImagePtr image = memoryImage(piece.imageUrl);
+    if (!image) {
+        if (auto data = kit::DiskCache::shared().data(StringHelper::md5(piece.imageUrl)))
+            if (auto decoded = kit::Image::decode(*data)) image = decoded;
+    }
+    return pieceHeight(image ? image : placeholder_, piece.title);
+}
+
+kit::ImagePtr RichPicViewController::memoryImage(const std::string& url) const {
+    auto it = images_.find(url);
+    return it == images_.end() ? nullptr : it->second;
+}
+
+void RichPicViewController::remember(const std::string& url, kit::ImagePtr image) {
+    if (images_.size() > kMemoryLimit - 1) images_.clear();
+    images_[url] = std::move(image);
+}
+
+kit::ImagePtr RichPicViewController::pictureFor(const std::string& url) {
+    if (auto image = memoryImage(url)) return image;
+    if (auto data = kit::DiskCache::shared().data(StringHelper::md5(url))) {
+        if (auto image = kit::Image::decode(*data)) {
+            auto scaled = ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image));
+            if (scaled) {
+                remember(url, scaled);
+                return scaled;
+            }
+        }
+    }
+    return nullptr;
+}
+
+kit::TableViewCellPtr RichPicViewController::tableViewCellForRowAtIndexPath(kit::TableView* tv, const kit::IndexPath& ip) {
+    const int n = int(items_.size());
+    if (ip.row >= 1 && ip.row <= n) {
+        auto cell = std::dynamic_pointer_cast<RichPicViewCell>(tv->dequeueReusableCellWithIdentifier("TextAndImage"));
+        if (!cell) cell = std::make_shared<RichPicViewCell>("TextAndImage");
+        cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
+        cell->setBackgroundColor(kit::Color::clear());
+        const Piece& piece = items_[size_t(ip.row - 1)];
+        kit::ImagePtr image = pictureFor(piece.imageUrl);
+        if (!image) {
+            image = placeholder_;
+            addImageUrlToQueue(piece.imageUrl);
+        }
+        cell->pic()->setImage(image);
+        auto& title = *cell->title();
+        title.setText(piece.title);
+        title.setFont(kit::Font::systemFont(14));
+        title.setTextAlignment(kit::TextAlignment::Center);
+        title.setLineBreakMode(kit::LineBreakMode::CharacterWrap);
+        title.setNumberOfLines(0);
+        cell->setNeedsLayout();
+        return cell;
+    }
+    auto cell = tv->dequeueReusableCellWithIdentifier("Text");
+    if (!cell) cell = std::make_shared<kit::TableViewCell>(kit::TableViewCellStyle::Default, "Text");
+    cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
+    cell->setBackgroundColor(kit::Color::clear());
+    for (auto& v : std::vector(cell->contentView().subviews()))
+        if (v.get() != &cell->textLabel()) v->removeFromSuperview();
+    auto& label = cell->textLabel();
+    if (ip.row == 0) {
+        label.setText(blogTitle_);
+        label.setTextAlignment(kit::TextAlignment::Center);
+        label.setFont(kit::Font::systemFont(17));
+        label.setNumberOfLines(0);
+        label.setLineBreakMode(kit::LineBreakMode::CharacterWrap);
+    } else {
+        label.setText("");
+        if (!content_.empty()) {
+            auto text = std::make_shared<StyledContentLabel>(kit::Rect(5, 0, 310, 0));
+            text->setBackgroundColor(kit::Color::clear());
+            text->setTag(kContentTag);
+            text->setText(styled(content_));
+            text->sizeToFit();
+            cell->contentView().addSubview(text);
+        }
+    }
+    return cell;
+}
+
+void RichPicViewController::scrollViewDidEndDecelerating(kit::ScrollView*) {
+    if (needToReloadData_ && table_) table_->reloadData();
+    needToReloadData_ = false;
+}
+
+// --- downloads
+
+bool RichPicViewController::checkIfNeedToDownload(const std::string& url) {
+    return imgsDownload_.insert(url).second;
+}
+
+void RichPicViewController::addImageUrlToQueue(const std::string& url) {
+    if (url.empty() || !checkIfNeedToDownload(url)) return;
+    const std::string path = uniqueTempFile();
+    if (path.empty()) {
+        kit::Log::warning("work pieces: no temporary file for a picture");
+        return;
+    }
+    if (!queue_) {
+        queue_ = kit::RequestQueue::create();
+        queue_->setMaxConcurrentOperationCount(kConcurrentDownloads);
+        queue_->setShouldCancelAllRequestsOnFailure(false);
+    }
+    auto request = kit::HttpRequest::create(url);
+    request->setUserInfo({{"url", url}});
+    request->setDownloadDestinationPath(path);
+    std::weak_ptr<RichPicViewController> weak = weakAs<RichPicViewController>();
+    request->setCompletionCallback([weak, path](kit::HttpRequest& r) {
+        if (auto self = weak.lock()) self->imgRequestFinished(r, path);
+        else kit::files::remove(path);
+    });
+    request->setFailedCallback([weak, path](kit::HttpRequest&) {
+        kit::files::remove(path);
+        if (auto self = weak.lock()) self->removeOverlay();
+    });
+    queue_->addOperation(request);
+    queue_->go();
+}
+
+void RichPicViewController::imgRequestFinished(kit::HttpRequest& r, const std::string& path) {
+    const auto type = r.responseHeader("Content-Type").value_or("");
+    const bool picture = type.rfind("image/jpeg", 0) == 0 || type.rfind("image/png", 0) == 0;
+    if (r.responseStatusCode() != 200 || r.error() || !picture) {
+        kit::files::remove(path);
+        return;
+    }
+    const std::string url = r.userInfo().count("url") ? r.userInfo().at("url") : r.url();
+    ++inWork_;
+    kit::WorkerPool::shared().postTaskAndReply(
+        sharedAs<RichPicViewController>(),
+        [path, url]() -> kit::ImagePtr {
+            const auto bytes = kit::files::read(path);
+            kit::files::remove(path);
+            if (!bytes) return nullptr;
+            auto image = kit::Image::decode(*bytes);
+            if (!image) return nullptr;
+            // Only a body that decodes enters the disk cache, unscaled.
+            kit::DiskCache::shared().storeData(StringHelper::md5(url), *bytes);
+            return ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image));
+        },
+        [url](RichPicViewController& self, kit::ImagePtr scaled) { self.pictureReady(url, scaled); });
+}
+
+void RichPicViewController::pictureReady(const std::string& url, kit::ImagePtr scaled) {
+    --inWork_;
+    if (!scaled) return;
+    remember(url, std::move(scaled));
+    if (table_ && (table_->isDragging() || table_->isDecelerating())) needToReloadData_ = true;
+    else if (table_) table_->reloadData();
 }

@@ -227,7 +227,8 @@ bool isNotABundlePicture(const std::string& name) {
     static const std::set<std::string> kOthers = {"beauty_brannan.png",  // a look key in PNG form
                                                   "beauty_share_save_image_ajsdhksdf.png", "pre_sourceImage.png",
                                                   "img.jpg",  // the quick share's uploaded file name
-                                                  "current_frameImage.png"};
+                                                  "current_frameImage.png",
+                                                  "Photo.png"};  // the mailed photo's attachment name
     return kOthers.count(name) > 0;
 }
 

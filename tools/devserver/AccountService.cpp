@@ -282,6 +282,18 @@ Reply AccountService::sendMessage(const Query& form) {
     return xml("0000");
 }
 
+std::vector<AccountService::Member> AccountService::members() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Member> out;
+    for (const auto& [uid, m] : members_) out.push_back(m);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> AccountService::follows() const {
+    std::lock_guard lock(mutex_);
+    return {follows_.begin(), follows_.end()};
+}
+
 Reply AccountService::icon(const std::string& path) const {
     // "/0/<uid>_64.jpg": digits only, so the name can never reach anything but the table.
     const std::string name = path.substr(3);

@@ -36,6 +36,9 @@ public:
 
     std::optional<Member> member(const std::string& uid) const;
     std::vector<Message> messages() const;
+    // Every member, by number, and every (follower, followed) pair.
+    std::vector<Member> members() const;
+    std::vector<std::pair<std::string, std::string>> follows() const;
 
 private:
     Reply login(const Query& q, bool hashed);

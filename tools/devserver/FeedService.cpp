@@ -565,6 +565,14 @@ Reply FeedService::remove(const Query& q) const {
     return result("0000");
 }
 
+std::optional<Reply> FeedService::onePost(const std::string& id, const std::string& host) const {
+    for (const DemoPost& p : posts())
+        if (p.id == id)
+            return xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><result>0000</result><total>1</total>" +
+                       stateOf(p, host) + "</xml>");
+    return std::nullopt;
+}
+
 Reply FeedService::picture(std::string_view name) const {
     const Reply missing{404, "text/plain; charset=utf-8", "no such picture\n"};
     const std::string key(name);

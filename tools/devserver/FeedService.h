@@ -70,6 +70,9 @@ public:
     // request's "Host" header. Called from the server's threads.
     std::optional<Reply> get(std::string_view target, const std::string& host) const;
 
+    // The post-list reply holding the one post of that id (none when there is no such post).
+    std::optional<Reply> onePost(const std::string& id, const std::string& host) const;
+
     // The posts served now (sent ones first, deleted ones left out), newest first.
     std::vector<DemoPost> posts() const;
     const DemoFeed& feed() const { return feed_; }

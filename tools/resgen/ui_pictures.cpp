@@ -3,6 +3,7 @@
 #include "tools/resgen/ui_pictures_collage.h"
 
 #include "tools/resgen/ui_pictures_crop.h"
+#include "tools/resgen/ui_pictures_pages.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -1522,6 +1523,7 @@ std::vector<PictureRecipe> recipes() {
     for (CropRecipe& r : cropRecipes([](cairo_t* cr, const std::string& text, double px, double x, double y, double w,
                                         double h) { return drawText(cr, text, px, true, kWhite, x, y, w, h); }))
         list.push_back({std::move(r.name), r.width, r.height, r.opaque, std::move(r.painter)});
+    for (auto& r : pagesPictureRecipes()) list.push_back({r.name, r.width, r.height, r.opaque, r.painter});
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

@@ -1,0 +1,98 @@
+// The asynchronous picture loader: one download per address shared by its observers, the
+// memory cache, cancelling per observer, failures, and reports on the main thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/foundation/RunLoop.h"
+#include "kit/graphics/Image.h"
+#include "kit/net/ImageLoader.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using razoz::test::CannedReply;
+
+struct Watcher : kit::ImageLoaderObserver {
+    std::vector<std::string> loaded, failed;
+    bool offMain = false;
+    void imageLoaderDidLoad(const std::string& url, const kit::ImagePtr& image) override {
+        offMain |= !kit::RunLoop::isMainThread();
+        if (image) loaded.push_back(url);
+    }
+    void imageLoaderDidFail(const std::string& url) override {
+        offMain |= !kit::RunLoop::isMainThread();
+        failed.push_back(url);
+    }
+};
+
+std::string png() {
+    auto image = kit::Image::createRGBA(4, 3, std::vector<uint8_t>(48, 255));
+    return *image->pngData();
+}
+
+struct ImageLoaderTest : ::testing::Test {
+    razoz::test::TempHome home;
+    razoz::test::FixtureServer server;
+    kit::ImageLoader loader;
+    bool pumpUntil(const std::function<bool()>& pred) {
+        return kit::RunLoop::main().runUntil(pred, std::chrono::seconds(5));
+    }
+};
+
+TEST_F(ImageLoaderTest, ObserversShareOneDownloadAndTheCacheAnswersAfter) {
+    server.route("GET", "/a.png", CannedReply::text(png()).withContentType("image/png").delayed(0.1));
+    const std::string url = server.url("/a.png");
+    auto first = std::make_shared<Watcher>(), second = std::make_shared<Watcher>();
+    EXPECT_FALSE(loader.imageForURL(url, first));
+    EXPECT_FALSE(loader.imageForURL(url, second));
+    EXPECT_FALSE(loader.imageForURL(url, first));  // asked twice, told once
+    ASSERT_TRUE(pumpUntil([&] { return first->loaded.size() == 1 && second->loaded.size() == 1; }));
+    EXPECT_EQ(server.requestCount("/a.png"), 1u);
+    EXPECT_EQ(loader.startedCount(), 1u);
+    EXPECT_FALSE(first->offMain);
+    auto cached = loader.imageForURL(url, first);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->pixelWidth(), 4);
+    EXPECT_EQ(server.requestCount("/a.png"), 1u);
+    EXPECT_EQ(loader.activeCount(), 0u);
+}
+
+TEST_F(ImageLoaderTest, CancellingIsPerObserverAndTheLastOneStopsTheDownload) {
+    server.route("GET", "/slow.png", CannedReply::text(png()).withContentType("image/png").delayed(0.2));
+    const std::string url = server.url("/slow.png");
+    auto stays = std::make_shared<Watcher>(), leaves = std::make_shared<Watcher>();
+    loader.imageForURL(url, stays);
+    loader.imageForURL(url, leaves);
+    loader.cancelLoadForURL(url, leaves.get());
+    ASSERT_TRUE(pumpUntil([&] { return !stays->loaded.empty(); }));
+    EXPECT_TRUE(leaves->loaded.empty());
+
+    server.route("GET", "/other.png", CannedReply::text(png()).withContentType("image/png").delayed(0.2));
+    const std::string other = server.url("/other.png");
+    loader.imageForURL(other, leaves);
+    loader.cancelAllFor(leaves.get());
+    EXPECT_EQ(loader.activeCount(), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return server.inFlight() == 0; }));
+    for (int i = 0; i < 10; ++i) kit::RunLoop::main().runOnce();
+    EXPECT_TRUE(leaves->loaded.empty());
+    EXPECT_FALSE(loader.cachedImage(other));
+}
+
+TEST_F(ImageLoaderTest, RepliesThatAreNoPictureFailAndAreNotKept) {
+    server.route("GET", "/missing.png", CannedReply::text("no", 404));
+    server.route("GET", "/page.png", CannedReply::text("<html>not a picture</html>").withContentType("image/png"));
+    server.route("GET", "/cut.png", CannedReply::text(png()).withContentType("image/png").cut(20));
+    auto w = std::make_shared<Watcher>();
+    for (const char* path : {"/missing.png", "/page.png", "/cut.png"}) loader.imageForURL(server.url(path), w);
+    EXPECT_FALSE(loader.imageForURL("", w));
+    ASSERT_TRUE(pumpUntil([&] { return w->failed.size() == 3; }));
+    EXPECT_TRUE(w->loaded.empty());
+    for (const char* path : {"/missing.png", "/page.png", "/cut.png"}) EXPECT_FALSE(loader.cachedImage(server.url(path)));
+}
+
+}  // namespace

@@ -234,7 +234,7 @@ void BeautyMainViewController::buildScreen(int number, int leaving) {
         case kBlur: {
             virualView = std::make_shared<VirualOpertator>();
             virualView->view()->setFrame(frame);
-            virualView->setiPhoneView(hub);
+            virualView->setiPhoneView(self);
             virualView->InitVirualUI();
             const std::string pre = layout::tmpFile(kPreBlurFile);
             kit::ImagePtr stored = !pre.empty() && kit::files::exists(pre) ? kit::Image::fromFile(pre) : nullptr;
@@ -253,17 +253,17 @@ void BeautyMainViewController::buildScreen(int number, int leaving) {
         case kLight:
         case kTone:
         case kSharpen: {
-            std::shared_ptr<SliderToolStub> tool;
+            std::shared_ptr<vexa_camera_senior_base_view> tool;
             if (number == kLight) tool = light_compare_view = std::make_shared<vexa_camera_light_compare_view>();
             if (number == kTone) tool = bh_white_view = std::make_shared<vexa_camera_bh_white_view>();
             if (number == kSharpen) tool = sharpen_view = std::make_shared<vexa_camera_sharpen_view>();
             tool->view()->setFrame(frame);
-            tool->setIphoneMainView(hub);
+            tool->setIphoneMainView(self);
             tool->init_deault_view();
             tool->set_deal_image_type(deal_image_type);
             tool->deal_image_depend_type();
             tool->init_UI();
-            tool->init_effectarry({}, {});
+            tool->init_effectarry(nullptr, nullptr);
             tool->setAllview(nullptr, nullptr, nullptr, nullptr);
             tool->someViewToTop();
             shown = tool->view();

@@ -7,7 +7,6 @@
 #include "Classes/CameraNew/dealImagePart.h"
 #include "Classes/beauty_view/BeautyMainView.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
-#include "Classes/beauty_view/EditorToolStub.h"
 #include "Classes/beauty_view/VirualOpertator.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
 #include "kit/foundation/Files.h"
@@ -198,7 +197,7 @@ TEST_F(EditorHub, CreateViewPerNumber) {
         int number;
         const char* shows;
     };
-    for (const Row& row : {Row{2012, "虚化"}, Row{2013, "明暗"}, Row{2014, "调色"}, Row{2015, "锐化"},
+    for (const Row& row : {Row{2012, "模糊:"}, Row{2013, "明暗"}, Row{2014, "饱和"}, Row{2015, "不锐化"},
                            Row{2017, "边框"}, Row{2018, "颜色"}, Row{2023, "装饰"}, Row{9997, "保存与分享"}}) {
         SCOPED_TRACE(row.number);
         editor_->createView(row.number);

@@ -199,6 +199,7 @@ const std::map<std::string, std::vector<std::string>> kBuiltInFile = {
     {"Classes/accounts/ModifyPersonalInfoViewController.cpp", {}},  // member pictures on the icon host
     {"Classes/beauty_view/BeautyMainViewController.cpp", {}},
     {"Classes/beauty_view/SharePicCode.cpp", {}},
+    {"Classes/beauty_view/VirualOpertator.cpp", {}},  // the blur result it deletes from Documents
     {"Classes/beauty_view/beauty_decorate.cpp", {}},  // a statistics key named like its picture
     {"Classes/shell/VexaRecommand.cpp", {}},
 };

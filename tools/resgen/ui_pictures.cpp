@@ -475,6 +475,107 @@ void addSubEditorRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"senior_delete_over.png", 40, 40, false, button({66, 60, 56}, false)});
 }
 
+// The editor's adjustment and blur tools. The slider's thumb and its highlighted left cap
+// are drawn at 1.5 pixels a point (the thumb 24 x 24 points); the slider clears the track
+// pictures it is given, so only the three-part track shows. Select buttons are the halves of
+// one segmented pill (55 x 31 points); the level marks 14 x 14; the blur tool's strength face
+// 39 x 20 and its reset 40 x 27.
+void addToolRecipes(std::vector<PictureRecipe>& list) {
+    constexpr Rgb kTrack{120, 96, 96};
+    constexpr Rgb kLit{236, 120, 110};
+    auto thumb = [](Rgb ring) {
+        return [ring](cairo_t* cr) {
+            fillDisc(cr, 18, 18, 15, ring);
+            fillDisc(cr, 18, 18, 11, kWhite);
+            return true;
+        };
+    };
+    list.push_back({"sliderThumb.png", 36, 36, false, thumb(kBrandRed)});
+    list.push_back({"sliderThumb_hover.png", 36, 36, false, thumb(kDeepRed)});
+    auto cap = [](Rgb c, int side) {
+        return [c, side](cairo_t* cr) {
+            fillRoundRect(cr, 0, 0, side, side, side / 2.0, c);
+            return true;
+        };
+    };
+    list.push_back({"slider_left.png", 10, 10, false, cap(kTrack, 10)});
+    list.push_back({"slider_left_over.png", 15, 15, false, cap(kLit, 15)});
+    list.push_back({"slider_right.png", 10, 10, false, cap(kTrack, 10)});
+    list.push_back({"slider_right_over.png", 10, 10, false, cap(kLit, 10)});
+    list.push_back({"slider_center.png", 20, 10, false, roundFace(0, 0, 20, 10, 0, kTrack)});
+    list.push_back({"slider_center_over.png", 20, 10, false, roundFace(0, 0, 20, 10, 0, kLit)});
+
+    // One half of the pill: rounded on the outer side only.
+    auto half = [](bool left, Rgb face) {
+        return [left, face](cairo_t* cr) {
+            cairo_save(cr);
+            cairo_rectangle(cr, 0, 0, 55, 31);
+            cairo_clip(cr);
+            fillRoundRect(cr, left ? 1 : -14, 2, 68, 27, 12, face);
+            cairo_restore(cr);
+            return true;
+        };
+    };
+    list.push_back({"senior_left.png", 55, 31, false, half(true, {86, 70, 68})});
+    list.push_back({"senior_left_over.png", 55, 31, false, half(true, kBrandRed)});
+    list.push_back({"senior_right.png", 55, 31, false, half(false, {86, 70, 68})});
+    list.push_back({"senior_right_over.png", 55, 31, false, half(false, kBrandRed)});
+
+    // Colour temperatures, cool on the left to warm on the right.
+    list.push_back({"WhiteBalance.png", 356, 30, false, [](cairo_t* cr) {
+                        cairo_pattern_t* grade = cairo_pattern_create_linear(0, 0, 356, 0);
+                        cairo_pattern_add_color_stop_rgb(grade, 0, 0.35, 0.55, 0.95);
+                        cairo_pattern_add_color_stop_rgb(grade, 0.5, 0.96, 0.96, 0.94);
+                        cairo_pattern_add_color_stop_rgb(grade, 1, 0.98, 0.62, 0.25);
+                        roundRect(cr, 0, 9, 356, 12, 6);
+                        cairo_set_source(cr, grade);
+                        cairo_fill(cr);
+                        cairo_pattern_destroy(grade);
+                        return true;
+                    }});
+    list.push_back({"senior_block.png", 14, 14, false, [](cairo_t* cr) {
+                        fillDisc(cr, 7, 7, 4, kWhite);
+                        return true;
+                    }});
+
+    // The blur tool's shape icons: a band (two lines) and a circle (two rings); lit when chosen.
+    auto band = [](Rgb ink) {
+        return [ink](cairo_t* cr) {
+            roundPen(cr, 2, ink);
+            cairo_move_to(cr, 3, 8);
+            cairo_line_to(cr, 27, 8);
+            cairo_move_to(cr, 3, 16);
+            cairo_line_to(cr, 27, 16);
+            cairo_stroke(cr);
+            return true;
+        };
+    };
+    auto rings = [](Rgb ink) {
+        return [ink](cairo_t* cr) {
+            roundPen(cr, 2, ink);
+            cairo_arc(cr, 15, 12, 10, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            cairo_arc(cr, 15, 12, 5, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            return true;
+        };
+    };
+    list.push_back({"minz_zhengfangxing_icon.png", 30, 24, false, band({216, 161, 160})});
+    list.push_back({"minz_zhengfangxing_over.png", 30, 24, false, band(kWhite)});
+    list.push_back({"minz_yuanxing_icon.png", 30, 24, false, rings({216, 161, 160})});
+    list.push_back({"minz_yuanxing_over.png", 30, 24, false, rings(kWhite)});
+    auto face = [](Rgb c, const std::string& text, int w, int h) {
+        return [c, text, w, h](cairo_t* cr) {
+            fillRoundRect(cr, 1, 1, w - 2, h - 2, 5, c);
+            return drawText(cr, text, 12, true, kWhite, 0, 0, w, h);
+        };
+    };
+    list.push_back({"minz_gao.png", 39, 20, false, face({96, 40, 44}, "轻", 39, 20)});
+    list.push_back({"minz_zhong.png", 39, 20, false, face(kBrandRed, "重", 39, 20)});
+    list.push_back({"minz_reset.png", 40, 27, false, face({96, 40, 44}, "重置", 40, 27)});
+    list.push_back({"minz_reset_over.png", 40, 27, false, face(kDeepRed, "重置", 40, 27)});
+}
+
 void addCatalogueRecipes(std::vector<PictureRecipe>& list) {
     // The restaurant pin, at its own size (the pin view takes the picture's size): a red
     // head with a white dot, its point at the bottom middle.
@@ -1405,6 +1506,7 @@ std::vector<PictureRecipe> recipes() {
     addCatalogueRecipes(list);
     addAlbumPickerRecipes(list);
     addSubEditorRecipes(list);
+    addToolRecipes(list);
     addCommunityRecipes(list);
     addPostingRecipes(list);
     addTopicRecipes(list);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Classes/accounts/UserViewController.h"
 #include "Classes/community/BlogCell.h"
 #include "Classes/community/NoneTableViewCell.h"
 #include "Classes/community/NoneZorazReviewCell.h"
@@ -587,7 +588,8 @@ void BlogListViewController::clickContentLabel(const std::string& url) {
         pushScreen(web);
     } else if (scheme == "user") {
         if (!isDigits(host)) return;
-        Log::info("member page not available yet for " + host);
+        pushScreen(UserViewController::initWithNibName(
+            "UserViewController", host, UserDefaults::standard().stringForKey("vexa_uid").value_or("")));
     } else if (scheme == "keyword") {
         auto topic = std::make_shared<TopicBlogListViewController>();
         topic->setUpTopicListWithKeyword(host);
@@ -678,8 +680,8 @@ void BlogListViewController::showMap(const std::string& latitude, const std::str
 
 void BlogListViewController::clickOnIcon(int index) {
     if (index < 0 || size_t(index) >= blogArray_.size()) return;
-    // The member page is not in this build: the tap is noted only.
-    Log::info("member page not available yet for " + textOf(blogArray_[size_t(index)]->userId));
+    pushScreen(UserViewController::initWithNibName("UserViewController", textOf(blogArray_[size_t(index)]->userId),
+                                                   VexaUtils::loginId().value_or("")));
 }
 
 void BlogListViewController::clickOnGif(int index) {

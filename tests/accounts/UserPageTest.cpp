@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "Classes/accounts/Login2ViewController.h"
+#include "Classes/accounts/SendMailViewController.h"
 #include "Classes/accounts/UserPageCells.h"
 #include "Classes/accounts/UserViewController.h"
 #include "Classes/community/OnlyOneBlogViewController.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Image.h"
+#include "Classes/widgets/ImageCache.h"
+#include "Classes/widgets/ImageScale.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
@@ -174,6 +178,112 @@ TEST_F(UserPageTest, BrokenProfileReplyIsNotCached) {
     server.route("GET", kInfoPath, CannedReply::xml("<xml><user><id>1</id></user></xml>").delayed(30));
     auto again = open("20002", "10086");
     EXPECT_FALSE(again->doneloadUserinfo()) << "nothing came from the cache";
+}
+
+// PNG bytes of a plain 64 x 48 picture.
+std::string picture() {
+    auto image = kit::Image::createRGBA(64, 48, std::vector<uint8_t>(64 * 48 * 4, 180));
+    return image ? image->pngData().value_or("") : std::string();
+}
+
+TEST_F(UserPageTest, ThumbnailsAreKeptOnlyFromPictureRepliesAndSquared) {
+    serveProfile("0");
+    struct Case {
+        const char* path;
+        const char* type;  // nothing: the post has no thumbnail
+        bool kept;
+    };
+    const Case cases[] = {
+        {"/t/a.png", "image/png", true},     {"/t/b.jpg", "image/jpeg", true},
+        {"/t/c.gif", "image/gif", false},    {"/t/d.png", "text/html", false},
+        {"/t/e.png", "image/png; q=1", false}, {"", nullptr, false},
+    };
+    std::string list = "<xml><result>0000</result><total>6</total>";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string url = *cases[i].path ? server.url(cases[i].path) : std::string();
+        list += "<state><id>" + std::to_string(i) + "</id><date>2013-03-01 10:00:00</date><thumb-url>" + url +
+                "</thumb-url><user-id>20002</user-id></state>";
+        if (cases[i].type)
+            server.route("GET", cases[i].path, CannedReply::text(picture()).withContentType(cases[i].type));
+    }
+    server.route("GET", kListPath, CannedReply::xml(list + "</xml>"));
+    auto page = open("20002", "10086");
+    ASSERT_TRUE(driver.pumpUntil([&] {
+        for (const Case& c : cases)
+            if (c.type && server.requestCount(c.path) == 0) return false;
+        return page->currentTotal() == 6;
+    }));
+    driver.pump();
+    ASSERT_TRUE(driver.pumpUntil([&] { return page->thumbnailCount() == 2; }));
+    driver.pump();
+    EXPECT_EQ(page->thumbnailCount(), 2u);
+    for (const Case& c : cases) {
+        if (!*c.path) continue;
+        SCOPED_TRACE(c.path);
+        auto cached = ImageCache::getImageByCache(server.url(c.path));
+        EXPECT_EQ(bool(cached), c.kept);
+        if (cached) {
+            auto square = ImageScale::cropCenterOfImage(cached);
+            ASSERT_TRUE(square);
+            EXPECT_EQ(square->size().width, square->size().height);
+        }
+    }
+    // A page opened again asks only for what the cache does not hold.
+    auto again = open("20002", "10086");
+    ASSERT_TRUE(driver.pumpUntil([&] { return again->currentTotal() == 6; }));
+    driver.pump();
+    EXPECT_EQ(again->thumbnailCount(), 2u) << "both from the cache at once";
+    for (const Case& c : cases)
+        if (c.type) {
+            EXPECT_EQ(server.requestCount(c.path), c.kept ? 1u : 2u) << c.path;
+        }
+}
+
+TEST_F(UserPageTest, BrokenPagesLeaveTheRowsAndTheMoreRowAsksAgain) {
+    serveProfile("0");
+    server.route("GET", kListPath, CannedReply::xml(listReply(13, 0, 10)));
+    auto page = open("20002", "10086");
+    ASSERT_TRUE(driver.pumpUntil([&] { return page->currentTotal() == 10; }));
+    const size_t rows = page->rows().size();
+    const CannedReply broken[] = {CannedReply::xml(listReply(13, 10, 3), 500), CannedReply::text("<xml><state>"),
+                                  CannedReply::xml("<xml><result>1001</result><total>99</total></xml>"),
+                                  CannedReply::xml(listReply(13, 10, 3)).cut(30)};
+    size_t asked = server.requestCount(kListPath);
+    for (const CannedReply& reply : broken) {
+        server.route("GET", kListPath, reply);
+        page->pullUpToRefresh();
+        ASSERT_TRUE(driver.pumpUntil([&] { return !page->isLoadingMore(); }));
+        EXPECT_EQ(server.requestCount(kListPath), ++asked);
+        EXPECT_EQ(page->rows().size(), rows);
+        EXPECT_EQ(page->currentTotal(), 10);
+        EXPECT_EQ(page->total(), 13);
+        if (driver.alert()) driver.pressAlertButton(0);
+    }
+    server.route("GET", kListPath, CannedReply::xml(listReply(13, 10, 3)));
+    page->tableViewDidSelectRowAtIndexPath(page->blogTableview(), kit::IndexPath::forRow(int(rows), 0));
+    ASSERT_TRUE(driver.pumpUntil([&] { return page->currentTotal() == 13; }));
+    EXPECT_EQ(server.requestsTo(kListPath).back().param("s"), "10");
+}
+
+TEST_F(UserPageTest, MessageGoesFromTheViewerToTheMemberByName) {
+    serveProfile("0");
+    server.route("GET", kListPath, CannedReply::xml(listReply(0, 0, 0)));
+    kit::UserDefaults::standard().setString("vexa_uid", "10086");
+    auto page = open("20002", "10086");
+    ASSERT_TRUE(driver.pumpUntil([&] { return page->doneloadUserinfo(); }));
+    page->sms();
+    driver.pump();
+    auto mail = std::dynamic_pointer_cast<SendMailViewController>(nav->topViewController());
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->sendToLabel()->text(), "发私信给:林&美食");
+    const std::string path = api("Message/send_message.php");
+    server.route("POST", path, CannedReply::xml("<xml><result>0000</result></xml>"));
+    mail->textView()->insertText("你好");
+    mail->navigationBarBtnAction(mail->sendItem().get());
+    ASSERT_TRUE(waitForRequests(path));
+    const auto r = server.requestsTo(path).back();
+    EXPECT_EQ(r.field("uid"), "10086");
+    EXPECT_EQ(r.field("to"), "20002");
 }
 
 TEST(UserPageCellsTest, DateCellShowsDayWeekdayAndMonth) {

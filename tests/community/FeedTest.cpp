@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Classes/accounts/UserViewController.h"
 #include "Classes/community/BlogCell.h"
 #include "Classes/community/NewZorazReviewViewController.h"
 #include "Classes/community/RichPicViewController.h"
@@ -169,6 +170,11 @@ TEST_F(FeedTest, LinkDispatchOpensOnlyWellFormedLinks) {
              auto w = std::dynamic_pointer_cast<RichPicViewController>(vc);
              return w && w->itemId() == "88" && w->itemType() == "3";
          }},
+        {"user://%34%32",
+         [](const kit::ViewControllerPtr& vc) {
+             auto u = std::dynamic_pointer_cast<UserViewController>(vc);
+             return u && u->uid() == "42" && u->vid() == "7";
+         }},
         {"resturant://12a", nullptr},
         {"zuopin://88?type=x", nullptr},
         {"user://abc", nullptr},
@@ -176,6 +182,7 @@ TEST_F(FeedTest, LinkDispatchOpensOnlyWellFormedLinks) {
         {"ftp://x", nullptr},
         {"not a link", nullptr},
     };
+    kit::UserDefaults::standard().setString("vexa_uid", "7");  // the viewer
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         feed->clickContentLabel(c.url);
@@ -187,6 +194,40 @@ TEST_F(FeedTest, LinkDispatchOpensOnlyWellFormedLinks) {
         } else {
             EXPECT_EQ(nav->topViewController(), feed);
         }
+    }
+}
+
+TEST_F(FeedTest, AuthorTapOpensThatMembersPageForTheViewer) {
+    server.route("GET", kSearch, CannedReply::xml(posts(1, 3, 3)));
+    auto feed = push(std::make_shared<TopicBlogListViewController>());
+    feed->setUpTopicListWithKeyword("面");
+    settle(*feed);
+    struct Case {
+        const char* viewer;  // nothing: logged out
+        int index;
+        const char* uid;     // nothing: no page
+    };
+    const Case cases[] = {{"9", 1, "102"}, {nullptr, 0, "101"}, {"101", 0, "101"}, {"9", 3, nullptr}, {"9", -1, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        if (c.viewer) {
+            kit::UserDefaults::standard().setString("vexa_uid", c.viewer);
+        } else {
+            kit::UserDefaults::standard().removeObjectForKey("vexa_uid");
+        }
+        feed->clickOnIcon(c.index);
+        driver.pump();
+        auto page = std::dynamic_pointer_cast<UserViewController>(nav->topViewController());
+        if (!c.uid) {
+            EXPECT_EQ(page, nullptr);
+            continue;
+        }
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->uid(), c.uid);
+        EXPECT_EQ(page->vid(), c.viewer ? c.viewer : "");
+        EXPECT_EQ(page->isMe(), page->uid() == page->vid());
+        nav->popToViewController(feed.get(), false);
+        driver.pump();
     }
 }
 

@@ -27,25 +27,40 @@ TEST(AccountService, RegisteredMemberLogsInByHashOnlyWithAValidToken) {
     auto form = [](const std::string& token) {
         return kit::url::QueryBuilder().add("email", "a@b.cn").add("pass", "p&1").add("nick", "cook").add("token", token).str();
     };
-    EXPECT_EQ(result(accounts.handle(post("User/registe_v2.php", form("bad")), nullptr)), "1003");
-    auto ok = accounts.handle(post("User/registe_v2.php", form(kit::Digest::md5Hex("a@b.cnp&1salt"))), nullptr);
+    EXPECT_EQ(result(accounts.handle(post("User/registe_v2.php", form("bad")))), "1003");
+    auto ok = accounts.handle(post("User/registe_v2.php", form(kit::Digest::md5Hex("a@b.cnp&1salt"))));
     ASSERT_EQ(result(ok), "0000");
     EXPECT_NE(ok->body.find("<vexa-id>"), std::string::npos);
     auto login = [&](const std::string& pass) {
         return result(accounts.handle(
-            get(kit::url::QueryBuilder().add("name", "a@b.cn").add("pass", pass).appendTo(kApi + "User/login_md5.php")),
-            nullptr));
+            get(kit::url::QueryBuilder().add("name", "a@b.cn").add("pass", pass).appendTo(kApi + "User/login_md5.php"))));
     };
     EXPECT_EQ(login(kit::Digest::md5Hex("p&1")), "0000");
     EXPECT_EQ(login("p&1"), "4000");
+}
+
+TEST(AccountService, AddedMembersHaveAPageAndLogInButNeverReplaceOne) {
+    AccountService accounts("salt");
+    accounts.addMember("3000001", "吃货小王");
+    accounts.addMember("100001", "冒名");  // taken
+    accounts.addMember("", "无号");
+    EXPECT_EQ(accounts.member("100001")->nick, "陈小厨");
+    EXPECT_FALSE(accounts.member(""));
+    auto info = accounts.handle(get(kApi + "User/user_info.php?uid=3000001&vid=&ctype=food"));
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->body.find("<name>吃货小王</name>"), std::string::npos);
+    auto login = accounts.handle(
+        get(kit::url::QueryBuilder().add("name", "吃货小王").add("pass", kit::Digest::md5Hex("123456")).appendTo(kApi + "User/login_md5.php")));
+    EXPECT_EQ(result(login), "0000");
+    EXPECT_NE(login->body.find("<vexa-id>3000001</vexa-id>"), std::string::npos);
 }
 
 TEST(AccountService, BindGivesOneMemberPerOutsideAccount) {
     AccountService accounts("salt");
     const std::string bind =
         "/dedide/dodoziva/API/partner_login/create_bind_account.php?sid=9&token=t&secret=string&partner=devo";
-    auto first = accounts.handle(get(bind), nullptr);
-    auto again = accounts.handle(get(bind), nullptr);
+    auto first = accounts.handle(get(bind));
+    auto again = accounts.handle(get(bind));
     ASSERT_EQ(result(first), "0000");
     EXPECT_EQ(first->body, again->body);
     EXPECT_NE(first->body.find("<password>"), std::string::npos);
@@ -53,27 +68,26 @@ TEST(AccountService, BindGivesOneMemberPerOutsideAccount) {
 
 TEST(AccountService, ProfileFollowMessageAndPictures) {
     AccountService accounts("salt");
-    auto info = accounts.handle(get(kApi + "User/user_info.php?uid=100001&vid=100002&ctype=food"), nullptr);
+    auto info = accounts.handle(get(kApi + "User/user_info.php?uid=100001&vid=100002&ctype=food"));
     ASSERT_TRUE(info);
     EXPECT_NE(info->body.find("<is-followed>1</is-followed>"), std::string::npos);
     EXPECT_NE(info->body.find("陈小厨"), std::string::npos);
-    EXPECT_EQ(result(accounts.handle(get(kApi + "DizeVude/set_follow.php?uid=100002&fid=100001&add=0"), nullptr)),
+    EXPECT_EQ(result(accounts.handle(get(kApi + "DizeVude/set_follow.php?uid=100002&fid=100001&add=0"))),
               "0000");
-    info = accounts.handle(get(kApi + "User/user_info.php?uid=100001&vid=100002&ctype=food"), nullptr);
+    info = accounts.handle(get(kApi + "User/user_info.php?uid=100001&vid=100002&ctype=food"));
     EXPECT_NE(info->body.find("<is-followed>0</is-followed>"), std::string::npos);
-    EXPECT_EQ(result(accounts.handle(post("Message/send_message.php", "uid=100002&to=100001&title=t&msg=hi"), nullptr)),
+    EXPECT_EQ(result(accounts.handle(post("Message/send_message.php", "uid=100002&to=100001&title=t&msg=hi"))),
               "0000");
     EXPECT_EQ(accounts.messages().size(), 1u);
-    EXPECT_EQ(result(accounts.handle(post("User/update_info.php", "uid=100001&nick=%E5%8E%A8&sex=%E5%A5%B3&lid=101001&sign=x"),
-                                     nullptr)),
+    EXPECT_EQ(result(accounts.handle(post("User/update_info.php", "uid=100001&nick=%E5%8E%A8&sex=%E5%A5%B3&lid=101001&sign=x"))),
               "0000");
     EXPECT_EQ(accounts.member("100001")->nick, "厨");
-    auto picture = accounts.handle(get("/0/100001_64.jpg"), nullptr);
+    auto picture = accounts.handle(get("/0/100001_64.jpg"));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200);
     EXPECT_EQ(picture->contentType, "image/jpeg");
     for (const char* bad : {"/0/../x_64.jpg", "/0/_64.jpg", "/0/100001.jpg", "/0/999_64.jpg"})
-        EXPECT_EQ(accounts.handle(get(bad), nullptr)->status, 404) << bad;
+        EXPECT_EQ(accounts.handle(get(bad))->status, 404) << bad;
 }
 
 }  // namespace

@@ -178,6 +178,29 @@ TEST_F(FeedServiceTest, OnlyTheAuthorWithTheRightTokenDeletesAndSentPostsComeFir
     for (const auto& p : service.posts()) EXPECT_TRUE(p.id != own && p.id != other);
 }
 
+TEST_F(FeedServiceTest, AMembersPostsAreTheirsAloneSentOnesFirstPagedByOffset) {
+    const std::string author = feed.posts.front().userId;
+    std::vector<std::string> theirs;
+    for (const auto& p : feed.posts)
+        if (p.userId == author) theirs.push_back(p.id);
+    ASSERT_GT(theirs.size(), 3u);
+    devserver::PostingRequest send{"POST", "/dedide/dodoziva/MobileAPI/DizeVude/zoraz_post.php", kHost,
+                                   "application/x-www-form-urlencoded",
+                                   "uid=" + author + "&content=x&ctype=0&stime=2013-03-02%2009%3A00%3A00&ttime=0&cid=1", {}};
+    ASSERT_TRUE(posting->handle(send));
+    const std::string list = std::string(FeedService::kMemberPosts) + "?uid=" + author + "&t=1&link=1";
+    std::string total;
+    auto first = ids(list + "&s=0&l=3", &total);
+    EXPECT_EQ(total, std::to_string(theirs.size() + 1));
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[0], service.posts().front().id);  // the one just sent
+    EXPECT_EQ(std::vector<std::string>(first.begin() + 1, first.end()),
+              std::vector<std::string>(theirs.begin(), theirs.begin() + 2));
+    EXPECT_EQ(ids(list + "&s=3&l=3").front(), theirs[2]);
+    for (const char* nobody : {"?uid=&s=0&l=10", "?uid=1&s=0&l=10", "?s=0&l=10"})
+        EXPECT_TRUE(ids(std::string(FeedService::kMemberPosts) + nobody, &total).empty()) << nobody;
+}
+
 TEST_F(FeedServiceTest, LikesAndThePositionCorrection) {
     EXPECT_EQ(ReplyXml(get(std::string(FeedService::kVote) + "?uid=7&imgid=5&tid=54&itemid=1&aid=2")).text("/xml/result"),
               "0000");

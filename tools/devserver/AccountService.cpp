@@ -10,6 +10,7 @@ namespace razoz::devserver {
 namespace {
 
 constexpr std::string_view kMobile = "/dedide/dodoziva/MobileAPI/";
+constexpr const char* kDemoPassword = "123456";
 constexpr std::string_view kBindPath = "/dedide/dodoziva/API/partner_login/create_bind_account.php";
 
 std::string escapeXml(const std::string& text) {
@@ -72,7 +73,7 @@ AccountService::AccountService(std::string tokenSalt) : tokenSalt_(std::move(tok
         {"100003", "wang@razoz.cn", "王吃货", "男", "101001", "北京", "哪里好吃去哪里"},
     };
     for (const auto& d : demo)
-        members_[d.uid] = Member{d.uid, d.email, d.nick, "123456", d.sex, d.location, d.city, d.signature, "", "", ""};
+        members_[d.uid] = Member{d.uid, d.email, d.nick, kDemoPassword, d.sex, d.location, d.city, d.signature, "", "", ""};
     follows_.insert({"100002", "100001"});
     follows_.insert({"100003", "100001"});
     serial_ = 100003;
@@ -99,7 +100,14 @@ std::vector<AccountService::Message> AccountService::messages() const {
     return messages_;
 }
 
-std::optional<Reply> AccountService::handle(const PostingRequest& request, const PostingService* posting) {
+void AccountService::addMember(const std::string& uid, const std::string& nick) {
+    std::lock_guard lock(mutex_);
+    if (uid.empty() || members_.count(uid)) return;
+    Member m{uid, "", nick, kDemoPassword, "男", "", "", "", "", "", ""};
+    members_[uid] = m;
+}
+
+std::optional<Reply> AccountService::handle(const PostingRequest& request) {
     std::string_view target = request.target;
     const std::string path(target.substr(0, target.find('?')));
     if (path.rfind("/0/", 0) == 0) return icon(path);
@@ -116,7 +124,6 @@ std::optional<Reply> AccountService::handle(const PostingRequest& request, const
     }
     if (api == "User/change_bind_account.php") return form ? changeBind(*form) : xml("1001");
     if (api == "User/user_info.php") return form ? userInfo(*form, request.host) : xml("1001");
-    if (api == "DizeVude/blog_list.php") return form ? postList(*form, request.host, posting) : xml("1001");
     if (api == "DizeVude/set_follow.php") return form ? follow(*form) : xml("1001");
     if (api == "User/update_info.php" && request.method == "POST") return form ? updateInfo(*form) : xml("1001");
     if (api == "User/update_icon.php" && request.method == "POST") return updateIcon(request);
@@ -203,38 +210,6 @@ Reply AccountService::userInfo(const Query& q, const std::string& host) const {
     for (const auto& [name, value] : fields)
         body += std::string("<") + name + ">" + escapeXml(value) + "</" + name + ">";
     body += "</user></xml>";
-    return Reply{200, "text/xml; charset=utf-8", body};
-}
-
-Reply AccountService::postList(const Query& q, const std::string& host, const PostingService* posting) const {
-    const std::string uid = q.get("uid");
-    std::vector<PostingService::OwnPost> mine;
-    if (posting)
-        for (auto& p : posting->ownPosts()) {
-            auto it = std::find_if(p.fields.begin(), p.fields.end(), [](auto& f) { return f.first == "uid"; });
-            if (it != p.fields.end() && it->second == uid) mine.push_back(p);
-        }
-    std::reverse(mine.begin(), mine.end());  // newest first
-    const int s = std::max(0, std::atoi(q.get("s").c_str()));
-    const int l = std::clamp(std::atoi(q.get("l").c_str()), 0, 50);
-    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><result>0000</result><total>" +
-                       std::to_string(mine.size()) + "</total>";
-    for (int i = s; i < int(mine.size()) && i < s + l; ++i) {
-        const auto& p = mine[i];
-        auto field = [&](const char* name) {
-            auto it = std::find_if(p.fields.begin(), p.fields.end(), [&](auto& f) { return f.first == name; });
-            return it == p.fields.end() ? std::string() : it->second;
-        };
-        std::string stime = field("stime");
-        if (stime.size() >= 14 && stime.find('-') == std::string::npos)
-            stime = stime.substr(0, 4) + "-" + stime.substr(4, 2) + "-" + stime.substr(6, 2) + " " +
-                    stime.substr(8, 2) + ":" + stime.substr(10, 2) + ":" + stime.substr(12, 2);
-        const std::string picture = p.pictureName.empty() ? "" : "http://" + host + "/upload/" + p.pictureName;
-        body += "<state><id>" + escapeXml(p.blogId) + "</id><content>" + escapeXml(field("content")) + "</content><date>" +
-                escapeXml(stime) + "</date><user-id>" + escapeXml(uid) + "</user-id><thumb-url>" + escapeXml(picture) +
-                "</thumb-url><image-url>" + escapeXml(picture) + "</image-url></state>";
-    }
-    body += "</xml>";
     return Reply{200, "text/xml; charset=utf-8", body};
 }
 

@@ -2,8 +2,8 @@
 // The accounts end of the demo service: login by name, e-mail or number (the password as its
 // MD5, or as typed on the older endpoint), registration with the request token, the bind of an
 // own account to an outside one, member profiles, profile and picture changes, follows,
-// private messages and each member's post list. Demo members with Chinese names to start;
-// members registered during the run join them. State lives in memory; calls come from the
+// private messages. Demo members with Chinese names to start (the feed's authors may join
+// them); members registered during the run join them. State lives in memory; calls come from the
 // server's threads.
 #include <map>
 #include <mutex>
@@ -30,9 +30,11 @@ public:
     // tokenSalt: the registration token's salt, as the app has it.
     explicit AccountService(std::string tokenSalt);
 
-    // The reply when the request is one of the account endpoints (own posts are read from
-    // `posting` for the post lists).
-    std::optional<Reply> handle(const PostingRequest& request, const PostingService* posting);
+    // The reply when the request is one of the account endpoints.
+    std::optional<Reply> handle(const PostingRequest& request);
+
+    // A demo member with the demo password, unless that number is taken.
+    void addMember(const std::string& uid, const std::string& nick);
 
     std::optional<Member> member(const std::string& uid) const;
     std::vector<Message> messages() const;
@@ -46,7 +48,6 @@ private:
     Reply bind(const Query& q);
     Reply changeBind(const Query& q);
     Reply userInfo(const Query& q, const std::string& host) const;
-    Reply postList(const Query& q, const std::string& host, const PostingService* posting) const;
     Reply follow(const Query& q);
     Reply updateInfo(const Query& form);
     Reply updateIcon(const PostingRequest& request);

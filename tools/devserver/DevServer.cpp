@@ -62,12 +62,14 @@ bool DevServer::start(int port, std::string* error) {
     auto materials = materials_;
     auto topics = std::make_shared<const TopicService>(service->data());
     auto accounts = accounts_;
+    // The feed's authors have member pages too.
+    for (const DemoPost& p : feed_.posts) accounts->addMember(p.userId, p.userName);
     auto feeds = std::make_shared<const FeedService>(feed_, posting, kit::Settings::shared().get(kit::Settings::kTokenSalt));
     auto pages = std::make_shared<const PagesService>(accounts, feeds);
     server_->Get(".*", [service, posting, materials, topics, accounts, feeds, pages](const httplib::Request& req, httplib::Response& res) {
         // The raw target: query values keep the escapes of their own encoding.
         Reply reply;
-        if (auto account = accounts->handle(postingRequest(req), posting.get())) reply = std::move(*account);
+        if (auto account = accounts->handle(postingRequest(req))) reply = std::move(*account);
         else if (auto promo = promoReply(req.target, req.get_header_value("Host"))) reply = std::move(*promo);
         else if (auto feed = feeds->get(req.target, req.get_header_value("Host"))) reply = std::move(*feed);
         else if (auto page = pages->get(req.target, req.get_header_value("Host"))) reply = std::move(*page);
@@ -93,7 +95,7 @@ bool DevServer::start(int port, std::string* error) {
     // Short, so that stopping does not wait long on an idle kept-alive connection.
     server_->set_keep_alive_timeout(1);
     server_->Post(".*", [posting, accounts, refuse](const httplib::Request& req, httplib::Response& res) {
-        if (auto reply = accounts->handle(postingRequest(req), posting.get())) return send(res, *reply);
+        if (auto reply = accounts->handle(postingRequest(req))) return send(res, *reply);
         if (auto reply = posting->handle(postingRequest(req))) return send(res, *reply);
         refuse(req, res);
     });

@@ -480,7 +480,7 @@ std::optional<Reply> FeedService::get(std::string_view target, const std::string
     using Handler = Reply (FeedService::*)(const Query&, const std::string&) const;
     static const std::pair<const char*, Handler> lists[] = {
         {kNewest, &FeedService::newest}, {kNearby, &FeedService::nearby},
-        {kSearch, &FeedService::search}, {kTopics, &FeedService::topics}};
+        {kSearch, &FeedService::search}, {kTopics, &FeedService::topics}, {kMemberPosts, &FeedService::memberPosts}};
     const char* plain[] = {kVote, kUnvote, kDelete, kGps};
     bool known = std::any_of(std::begin(lists), std::end(lists), [&](const auto& e) { return path == e.first; }) ||
                  std::any_of(std::begin(plain), std::end(plain), [&](const char* p) { return path == p; });
@@ -529,6 +529,15 @@ Reply FeedService::search(const Query& q, const std::string& host) const {
         for (const DemoPost& p : all)
             if (p.content.find(mark) != std::string::npos) list.push_back(&p);
     return xml(page(list, q, host, q.get("s") == "1" && q.has("btime")));
+}
+
+Reply FeedService::memberPosts(const Query& q, const std::string& host) const {
+    const auto all = posts();
+    const std::string uid = q.get("uid");
+    std::vector<const DemoPost*> list;
+    for (const DemoPost& p : all)
+        if (!uid.empty() && p.userId == uid) list.push_back(&p);
+    return xml(page(list, q, host, false));
 }
 
 Reply FeedService::topics(const Query& q, const std::string& host) const {

@@ -56,6 +56,7 @@ public:
     static constexpr const char* kNearby = "/dedide/dodoziva/MobileAPI/DizeVude/zoraz_res_nearby.php";
     static constexpr const char* kSearch = "/dedide/dodoziva/MobileAPI/DizeVude/zoraz_search.php";
     static constexpr const char* kTopics = "/dedide/dodoziva/MobileAPI/DizeVude/topic_list.php";
+    static constexpr const char* kMemberPosts = "/dedide/dodoziva/MobileAPI/DizeVude/blog_list.php";
     static constexpr const char* kVote = "/dedide/dodoziva/MobileAPI/DizeVude/image_vote.php";
     static constexpr const char* kUnvote = "/dedide/dodoziva/MobileAPI/DizeVude/image_vote_cancel.php";
     static constexpr const char* kDelete = "/dedide/dodoziva/MobileAPI/DizeVude/zoraz_delete.php";
@@ -82,6 +83,7 @@ private:
     Reply nearby(const Query& q, const std::string& host) const;
     Reply search(const Query& q, const std::string& host) const;
     Reply topics(const Query& q, const std::string& host) const;
+    Reply memberPosts(const Query& q, const std::string& host) const;
     Reply vote(const Query& q) const;
     Reply remove(const Query& q) const;
     Reply picture(std::string_view name) const;

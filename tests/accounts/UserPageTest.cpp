@@ -233,6 +233,12 @@ TEST_F(UserPageTest, ThumbnailsAreKeptOnlyFromPictureRepliesAndSquared) {
     ASSERT_TRUE(driver.pumpUntil([&] { return again->currentTotal() == 6; }));
     driver.pump();
     EXPECT_EQ(again->thumbnailCount(), 2u) << "both from the cache at once";
+    // The refused ones are asked again; wait for those requests to arrive.
+    driver.pumpUntil([&] {
+        for (const Case& c : cases)
+            if (c.type && !c.kept && server.requestCount(c.path) < 2) return false;
+        return server.inFlight() == 0;
+    });
     for (const Case& c : cases)
         if (c.type) {
             EXPECT_EQ(server.requestCount(c.path), c.kept ? 1u : 2u) << c.path;

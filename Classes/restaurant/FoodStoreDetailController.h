@@ -171,6 +171,7 @@ public:
     bool isLoadingMore() const { return isLoadingMore_; }
     bool isMore() const { return isMore_; }
     bool reloading() const { return reloading_; }
+    bool isRequestingPosts() const { return bool(blogRequest_); }
     const std::map<std::string, kit::ImagePtr>& stateImages() const { return stateImages_; }
     // The image addresses queued and not yet ended, in order.
     const std::vector<std::string>& queuedImages() const { return queuedImages_; }

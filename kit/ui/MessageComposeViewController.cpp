@@ -55,7 +55,6 @@ private:
 
 MessageComposeViewController::MessageComposeViewController() {
     page_ = std::make_shared<ComposePage>();
-    setViewControllers({page_});
 }
 
 MessageComposeViewController::~MessageComposeViewController() {
@@ -66,6 +65,7 @@ MessageComposeViewController::~MessageComposeViewController() {
 
 std::shared_ptr<MessageComposeViewController> MessageComposeViewController::create() {
     auto composer = std::make_shared<MessageComposeViewController>();
+    composer->setViewControllers({composer->page_});
     std::lock_guard<std::mutex> lock(registryMutex);
     registry().push_back(composer);
     return composer;

@@ -29,6 +29,7 @@ public:
     static constexpr const char* kCanSendTextSetting = "canSendText";
     static constexpr const char* kTitle = "新信息";
 
+    // Made through create(): the stack needs the shared composer.
     MessageComposeViewController();
     ~MessageComposeViewController() override;
     static std::shared_ptr<MessageComposeViewController> create();

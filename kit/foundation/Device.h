@@ -5,8 +5,12 @@
 
 namespace kit {
 
+enum class UserInterfaceIdiom { Phone, Pad };
+
 class Device {
 public:
+    // The system targets phones only.
+    static UserInterfaceIdiom userInterfaceIdiom() { return UserInterfaceIdiom::Phone; }
     static std::string systemName() { return "iPhone OS"; }
     // Settings::kSystemVersion, e.g. "6.1.3".
     static std::string systemVersion();

@@ -4,6 +4,9 @@
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/MailComposer.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Pasteboard.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/Bars.h"
 #include "kit/ui/Screen.h"
@@ -172,6 +175,34 @@ void Application::reset() {
     idleTimerDisabled_ = false;
     Screen::setOverrideSize(std::nullopt);
     keyboard::reset();
+    orientation_ = int(InterfaceOrientation::Portrait);
+    pasteboard_.reset();
+    mailComposers_.clear();
+}
+
+InterfaceOrientation Application::statusBarOrientation() const { return InterfaceOrientation(orientation_); }
+
+void Application::setStatusBarOrientation(InterfaceOrientation o, bool animated) {
+    const auto from = statusBarOrientation();
+    if (o == from) return;
+    orientation_ = int(o);
+    const double duration = animated ? kRotationDuration : 0;
+    // The screen on top of each window: the presented one, or a navigation stack's top.
+    std::vector<ViewControllerPtr> screens;
+    for (auto& w : windows()) {
+        auto top = topPresentedController(w->rootViewController());
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(top); nav && nav->topViewController())
+            top = nav->topViewController();
+        if (top && top->shouldAutorotateToInterfaceOrientation(o)) screens.push_back(top);
+    }
+    for (auto& s : screens) s->willRotateToInterfaceOrientation(o, duration);
+    for (auto& s : screens) s->willAnimateRotationToInterfaceOrientation(o, duration);
+    for (auto& s : screens) s->didRotateFromInterfaceOrientation(from);
+}
+
+Pasteboard& Application::generalPasteboard() {
+    if (!pasteboard_) pasteboard_ = std::make_shared<Pasteboard>();
+    return *pasteboard_;
 }
 
 }  // namespace kit

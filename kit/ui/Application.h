@@ -16,6 +16,9 @@ class AlertView;
 class ActionSheet;
 class ProgressHUD;
 class Window;
+class Pasteboard;
+class MailComposeViewController;
+enum class InterfaceOrientation;
 
 using LaunchOptions = UserInfo;
 
@@ -98,6 +101,22 @@ public:
     StatusBarAnimation lastStatusBarAnimation() const { return statusAnimation_; }
     Rect statusBarFrame() const;
 
+    // The status bar's orientation (portrait at start). Setting another one tells the top
+    // screen of every window that accepts it: will-rotate, will-animate, did-rotate. The host's
+    // window itself stays portrait.
+    InterfaceOrientation statusBarOrientation() const;
+    void setStatusBarOrientation(InterfaceOrientation o, bool animated = false);
+    static constexpr double kRotationDuration = 0.3;
+
+    // The general pasteboard (emptied by reset()).
+    Pasteboard& generalPasteboard();
+    // Mail composers that appeared, oldest first (tests finish them).
+    const std::vector<std::shared_ptr<MailComposeViewController>>& mailComposerHistory() const { return mailComposers_; }
+    std::shared_ptr<MailComposeViewController> lastMailComposer() const {
+        return mailComposers_.empty() ? nullptr : mailComposers_.back();
+    }
+    void recordMailComposer(const std::shared_ptr<MailComposeViewController>& c) { mailComposers_.push_back(c); }
+
     void registerForRemoteNotificationTypes(unsigned types);
     unsigned enabledRemoteNotificationTypes() const { return remoteTypes_; }
     int remoteRegistrationCount() const { return remoteRegistrations_; }
@@ -165,6 +184,9 @@ private:
     std::vector<std::shared_ptr<AlertView>> alertHistory_;
     std::vector<std::shared_ptr<ProgressHUD>> huds_;
     std::vector<std::shared_ptr<ProgressHUD>> hudHistory_;
+    int orientation_ = 1;  // InterfaceOrientation::Portrait
+    std::shared_ptr<Pasteboard> pasteboard_;
+    std::vector<std::shared_ptr<MailComposeViewController>> mailComposers_;
 };
 
 }  // namespace kit

@@ -49,6 +49,16 @@ public:
         return o == InterfaceOrientation::Portrait;
     }
     virtual bool shouldAutorotate() { return false; }
+    // Sent when the application's status-bar orientation changes to one this screen accepts.
+    virtual void willRotateToInterfaceOrientation(InterfaceOrientation to, double duration) {
+        (void)to;
+        (void)duration;
+    }
+    virtual void willAnimateRotationToInterfaceOrientation(InterfaceOrientation to, double duration) {
+        (void)to;
+        (void)duration;
+    }
+    virtual void didRotateFromInterfaceOrientation(InterfaceOrientation from) { (void)from; }
 
     const std::string& title() const { return title_; }
     void setTitle(std::string t);

@@ -78,11 +78,7 @@ void DiscountInfoViewController::initSelfView() {
     imageOfDiscount_->setContentMode(ContentMode::Center);
     imageOfDiscount_->setImage(Image::named("load_guest.png"));
     mainView_->addSubview(imageOfDiscount_);
-    fullImageButton_ = std::make_shared<Button>(Rect(20, h + 15, 280, 104), ButtonType::Custom);
-    std::weak_ptr<DiscountInfoViewController> weak =
-        std::static_pointer_cast<DiscountInfoViewController>(weak_from_this().lock());
-    fullImageButton_->addAction([weak] { if (auto s = weak.lock()) s->onClikFullImageButton(); },
-                                ControlEvent::TouchUpInside);
+    fullImageButton_ = std::make_shared<FullImageButton>(Rect(20, h + 15, 280, 104));
     mainView_->addSubview(fullImageButton_);
     wayOfUsingDiscountTableView_ = std::make_shared<TableView>(Rect(0, h + 130, 320, 200), TableViewStyle::Plain);
     wayOfUsingDiscountTableView_->setScrollEnabled(false);
@@ -109,9 +105,7 @@ void DiscountInfoViewController::viewDidLoad() {
     auto self = sharedAs<DiscountInfoViewController>();
     wayOfUsingDiscountTableView_->setDataSource(std::static_pointer_cast<TableViewDataSource>(self));
     wayOfUsingDiscountTableView_->setDelegate(std::static_pointer_cast<TableViewDelegate>(self));
-    fullImageButton_->removeAllTargets();
-    fullImageButton_->addAction([weak] { if (auto s = weak.lock()) s->onClikFullImageButton(); },
-                                ControlEvent::TouchUpInside);
+    fullImageButton_->setMyDeleagte(std::static_pointer_cast<FullImageButtonDelegate>(self));
 }
 
 void DiscountInfoViewController::viewWillAppear(bool animated) {
@@ -157,7 +151,7 @@ void DiscountInfoViewController::photoDone(HttpRequest& r) {
     checkPhotoFromCacheWithUrlString(r.userInfo().at("url"));
 }
 
-void DiscountInfoViewController::onClikFullImageButton() {
+void DiscountInfoViewController::onClikFullImageButton(FullImageButton*) {
     if (auto image = imageOfDiscount_->image()) detail_photo::showFullScreen(*this, image, 0);
 }
 

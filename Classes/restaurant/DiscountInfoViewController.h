@@ -7,6 +7,7 @@
 
 #include "Classes/restaurant/DiscountModel.h"
 #include "Classes/restaurant/TelephoneAlertView.h"
+#include "Classes/widgets/FullImageButton.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -20,7 +21,8 @@ class Button;
 class DiscountInfoViewController : public RequestUIViewController,
                                    public kit::TableViewDataSource,
                                    public kit::TableViewDelegate,
-                                   public kit::AlertViewDelegate {
+                                   public kit::AlertViewDelegate,
+                                   public FullImageButtonDelegate {
 public:
     static constexpr const char* kTitle = "优惠信息";
     static constexpr const char* kSendPath = "FoodSearch/send_discount.php";
@@ -40,7 +42,7 @@ public:
     bool checkPhotoFromCacheWithUrlString(const std::string& url);
     void sendSms();
     void inputTelNumber();
-    void onClikFullImageButton();
+    void onClikFullImageButton(FullImageButton* button) override;
 
     int tableViewNumberOfRowsInSection(kit::TableView*, int section) override;
     kit::TableViewCellPtr tableViewCellForRowAtIndexPath(kit::TableView*, const kit::IndexPath&) override;
@@ -57,6 +59,7 @@ public:
     const std::shared_ptr<kit::TableView>& usageTable() const { return wayOfUsingDiscountTableView_; }
     const std::shared_ptr<kit::ScrollView>& mainView() const { return mainView_; }
     const std::shared_ptr<TelephoneAlertView>& prompt() const { return prompt_; }
+    const std::shared_ptr<FullImageButton>& fullImageButton() const { return fullImageButton_; }
 
 private:
     void initSelfView();
@@ -68,7 +71,7 @@ private:
     std::shared_ptr<kit::ScrollView> mainView_;
     std::shared_ptr<kit::TableView> wayOfUsingDiscountTableView_;
     std::shared_ptr<kit::ImageView> imageOfDiscount_;
-    std::shared_ptr<kit::Button> fullImageButton_;
+    std::shared_ptr<FullImageButton> fullImageButton_;
     std::shared_ptr<kit::Label> contentOfDiscount_;
     std::vector<std::string> wayOfUsingDiscount_;
     kit::HttpRequestPtr myRequest_, sendSMS_;

@@ -1,5 +1,7 @@
 #include "tools/devserver/DevServer.h"
 
+#include "tools/devserver/DetailService.h"
+
 #include "tools/devserver/PostingScreensService.h"
 #include "tools/devserver/PromoService.h"
 #include "tools/devserver/TopicService.h"
@@ -62,12 +64,14 @@ bool DevServer::start(int port, std::string* error) {
     auto topics = std::make_shared<const TopicService>(service->data());
     auto accounts = accounts_;
     auto feeds = std::make_shared<const FeedService>(feed_, posting, kit::Settings::shared().get(kit::Settings::kTokenSalt));
-    server_->Get(".*", [service, posting, materials, topics, accounts, feeds](const httplib::Request& req, httplib::Response& res) {
+    auto detail = std::make_shared<const DetailService>(service->data(), feeds);
+    server_->Get(".*", [service, posting, materials, topics, accounts, feeds, detail](const httplib::Request& req, httplib::Response& res) {
         // The raw target: query values keep the escapes of their own encoding.
         Reply reply;
         if (auto account = accounts->handle(postingRequest(req), posting.get())) reply = std::move(*account);
         else if (auto promo = promoReply(req.target, req.get_header_value("Host"))) reply = std::move(*promo);
         else if (auto feed = feeds->get(req.target, req.get_header_value("Host"))) reply = std::move(*feed);
+        else if (auto page = detail->get(req.target, req.get_header_value("Host"))) reply = std::move(*page);
         else if (auto topic = topics->get(req.target, req.get_header_value("Host"))) reply = std::move(*topic);
         else if (auto screens = postingScreensReply(req.target, req.get_header_value("Host"))) reply = std::move(*screens);
         else if (auto post = posting->handle(postingRequest(req))) reply = std::move(*post);

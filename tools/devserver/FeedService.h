@@ -70,6 +70,9 @@ public:
     // request's "Host" header. Called from the server's threads.
     std::optional<Reply> get(std::string_view target, const std::string& host) const;
 
+    // One post as the post-list reply's "state" element, its addresses on `host`.
+    static std::string stateXml(const DemoPost& post, const std::string& host);
+
     // The posts served now (sent ones first, deleted ones left out), newest first.
     std::vector<DemoPost> posts() const;
     const DemoFeed& feed() const { return feed_; }

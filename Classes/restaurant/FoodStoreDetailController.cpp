@@ -118,8 +118,9 @@ void FoodStoreDetailController::reloadTable() {
 
 std::optional<std::string> FoodStoreDetailController::starImageFor(const std::string& star) {
     const long long v = intValueOf(star);
+    static const char* const kStars[] = {"xx0.png", "xx1.png", "xx2.png", "xx3.png", "xx4.png", "xx5.png"};
     if (v < 0 || v > 5) return std::nullopt;
-    return "xx" + std::to_string(v) + ".png";
+    return kStars[v];
 }
 
 std::string FoodStoreDetailController::webPageUrl(const std::string& shopID) {

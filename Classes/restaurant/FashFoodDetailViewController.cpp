@@ -501,6 +501,17 @@ void FashFoodDetailViewController::LoginFail() {
 }
 
 void FashFoodDetailViewController::sendMessage(const std::string& recipient) {
-    // No SMS composer on this platform stand-in: the message is shown as it would be sent.
-    AlertView::create("短信", "餐厅名，地址，电话。来自VEXAQuimbel " + recipient, {}, std::string("确定"))->show();
+    auto composer = kit::MessageComposeViewController::create();
+    composer->setMessageComposeDelegate(
+        std::static_pointer_cast<kit::MessageComposeViewControllerDelegate>(sharedAs<FashFoodDetailViewController>()));
+    composer->setBody("餐厅名，地址，电话。来自VEXAQuimbel");
+    if (!recipient.empty()) composer->setRecipients({recipient});
+    presentViewController(composer, true);
+}
+
+void FashFoodDetailViewController::messageComposeViewControllerDidFinishWithResult(kit::MessageComposeViewController*,
+                                                                                 kit::MessageComposeResult result) {
+    if (result == kit::MessageComposeResult::Sent) AlertView::create("", "短信发送成功", {}, std::string("确定"))->show();
+    else if (result == kit::MessageComposeResult::Failed) AlertView::create("", "短信发送失败", {}, std::string("确定"))->show();
+    dismissViewController(true);
 }

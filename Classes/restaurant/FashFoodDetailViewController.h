@@ -13,6 +13,7 @@
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/MessageComposeViewController.h"
 #include "kit/ui/TableView.h"
 
 class FashionTitleTableCell : public kit::TableViewCell {
@@ -42,7 +43,8 @@ class FashFoodDetailViewController : public RequestUIViewController,
                                      public kit::TableViewDelegate,
                                      public BlogQuickSendViewDelegate,
                                      public LoginDelegate,
-                                     public DevoZorazEngineDelegate {
+                                     public DevoZorazEngineDelegate,
+                                     public kit::MessageComposeViewControllerDelegate {
 public:
     static constexpr const char* kTitle = "特色餐厅";
     static constexpr const char* kPath = "FoodSearch/get_res_fresh_topic_content.php";
@@ -69,6 +71,8 @@ public:
     static kit::ImagePtr scaleImg(const kit::ImagePtr& image);
     // SMS composer of the page (no control of the page leads to it).
     void sendMessage(const std::string& recipient);
+    void messageComposeViewControllerDidFinishWithResult(kit::MessageComposeViewController*,
+                                                         kit::MessageComposeResult result) override;
 
     void loadView() override;
     void viewDidLoad() override;

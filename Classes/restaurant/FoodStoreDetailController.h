@@ -1,16 +1,63 @@
 #pragma once
-// The restaurant detail page that every restaurant list opens with its record (or only its
-// id). The page itself comes with the restaurant-detail screens; until then it shows the
-// restaurant's name.
+// The restaurant detail page, the end of every restaurant search. One table: the header card
+// (name, badges, stars, spend, cuisine, address and telephone rows), a bar of three tabs
+// (facts with the coupon, the members' posts, dish photos) and the rows of the tab shown;
+// a toolbar to post, collect and share. Opened with the whole record, or with only the id
+// (the record then comes from the cache or the service). Cached replies are shown instead of
+// asking the service again, until a refresh or a further page.
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "Classes/accounts/LoginDelegate.h"
+#include "Classes/community/MiniBlog.h"
+#include "Classes/posting/BlogQuickSendViewController.h"
+#include "Classes/posting/DevoZorazEngine.h"
+#include "Classes/restaurant/DiscountModel.h"
 #include "Classes/restaurant/Restaurant.h"
-#include "kit/ui/Label.h"
-#include "kit/ui/ViewController.h"
+#include "Classes/restaurant/ZuoPing.h"
+#include "Classes/widgets/DRNButtonBar.h"
+#include "Classes/widgets/RequestUIViewController.h"
+#include "Classes/widgets/StyledContentLabel.h"
+#include "kit/ui/MessageComposeViewController.h"
+#include "kit/ui/PullToRefreshHeader.h"
+#include "kit/ui/TableView.h"
 
-class FoodStoreDetailController : public kit::ViewController {
+namespace kit {
+class ActivityIndicatorView;
+class Button;
+class Timer;
+}  // namespace kit
+
+class FoodStoreDetailController : public RequestUIViewController,
+                                  public kit::TableViewDataSource,
+                                  public kit::TableViewDelegate,
+                                  public DRNButtonBarDelegate,
+                                  public StyledContentLabelDelegate,
+                                  public LoginDelegate,
+                                  public BlogQuickSendViewDelegate,
+                                  public kit::PullToRefreshHeaderDelegate,
+                                  public DevoZorazEngineDelegate,
+                                  public kit::MessageComposeViewControllerDelegate,
+                                  public kit::NavigationControllerDelegate {
 public:
+    static constexpr const char* kTitle = "餐厅详情";
+    static constexpr const char* kInfoPath = "FoodSearch/res_info.php";
+    static constexpr const char* kPostsPath = "DizeVude/zoraz_res_blog.php";
+    static constexpr const char* kPhotosPath = "FoodSearch/get_res_blog.php";
+    static constexpr const char* kCouponPath = "FoodSearch/getDiscount.php";
+    static constexpr const char* kBusyText = "网络堵车，请稍后再试!";
+    static constexpr int kShareSheetTag = 1;
+    static constexpr int kPhoneSheetTag = 0;
+    static constexpr int kPostsPage = 10;
+    static constexpr int kPhotosPage = 6;
+    // Tags of the header card's views.
+    static constexpr int kTitleLabelTag = 501, kBadgeTag = 502, kStarTag = 503, kAverageTag = 504,
+                         kDishTag = 505, kAddressLabelTag = 506, kPhoneLabelTag = 507;
+
     FoodStoreDetailController();
+    ~FoodStoreDetailController() override;
     static std::shared_ptr<FoodStoreDetailController> create();
 
     // Set right after construction, before the page is pushed.
@@ -19,13 +66,183 @@ public:
     // True: the model carries only the id; the page fetches the record when its view loads.
     bool personalStage() const { return personalStage_; }
     void setPersonalStage(bool on) { personalStage_ = on; }
+    // True: the first restaurant of the city `cityId` is shown instead (no opener sets it).
+    bool foodImageStage() const { return foodImageStage_; }
+    void setFoodImageStage(bool on) { foodImageStage_ = on; }
+    const std::string& cityId() const { return cityId_; }
+    void setCityId(std::string id) { cityId_ = std::move(id); }
+    // 100 keeps the shake tip and shakes off.
+    int motionNum() const { return motionNum_; }
+    void setMotionNum(int n) { motionNum_ = n; }
+    const std::shared_ptr<DevoZorazEngine>& zorAzEngine() const { return zorAzEngine_; }
+
+    // The image of a star text: its leading digits as a number, 0 when none; only 0 to 5 have one.
+    static std::optional<std::string> starImageFor(const std::string& star);
+    // The header card of a record.
+    static kit::ViewPtr customTopView(const Restaurant& r);
+    // The address of the restaurant's web page.
+    static std::string webPageUrl(const std::string& shopID);
+    std::string contactText() const;
+    std::string recommendationText() const;
+    std::string smsText() const;
 
     void loadView() override;
-    // After a post started here was sent.
-    void blogSendCallBackFunc() {}
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void didReceiveMemoryWarning() override;
+
+    // --- record (and the coupon)
+    void requestStoreDetail(const std::string& shopID);
+    void requestFoodStoreDetail(const std::string& cityKey);
+    // True when the reply named a restaurant, which then fills the model.
+    bool parseFoodStoreDetailXml(const std::string& data);
+    void initShopDetail();
+    void initTableView();
+    void requestShopDiscount(const std::string& shopID);
+    bool parseXmlDiscount(const std::string& data);
+
+    // --- tabs
+    void valueChange(DRNButtonBar* bar) override;
+    void requestFoodstoreComment(const std::string& shopID, int from, int count);
+    bool parseBlogXml(const std::string& data);
+    void requestFoodImage(const std::string& shopID, int from, int count);
+    bool parseFoodImageXml(const std::string& data);
+    void moreFoodImage();
+    int getImgRow() const;
+    void imgDownLoad(const std::string& url, const std::string& stage, int index);
+    void btnPressed(int tag);
+    void blogSendCallBackFunc();
+    void reloadTableViewDataSource();
+    void doneLoadingTableViewData();
+
+    // --- actions
+    void blogButAction();
+    void colleButAction();
+    void sendButAction();
+    bool restExistInDB(const Restaurant& r) const;
+    void addressAction();
+    void phoneAction();
+    void pressedMap();
+    void showMap();
+    void addBrowsingHistory(const Restaurant& r);
+    void sendMessage();
+    void onUser(const std::string& userId);
+    void clickContentLabel(const std::string& url) override;
+
+    // Table.
+    int tableViewNumberOfRowsInSection(kit::TableView*, int section) override;
+    kit::TableViewCellPtr tableViewCellForRowAtIndexPath(kit::TableView*, const kit::IndexPath&) override;
+    double tableViewHeightForRowAtIndexPath(kit::TableView*, const kit::IndexPath&) override;
+    void tableViewWillDisplayCell(kit::TableView*, kit::TableViewCell*, const kit::IndexPath&) override;
+    void tableViewDidSelectRowAtIndexPath(kit::TableView*, const kit::IndexPath&) override;
+    void scrollViewDidScroll(kit::ScrollView*) override;
+    void scrollViewDidEndDragging(kit::ScrollView*, bool decelerate) override;
+    void scrollViewDidEndDecelerating(kit::ScrollView*) override;
+
+    void pullToRefreshHeaderDidTriggerRefresh(kit::PullToRefreshHeader*) override;
+    bool pullToRefreshHeaderIsLoading(kit::PullToRefreshHeader*) override { return reloading_; }
+
+    void actionSheetClickedButtonAtIndex(kit::ActionSheet* sheet, int index) override;
+    void removeBlogQuickSendView(BlogQuickSendViewController* panel) override;
+    void devoOAuthSignInView(BlogQuickSendViewController* panel) override;
+    void engineDidLogIn(DevoZorazEngine* engine) override;
+    void engineDidFailToLogInWithError(DevoZorazEngine*, const std::string& error) override;
+    void LoginSuccess(const std::string& userId) override;
+    void LoginFail() override;
+    void messageComposeViewControllerDidFinishWithResult(kit::MessageComposeViewController*,
+                                                         kit::MessageComposeResult result) override;
+    void navigationControllerWillShowViewController(kit::NavigationController*, kit::ViewController*,
+                                                    bool animated) override;
+
+    // Read by tests.
+    const std::shared_ptr<kit::TableView>& table() const { return tableView_; }
+    const std::shared_ptr<kit::View>& toolBar() const { return toolBar_; }
+    const std::shared_ptr<kit::Button>& collectButton() const { return colleBut_; }
+    const DiscountModelPtr& discModel() const { return discModel_; }
+    const std::vector<std::string>& titleArray() const { return titleArray_; }
+    const std::vector<std::string>& subtitleArray() const { return subtitleArray_; }
+    const std::vector<MiniBlogPtr>& commArr() const { return commArr_; }
+    const std::vector<ZuoPingPtr>& foodImgArr() const { return foodImgArr_; }
+    int blogNum() const { return blogNum_; }
+    int total() const { return total_; }
+    int imgNum() const { return imgNum_; }
+    int imgTotal() const { return imgTotal_; }
+    int clmbarSelect() const { return clmbarSelect_; }
+    bool isLoadingMore() const { return isLoadingMore_; }
+    bool isMore() const { return isMore_; }
+    bool reloading() const { return reloading_; }
+    bool isRequestingPosts() const { return bool(blogRequest_); }
+    const std::map<std::string, kit::ImagePtr>& stateImages() const { return stateImages_; }
+    // The image addresses queued and not yet ended, in order.
+    const std::vector<std::string>& queuedImages() const { return queuedImages_; }
+    const std::shared_ptr<kit::PullToRefreshHeader>& refreshHeader() const { return refreshScrollView_; }
+    const std::shared_ptr<BlogQuickSendViewController>& panel() const { return panel_; }
+    // The last table reload's count (tests see whether a reload happened).
+    int reloadCount() const { return reloadCount_; }
 
 private:
+    using Weak = std::weak_ptr<FoodStoreDetailController>;
+    Weak weakSelf();
+    void reloadTable();
+    void after(double seconds, std::function<void(FoodStoreDetailController&)> fn);
+    void recordDone(kit::HttpRequest& r);
+    void recordFailed();
+    void buildAfterRecord();
+    void couponDone(kit::HttpRequest& r);
+    void couponFailed();
+    void postsDone(kit::HttpRequest& r);
+    void postsFailed();
+    void photosDone(kit::HttpRequest& r);
+    void photosFailed();
+    void imageDone(kit::HttpRequest& r);
+    void imageFailed(kit::HttpRequest& r);
+    void updateTable();
+    void customToolBar();
+    void share(int button);
+    void presentQuickShare(int sendType, const std::string& text, bool withRestaurantId);
+    void dial();
+    kit::TableViewCellPtr detailCell(kit::TableView* tv, int index);
+    kit::TableViewCellPtr postCell(kit::TableView* tv, int index);
+    kit::TableViewCellPtr photoCell(kit::TableView* tv, int row);
+    kit::TableViewCellPtr moreCell(kit::TableView* tv);
+    kit::TableViewCellPtr emptyCell(kit::TableView* tv, const std::string& text, const kit::Rect& frame);
+    double postHeight(size_t index) const;
+    std::string postsUrl(const std::string& shopID, int from, int count) const;
+
     RestaurantPtr model_ = Restaurant::create();
     bool personalStage_ = false;
-    std::shared_ptr<kit::Label> nameLabel_;
+    bool foodImageStage_ = false;
+    std::string cityId_;
+    int motionNum_ = 100;
+    std::shared_ptr<DevoZorazEngine> zorAzEngine_;
+
+    DiscountModelPtr discModel_ = std::make_shared<DiscountModel>();
+    std::vector<std::string> titleArray_, subtitleArray_;
+    std::vector<MiniBlogPtr> commArr_;
+    int blogNum_ = 1;
+    int total_ = 0;
+    std::vector<ZuoPingPtr> foodImgArr_;
+    int imgNum_ = 1;
+    int imgTotal_ = 0;
+    std::map<std::string, kit::ImagePtr> stateImages_;
+    std::map<std::string, std::string> contentsDic_;
+    int clmbarSelect_ = 0;
+    bool isLoadingMore_ = false;
+    bool isMore_ = false;
+    bool reloading_ = false;
+    int reloadCount_ = 0;
+
+    std::shared_ptr<kit::TableView> tableView_;
+    std::shared_ptr<kit::View> toolBar_;
+    std::shared_ptr<kit::Button> colleBut_;
+    std::shared_ptr<kit::View> motionView_;
+    std::shared_ptr<kit::ActivityIndicatorView> loadingTop_, loadingAni_;
+    std::shared_ptr<kit::PullToRefreshHeader> refreshScrollView_;
+    kit::HttpRequestPtr cRequest_, discountReq_, blogRequest_, imgRequest_;
+    QueuePtr queue_;
+    std::vector<std::string> queuedImages_;
+    std::vector<std::shared_ptr<kit::Timer>> timers_;
+    std::shared_ptr<kit::ViewController> loginController_;
+    std::shared_ptr<BlogQuickSendViewController> panel_;
+    std::shared_ptr<kit::MessageComposeViewController> composer_;
 };

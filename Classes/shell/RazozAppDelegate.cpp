@@ -1,5 +1,7 @@
 #include "Classes/shell/RazozAppDelegate.h"
 
+#include "Classes/restaurant/HistoryDao.h"
+
 #include <cxxabi.h>
 
 #include <typeinfo>
@@ -268,6 +270,8 @@ void RazozAppDelegate::initUserDb() {
         "VARCHAR, star VARCHAR, dish VARCHAR, card VARCHAR, location VARCHAR, maindish TEXT, tel TEXT, intro TEXT, "
         "recomment TEXT, comment VARCHAR, blogCnt VARCHAR, pepsi VARCHAR, distance VARCHAR, service VARCHAR, produce "
         "VARCHAR, selected BOOLEAN, upDown VARCHAR, traffic VARCHAR, park VARCHAR, hours VARCHAR, seat VARCHAR)");
+    // The second history: one row per restaurant, so that "replace into" replaces it.
+    userDb->executeStatements(HistoryDao::kCreateTable);
     if (batched && !userDb->commit()) kit::Log::warning("Could not set up the user db tables.");
 }
 

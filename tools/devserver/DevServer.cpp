@@ -1,6 +1,7 @@
 #include "tools/devserver/DevServer.h"
 
 #include "tools/devserver/PagesService.h"
+#include "tools/devserver/DetailService.h"
 #include "tools/devserver/PostingScreensService.h"
 #include "tools/devserver/PromoService.h"
 #include "tools/devserver/TopicService.h"
@@ -66,13 +67,15 @@ bool DevServer::start(int port, std::string* error) {
     for (const DemoPost& p : feed_.posts) accounts->addMember(p.userId, p.userName);
     auto feeds = std::make_shared<const FeedService>(feed_, posting, kit::Settings::shared().get(kit::Settings::kTokenSalt));
     auto pages = std::make_shared<const PagesService>(accounts, feeds);
-    server_->Get(".*", [service, posting, materials, topics, accounts, feeds, pages](const httplib::Request& req, httplib::Response& res) {
+    auto detail = std::make_shared<const DetailService>(service->data(), feeds);
+    server_->Get(".*", [service, posting, materials, topics, accounts, feeds, pages, detail](const httplib::Request& req, httplib::Response& res) {
         // The raw target: query values keep the escapes of their own encoding.
         Reply reply;
         if (auto account = accounts->handle(postingRequest(req))) reply = std::move(*account);
         else if (auto promo = promoReply(req.target, req.get_header_value("Host"))) reply = std::move(*promo);
         else if (auto feed = feeds->get(req.target, req.get_header_value("Host"))) reply = std::move(*feed);
         else if (auto page = pages->get(req.target, req.get_header_value("Host"))) reply = std::move(*page);
+        else if (auto info = detail->get(req.target, req.get_header_value("Host"))) reply = std::move(*info);
         else if (auto topic = topics->get(req.target, req.get_header_value("Host"))) reply = std::move(*topic);
         else if (auto screens = postingScreensReply(req.target, req.get_header_value("Host"))) reply = std::move(*screens);
         else if (auto post = posting->handle(postingRequest(req))) reply = std::move(*post);

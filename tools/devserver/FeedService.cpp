@@ -472,6 +472,8 @@ std::string page(const std::vector<const DemoPost*>& list, const Query& q, const
 
 }  // namespace
 
+std::string FeedService::stateXml(const DemoPost& post, const std::string& host) { return stateOf(post, host); }
+
 std::optional<Reply> FeedService::get(std::string_view target, const std::string& host) const {
     const size_t q = target.find('?');
     const std::string_view path = target.substr(0, q);

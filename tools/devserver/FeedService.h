@@ -73,6 +73,8 @@ public:
 
     // The post-list reply holding the one post of that id (none when there is no such post).
     std::optional<Reply> onePost(const std::string& id, const std::string& host) const;
+    // One post as the post-list reply's "state" element, its addresses on `host`.
+    static std::string stateXml(const DemoPost& post, const std::string& host);
 
     // The posts served now (sent ones first, deleted ones left out), newest first.
     std::vector<DemoPost> posts() const;

@@ -1,4 +1,6 @@
 #include "tools/resgen/ui_pictures.h"
+#include "tools/resgen/ui_pictures_pages.h"
+#include "tools/resgen/ui_pictures_detail.h"
 
 #include "tools/resgen/ui_pictures_collage.h"
 
@@ -1524,6 +1526,7 @@ std::vector<PictureRecipe> recipes() {
                                         double h) { return drawText(cr, text, px, true, kWhite, x, y, w, h); }))
         list.push_back({std::move(r.name), r.width, r.height, r.opaque, std::move(r.painter)});
     for (auto& r : pagesPictureRecipes()) list.push_back({r.name, r.width, r.height, r.opaque, r.painter});
+    for (auto& r : detailPictureRecipes()) list.push_back({r.name, r.width, r.height, r.opaque, r.painter});
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

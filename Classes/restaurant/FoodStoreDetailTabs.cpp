@@ -1,0 +1,675 @@
+// The three tabs of the restaurant detail page: the fact rows, the posts and the dish photos,
+// their paged requests and cache use, the image queue and pull-to-refresh.
+#include "Classes/community/BlogListReader.h"
+#include "Classes/community/StringStyleContent.h"
+#include "Classes/restaurant/DetailCells.h"
+#include "Classes/restaurant/DiscountInfoViewController.h"
+#include "Classes/restaurant/FeedCellForOrlimo.h"
+#include "Classes/restaurant/FoodStoreDetailCell.h"
+#include "Classes/restaurant/FoodStoreDetailController.h"
+#include "Classes/restaurant/ZuoPingDetailController.h"
+#include "Classes/shell/NetworkUnit.h"
+#include "Classes/shell/NetworkUtils.h"
+#include "Classes/shell/Reporting.h"
+#include "Classes/shell/ShellXml.h"
+#include "Classes/widgets/HtmlEntities.h"
+#include "Classes/widgets/ImageCache.h"
+#include "Classes/widgets/ImageScale.h"
+#include "Classes/widgets/MoreTableCell.h"
+#include "Classes/widgets/StringDateStr.h"
+#include "kit/foundation/Log.h"
+#include "kit/net/DiskCache.h"
+#include "kit/net/UrlEncoding.h"
+#include "kit/ui/Controls.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/StyledText.h"
+
+using namespace kit;
+
+namespace {
+
+void alertTitled(const std::string& title) { AlertView::create(title, "", {}, std::string("确定"))->show(); }
+std::string textOf(const OptText& t) { return t.value_or(""); }
+std::string infoOf(const HttpRequest& r, const char* key) {
+    auto it = r.userInfo().find(key);
+    return it == r.userInfo().end() ? std::string() : it->second;
+}
+long long number(const std::optional<std::string>& t) {
+    if (!t) return 0;
+    try {
+        return std::stoll(*t);
+    } catch (...) {
+        return 0;
+    }
+}
+const Color kRowBackground = Color::fromWords(239, 236, 221);
+
+}  // namespace
+
+// --- tab choice
+
+void FoodStoreDetailController::valueChange(DRNButtonBar* bar) {
+    if (!bar || bar->selectedIndex() == clmbarSelect_) return;
+    clmbarSelect_ = bar->selectedIndex();
+    if (refreshScrollView_) refreshScrollView_->setHidden(clmbarSelect_ == 0);
+    if (clmbarSelect_ == 1) {
+        Reporting::sharedInstance()->pushEvent(109070, "");
+        commArr_.clear();
+        requestFoodstoreComment(textOf(model_->shopID), 0, kPostsPage);
+    } else if (clmbarSelect_ == 2) {
+        foodImgArr_.clear();
+        requestFoodImage(textOf(model_->shopID), 0, kPhotosPage);
+    }
+    reloadTable();
+}
+
+// --- posts
+
+std::string FoodStoreDetailController::postsUrl(const std::string& shopID, int from, int count) const {
+    return std::string(kPostsPath) + "?resid=" + url::escapeValue(shopID) + "&s=" + std::to_string(from) +
+           "&l=" + std::to_string(count) + "&link=1&filter=1";
+}
+
+void FoodStoreDetailController::requestFoodstoreComment(const std::string& shopID, int from, int count) {
+    if (blogRequest_) {
+        blogRequest_->clearDelegates();
+        blogRequest_->cancel();
+        blogRequest_.reset();
+    }
+    const std::string path = postsUrl(shopID, from, count);
+    const std::string url = NetworkUtils::creatRequestUrl(path);
+    Log::debug("餐厅微博:" + url + " _reloading = " + std::to_string(reloading_) +
+               " isLoadingMore = " + std::to_string(isLoadingMore_));
+    const bool offline = NetworkUnit::sharedInstance()->isNetworkDisable();
+    if (reloading_ || isLoadingMore_) {
+        if (offline) {
+            alertTitled(kNoNetworkTitle);
+            isLoadingMore_ = false;
+            after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
+            return;
+        }
+    } else {
+        std::optional<std::string> cached = DiskCache::shared().data(ImageCache::keyFor(NetworkUtils::creatRequestWIFI(path)));
+        if (!cached || cached->empty())
+            cached = DiskCache::shared().data(ImageCache::keyFor(NetworkUtils::creatRequestWWAN(path)));
+        if (cached && !cached->empty()) {
+            parseBlogXml(*cached);
+            return;
+        }
+        if (offline) {
+            alertTitled(kNoNetworkTitle);
+            return;
+        }
+        if (loadingAni_) loadingAni_->startAnimating();
+    }
+    Weak weak = weakSelf();
+    blogRequest_ = createRequest(
+        url,
+        [weak](HttpRequest& r) {
+            if (auto s = weak.lock()) s->postsDone(r);
+        },
+        [weak](HttpRequest&) {
+            if (auto s = weak.lock()) s->postsFailed();
+        },
+        30, {{"reqUrl", url}});
+    blogRequest_->setNumberOfTimesToRetryOnTimeout(1);
+    blogRequest_->startAsynchronous();
+}
+
+void FoodStoreDetailController::postsDone(HttpRequest& r) {
+    blogRequest_.reset();
+    if (loadingAni_) loadingAni_->stopAnimating();
+    if (isLoadingMore_) {
+        isLoadingMore_ = false;
+        parseBlogXml(r.responseString());
+        return;
+    }
+    const std::string reqUrl = infoOf(r, "reqUrl");
+    if (reloading_) {
+        after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
+        commArr_.clear();
+        DiskCache::shared().remove(ImageCache::keyFor(reqUrl));
+    }
+    if (parseBlogXml(r.responseString()) && r.responseStatusCode() == 200)
+        DiskCache::shared().storeData(ImageCache::keyFor(reqUrl), r.responseData());
+}
+
+void FoodStoreDetailController::postsFailed() {
+    blogRequest_.reset();
+    if (reloading_) {
+        after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
+        alertTitled("刷新失败!");
+    }
+    if (isLoadingMore_) {
+        isLoadingMore_ = false;
+        alertTitled("加载更多失败!");
+        reloadTable();
+    } else {
+        if (loadingAni_) loadingAni_->stopAnimating();
+        alertTitled(kRequestFailedTitle);
+    }
+}
+
+bool FoodStoreDetailController::parseBlogXml(const std::string& data) {
+    auto doc = ShellXml::parse(data);
+    if (!doc) {
+        blogNum_ = 0;
+        alertTitled(kBusyText);
+        reloadTable();
+        return false;
+    }
+    const std::string result = doc->root().childText("result").value_or("");
+    if (result == "404") {
+        blogNum_ = 0;
+        AlertView::create("", kBusyText, {}, std::string("确定"))->show();
+        reloadTable();
+        return false;
+    }
+    if (result == "0000") {
+        std::vector<MiniBlogPtr> posts;
+        int total = 0;
+        BlogListReader::parseBlogList(data, posts, total);
+        total_ = total;
+        blogNum_ = int(posts.size());
+        for (auto& post : posts) {
+            if (post->userName) post->userName = HtmlEntities::decode(*post->userName);
+            const std::string imageUrl = textOf(post->imageUrl);
+            if (!imageUrl.empty()) {
+                if (auto image = ImageCache::getImageByCache(imageUrl)) stateImages_[imageUrl] = image;
+            }
+            contentsDic_[textOf(post->blogId)] =
+                StringStyleContent::createContentWithKwdFlag(true, textOf(post->content), false);
+            commArr_.push_back(post);
+        }
+    }
+    reloadTable();
+    for (size_t i = 0; i < commArr_.size(); ++i) {
+        const std::string icon = textOf(commArr_[i]->userIcon);
+        if (!icon.empty() && !DiskCache::shared().contains(ImageCache::keyFor(icon)))
+            imgDownLoad(icon, "shiping", int(i));
+    }
+    return true;
+}
+
+// --- dish photos
+
+void FoodStoreDetailController::requestFoodImage(const std::string& shopID, int from, int count) {
+    if (imgRequest_) {
+        imgRequest_->clearDelegates();
+        imgRequest_->cancel();
+        imgRequest_.reset();
+    }
+    const std::string url = NetworkUtils::creatRequestUrl(std::string(kPhotosPath) + "?resid=" + url::escapeValue(shopID) +
+                                                          "&s=" + std::to_string(from) + "&l=" + std::to_string(count));
+    Log::debug("餐厅美图:" + url);
+    const bool offline = NetworkUnit::sharedInstance()->isNetworkDisable();
+    if (isMore_ || reloading_) {
+        if (offline) {
+            alertTitled(kNoNetworkTitle);
+            isMore_ = false;
+            after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
+            return;
+        }
+    } else {
+        auto cached = DiskCache::shared().data(ImageCache::keyFor(url));
+        if (cached && !cached->empty()) {
+            parseFoodImageXml(*cached);
+            reloadTable();
+            return;
+        }
+        if (offline) {
+            alertTitled(kNoNetworkTitle);
+            return;
+        }
+        if (loadingAni_) loadingAni_->startAnimating();
+    }
+    Weak weak = weakSelf();
+    imgRequest_ = createRequest(
+        url,
+        [weak](HttpRequest& r) {
+            if (auto s = weak.lock()) s->photosDone(r);
+        },
+        [weak](HttpRequest&) {
+            if (auto s = weak.lock()) s->photosFailed();
+        },
+        30, {{"reqUrl", url}});
+    imgRequest_->setNumberOfTimesToRetryOnTimeout(1);
+    imgRequest_->startAsynchronous();
+}
+
+void FoodStoreDetailController::photosDone(HttpRequest& r) {
+    imgRequest_.reset();
+    if (loadingAni_) loadingAni_->stopAnimating();
+    if (isMore_) {
+        parseFoodImageXml(r.responseString());
+        isMore_ = false;
+    } else {
+        const std::string reqUrl = infoOf(r, "reqUrl");
+        if (reloading_) {
+            after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
+            foodImgArr_.clear();
+            DiskCache::shared().remove(ImageCache::keyFor(reqUrl));
+        }
+        if (parseFoodImageXml(r.responseString()) && r.responseStatusCode() == 200)
+            DiskCache::shared().storeData(ImageCache::keyFor(reqUrl), r.responseData());
+    }
+    reloadTable();
+}
+
+void FoodStoreDetailController::photosFailed() {
+    imgRequest_.reset();
+    if (reloading_) {
+        after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
+        alertTitled("刷新失败!");
+    }
+    if (isMore_) {
+        alertTitled("加载更多失败!");
+        isMore_ = false;
+    } else {
+        if (loadingAni_) loadingAni_->stopAnimating();
+        alertTitled(kRequestFailedTitle);
+    }
+    reloadTable();
+}
+
+bool FoodStoreDetailController::parseFoodImageXml(const std::string& data) {
+    auto doc = ShellXml::parse(data);
+    if (doc) {
+        imgTotal_ = int(std::max(0LL, number(doc->root().childText("total"))));
+        auto blogs = doc->selectNodes("/xml/blog");
+        imgNum_ = int(blogs.size());
+        if (number(doc->root().childText("result")) != 404) {
+            for (const auto& b : blogs) {
+                auto z = std::make_shared<ZuoPing>();
+                z->userid = b.childText("userid").value_or("");
+                z->title = b.childText("title").value_or("");
+                z->blogid = b.childText("blogid").value_or("");
+                z->image = b.childText("image").value_or("");
+                foodImgArr_.push_back(std::move(z));
+            }
+            return true;
+        }
+    }
+    imgNum_ = 0;
+    alertTitled(kBusyText);
+    return false;
+}
+
+void FoodStoreDetailController::moreFoodImage() {
+    const int n = int(foodImgArr_.size());
+    if (isMore_ || n < kPhotosPage || imgNum_ != kPhotosPage) return;
+    isMore_ = true;
+    reloadTable();
+    requestFoodImage(textOf(model_->shopID), n, kPhotosPage);
+}
+
+int FoodStoreDetailController::getImgRow() const { return int(foodImgArr_.size() + 1) / 2; }
+
+// --- image queue
+
+void FoodStoreDetailController::imgDownLoad(const std::string& url, const std::string& stage, int index) {
+    if (url.empty() || DiskCache::shared().contains(ImageCache::keyFor(url))) return;
+    if (std::find(queuedImages_.begin(), queuedImages_.end(), url) != queuedImages_.end()) return;
+    if (!queue_) {
+        Weak weak = weakSelf();
+        queue_ = createRequestQueueWithMaxConcurrentOperationCount(
+            1, {},
+            [weak](HttpRequest& r) {
+                if (auto s = weak.lock()) s->imageDone(r);
+            },
+            [weak](HttpRequest& r) {
+                if (auto s = weak.lock()) s->imageFailed(r);
+            });
+        queue_->setShouldCancelAllRequestsOnFailure(false);
+    }
+    queuedImages_.push_back(url);
+    queue_->addOperation(createRequestForQueue(url, 60, {{"stage", stage}, {"index", std::to_string(index)}, {"url", url}}));
+    queue_->go();
+}
+
+void FoodStoreDetailController::imageDone(HttpRequest& r) {
+    const std::string url = infoOf(r, "url");
+    queuedImages_.erase(std::remove(queuedImages_.begin(), queuedImages_.end(), url), queuedImages_.end());
+    // Only a picture the service really sent is kept; an error page leaves the placeholder.
+    auto image = r.responseStatusCode() == 200 ? Image::decode(r.responseData()) : nullptr;
+    if (!image) return;
+    DiskCache::shared().storeData(ImageCache::keyFor(url), r.responseData());
+    stateImages_[url] = image;
+    if (infoOf(r, "stage") == "shiping") {
+        after(0.3, [](FoodStoreDetailController& s) { s.updateTable(); });
+    } else {
+        after(0.3, [](FoodStoreDetailController& s) { s.reloadTable(); });
+    }
+}
+
+void FoodStoreDetailController::imageFailed(HttpRequest& r) {
+    const std::string url = infoOf(r, "url");
+    queuedImages_.erase(std::remove(queuedImages_.begin(), queuedImages_.end(), url), queuedImages_.end());
+    Log::debug("requestDidFail: url = " + url);
+}
+
+void FoodStoreDetailController::updateTable() {
+    if (tableView_ && !tableView_->isDecelerating() && !tableView_->isDragging()) scrollViewDidEndDecelerating(tableView_.get());
+}
+
+// --- table
+
+int FoodStoreDetailController::tableViewNumberOfRowsInSection(TableView*, int) {
+    if (clmbarSelect_ == 0) return 2 + int(titleArray_.size());
+    if (clmbarSelect_ == 1) {
+        const int n = int(commArr_.size());
+        if (n == 0 && blogNum_ == 0) return 3;
+        if (n > 9 && blogNum_ == kPostsPage && total_ > 10 && total_ > n) return 3 + n;
+        return 2 + n;
+    }
+    const int n = int(foodImgArr_.size());
+    if (n == 0 && imgTotal_ == 0 && imgNum_ == 0) return 3;
+    return 2 + getImgRow() + (n < imgTotal_ ? 1 : 0);
+}
+
+double FoodStoreDetailController::postHeight(size_t i) const {
+    const MiniBlog& post = *commArr_[i];
+    const std::string url = textOf(post.imageUrl);
+    ImagePtr image;
+    if (auto it = stateImages_.find(url); it != stateImages_.end()) image = it->second;
+    auto markup = contentsDic_.find(textOf(post.blogId));
+    return FeedCellForOrlimo::heightForCellWithWithImageUrlString(url, image,
+                                                                  markup == contentsDic_.end() ? "" : markup->second);
+}
+
+double FoodStoreDetailController::tableViewHeightForRowAtIndexPath(TableView*, const IndexPath& ip) {
+    if (ip.row == 0) return customTopView(*model_)->frame().height();
+    if (ip.row == 1) return 50;
+    const int k = ip.row - 2;
+    if (clmbarSelect_ == 0) {
+        if (k >= int(subtitleArray_.size())) return 50;
+        return FoodStoreDetailCell::textHeight(subtitleArray_[size_t(k)]) + 50;
+    }
+    if (clmbarSelect_ == 1) {
+        if (commArr_.empty() && blogNum_ == 0) return 40;
+        if (k < int(commArr_.size())) return postHeight(size_t(k));
+        return 35;
+    }
+    if (foodImgArr_.empty() && imgTotal_ == 0 && imgNum_ == 0) return 160;
+    if (k < getImgRow()) return 160;
+    return imgTotal_ > 0 ? 35 : 160;
+}
+
+TableViewCellPtr FoodStoreDetailController::emptyCell(TableView* tv, const std::string& text, const Rect& frame) {
+    auto cell = tv->dequeueReusableCellWithIdentifier("emptyCell");
+    if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "emptyCell");
+    for (auto& v : std::vector<ViewPtr>(cell->contentView().subviews())) v->removeFromSuperview();
+    cell->setBackgroundColor(Color::clear());
+    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+    auto label = std::make_shared<Label>(frame);
+    label->setTextAlignment(TextAlignment::Center);
+    label->setTextColor(Color::gray(0.4));
+    label->setFont(Font::systemFont(14));
+    label->setBackgroundColor(Color::clear());
+    label->setLineBreakMode(LineBreakMode::WordWrap);
+    label->setNumberOfLines(0);
+    label->setText(text);
+    cell->contentView().addSubview(label);
+    return cell;
+}
+
+TableViewCellPtr FoodStoreDetailController::moreCell(TableView* tv) {
+    auto cell = std::dynamic_pointer_cast<MoreTableCell>(tv->dequeueReusableCellWithIdentifier("moreCell"));
+    if (!cell) cell = std::make_shared<MoreTableCell>(TableViewCellStyle::Default, "moreCell");
+    cell->setBackgroundColor(Color::clear());
+    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+    if (isLoadingMore_ || isMore_) {
+        cell->setLoadingMore(true);
+    } else {
+        cell->setLoadingMore(false);
+        cell->title()->setText("显示更多");
+    }
+    cell->setNeedsLayout();
+    return cell;
+}
+
+TableViewCellPtr FoodStoreDetailController::detailCell(TableView* tv, int k) {
+    auto cell = std::dynamic_pointer_cast<FoodStoreDetailCell>(tv->dequeueReusableCellWithIdentifier("detailCell"));
+    if (!cell) cell = std::make_shared<FoodStoreDetailCell>("detailCell");
+    cell->contentView().setBackgroundColor(kRowBackground);
+    cell->titleLab->setText(titleArray_[size_t(k)]);
+    cell->textLab->setText(subtitleArray_[size_t(k)]);
+    const bool coupon = titleArray_[size_t(k)] == "美食优惠";
+    cell->rightImg->setHidden(!coupon);
+    cell->setSelectionStyle(coupon ? TableViewCellSelectionStyle::Blue : TableViewCellSelectionStyle::None);
+    cell->setNeedsLayout();
+    return cell;
+}
+
+TableViewCellPtr FoodStoreDetailController::postCell(TableView* tv, int k) {
+    auto cell = std::dynamic_pointer_cast<FeedCellForOrlimo>(tv->dequeueReusableCellWithIdentifier("postCell"));
+    if (!cell) cell = std::make_shared<FeedCellForOrlimo>("postCell");
+    cell->setBackgroundColor(Color::clear());
+    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+    cell->statusLabel->setDelegate(std::static_pointer_cast<StyledContentLabelDelegate>(sharedAs<FoodStoreDetailController>()));
+    const MiniBlog& post = *commArr_[size_t(k)];
+    auto icon = ImageCache::getImageByCache(textOf(post.userIcon));
+    cell->headerIcon->setImage(icon ? icon : Image::named("bloglist_default_icon.png"));
+    cell->headerNicknameLabel->setText(textOf(post.userName));
+    cell->headerNicknameLabel->sizeToFit();
+    cell->headerTimeLabel->setText(StringDateStr::getTimeInBlog(textOf(post.date)));
+    cell->headerTimeLabel->sizeToFit();
+    cell->headerIconAndNicknameBtn->setInfo({{"userId", textOf(post.userId)}});
+    Weak weak = weakSelf();
+    auto* btn = cell->headerIconAndNicknameBtn.get();
+    cell->headerIconAndNicknameBtn->removeAllTargets();
+    cell->headerIconAndNicknameBtn->addAction(
+        [weak, btn] {
+            auto s = weak.lock();
+            if (!s) return;
+            auto it = btn->info().find("userId");
+            const std::string* id = it == btn->info().end() ? nullptr : std::any_cast<std::string>(&it->second);
+            s->onUser(id ? *id : std::string());
+        },
+        ControlEvent::TouchUpInside);
+    const std::string url = textOf(post.imageUrl);
+    if (!url.empty()) {
+        cell->statusImageView->setHidden(false);
+        auto picture = ImageCache::getImageByCache(url);
+        cell->statusImageView->setImage(picture ? picture : Image::named("blogImageLoading.png"));
+    } else {
+        cell->statusImageView->setImage(nullptr);
+        cell->statusImageView->setHidden(true);
+    }
+    auto markup = contentsDic_.find(textOf(post.blogId));
+    const std::string xhtml = markup == contentsDic_.end() ? std::string() : markup->second;
+    auto styled = StyledText::fromXHTML(xhtml, true, true);
+    cell->statusLabel->setText(styled ? *styled : StyledText::fromText(xhtml, true));
+    cell->statusLabel->setFrame(Rect(10, 0, 300, 0));
+    cell->statusLabel->sizeToFit();
+    cell->setNeedsLayout();
+    cell->setNeedsDisplay();
+    return cell;
+}
+
+TableViewCellPtr FoodStoreDetailController::photoCell(TableView* tv, int row) {
+    auto cell = std::dynamic_pointer_cast<FoodImgTableViewCell>(tv->dequeueReusableCellWithIdentifier("photoCell"));
+    if (!cell) cell = std::make_shared<FoodImgTableViewCell>(TableViewCellStyle::Default, "photoCell");
+    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+    cell->contentView().setBackgroundColor(kRowBackground);
+    const int i = 2 * row;
+    Weak weak = weakSelf();
+    struct Half {
+        Button* but;
+        ImageView* img;
+        Label* lab;
+    };
+    const Half halves[] = {{cell->but1().get(), cell->imgView1().get(), cell->lab1().get()},
+                           {cell->but2().get(), cell->imgView2().get(), cell->lab2().get()}};
+    for (int h = 0; h < 2; ++h) {
+        const int index = i + h;
+        Button* but = halves[h].but;
+        but->setTag(index);
+        but->removeAllTargets();
+        but->addAction(
+            [weak, index] {
+                if (auto s = weak.lock()) s->btnPressed(index);
+            },
+            ControlEvent::TouchUpInside);
+        if (index >= int(foodImgArr_.size())) {
+            but->setHidden(true);
+            continue;
+        }
+        but->setHidden(false);
+        const ZuoPing& photo = *foodImgArr_[size_t(index)];
+        halves[h].lab->setText(" " + photo.title);
+        ImagePtr image = ImageCache::getImageByCache(photo.image);
+        const Size box = halves[h].img->frame().size;
+        if (image && box.width > 0 && box.height > 0)
+            image = ImageScale::cropCenterAndScaleImageToSize(image, Size(box.width * 2, box.height * 2));
+        halves[h].img->setImage(image ? image : Image::named("load_guest.png"));
+    }
+    return cell;
+}
+
+TableViewCellPtr FoodStoreDetailController::tableViewCellForRowAtIndexPath(TableView* tv, const IndexPath& ip) {
+    if (ip.row == 0) {
+        auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "topCell");
+        cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+        auto card = customTopView(*model_);
+        // The rows of the card act; the card is rebuilt with the cell.
+        Weak weak = weakSelf();
+        auto& rows = card->subviews();
+        if (rows.size() >= 3) {
+            if (auto address = std::dynamic_pointer_cast<Button>(rows[1]))
+                address->addAction([weak] { if (auto s = weak.lock()) s->addressAction(); }, ControlEvent::TouchUpInside);
+            if (auto phone = std::dynamic_pointer_cast<Button>(rows[2]))
+                phone->addAction([weak] { if (auto s = weak.lock()) s->phoneAction(); }, ControlEvent::TouchUpInside);
+        }
+        cell->contentView().addSubview(card);
+        return cell;
+    }
+    if (ip.row == 1) {
+        auto cell = tv->dequeueReusableCellWithIdentifier("tabCell");
+        if (!cell) {
+            cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "tabCell");
+            cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+            auto bar = std::make_shared<DRNButtonBar>(std::vector<std::string>{"详细资料", "微 博", "美食美图"},
+                                                      std::static_pointer_cast<DRNButtonBarDelegate>(sharedAs<FoodStoreDetailController>()),
+                                                      Rect(0, 0, 320, 50));
+            bar->setWithSeparator(true);
+            cell->contentView().addSubview(bar);
+        }
+        if (auto bar = std::dynamic_pointer_cast<DRNButtonBar>(cell->contentView().subviews().front()))
+            bar->setSelectedIndex(clmbarSelect_);
+        return cell;
+    }
+    const int k = ip.row - 2;
+    if (clmbarSelect_ == 0) return detailCell(tv, k);
+    if (clmbarSelect_ == 1) {
+        if (commArr_.empty() && blogNum_ == 0)
+            return emptyCell(tv, "暂无内容，发布你的美食微博吧!", Rect(5, 10, 310, 40));
+        if (k < int(commArr_.size())) return postCell(tv, k);
+        return moreCell(tv);
+    }
+    if (foodImgArr_.empty() && imgTotal_ == 0 && imgNum_ == 0) return emptyCell(tv, "暂时没有美图呢！", Rect(0, 10, 320, 20));
+    if (k < getImgRow()) return photoCell(tv, k);
+    return moreCell(tv);
+}
+
+void FoodStoreDetailController::tableViewWillDisplayCell(TableView*, TableViewCell*, const IndexPath& ip) {
+    const int k = ip.row - 2;
+    if (k < 0) return;
+    if (clmbarSelect_ == 1 && k < int(commArr_.size())) {
+        const std::string url = textOf(commArr_[size_t(k)]->imageUrl);
+        if (!url.empty() && !DiskCache::shared().contains(ImageCache::keyFor(url)) && !stateImages_.count(url))
+            imgDownLoad(url, "shiping", k);
+    } else if (clmbarSelect_ == 2 && k < getImgRow()) {
+        for (int index : {2 * k, 2 * k + 1}) {
+            if (index >= int(foodImgArr_.size())) continue;
+            const std::string& url = foodImgArr_[size_t(index)]->image;
+            if (!DiskCache::shared().contains(ImageCache::keyFor(url))) imgDownLoad(url, "foodImg", index);
+        }
+    }
+}
+
+void FoodStoreDetailController::tableViewDidSelectRowAtIndexPath(TableView* tv, const IndexPath& ip) {
+    const std::string shopID = textOf(model_->shopID);
+    if (clmbarSelect_ == 0) {
+        if (ip.row == 2 && textOf(model_->discount) == "1") {
+            tv->deselectRowAtIndexPath(ip, true);
+            if (auto* nav = navigationController())
+                nav->pushViewController(DiscountInfoViewController::initWithADiscount(discModel_), true);
+        }
+        return;
+    }
+    if (clmbarSelect_ == 1) {
+        if (ip.row == int(commArr_.size()) + 2 && !isLoadingMore_ && total_ > 10 && blogNum_ == kPostsPage) {
+            isLoadingMore_ = true;
+            reloadTable();
+            requestFoodstoreComment(shopID, int(commArr_.size()), kPostsPage);
+        }
+        return;
+    }
+    if (ip.row == int(foodImgArr_.size()) / 2 + 2) moreFoodImage();
+}
+
+void FoodStoreDetailController::btnPressed(int tag) {
+    if (tag < 0 || tag >= int(foodImgArr_.size())) return;
+    auto work = ZuoPingDetailController::create("ZuopingDetailViewController");
+    work->setIsShopImg(false);
+    work->setShopName(textOf(model_->title));
+    work->setModel(foodImgArr_[size_t(tag)]);
+    if (auto* nav = navigationController()) nav->pushViewController(work, true);
+}
+
+// --- scrolling and refresh
+
+void FoodStoreDetailController::scrollViewDidScroll(ScrollView* sv) {
+    if (!refreshScrollView_) return;
+    refreshScrollView_->setHidden(clmbarSelect_ == 0);
+    refreshScrollView_->scrollViewDidScroll(sv);
+}
+
+void FoodStoreDetailController::scrollViewDidEndDragging(ScrollView* sv, bool) {
+    const double y = sv->contentOffset().y;
+    if (y <= -65 && !isLoadingMore_) {
+        if (clmbarSelect_ != 0 && refreshScrollView_) refreshScrollView_->scrollViewDidEndDragging(sv);
+        return;
+    }
+    if (!(y > sv->contentSize().height - sv->bounds().height()) || reloading_) return;
+    const int n = clmbarSelect_ == 1 ? int(commArr_.size()) : int(foodImgArr_.size());
+    if (clmbarSelect_ == 1) {
+        if (!isLoadingMore_ && total_ >= 11 && blogNum_ == kPostsPage && n < total_) {
+            isLoadingMore_ = true;
+            reloadTable();
+            requestFoodstoreComment(textOf(model_->shopID), n, kPostsPage);
+        }
+    } else if (clmbarSelect_ == 2) {
+        if (!isMore_ && n >= kPhotosPage && imgNum_ == kPhotosPage) {
+            if (n < imgTotal_) {
+                isMore_ = true;
+                reloadTable();
+                requestFoodImage(textOf(model_->shopID), n, kPhotosPage);
+            } else {
+                AlertView::create("", "没有更多美图了！", {}, std::string("确　定"))->show();
+            }
+        }
+    }
+}
+
+void FoodStoreDetailController::scrollViewDidEndDecelerating(ScrollView*) { reloadTable(); }
+
+void FoodStoreDetailController::pullToRefreshHeaderDidTriggerRefresh(PullToRefreshHeader*) { reloadTableViewDataSource(); }
+
+void FoodStoreDetailController::reloadTableViewDataSource() {
+    reloading_ = true;
+    if (clmbarSelect_ == 2) requestFoodImage(textOf(model_->shopID), 0, kPhotosPage);
+    else requestFoodstoreComment(textOf(model_->shopID), 0, kPostsPage);
+}
+
+void FoodStoreDetailController::doneLoadingTableViewData() {
+    reloading_ = false;
+    if (refreshScrollView_ && tableView_) refreshScrollView_->scrollViewDataSourceDidFinishedLoading(tableView_.get());
+    Log::debug("stop");
+}
+
+void FoodStoreDetailController::blogSendCallBackFunc() {
+    reloading_ = true;
+    requestFoodstoreComment(textOf(model_->shopID), 0, kPostsPage);
+}

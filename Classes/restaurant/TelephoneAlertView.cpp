@@ -1,0 +1,28 @@
+#include "Classes/restaurant/TelephoneAlertView.h"
+
+using namespace kit;
+
+TelephoneAlertView::TelephoneAlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
+                                       std::optional<std::string> cancelButtonTitle,
+                                       std::vector<std::string> otherButtonTitles)
+    : AlertView(std::move(title), std::move(message), std::move(delegate), std::move(cancelButtonTitle),
+                std::move(otherButtonTitles)) {
+    textField_ = std::make_shared<TextField>(Rect(12, 45, 260, 25));
+    textField_->setBackgroundColor(Color::white());
+    textField_->setClearButtonMode(TextFieldViewMode::WhileEditing);
+    textField_->setKeyboardType(KeyboardType::NumberPad);
+    textField_->setAutocapitalizationType(TextAutocapitalizationType::None);
+    textField_->setAutocorrectionType(TextAutocorrectionType::No);
+    addSubview(textField_);
+    setTransform(AffineTransform::translation(0, 50));
+}
+
+void TelephoneAlertView::show() {
+    AlertView::show();
+    textField_->becomeFirstResponder();
+}
+
+void TelephoneAlertView::dismissWithClickedButtonIndex(int index, bool animated) {
+    textField_->resignFirstResponder();
+    AlertView::dismissWithClickedButtonIndex(index, animated);
+}

@@ -1,0 +1,195 @@
+#include "tools/devserver/DetailService.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/foundation/Digest.h"
+#include "kit/graphics/Image.h"
+
+namespace razoz::devserver {
+
+namespace {
+
+std::string escapeXml(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string el(const char* name, const std::string& value) {
+    return std::string("<") + name + ">" + escapeXml(value) + "</" + name + ">";
+}
+
+Reply xml(std::string body) { return Reply{200, "text/xml; charset=utf-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body}; }
+
+Reply result(const char* code) { return xml(std::string("<xml><result>") + code + "</result></xml>"); }
+
+size_t count(const std::string& text, size_t fallback, size_t most) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        text.size() > 9)
+        return fallback;
+    return std::min(size_t(std::stoul(text)), most);
+}
+
+// A dish on a plate (or a coupon ticket) in a colour of its own name.
+std::string drawJpeg(int width, int height, const std::string& seed, bool ticket) {
+    const std::string hash = kit::Digest::md5Hex(seed);
+    const int r = std::stoi(hash.substr(0, 2), nullptr, 16), g = std::stoi(hash.substr(2, 2), nullptr, 16),
+              b = std::stoi(hash.substr(4, 2), nullptr, 16);
+    std::vector<uint8_t> px(size_t(width) * size_t(height) * 4);
+    const double cx = width / 2.0, cy = height / 2.0, plate = std::min(width, height) * 0.42;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* o = &px[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            if (ticket) {
+                const bool edge = x < 6 || y < 6 || x >= width - 6 || y >= height - 6 || (x / 8) % 9 == 0;
+                o[0] = uint8_t(edge ? 255 : 250);
+                o[1] = uint8_t(edge ? 138 : 226 - (y * 40 / height));
+                o[2] = uint8_t(edge ? 0 : 190);
+            } else {
+                const double d = std::hypot(x - cx, y - cy);
+                const bool onPlate = d < plate, food = d < plate * 0.62;
+                const int lift = ((x / 12 + y / 12) % 2) ? 24 : 0;
+                o[0] = uint8_t(food ? std::min(255, r + lift) : onPlate ? 246 : 120 + r / 5);
+                o[1] = uint8_t(food ? std::min(255, g + lift) : onPlate ? 244 : 96 + g / 5);
+                o[2] = uint8_t(food ? std::min(255, b + lift) : onPlate ? 238 : 70 + b / 5);
+            }
+            o[3] = 255;
+        }
+    auto image = kit::Image::createRGBA(width, height, std::move(px));
+    return image ? image->jpegData(0.8).value_or("") : std::string();
+}
+
+const char* const kDishes[] = {"招牌红烧肉", "清蒸鲈鱼", "蟹粉豆腐", "葱油拌面", "糖醋小排", "油爆虾", "腌笃鲜"};
+
+}  // namespace
+
+DetailService::DetailService(const DemoData& data, std::shared_ptr<const FeedService> feeds)
+    : data_(data), feeds_(std::move(feeds)) {}
+
+const DemoRestaurant* DetailService::find(const std::string& id, size_t* index) const {
+    for (size_t i = 0; i < data_.restaurants.size(); ++i)
+        if (data_.restaurants[i].id == id) {
+            if (index) *index = i;
+            return &data_.restaurants[i];
+        }
+    return nullptr;
+}
+
+std::optional<Reply> DetailService::get(std::string_view target, const std::string& host) const {
+    const size_t q = target.find('?');
+    const std::string_view path = target.substr(0, q);
+    if (path.substr(0, std::string_view(kPictures).size()) == kPictures)
+        return picture(path.substr(std::string_view(kPictures).size()));
+    const char* known[] = {kInfo, kPosts, kPhotos, kCoupon, kSendCoupon};
+    if (std::none_of(std::begin(known), std::end(known), [&](const char* p) { return path == p; })) return std::nullopt;
+    auto query = Query::parse(q == std::string_view::npos ? std::string_view() : target.substr(q + 1),
+                              kit::url::Encoding::Utf8);
+    if (!query) return Reply{400, "text/plain; charset=utf-8", "bad query\n"};
+    if (path == kInfo) return info(*query);
+    if (path == kPosts) return posts(*query, host);
+    if (path == kPhotos) return photos(*query, host);
+    if (path == kCoupon) return coupon(*query, host);
+    return sendCoupon(*query);
+}
+
+Reply DetailService::info(const Query& q) const {
+    const DemoRestaurant* r = find(q.get("resid"));
+    if (!r) return result("404");
+    std::string body = "<xml><result>0000</result><total>1</total><restaurant>";
+    for (const auto& f : restaurantFields()) body += el(f.element, r->*f.member);
+    return xml(body + "</restaurant></xml>");
+}
+
+Reply DetailService::posts(const Query& q, const std::string& host) const {
+    const std::string id = q.get("resid");
+    if (!find(id)) return result("404");
+    std::vector<DemoPost> list;
+    if (feeds_)
+        for (const auto& p : feeds_->posts())
+            if (p.restaurantId == id) list.push_back(p);
+    const size_t from = count(q.get("s"), 0, 1000000), l = count(q.get("l"), 10, FeedService::kMaxPage);
+    std::string body = "<xml><result>0000</result><total>" + std::to_string(list.size()) + "</total>";
+    for (size_t i = from; i < list.size() && i < from + l; ++i) body += FeedService::stateXml(list[i], host);
+    return xml(body + "</xml>");
+}
+
+Reply DetailService::photos(const Query& q, const std::string& host) const {
+    size_t index = 0;
+    const DemoRestaurant* r = find(q.get("resid"), &index);
+    if (!r) return result("404");
+    const size_t n = photoCount(index);
+    const size_t from = count(q.get("s"), 0, 1000000), l = count(q.get("l"), 6, 50);
+    std::string body = "<xml><result>0000</result><total>" + std::to_string(n) + "</total>";
+    for (size_t i = from; i < n && i < from + l; ++i) {
+        // Each photo is a piece of one of the demo works.
+        const std::string work = kDemoWorkIds[(index + i) % std::size(kDemoWorkIds)];
+        body += "<blog>" + el("userid", std::to_string(1000 + (index + i) % 7)) +
+                el("title", kDishes[(index + i) % std::size(kDishes)]) + el("blogid", work) +
+                el("image", "http://" + host + kPictures + "dish/" + r->id + "_" + std::to_string(i) + ".jpg") + "</blog>";
+    }
+    return xml(body + "</xml>");
+}
+
+Reply DetailService::coupon(const Query& q, const std::string& host) const {
+    const DemoRestaurant* r = find(q.get("resid"));
+    if (!r) return result("404");
+    std::string body = "<xml><result>0000</result><total>" + std::to_string(r->coupons.size()) + "</total>";
+    const size_t l = count(q.get("l"), 1, 10);
+    for (size_t i = count(q.get("s"), 0, 100); i < r->coupons.size() && i < l; ++i) {
+        const DemoCoupon& c = r->coupons[i];
+        body += "<discount>" + el("content", c.content) +
+                el("photo", "http://" + host + kPictures + "coupon/" + c.id + ".jpg") + el("res-id", r->id) +
+                el("res-title", r->title) + el("info-id", c.id) + el("is-pepsi", c.pepsi) + el("use-card", c.usecard) +
+                el("use-sms", c.usesms) + el("title", c.title) + "</discount>";
+    }
+    return xml(body + "</xml>");
+}
+
+Reply DetailService::sendCoupon(const Query& q) const {
+    const std::string to = q.get("to");
+    const bool digits = to.size() == 11 && std::all_of(to.begin(), to.end(), [](char c) { return c >= '0' && c <= '9'; });
+    bool known = false;
+    for (const auto& r : data_.restaurants)
+        for (const auto& c : r.coupons) known = known || c.id == q.get("disid");
+    return result(digits && known ? "0000" : "1001");
+}
+
+Reply DetailService::picture(std::string_view name) const {
+    const Reply missing{404, "text/plain; charset=utf-8", "no such picture\n"};
+    const std::string key(name);
+    const std::string jpg = ".jpg";
+    if (key.size() <= jpg.size() || key.compare(key.size() - jpg.size(), jpg.size(), jpg) != 0) return missing;
+    const std::string stem = key.substr(0, key.size() - jpg.size());
+    bool ticket = false;
+    if (stem.rfind("dish/", 0) == 0) {
+        const std::string rest = stem.substr(5);
+        const size_t us = rest.rfind('_');
+        size_t index = 0;
+        if (us == std::string::npos || !find(rest.substr(0, us), &index)) return missing;
+        if (count(rest.substr(us + 1), 1000, 1000) >= photoCount(index)) return missing;
+    } else if (stem.rfind("coupon/", 0) == 0) {
+        bool known = false;
+        for (const auto& r : data_.restaurants)
+            for (const auto& c : r.coupons) known = known || c.id == stem.substr(7);
+        if (!known) return missing;
+        ticket = true;
+    } else {
+        return missing;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& bytes = drawn_[key];
+    if (bytes.empty()) bytes = ticket ? drawJpeg(560, 208, key, true) : drawJpeg(480, 360, key, false);
+    if (bytes.empty()) return Reply{500, "text/plain; charset=utf-8", "cannot draw\n"};
+    return Reply{200, "image/jpeg", bytes};
+}
+
+}  // namespace razoz::devserver

@@ -1,4 +1,5 @@
 #include "tools/resgen/ui_pictures.h"
+#include "tools/resgen/ui_pictures_tools2.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -1513,6 +1514,7 @@ std::vector<PictureRecipe> recipes() {
     addMaterialThumbnailRecipes(list);
     addAccountRecipes(list);
     addEditorTopicRecipes(list);
+    for (auto& r : stripToolRecipes()) list.push_back({r.name, r.width, r.height, r.opaque, r.painter});
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

@@ -272,7 +272,7 @@ void PuzzleControllerView::placeStrip(const std::vector<std::string>& keys) {
     strip_ = _decorate_main->init_decorate_scroll(weakAs<scroll_base_view_change_delegate>(), kStripKey, "");
     if (!strip_) {
         // The manager builds no strip yet: the stored backgrounds in their places.
-        auto least = std::make_shared<decorate_scroll_view>(kit::Rect(0, -23, 320, 100), keys, kStripKey);
+        auto least = std::make_shared<puzzle_background_strip>(kit::Rect(0, -23, 320, 100), keys, kStripKey);
         least->setEffectDelegate(weakAs<decorate_scroll_view_effect>());
         strip_ = least;
     }

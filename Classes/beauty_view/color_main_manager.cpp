@@ -1,29 +1,17 @@
 #include "Classes/beauty_view/color_main_manager.h"
 
+#include "Classes/beauty_view/scroll_view_base.h"
+
 namespace {
 
-struct BuiltInLook {
-    const char* key;
-    const char* name;
-    const char* frame;
-};
-
-// The class "_class_1" looks in strip order; no other class holds any, and no look is one
-// of the two lomo keys a variant leaves out, so every variant gives these.
-constexpr BuiltInLook kLooks[] = {
-    {"beauty_smart.jpg", "智能特效", "beauty_frameOfRoundBlack.jpg"},
-    {"beauty_foodColor.jpg", "美食鲜艳", "beauty_frameOfRoundBlack.jpg"},
-    {"beauty_huali.jpg", "华丽大餐", "beauty_frameOfSeriousSmell.jpg"},
-    {"beauty_nash.jpg", "乡村", "beauty_frameOfSeriousSmell.jpg"},
-    {"beauty_amaro.jpg", "橄榄青", "beauty_frameOfWhite.jpg"},
-    {"beauty_simpleelegant.jpg", "淡雅", "beauty_frameOfPolaroid960.jpg"},
-    {"beauty_simpleElegant3.jpg", "朴素", "beauty_frameOfVedio.jpg"},
-    {"beauty_vale.jpg", "夏日风", "beauty_frameOfWhite.jpg"},
-};
-
-bool holdsLooks(const std::string& cls) { return cls == "_class_1"; }
+std::string lookUp(const std::map<std::string, std::string>& map, const std::string& key, const char* otherwise) {
+    auto it = map.find(key);
+    return it == map.end() ? otherwise : it->second;
+}
 
 }  // namespace
+
+color_main_manager::color_main_manager() = default;
 
 kit::ViewPtr color_main_manager::init_color_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate,
                                                    const std::string& key) {
@@ -31,38 +19,52 @@ kit::ViewPtr color_main_manager::init_color_scroll(std::weak_ptr<scroll_base_vie
     return init_color_scroll_by_class("_class_1", std::move(delegate), key);
 }
 
+kit::ViewPtr color_main_manager::init_2_color_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                                                     const std::string& key) {
+    _type = 1;
+    return init_color_scroll_by_class("_class_1", std::move(delegate), key);
+}
+
+kit::ViewPtr color_main_manager::init_4_color_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                                                     const std::string& key) {
+    _type = 2;
+    return init_color_scroll_by_class("_class_1", std::move(delegate), key);
+}
+
 kit::ViewPtr color_main_manager::init_color_scroll_by_class(const std::string& cls,
                                                             std::weak_ptr<scroll_base_view_change_delegate> delegate,
                                                             const std::string& key) {
-    (void)delegate;
-    (void)key;
-    load(cls);
-    color_scrl.reset();
-    return nullptr;
+    color_db.reset_color_table(_type, cls);
+    return init_scroll(std::move(delegate), key);
 }
 
-void color_main_manager::load(const std::string& cls) {
-    defaultFrames_.clear();
-    if (!holdsLooks(cls)) return;
-    for (const BuiltInLook& look : kLooks) {
-        defaultFrames_[look.key] = look.frame;
-        allNames_[look.key] = look.name;
-    }
+kit::ViewPtr color_main_manager::init_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                                             const std::string& key) {
+    // The same place on every screen: the tool moves it to its own place.
+    auto strip = color_scroll_view::create({0, 355.5, 320, 100}, color_db.return_color_pos_dic(),
+                                           color_db.return_color_name_dic(), color_db.return_color_flag_dic(), key);
+    strip->setStripDelegate(std::move(delegate));
+    color_scrl = strip;
+    return strip;
 }
 
-std::map<std::string, std::string> color_main_manager::colorNameDic(const std::string& cls) const {
-    std::map<std::string, std::string> names;
-    if (!holdsLooks(cls)) return names;
-    for (const BuiltInLook& look : kLooks) names[look.key] = look.name;
-    return names;
+std::optional<std::map<std::string, std::string>> color_main_manager::colorNameDic(const std::string& cls) {
+    return color_db.return_normal_color_class_name_arry(_type, cls);
 }
 
 std::string color_main_manager::color_name_by_key(const std::string& key) const {
-    auto it = allNames_.find(key);
-    return it == allNames_.end() ? kNoName : it->second;
+    return lookUp(color_db.return_color_name_dic(), key, kNoName);
 }
 
 std::string color_main_manager::return_color_frame_by_key(const std::string& key) const {
-    auto it = defaultFrames_.find(key);
-    return it == defaultFrames_.end() ? kNoFrame : it->second;
+    return lookUp(color_db.return_color_default_frame_dic(), key, kNoFrame);
+}
+
+std::string color_main_manager::return_color_id_by_key(const std::string& key) const {
+    return lookUp(color_db.return_color_id_dic(), key, kNoId);
+}
+
+void color_main_manager::clear_color_scroll_view() {
+    if (auto strip = color_scrl.lock()) strip->teardown();
+    color_scrl.reset();
 }

@@ -15,7 +15,7 @@ const kit::Color kMark = kit::Color::fromWords(240, 67, 47);
 
 }  // namespace
 
-decorate_scroll_view::decorate_scroll_view(const kit::Rect& frame, const std::vector<std::string>& keys,
+puzzle_background_strip::puzzle_background_strip(const kit::Rect& frame, const std::vector<std::string>& keys,
                                            std::string selectedKey)
     : kit::ScrollView(frame), current_(std::move(selectedKey)) {
     keys_.push_back(kNoneKey);
@@ -42,19 +42,19 @@ decorate_scroll_view::decorate_scroll_view(const kit::Rect& frame, const std::ve
     markSelected();
 }
 
-kit::View* decorate_scroll_view::cellForKey(const std::string& key) const {
+kit::View* puzzle_background_strip::cellForKey(const std::string& key) const {
     for (size_t i = 0; i < keys_.size(); ++i)
         if (keys_[i] == key) return cells_[i]->subviews().front().get();
     return nullptr;
 }
 
-void decorate_scroll_view::change_effect_by_key(const std::string& key) {
+void puzzle_background_strip::change_effect_by_key(const std::string& key) {
     current_ = key;
     markSelected();
     if (auto d = effectDelegate_.lock()) d->decorate_scroll_view_effect_change(key);
 }
 
-void decorate_scroll_view::markSelected() {
+void puzzle_background_strip::markSelected() {
     for (size_t i = 0; i < keys_.size(); ++i) {
         auto& thumb = cells_[i]->subviews().front();
         const bool chosen = keys_[i] == current_;

@@ -9,19 +9,13 @@
 #include "Classes/beauty_view/scroll_base_view_change_delegate.h"
 #include "kit/ui/ScrollView.h"
 
-// What the background strip tells its delegate (never owned by the strip).
-class decorate_scroll_view_effect : public scroll_base_view_change_delegate {
-public:
-    virtual void decorate_scroll_view_effect_change(const std::string& key) { (void)key; }
-};
-
-class decorate_scroll_view : public kit::ScrollView {
+class puzzle_background_strip : public kit::ScrollView {
 public:
     static constexpr const char* kNoneKey = "beauty_noframe.png";
     static constexpr double kPitch = 56;
 
     // Cells for kNoneKey and each key, in order, in a strip of the frame's height.
-    decorate_scroll_view(const kit::Rect& frame, const std::vector<std::string>& keys, std::string selectedKey);
+    puzzle_background_strip(const kit::Rect& frame, const std::vector<std::string>& keys, std::string selectedKey);
 
     void setEffectDelegate(std::weak_ptr<decorate_scroll_view_effect> d) { effectDelegate_ = std::move(d); }
     const std::string& currentKey() const { return current_; }

@@ -8,6 +8,7 @@
 #include "Classes/beauty_view/BeautyMainView.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "Classes/beauty_view/VirualOpertator.h"
+#include "Classes/beauty_view/vexa_camera_beauaty_base_view.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
 #include "kit/foundation/Files.h"
 #include "kit/graphics/Color.h"
@@ -198,13 +199,15 @@ TEST_F(EditorHub, CreateViewPerNumber) {
         const char* shows;
     };
     for (const Row& row : {Row{2012, "模糊:"}, Row{2013, "明暗"}, Row{2014, "饱和"}, Row{2015, "不锐化"},
-                           Row{2017, "边框"}, Row{2018, "颜色"}, Row{2023, "装饰"}, Row{9997, "保存与分享"}}) {
+                           Row{2017, nullptr}, Row{2018, nullptr}, Row{2023, "烟雾"}, Row{9997, "保存与分享"}}) {
         SCOPED_TRACE(row.number);
         editor_->createView(row.number);
         EXPECT_EQ(editor_->getTraveView(), row.number);
         ASSERT_EQ(editor_->view()->subviews().size(), 1u);
         EXPECT_EQ(editor_->view()->subviews()[0], editor_->currentScreen()->view());
-        EXPECT_NE(driver_.findByText(row.shows), nullptr);
+        if (row.shows) {
+            EXPECT_NE(driver_.findByText(row.shows), nullptr);
+        }
     }
     for (int unknown : {2016, 2019, 2022, 9998}) {
         editor_->createView(unknown);
@@ -230,12 +233,14 @@ TEST_F(EditorHub, BlurToolShowsTheStoredPhotoBeforeBlur) {
     EXPECT_FALSE(kit::files::exists(pre));
 }
 
-TEST_F(EditorHub, ToolStubConfirmReturnsAndOutlivesItsOwnSwitch) {
+TEST_F(EditorHub, ToolConfirmReturnsAndOutlivesItsOwnSwitch) {
     editor_->replaceSourceImage(photo(40, 30));
     editor_->createView(BeautyMainViewController::kColours);
     std::weak_ptr<kit::ViewController> tool = editor_->currentScreen();
-    ASSERT_TRUE(driver_.tapText("确定"));
-    EXPECT_EQ(editor_->getTraveView(), BeautyMainViewController::kMainScreen);
+    auto* colours = dynamic_cast<vexa_camera_beauaty_base_view*>(editor_->currentScreen().get());
+    ASSERT_NE(colours, nullptr);
+    ASSERT_TRUE(driver_.tap(colours->confirmButton().get()));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return editor_->getTraveView() == BeautyMainViewController::kMainScreen; }));
     EXPECT_TRUE(tool.expired());
     // The main screen's own tool action replaces it the same way.
     std::weak_ptr<BeautyMainView> screen = editor_->mainScreen();
@@ -380,7 +385,10 @@ TEST_F(EditorHub, ToolBarOffsetIsKeptFromTheTouchDown) {
     main().pressedDown();
     main().buttonStrip()->setContentOffset({0, 0});  // scrolled elsewhere before the tool opens
     main().pressedFrame();
-    driver_.tapText("确定");
+    auto* frames = dynamic_cast<vexa_camera_beauaty_base_view*>(editor_->currentScreen().get());
+    ASSERT_NE(frames, nullptr);
+    frames->confirmButton()->sendActionsForControlEvents(kit::ControlEvent::TouchDown);
+    ASSERT_TRUE(driver_.pumpUntil([&] { return editor_->getTraveView() == BeautyMainViewController::kMainScreen; }));
     EXPECT_EQ(main().buttonStrip()->contentOffset(), (kit::Point{120, 0}));
 }
 

@@ -4,6 +4,7 @@
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "Classes/beauty_view/beauty_camera_color_view.h"
 #include "Classes/beauty_view/color_main_manager.h"
+#include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/down_load_code/frame_main_manager.h"
 #include "kit/ui/Screen.h"
 #include "tests/camera/PipelineFixtures.h"
@@ -54,13 +55,13 @@ TEST_F(StripBuilders, ColourNamesFramesAndTagsFollowTheLoadedClass) {
     EXPECT_EQ(editor_->return_name_by_key("beauty_smart.jpg"), " ");
     EXPECT_EQ(editor_->get_frame_by_color_key("beauty_vale.jpg"), "beauty_SourcePicture.jpg");
 
-    // Opening the colour tool builds the "_class_1" strip (none comes back yet).
+    // Opening the colour tool builds the "_class_1" strip with the look of slot 0 selected.
     editor_->replaceSourceImage(pipelinetest::photo(40, 30));
     editor_->createView(BeautyMainViewController::kColours);
     auto* tool = dynamic_cast<beauty_camera_color_view*>(editor_->currentScreen().get());
     ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(tool->strip(), nullptr);
-    EXPECT_EQ(tool->selectedKey(), "beauty_smart.jpg");
+    ASSERT_NE(tool->strip(), nullptr);
+    EXPECT_EQ(tool->currentKey(), "beauty_smart.jpg");
 
     struct Row {
         const char* key;
@@ -83,8 +84,11 @@ TEST_F(StripBuilders, ColourNamesFramesAndTagsFollowTheLoadedClass) {
     EXPECT_EQ(editor_->return_color_name_dic("_class_1")->size(), 8u);
     EXPECT_TRUE(editor_->return_color_name_dic("_class_2")->empty());
 
-    // Another class: its frames (none), while the names loaded so far stay.
-    EXPECT_EQ(editor_->return_color_scroll({}, "beauty_smart.jpg", "_class_3"), nullptr);
+    // Another class: its strip holds the source cell only, its frames are none, while the
+    // names loaded so far stay.
+    auto other = std::dynamic_pointer_cast<scroll_view_base>(editor_->return_color_scroll({}, "beauty_smart.jpg", "_class_3"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->cells().size(), 1u);
     EXPECT_EQ(editor_->get_frame_by_color_key("beauty_vale.jpg"), "beauty_SourcePicture.jpg");
     EXPECT_EQ(editor_->return_name_by_key("beauty_vale.jpg"), "夏日风");
 }

@@ -223,7 +223,8 @@ TEST_F(SubEditorBase, PickerBarButtonsReturnToTheMainScreenAndAGoneHubIsHarmless
             ASSERT_NE(picker, nullptr);
             auto& b = confirm ? *picker->confirmButton() : *picker->cancelButton();
             b.sendActionsForControlEvents(kit::ControlEvent::TouchDown);
-            EXPECT_EQ(editor_->getTraveView(), BeautyMainViewController::kMainScreen);
+            // Back once the bars have slid away.
+            EXPECT_TRUE(driver_.pumpUntil([&] { return editor_->getTraveView() == BeautyMainViewController::kMainScreen; }));
         }
     }
     auto color = std::make_shared<beauty_camera_color_view>(kHubFrame);

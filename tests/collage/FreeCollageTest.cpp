@@ -356,7 +356,7 @@ TEST_F(FreeCollage, TheStripComesWhenTheCatalogueFetchEndsAndNeverHoldsTheScreen
     }
     cv.notify_all();
     ASSERT_TRUE(driver->pumpUntil([&] { return free->backgroundStrip() != nullptr; }));
-    auto strip = std::dynamic_pointer_cast<decorate_scroll_view>(free->backgroundStrip());
+    auto strip = std::dynamic_pointer_cast<puzzle_background_strip>(free->backgroundStrip());
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->frame(), kit::Rect(0, -23, 320, 100));
     EXPECT_EQ(strip->superview(), free->bottomBar());

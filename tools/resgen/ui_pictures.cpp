@@ -6,6 +6,7 @@
 
 #include "tools/resgen/ui_pictures_crop.h"
 #include "tools/resgen/ui_pictures_pages.h"
+#include "tools/resgen/ui_pictures_tools2.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -1527,6 +1528,7 @@ std::vector<PictureRecipe> recipes() {
         list.push_back({std::move(r.name), r.width, r.height, r.opaque, std::move(r.painter)});
     for (auto& r : pagesPictureRecipes()) list.push_back({r.name, r.width, r.height, r.opaque, r.painter});
     for (auto& r : detailPictureRecipes()) list.push_back({r.name, r.width, r.height, r.opaque, r.painter});
+    for (auto& r : stripToolRecipes()) list.push_back({r.name, r.width, r.height, r.opaque, r.painter});
 
     // Navigation bar, 320 x 44 points, stretched to any bar: the brand red, gently graded.
     list.push_back({"navigationBg.png", 320, 44, true, [](cairo_t* cr) {

@@ -4,6 +4,7 @@
 #include "kit/foundation/Digest.h"
 #include "kit/net/UrlEncoding.h"
 #include "tools/devserver/AccountService.h"
+#include "tools/devserver/PostingService.h"
 
 namespace {
 
@@ -91,3 +92,19 @@ TEST(AccountService, ProfileFollowMessageAndPictures) {
 }
 
 }  // namespace
+
+// The request log never shows a member's password hash or a token.
+TEST(AccountService, RequestLogHidesPasswordsAndTokens) {
+    using razoz::devserver::redactTarget;
+    const struct {
+        const char* target;
+        const char* logged;
+    } cases[] = {
+        {"/dedide/dodoziva/MobileAPI/User/login_md5.php?name=abc&pass=0cc175b9",
+         "/dedide/dodoziva/MobileAPI/User/login_md5.php?name=abc&pass=***"},
+        {"/x.php?uid=1&password=secret&token=t0k", "/x.php?uid=1&password=***&token=***"},
+        {"/x.php?passage=1", "/x.php?passage=1"},
+        {"/x.php", "/x.php"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(redactTarget(c.target), c.logged) << c.target;
+}

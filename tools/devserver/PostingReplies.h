@@ -91,10 +91,11 @@ inline Reply xmlResult(const std::string& code, const std::string& message, cons
 // The demo QQ account's open id (the same for the whole run).
 inline std::string qzoneOpenId() { return "5F1C0E2A9B7D43A6B8E0C4D2F1A3B5C7"; }
 
-// Parameter names whose values are credentials.
+// Parameter names whose values are credentials (the members' password hashes and tokens too).
 inline bool isSecretKey(std::string_view key) {
     for (std::string_view s : {"access_token", "access_token_secret", "oauth_token", "oauth_token_secret",
-                               "oauth_signature", "oauth_verifier", "code", "client_secret", "openid"})
+                               "oauth_signature", "oauth_verifier", "code", "client_secret", "openid", "pass",
+                               "password", "token"})
         if (key == s) return true;
     return false;
 }

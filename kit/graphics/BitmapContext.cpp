@@ -141,6 +141,12 @@ struct BitmapContext::Impl {
               std::optional<BlendMode> blend = std::nullopt, std::optional<double> alpha = std::nullopt);
     void drawShadow(const SourceFn& source, const Shape& shape, const IntRect& shapeBounds);
     void applyStrokeStyle(cairo_t* cr) const;
+    // A picture as a drawing source. Only the clip's pixels on the bitmap are ever painted,
+    // unless a shadow (which reaches past them) is on.
+    SourceFn pictureSource(const Image& image, const AffineTransform& pixelToDevice) const {
+        const IntRect visible = state.clipBox.intersect(IntRect{0, 0, w, h});
+        return imageSource(image, pixelToDevice, state.interpolation, state.shadow.on ? nullptr : &visible);
+    }
 };
 
 namespace {
@@ -667,7 +673,7 @@ void BitmapContext::drawImage(const Rect& r, const ImagePtr& image) {
     if (!image || r.isEmpty()) return;
     const AffineTransform m = imageToDevice(r, *image, d_->toDevice());
     Path area = Path::rect(Rect(0, 0, image->pixelWidth(), image->pixelHeight())).transformed(m);
-    d_->draw(imageSource(*image, m, d_->state.interpolation), Shape{Shape::Kind::Fill, &area, FillRule::Winding});
+    d_->draw(d_->pictureSource(*image, m), Shape{Shape::Kind::Fill, &area, FillRule::Winding});
 }
 
 void BitmapContext::drawImageOriented(const Rect& r, const ImagePtr& image) {
@@ -681,7 +687,7 @@ void BitmapContext::drawImageOriented(const Rect& r, const ImagePtr& image) {
                                   .concat(AffineTransform::translation(s.x(), s.y()))
                                   .concat(d_->toDevice());
     Path area = Path::rect(Rect(0, 0, pw, ph)).transformed(m);
-    d_->draw(imageSource(*image, m, d_->state.interpolation), Shape{Shape::Kind::Fill, &area, FillRule::Winding});
+    d_->draw(d_->pictureSource(*image, m), Shape{Shape::Kind::Fill, &area, FillRule::Winding});
 }
 
 }  // namespace kit

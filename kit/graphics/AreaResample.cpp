@@ -1,6 +1,7 @@
 #include "kit/graphics/AreaResample.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -139,6 +140,27 @@ inline void sumColumns(const uint32_t* c, const float* w, int n, float out[4]) {
 #endif
 }
 
+// The averaged components rounded to bytes (x / 2^14 + 0.5, cut to 0..255), as one word
+// holding them in the stored order.
+inline uint32_t packed(const float acc[4]) {
+#if defined(__SSE2__)
+    const __m128 x = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(acc), _mm_set1_ps(1.0f / kWeightOne)), _mm_set1_ps(0.5f));
+    __m128i i = _mm_cvttps_epi32(x);
+    i = _mm_packs_epi32(i, i);
+    i = _mm_packus_epi16(i, i);
+    return uint32_t(_mm_cvtsi128_si32(i));
+#else
+    uint8_t v[4];
+    for (int ch = 0; ch < 4; ++ch) v[ch] = uint8_t(std::min(255.0f, acc[ch] * (1.0f / kWeightOne) + 0.5f));
+    uint32_t w;
+    std::memcpy(&w, v, 4);
+    return w;
+#endif
+}
+
+// The stored order of a packed word turned into the output's B G R A.
+enum class Order { Rgba, Bgra, Other };
+
 // Per-thread pass buffers: reused across calls, never shared.
 struct Scratch {
     AxisPlan rows, columns;
@@ -210,8 +232,12 @@ bool areaAverage(const Image& image, Axes axes, const Rect& dest, int w, int h, 
     const uint8_t* const src = image.bytes() + size_t(uLo) * 4;
     const size_t srcStride = image.bytesPerRow();
     const bool opaque = !layout->hasAlpha;
-    // Row sums carry the fixed-point unit; the columns' weights are plain shares.
-    const float scale = 1.0f / kWeightOne;
+    const int lr = layout->r, lg = layout->g, lb = layout->b, la = opaque ? 3 : layout->a;
+    const bool little = std::endian::native == std::endian::little;
+    const Order order = !little                                               ? Order::Other
+                        : lr == 0 && lg == 1 && lb == 2 && (opaque || la == 3) ? Order::Rgba
+                        : lb == 0 && lg == 1 && lr == 2 && (opaque || la == 3) ? Order::Bgra
+                                                                               : Order::Other;
     // Output pixel steps: along the rows' axis and along the columns' axis.
     const size_t rowStep = axes.swap ? 4 : stride, columnStep = axes.swap ? stride : 4;
     for (int p = 0; p < rowOutputs; ++p) {
@@ -228,13 +254,28 @@ bool areaAverage(const Image& image, Axes axes, const Rect& dest, int w, int h, 
             const float* wt = &s.columns.weights[size_t(s.columns.at[size_t(q)])];
             float acc[4];
             sumColumns(c, wt, n, acc);
-            uint8_t v[4];
-            for (int ch4 = 0; ch4 < 4; ++ch4) v[ch4] = uint8_t(std::min(255.0f, acc[ch4] * scale + 0.5f));
-            pixel[0] = v[layout->b];
-            pixel[1] = v[layout->g];
-            pixel[2] = v[layout->r];
-            pixel[3] = opaque ? uint8_t(std::min(255.0f, rowCover * s.columns.cover[size_t(q)] * 255.0f + 0.5f))
-                              : v[layout->a];
+            uint32_t word = packed(acc);
+            if (order == Order::Rgba) {
+                word = (word & 0xFF00FF00u) | (word & 0xFFu) << 16 | (word >> 16 & 0xFFu);
+            } else if (order == Order::Other) {
+                uint8_t v[4], o[4];
+                std::memcpy(v, &word, 4);
+                o[0] = v[lb];
+                o[1] = v[lg];
+                o[2] = v[lr];
+                o[3] = v[la];
+                std::memcpy(&word, o, 4);
+            }
+            if (opaque) {
+                // Without alpha of its own the picture is opaque wherever it covers.
+                const float cover = rowCover * s.columns.cover[size_t(q)];
+                const uint32_t a = cover >= 1.0f ? 255u : uint32_t(std::min(255.0f, cover * 255.0f + 0.5f));
+                uint8_t o[4];
+                std::memcpy(o, &word, 4);
+                o[3] = uint8_t(a);
+                std::memcpy(&word, o, 4);
+            }
+            std::memcpy(pixel, &word, 4);
         }
     }
     return true;

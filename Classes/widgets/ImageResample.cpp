@@ -10,96 +10,17 @@
 #include <immintrin.h>
 #endif
 
+#include "kit/graphics/AreaResample.h"
 #include "kit/graphics/PixelConvert.h"
 
 using namespace kit;
 
 namespace {
 
-// Vertical weights are fixed point: a whole source row under a whole output pixel is 2^14,
-// so a weight fits 16 bits (the row pass multiplies 16-bit lanes) and, as the weights of an
-// output pixel sum to at most 2^14, its sums stay below 2^22: exact in 32-bit integers and
-// in single-precision floats.
-constexpr int kWeightBits = 14;
-constexpr float kWeightOne = float(1 << kWeightBits);
-// Beyond this side the fixed-point weights and the row sums could lose their exactness.
+// Beyond this side the copy's addressing could overflow.
 constexpr int kMaxSide = 1 << 16;
 
-// The source pixels under each output pixel of one axis, with their share of its area.
-struct AxisPlan {
-    std::vector<int> first;        // per output pixel: first source index
-    std::vector<int> count;        // per output pixel: taps (0: outside the picture)
-    std::vector<int> at;           // per output pixel: where its taps start in the weights
-    std::vector<float> weights;    // source area under the output pixel / its area
-    std::vector<uint32_t> fixed;   // the same as fixed point, summing to the cover exactly
-    std::vector<float> cover;      // share of the output pixel inside the picture
-};
-
-// Output pixel i of n covers [i, i + 1); the picture spans [d0, d0 + d) there and shows
-// source pixels [0, s), in reverse when reversed.
-void plan(AxisPlan& p, int n, double d0, double d, int s, bool reversed) {
-    p.first.assign(size_t(n), 0);
-    p.count.assign(size_t(n), 0);
-    p.at.assign(size_t(n), 0);
-    p.cover.assign(size_t(n), 0.f);
-    p.weights.clear();
-    p.fixed.clear();
-    const double perOut = double(s) / d;  // source pixels per output pixel
-    for (int i = 0; i < n; ++i) {
-        const double a = std::max<double>(i, d0), b = std::min<double>(i + 1, d0 + d);
-        p.at[size_t(i)] = int(p.weights.size());
-        if (!(b > a)) continue;
-        double ta = (a - d0) * perOut, tb = (b - d0) * perOut;
-        if (reversed) {
-            const double t = s - tb;
-            tb = s - ta;
-            ta = t;
-        }
-        ta = std::clamp(ta, 0.0, double(s));
-        tb = std::clamp(tb, 0.0, double(s));
-        const int j0 = std::min(int(std::floor(ta)), s - 1);
-        const int j1 = std::max(j0, std::min(int(std::ceil(tb)) - 1, s - 1));
-        const size_t start = p.weights.size();
-        int largest = -1;
-        for (int j = j0; j <= j1; ++j) {
-            const double overlap = std::min<double>(j + 1, tb) - std::max<double>(j, ta);
-            const float w = float(std::max(0.0, overlap) / perOut);
-            p.weights.push_back(w);
-            p.fixed.push_back(uint32_t(std::lround(double(w) * kWeightOne)));
-            if (largest < 0 || w > p.weights[start + size_t(largest)]) largest = j - j0;
-        }
-        const double cover = b - a;
-        // The fixed weights of a pixel sum to its cover exactly, so a flat area stays flat.
-        int64_t sum = 0;
-        for (size_t k = start; k < p.fixed.size(); ++k) sum += p.fixed[k];
-        const int64_t want = std::lround(cover * kWeightOne);
-        const int64_t fixedLargest = int64_t(p.fixed[start + size_t(largest)]) + (want - sum);
-        p.fixed[start + size_t(largest)] = uint32_t(std::clamp<int64_t>(fixedLargest, 0, 1 << kWeightBits));
-        p.first[size_t(i)] = j0;
-        p.count[size_t(i)] = j1 - j0 + 1;
-        p.cover[size_t(i)] = float(cover);
-    }
-}
-
-// Where the stored pixel (u, v) lands in the picture as shown (x, y): u and v run along x
-// and y, or along y and x when the sides swap, each forwards or reversed.
-struct Addressing {
-    bool swap, reverseU, reverseV;
-};
-
-Addressing addressingOf(ImageOrientation o) {
-    switch (o) {
-        case ImageOrientation::Up: return {false, false, false};
-        case ImageOrientation::Down: return {false, true, true};
-        case ImageOrientation::Left: return {true, true, false};
-        case ImageOrientation::Right: return {true, false, true};
-        case ImageOrientation::UpMirrored: return {false, true, false};
-        case ImageOrientation::DownMirrored: return {false, false, true};
-        case ImageOrientation::LeftMirrored: return {true, false, false};
-        case ImageOrientation::RightMirrored: return {true, true, true};
-    }
-    return {false, false, false};
-}
+using Addressing = kit::resample::Axes;
 
 // One stored pixel as the canvas keeps it: B G R A in memory, premultiplied.
 struct Swizzle {
@@ -311,68 +232,9 @@ void copyTurned(const uint8_t* src, size_t stride, int sw, int sh, const Placeme
         for (int u = 0; u < sw; ++u) out[place(u, v)] = word(u, v);
 }
 
-// Per-thread pass buffers: reused across calls, never shared.
-struct Scratch {
-    AxisPlan rows, columns;
-    std::vector<uint32_t> sums;
-};
-thread_local Scratch scratch;
-
 int pixelsFor(double points) {
     if (!(points > 0) || !std::isfinite(points)) return 0;
     return int(std::ceil(points - 1e-4));  // as image contexts round
-}
-
-// Adds row x weight to sums, byte by byte (weight below 2^16, products below 2^24).
-void addWeightedRow(const uint8_t* __restrict row, uint16_t weight, int bytes, uint32_t* __restrict sums, bool first) {
-    int k = 0;
-#if defined(__SSE2__)
-    // 16 bytes a step: widened to 16 bits, multiplied into low and high halves, joined as
-    // 32-bit products.
-    const __m128i zero = _mm_setzero_si128(), w = _mm_set1_epi16(short(weight));
-    for (; k + 16 <= bytes; k += 16) {
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
-        const __m128i halves[2] = {_mm_unpacklo_epi8(px, zero), _mm_unpackhi_epi8(px, zero)};
-        for (int h = 0; h < 2; ++h) {
-            const __m128i lo = _mm_mullo_epi16(halves[h], w), hi = _mm_mulhi_epu16(halves[h], w);
-            __m128i* to = reinterpret_cast<__m128i*>(sums + k + 8 * h);
-            const __m128i p0 = _mm_unpacklo_epi16(lo, hi), p1 = _mm_unpackhi_epi16(lo, hi);
-            if (first) {
-                _mm_storeu_si128(to, p0);
-                _mm_storeu_si128(to + 1, p1);
-            } else {
-                _mm_storeu_si128(to, _mm_add_epi32(_mm_loadu_si128(to), p0));
-                _mm_storeu_si128(to + 1, _mm_add_epi32(_mm_loadu_si128(to + 1), p1));
-            }
-        }
-    }
-#endif
-    for (; k < bytes; ++k) {
-        const uint32_t p = uint32_t(row[k]) * weight;
-        sums[k] = first ? p : sums[k] + p;
-    }
-}
-
-// Sums the stored rows under one output row, weighted, into sums (bytes as stored).
-void sumRows(const uint8_t* base, size_t stride, int first, int count, const uint32_t* weights, int bytes,
-             uint32_t* sums) {
-    for (int j = 0; j < count; ++j)
-        addWeightedRow(base + size_t(first + j) * stride, uint16_t(weights[j]), bytes, sums, j == 0);
-}
-
-// One output pixel from the row sums: the weighted columns, in the sums' fixed-point unit.
-inline void sumColumns(const uint32_t* c, const float* w, int n, float out[4]) {
-#if defined(__SSE2__)
-    __m128 acc = _mm_setzero_ps();
-    for (int k = 0; k < n; ++k, c += 4)
-        acc = _mm_add_ps(acc, _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c))),
-                                         _mm_set1_ps(w[k])));
-    _mm_storeu_ps(out, acc);
-#else
-    out[0] = out[1] = out[2] = out[3] = 0;
-    for (int k = 0; k < n; ++k, c += 4)
-        for (int ch = 0; ch < 4; ++ch) out[ch] += float(c[ch]) * w[k];
-#endif
 }
 
 }  // namespace
@@ -390,7 +252,7 @@ ImagePtr ImageResample::drawOriented(const ImagePtr& image, Size canvas, const R
     const Rect d = dest.standardized();
     if (!std::isfinite(d.x()) || !std::isfinite(d.y()) || !(d.width() > 0) || !(d.height() > 0)) return nullptr;
 
-    const Addressing at = addressingOf(image->orientation());
+    const Addressing at = kit::resample::axesOf(image->orientation());
     // Source pixels along the canvas's x and y.
     const int alongX = at.swap ? sh : sw, alongY = at.swap ? sw : sh;
     // Enlarging is left to the drawing engine's filter (area averaging would show blocks).
@@ -428,49 +290,10 @@ ImagePtr ImageResample::drawOriented(const ImagePtr& image, Size canvas, const R
         });
     }
 
-    // Pixels outside dest stay transparent.
-    std::vector<uint8_t> bytes(out.bytesPerRow * size_t(ch));
-    uint8_t* const dst = bytes.data();
-
-    // Plans: the stored rows (v) and columns (u) under each output index of their canvas axis.
-    Scratch& s = scratch;
-    const int rowOutputs = at.swap ? cw : ch, columnOutputs = at.swap ? ch : cw;
-    if (at.swap) {
-        plan(s.rows, cw, d.x(), d.width(), sh, at.reverseV);
-        plan(s.columns, ch, d.y(), d.height(), sw, at.reverseU);
-    } else {
-        plan(s.rows, ch, d.y(), d.height(), sh, at.reverseV);
-        plan(s.columns, cw, d.x(), d.width(), sw, at.reverseU);
-    }
-    const int rowBytes = sw * 4;
-    s.sums.resize(size_t(rowBytes));
-    uint32_t* const sums = s.sums.data();
-    // Row sums carry the fixed-point unit; the columns' weights are plain shares.
-    const float scale = 1.0f / kWeightOne;
-    // Output pixel steps: along the rows' axis and along the columns' axis.
-    const size_t rowStep = at.swap ? 4 : out.bytesPerRow, columnStep = at.swap ? out.bytesPerRow : 4;
-    for (int p = 0; p < rowOutputs; ++p) {
-        const int rows = s.rows.count[size_t(p)];
-        if (rows == 0) continue;
-        sumRows(src, stride, s.rows.first[size_t(p)], rows, &s.rows.fixed[size_t(s.rows.at[size_t(p)])], rowBytes,
-                sums);
-        const float rowCover = s.rows.cover[size_t(p)];
-        uint8_t* pixel = dst + size_t(p) * rowStep;
-        for (int q = 0; q < columnOutputs; ++q, pixel += columnStep) {
-            const int n = s.columns.count[size_t(q)];
-            if (n == 0) continue;
-            const uint32_t* c = sums + size_t(s.columns.first[size_t(q)]) * 4;
-            const float* w = &s.columns.weights[size_t(s.columns.at[size_t(q)])];
-            float acc[4];
-            sumColumns(c, w, n, acc);
-            uint8_t v[4];
-            for (int ch4 = 0; ch4 < 4; ++ch4) v[ch4] = uint8_t(std::min(255.0f, acc[ch4] * scale + 0.5f));
-            pixel[0] = v[layout->b];
-            pixel[1] = v[layout->g];
-            pixel[2] = v[layout->r];
-            pixel[3] = opaque ? uint8_t(std::min(255.0f, rowCover * s.columns.cover[size_t(q)] * 255.0f + 0.5f))
-                              : v[layout->a];
-        }
-    }
-    return Image::create(cw, ch, out, std::move(bytes));
+    bool drawn = false;
+    ImagePtr scaled = Image::createFilled(cw, ch, out, [&](uint8_t* dst) {
+        drawn = kit::resample::areaAverage(*image, at, d, cw, ch, kit::resample::Edges::Covered, dst, out.bytesPerRow);
+        if (!drawn) std::memset(dst, 0, out.bytesPerRow * size_t(ch));
+    });
+    return drawn ? scaled : nullptr;
 }

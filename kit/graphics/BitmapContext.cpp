@@ -102,8 +102,13 @@ struct BitmapContext::Impl {
     PixelFormat format;
     pixels::Layout layout;
     std::vector<uint8_t> own;
-    uint8_t* bytes = nullptr;
+    uint8_t* bytes = nullptr;     // in the context's format; made on first need for own memory
     std::vector<uint8_t> native;  // premultiplied 32-bit words, what the engine draws on
+    // Until the bytes are handed out, native alone is kept current and the bytes catch up
+    // on demand (stale: where they lag). Once out (or over caller memory), either side may
+    // change between draws, so every draw reads them in and writes them back.
+    bool exposed = false;
+    IntRect stale;
     AffineTransform base;
     State state;
     std::vector<State> stack;
@@ -124,6 +129,31 @@ struct BitmapContext::Impl {
                              native.data() + (size_t(y) * w + r.x0) * 4, size_t(w) * 4);
         }
     }
+    // Before handing the bytes out: made, brought up to date, kept so from now on.
+    uint8_t* expose() {
+        if (!bytes) {
+            own.resize(format.bytesPerRow * size_t(h));
+            bytes = own.data();
+            stale = {0, 0, w, h};
+        }
+        if (!stale.empty()) syncOut(stale);
+        stale = {};
+        exposed = true;
+        return bytes;
+    }
+    void beforeDrawing(const IntRect& r) {
+        if (exposed) syncIn(r);
+    }
+    void afterDrawing(const IntRect& r) {
+        if (exposed) {
+            syncOut(r);
+        } else if (stale.empty()) {
+            stale = r;
+        } else if (!r.empty()) {
+            stale = {std::min(stale.x0, r.x0), std::min(stale.y0, r.y0), std::max(stale.x1, r.x1),
+                     std::max(stale.y1, r.y1)};
+        }
+    }
     void syncOut(const IntRect& r) {
         const size_t stride = format.bytesPerRow;
         for (int y = r.y0; y < r.y1; ++y) {
@@ -141,6 +171,12 @@ struct BitmapContext::Impl {
               std::optional<BlendMode> blend = std::nullopt, std::optional<double> alpha = std::nullopt);
     void drawShadow(const SourceFn& source, const Shape& shape, const IntRect& shapeBounds);
     void applyStrokeStyle(cairo_t* cr) const;
+    // A picture as a drawing source. Only the clip's pixels on the bitmap are ever painted,
+    // unless a shadow (which reaches past them) is on.
+    SourceFn pictureSource(const Image& image, const AffineTransform& pixelToDevice) const {
+        const IntRect visible = state.clipBox.intersect(IntRect{0, 0, w, h});
+        return imageSource(image, pixelToDevice, state.interpolation, state.shadow.on ? nullptr : &visible);
+    }
 };
 
 namespace {
@@ -307,12 +343,12 @@ void BitmapContext::Impl::draw(const SourceFn& source, const Shape& shape, bool 
     if (withShadow && state.shadow.on) drawShadow(source, shape, unclipped.empty() ? shapeBox(shape) : unclipped);
     const IntRect box = shapeBox(shape).intersect(IntRect{0, 0, w, h});
     if (box.empty()) return;
-    syncIn(box);
+    beforeDrawing(box);
     std::vector<uint8_t> cov = shapeCoverage(box, shape, 1.0);
     const std::vector<uint8_t> clip = clipCoverage(box);
     for (size_t i = 0; i < cov.size(); ++i) cov[i] = mul255(cov[i], clip[i]);
     composite(box, source, op, cov, alpha);
-    syncOut(box);
+    afterDrawing(box);
 }
 
 void BitmapContext::Impl::drawShadow(const SourceFn& source, const Shape& shape, const IntRect& shapeBounds) {
@@ -350,7 +386,7 @@ void BitmapContext::Impl::drawShadow(const SourceFn& source, const Shape& shape,
     // Lands dx, dy away, coloured and clipped.
     const IntRect landed = box.offset(dx, dy).intersect(target);
     if (landed.empty()) return;
-    syncIn(landed);
+    beforeDrawing(landed);
     std::vector<uint8_t> shadowCov(size_t(landed.width()) * landed.height());
     const std::vector<uint8_t> clip = clipCoverage(landed);
     for (int y = landed.y0; y < landed.y1; ++y)
@@ -361,7 +397,7 @@ void BitmapContext::Impl::drawShadow(const SourceFn& source, const Shape& shape,
         }
     Color colour = sh.color;
     composite(landed, solidSource(colour), CAIRO_OPERATOR_OVER, shadowCov);
-    syncOut(landed);
+    afterDrawing(landed);
 }
 
 // ---------------------------------------------------------------------------
@@ -379,18 +415,14 @@ std::unique_ptr<BitmapContext> BitmapContext::create(int width, int height, cons
     if (f.bytesPerRow == 0) f.bytesPerRow = size_t(width) * bpp;
     if (f.bytesPerRow < size_t(width) * bpp) return nullptr;
     auto d = std::make_unique<Impl>();
-    d->own.assign(f.bytesPerRow * height, 0);
-    d->bytes = d->own.data();
     d->w = width;
     d->h = height;
     d->format = f;
     d->layout = *pixels::layoutOf(f);
     d->native.assign(size_t(width) * height * 4, 0);
     d->state.clipBox = {0, 0, width, height};
-    if (d->opaque()) {
+    if (d->opaque())
         for (size_t i = 0; i < d->native.size(); i += 4) setNativeAlphaOpaque(&d->native[i]);
-        d->syncOut({0, 0, width, height});
-    }
     return std::unique_ptr<BitmapContext>(new BitmapContext(std::move(d)));
 }
 
@@ -406,6 +438,7 @@ std::unique_ptr<BitmapContext> BitmapContext::create(uint8_t* data, int width, i
     if (f.bytesPerRow < size_t(width) * bpp) return nullptr;
     auto d = std::make_unique<Impl>();
     d->bytes = data;
+    d->exposed = true;
     d->w = width;
     d->h = height;
     d->format = f;
@@ -419,13 +452,24 @@ int BitmapContext::width() const { return d_->w; }
 int BitmapContext::height() const { return d_->h; }
 const PixelFormat& BitmapContext::format() const { return d_->format; }
 size_t BitmapContext::bytesPerRow() const { return d_->format.bytesPerRow; }
-uint8_t* BitmapContext::data() { return d_->bytes; }
-const uint8_t* BitmapContext::data() const { return d_->bytes; }
+uint8_t* BitmapContext::data() { return d_->expose(); }
+const uint8_t* BitmapContext::data() const { return d_->expose(); }
 
 ImagePtr BitmapContext::makeImage(double scale, ImageOrientation orientation) const {
-    const size_t n = d_->format.bytesPerRow * d_->h;
-    return Image::create(d_->w, d_->h, d_->format, std::vector<uint8_t>(d_->bytes, d_->bytes + n), scale,
-                         orientation);
+    const Impl& d = *d_;
+    const size_t n = d.format.bytesPerRow * size_t(d.h);
+    if (d.exposed)
+        return Image::create(d.w, d.h, d.format, std::vector<uint8_t>(d.bytes, d.bytes + n), scale, orientation);
+    // Straight from what was drawn, in one pass.
+    const size_t used = size_t(d.w) * size_t(d.layout.bytesPerPixel);
+    return Image::createFilled(
+        d.w, d.h, d.format,
+        [&](uint8_t* out) {
+            pixels::fromNative(d.native.data(), size_t(d.w) * 4, d.w, d.h, out, d.format);
+            if (d.format.bytesPerRow > used)
+                for (int y = 0; y < d.h; ++y) std::memset(out + size_t(y) * d.format.bytesPerRow + used, 0, d.format.bytesPerRow - used);
+        },
+        scale, orientation);
 }
 
 void BitmapContext::saveGState() { d_->stack.push_back(d_->state); }
@@ -667,7 +711,7 @@ void BitmapContext::drawImage(const Rect& r, const ImagePtr& image) {
     if (!image || r.isEmpty()) return;
     const AffineTransform m = imageToDevice(r, *image, d_->toDevice());
     Path area = Path::rect(Rect(0, 0, image->pixelWidth(), image->pixelHeight())).transformed(m);
-    d_->draw(imageSource(*image, m, d_->state.interpolation), Shape{Shape::Kind::Fill, &area, FillRule::Winding});
+    d_->draw(d_->pictureSource(*image, m), Shape{Shape::Kind::Fill, &area, FillRule::Winding});
 }
 
 void BitmapContext::drawImageOriented(const Rect& r, const ImagePtr& image) {
@@ -681,7 +725,7 @@ void BitmapContext::drawImageOriented(const Rect& r, const ImagePtr& image) {
                                   .concat(AffineTransform::translation(s.x(), s.y()))
                                   .concat(d_->toDevice());
     Path area = Path::rect(Rect(0, 0, pw, ph)).transformed(m);
-    d_->draw(imageSource(*image, m, d_->state.interpolation), Shape{Shape::Kind::Fill, &area, FillRule::Winding});
+    d_->draw(d_->pictureSource(*image, m), Shape{Shape::Kind::Fill, &area, FillRule::Winding});
 }
 
 }  // namespace kit

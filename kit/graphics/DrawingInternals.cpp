@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
+#include "kit/graphics/AreaResample.h"
 #include "kit/graphics/PixelConvert.h"
 
 namespace kit::drawing {
@@ -59,6 +61,88 @@ cairo_filter_t filterFor(InterpolationQuality q, const AffineTransform& m) {
         case InterpolationQuality::Low: return CAIRO_FILTER_BILINEAR;
         default: return CAIRO_FILTER_GOOD;
     }
+}
+
+// The engine's box filter takes over from bilinear sampling past this reduction; from there
+// on an area average shows what it shows.
+constexpr double kLeastReduction = 4.0 / 3.0;
+
+// A native surface over malloc'd words that it frees; null when it cannot be made.
+cairo_surface_t* ownedSurface(unsigned char* data, int w, int h, int stride) {
+    cairo_surface_t* s = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride);
+    static cairo_user_data_key_t key;
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s, &key, data, std::free) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        std::free(data);
+        return nullptr;
+    }
+    return s;
+}
+
+// The picture reduced to about the device's pixel size, averaged once, then turned by the
+// engine with bilinear sampling (at that size all its own filter would do).
+std::optional<SourceFn> reducedThenTurned(const Image& image, const AffineTransform& m) {
+    const double perU = std::hypot(m.a, m.b), perV = std::hypot(m.c, m.d);
+    if (!(perU * kLeastReduction <= 1 && perV * kLeastReduction <= 1)) return std::nullopt;
+    const int pw = image.pixelWidth(), ph = image.pixelHeight();
+    const int w = std::max(1, int(std::lround(pw * perU))), h = std::max(1, int(std::lround(ph * perV)));
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    if (stride <= 0) return std::nullopt;
+    auto* data = static_cast<unsigned char*>(std::malloc(size_t(stride) * h));
+    if (!data) return std::nullopt;
+    if (!resample::areaAverage(image, {}, Rect(0, 0, w, h), w, h, resample::Edges::Covered, data, size_t(stride))) {
+        std::free(data);
+        return std::nullopt;
+    }
+    cairo_surface_t* s = ownedSurface(data, w, h, stride);
+    if (!s) return std::nullopt;
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+    cairo_surface_destroy(s);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    const AffineTransform reducedToDevice = AffineTransform::scale(double(pw) / w, double(ph) / h).concat(m);
+    cairo_matrix_t at = cairoMatrix(reducedToDevice.inverted());
+    cairo_pattern_set_matrix(p, &at);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+    return fromPattern(wrap(p));
+}
+
+// The picture reduced along the device's axes, averaged straight into the visible device
+// pixels it covers and held there at 1:1; turned by other angles, reduced first. Nothing
+// when the transform enlarges or reduces too little, or the resampler does not take the
+// picture.
+std::optional<SourceFn> areaAveragedSource(const Image& image, const AffineTransform& m, const IntRect& visible) {
+    if (!std::isfinite(m.a + m.b + m.c + m.d + m.tx + m.ty)) return std::nullopt;
+    const bool straight = m.b == 0 && m.c == 0, turned = m.a == 0 && m.d == 0;
+    if (!straight && !turned) return reducedThenTurned(image, m);
+    // Device pixels per stored pixel along u (a stored row) and v (down the rows).
+    const double perU = straight ? m.a : m.b, perV = straight ? m.d : m.c;
+    if (!(std::abs(perU) * kLeastReduction <= 1 && std::abs(perV) * kLeastReduction <= 1)) return std::nullopt;
+    const Rect dest = m.apply(Rect(0, 0, image.pixelWidth(), image.pixelHeight())).standardized();
+    const IntRect box = IntRect::around(dest).intersect(visible);
+    if (box.empty()) return solidSource(Color::clear());
+    const resample::Axes axes{turned, perU < 0, perV < 0};
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, box.width());
+    if (stride <= 0) return std::nullopt;
+    auto* data = static_cast<unsigned char*>(std::malloc(size_t(stride) * box.height()));
+    if (!data) return std::nullopt;
+    const Rect placed = dest.offsetBy(-box.x0, -box.y0);
+    if (!resample::areaAverage(image, axes, placed, box.width(), box.height(), resample::Edges::Padded, data,
+                               size_t(stride))) {
+        std::free(data);
+        return std::nullopt;
+    }
+    cairo_surface_t* s = ownedSurface(data, box.width(), box.height(), stride);
+    if (!s) return std::nullopt;
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+    cairo_surface_destroy(s);
+    // Past its box the edge pixels repeat, as the engine's pictures do.
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_matrix_t at;
+    cairo_matrix_init_translate(&at, -box.x0, -box.y0);
+    cairo_pattern_set_matrix(p, &at);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+    return fromPattern(wrap(p));
 }
 
 void addStops(cairo_pattern_t* p, const Gradient& g) {
@@ -169,7 +253,10 @@ SourceFn radialGradientSource(const Gradient& g, Point c0, double r0, Point c1, 
     return fromPattern(wrap(p));
 }
 
-SourceFn imageSource(const Image& image, const AffineTransform& pixelToDevice, InterpolationQuality q) {
+SourceFn imageSource(const Image& image, const AffineTransform& pixelToDevice, InterpolationQuality q,
+                     const IntRect* visible) {
+    if (visible && q != InterpolationQuality::None && q != InterpolationQuality::Low)
+        if (auto direct = areaAveragedSource(image, pixelToDevice, *visible)) return *direct;
     cairo_surface_t* s = nativeSurface(image);
     if (!s) return solidSource(Color::clear());
     cairo_pattern_t* p = cairo_pattern_create_for_surface(s);

@@ -66,8 +66,11 @@ SourceFn colorSource(const Color& c, const AffineTransform& toDevice, const Affi
 SourceFn linearGradientSource(const Gradient& g, Point start, Point end, const AffineTransform& toDevice, bool pad);
 SourceFn radialGradientSource(const Gradient& g, Point c0, double r0, Point c1, double r1,
                               const AffineTransform& toDevice, bool pad);
-// The picture's pixels (origin top-left) mapped to the device by pixelToDevice.
-SourceFn imageSource(const Image& image, const AffineTransform& pixelToDevice, InterpolationQuality q);
+// The picture's pixels (origin top-left) mapped to the device by pixelToDevice. With the
+// device pixels that may be painted given (visible), a reduction along the device's axes is
+// area-averaged for those pixels alone instead of sampled by the engine's filter.
+SourceFn imageSource(const Image& image, const AffineTransform& pixelToDevice, InterpolationQuality q,
+                     const IntRect* visible = nullptr);
 
 // Pixel space of the bitmap to the device for drawImage into a y-up user rect.
 AffineTransform imageToDevice(const Rect& r, const Image& image, const AffineTransform& toDevice);

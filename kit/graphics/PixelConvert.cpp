@@ -214,9 +214,32 @@ void fromNative(const uint8_t* src, size_t srcStride, int width, int height, uin
     auto l = layoutOf(format);
     if (!l) return;
     const size_t stride = strideOf(format, *l, width);
+    // The common layouts as word operations, branch-free so they vectorise.
+    const bool asWords = l->premultiplied || !l->hasAlpha;
+    const bool rgba = asWords && isRgbaOrder(*l);
+    const bool bgra = asWords && l->bytesPerPixel == 4 && l->b == 0 && l->g == 1 && l->r == 2 && l->a == 3 &&
+                      std::endian::native == std::endian::little;
+    // The alpha byte of an RGBA word: last in memory.
+    const uint32_t opaque = l->hasAlpha ? 0 : std::endian::native == std::endian::little ? 0xFF000000u : 0xFFu;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = src + y * srcStride;
         uint8_t* o = dst + y * stride;
+        if (rgba || bgra) {
+            for (int x = 0; x < width; ++x) {
+                uint32_t v;
+                std::memcpy(&v, row + x * 4, 4);
+                if (rgba) {
+                    if constexpr (std::endian::native == std::endian::little) {
+                        v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+                    } else {
+                        v = (v << 8) | (v >> 24);
+                    }
+                }
+                v |= opaque;
+                std::memcpy(o + x * 4, &v, 4);
+            }
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             uint32_t w;
             std::memcpy(&w, row + x * 4, 4);

@@ -99,6 +99,50 @@ TEST(BitmapContext, CallerMemoryIsReadBeforeDrawingAndRefusedFormats) {
     EXPECT_FALSE(BitmapContext::create(100000, 100000));
 }
 
+TEST(BitmapContext, OwnBytesCatchUpWhenAskedForAndThenStayInStep) {
+    struct Case {
+        const char* name;
+        AlphaInfo alpha;
+        ByteOrder order;
+        size_t bytesPerRow;  // 0: packed
+    };
+    const Case cases[] = {
+        {"RGBA", AlphaInfo::PremultipliedLast, ByteOrder::Default, 0},
+        {"BGRA", AlphaInfo::PremultipliedFirst, ByteOrder::Little32, 0},
+        {"XRGB with padded rows", AlphaInfo::NoneSkipFirst, ByteOrder::Default, 12},
+        {"RGBX", AlphaInfo::NoneSkipLast, ByteOrder::Default, 0},
+    };
+    for (const Case& c : cases) {
+        PixelFormat f;
+        f.alpha = c.alpha;
+        f.order = c.order;
+        f.bytesPerRow = c.bytesPerRow;
+        auto ctx = BitmapContext::create(2, 2, f);
+        ASSERT_TRUE(ctx) << c.name;
+        const size_t size = ctx->bytesPerRow() * 2;
+        ctx->setFillColor(Color::rgba(1, 0, 0, 128.0 / 255));
+        ctx->fillRect(Rect(0, 1, 1, 1));  // the top-left pixel
+        const ImagePtr before = ctx->makeImage();
+        // Asked for after drawing: the same bytes the picture has, padding and skip bytes too.
+        uint8_t* bytes = ctx->data();
+        ASSERT_EQ(std::vector<uint8_t>(bytes, bytes + size), std::vector<uint8_t>(before->bytes(), before->bytes() + size))
+            << c.name;
+        // Written through the pointer, then drawn over: the drawing goes over what was written,
+        // and the held pointer shows it.
+        std::copy_n(bytes, 4, bytes + 4);
+        ctx->setFillColor(Color::rgba(0, 1, 0, 128.0 / 255));
+        ctx->fillRect(Rect(1, 1, 1, 1));
+        const ImagePtr after = ctx->makeImage();
+        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + size), std::vector<uint8_t>(after->bytes(), after->bytes() + size))
+            << c.name;
+        const Px over = at(*ctx, 1, 0);
+        EXPECT_GT(over[0], 50) << c.name << ": the written red under the green";
+        EXPECT_EQ(over[1], 128) << c.name;
+        EXPECT_EQ(at(*ctx, 0, 1), (Px{0, 0, 0, c.alpha == AlphaInfo::PremultipliedLast || c.alpha == AlphaInfo::PremultipliedFirst ? 0 : 255}))
+            << c.name;
+    }
+}
+
 TEST(BitmapContext, DrawImageAtItsSizeCopiesBytesExactly) {
     // Every premultiplied value survives a draw into a same-size context (no rounding).
     std::vector<uint8_t> px;

@@ -177,13 +177,13 @@ void decorate_main_manager::down_load_decorate_tubiao_success(const std::string&
 
 kit::ViewPtr decorate_main_manager::buildStrip(material_strip_kind kind, const kit::Rect& frame,
                                                std::weak_ptr<scroll_base_view_change_delegate> delegate,
-                                               const std::string& key) {
+                                               const std::string& key, bool counted) {
     decorate_db->reset_decorate_table();
     refreshMaps();
     material_strip_order order;
     order.kind = kind;
     order.frame = frame;
-    order.count = return_download_able_count();
+    order.count = counted ? return_download_able_count() : 0;
     {
         std::lock_guard lock(mutex_);
         order.pos = posMap_;
@@ -218,6 +218,25 @@ kit::ViewPtr decorate_main_manager::init_decorate_scroll(std::weak_ptr<scroll_ba
 kit::ViewPtr decorate_main_manager::init_decorate_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate,
                                                          const std::string& key) {
     return buildStrip(material_strip_kind::decorate, kit::Rect(0, -35, 320, 100), std::move(delegate), key);
+}
+
+kit::ViewPtr decorate_main_manager::init_decorate_no_source_scroll(
+    std::weak_ptr<scroll_base_view_change_delegate> delegate, const std::string& key) {
+    {
+        std::lock_guard lock(mutex_);
+        _show_special_type_flag = true;
+    }
+    return buildStrip(material_strip_kind::decorate, kit::Rect(0, -35, 320, 100), std::move(delegate), key);
+}
+
+kit::ViewPtr decorate_main_manager::init_decorate_no_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                                                            const std::string& key) {
+    return buildStrip(material_strip_kind::decorate, kit::Rect(20, 365.5, 280, 85), std::move(delegate), key, false);
+}
+
+bool decorate_main_manager::showsSpecialType() const {
+    std::lock_guard lock(mutex_);
+    return _show_special_type_flag;
 }
 
 void decorate_main_manager::reset_decorate_scrl() {

@@ -59,6 +59,13 @@ public:
     kit::ViewPtr init_decorate_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate, const std::string& key,
                                       const std::string& cls);
     kit::ViewPtr init_decorate_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate, const std::string& key);
+    // The collage background strip asked for without its source cell (afterwards a series
+    // of downloads ends in a rebuild), and the one without its download-more cell.
+    kit::ViewPtr init_decorate_no_source_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                                                const std::string& key);
+    kit::ViewPtr init_decorate_no_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                                         const std::string& key);
+    bool showsSpecialType() const;
     void reset_decorate_scrl();
     void clear_decorate_scroll_view();
     int return_download_able_count();
@@ -100,7 +107,8 @@ private:
                           std::string baseUrl);
     void refreshMaps();
     kit::ViewPtr buildStrip(material_strip_kind kind, const kit::Rect& frame,
-                            std::weak_ptr<scroll_base_view_change_delegate> delegate, const std::string& key);
+                            std::weak_ptr<scroll_base_view_change_delegate> delegate, const std::string& key,
+                            bool counted = true);
     std::shared_ptr<material_strip> strip() const;
     void removePending(const std::string& key);
     std::optional<std::string> firstPending() const;

@@ -11,6 +11,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Image.h"
@@ -454,6 +455,42 @@ void down_load_base_view::tellManagerLeaving() {
 
 void down_load_base_view::leaveScreen() { removeFromSuperview(); }
 
+void down_load_base_view::dismissOverlay() {
+    if (_down_load_alter_view) dealImagePart::dismissProgressionAlter(_down_load_alter_view);
+}
+
+void down_load_base_view::chect_state_change_down_load() {
+    if (!_download_over_flag) return;
+    auto keep = self();
+    dismissOverlay();
+    const std::vector<std::string> selection = _want_down_load_array;
+    down_load(selection);
+    leaveScreen();
+}
+
+void down_load_base_view::check_delete_event() {
+    if (!_download_over_flag) return;
+    auto keep = self();
+    dismissOverlay();
+    const std::vector<std::string> selection = _want_delete_array;
+    delete_downloaded(selection);
+    leaveScreen();
+}
+
+void down_load_base_view::chect_state_change_delete() {
+    if (!_download_over_flag) return;
+    auto keep = self();
+    dismissOverlay();
+    leaveScreen();
+}
+
+void down_load_base_view::letGoOfDelegates() {
+    if (auto d = delegate_.lock()) d->down_load_base_will_remove_from_superview();
+    if (auto host = remove_delegate_.lock()) host->down_load_base_view_removeFromSuperView();
+    delegate_.reset();
+    remove_delegate_.reset();
+}
+
 void down_load_base_view::pressed_down_load() {
     auto keep = self();
     _is_over_flag = !_did_pressed_show;
@@ -559,4 +596,23 @@ void decorate_down_load_view::down_load(const std::vector<std::string>& selectio
 
 void decorate_down_load_view::delete_downloaded(const std::vector<std::string>& selection) {
     if (auto d = std::dynamic_pointer_cast<decorate_down_load_delegate>(delegate())) d->delete_down_load_decorate(selection);
+}
+
+void frame_down_load_view::pressed_goto_cover() {
+    auto keep = self();
+    letGoOfDelegates();
+    kit::NotificationCenter::defaultCenter().post(kCountChanged);
+    removeFromSuperview();
+}
+
+void decorate_down_load_view::pressed_goto_cover() {
+    auto keep = self();
+    letGoOfDelegates();
+    kit::NotificationCenter::defaultCenter().post(kCountChanged);
+    removeFromSuperview();
+}
+
+void decorate_down_load_view::pressed_goto_photo() {
+    stopIconWorker();
+    letGoOfDelegates();
 }

@@ -112,6 +112,17 @@ public:
     void selectAllItem();
     void pressed_down_load_array(int tag);
     void pressed_delete_array(int tag);
+    // Leave once the icon worker has ended, reporting the selection first (or only leaving);
+    // nothing while it still runs.
+    void chect_state_change_down_load();
+    void check_delete_event();
+    void chect_state_change_delete();
+    // Close towards another screen: the manager and the host are told and let go. The cover
+    // variant also tells the counts to refresh and leaves; the photo variant stays on screen.
+    virtual void pressed_goto_cover() {}
+    virtual void pressed_goto_photo() {}
+    static constexpr const char* kCountChanged = "change_number";
+
     // The page dots of a grid (after a deceleration, a mode change, and once after creation).
     void updatePageControlWithScrollView(kit::ScrollView* grid);
 
@@ -133,6 +144,9 @@ public:
     static kit::Rect design(const kit::Rect& r);
 
 protected:
+    // Tells the manager and the host that the panel goes, and forgets both.
+    void letGoOfDelegates();
+    void stopIconWorker() { _is_over_flag = true; }
     // Subclasses report the choice to their manager.
     virtual void down_load(const std::vector<std::string>& selection) { (void)selection; }
     virtual void delete_downloaded(const std::vector<std::string>& selection) { (void)selection; }
@@ -152,6 +166,7 @@ private:
     void showEmptyText(kit::ScrollView& grid, const char* text);
     void leaveScreen();
     void tellManagerLeaving();
+    void dismissOverlay();
     void finish(const std::string& key, bool failed);
     Slot slot(int n) const;
     int cellsPerPage() const;
@@ -175,6 +190,7 @@ private:
     std::shared_ptr<kit::ImageView> sucaiBar;
     std::shared_ptr<kit::Button> downloadButton, delete_button, manage_frame_button, xx_button, select_all_button;
     std::shared_ptr<LXPageControl> _pageControl;
+    std::shared_ptr<kit::View> _down_load_alter_view;  // no path shows one yet
     std::string titleText_;
     bool _did_pressed_show = false;
     std::atomic<bool> _is_over_flag{false};  // set on the main thread, read by the icon worker
@@ -200,6 +216,7 @@ public:
 class frame_down_load_view : public down_load_base_view {
 public:
     using down_load_base_view::down_load_base_view;
+    void pressed_goto_cover() override;
 
 protected:
     void down_load(const std::vector<std::string>& selection) override;
@@ -209,6 +226,8 @@ protected:
 class decorate_down_load_view : public down_load_base_view {
 public:
     using down_load_base_view::down_load_base_view;
+    void pressed_goto_cover() override;
+    void pressed_goto_photo() override;
 
 protected:
     void down_load(const std::vector<std::string>& selection) override;

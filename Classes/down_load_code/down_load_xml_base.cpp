@@ -69,3 +69,23 @@ void down_load_decorate_xml_dic::end() {
     else
         d->down_load_decorate_xml_over(std::nullopt, nullptr, nullptr);
 }
+
+std::shared_ptr<down_load_freepuzzle_xml_dic> down_load_freepuzzle_xml_dic::init_with_xml(
+    std::optional<FrameCatalogue> dic) {
+    auto fetcher = std::make_shared<down_load_freepuzzle_xml_dic>(std::move(dic));
+    fetcher->given_ = fetcher->_xml_dic.has_value();
+    return fetcher;
+}
+
+void down_load_freepuzzle_xml_dic::deal() {
+    if (given_) return;
+    auto http = HttpOperator::create();
+    _xml_dic = http->translate_vexa_camera_frame_check_JSON(HttpOperator::freeCollageCatalogueUrl());
+}
+
+void down_load_freepuzzle_xml_dic::end() {
+    dealImagePart::dismissProgressionAlter(alter_view);
+    auto d = std::dynamic_pointer_cast<down_load_freepuzzle_xml_dic_delegate>(delegate());
+    if (!d) return;
+    d->down_load_freepuzzle_xml_over(_xml_dic, nullptr, nullptr);
+}

@@ -42,6 +42,19 @@ public:
     }
 };
 
+// The free-collage frames' fetcher tells this one. The frame catalogue carries no
+// "decorate_thumb" or "decorate_big_thumb" lists, so both lists come as none.
+class down_load_freepuzzle_xml_dic_delegate : public virtual base_delegate {
+public:
+    virtual void down_load_freepuzzle_xml_over(const std::optional<FrameCatalogue>& dic,
+                                               const std::vector<std::string>* thumb,
+                                               const std::vector<std::string>* big_thumb) {
+        (void)dic;
+        (void)thumb;
+        (void)big_thumb;
+    }
+};
+
 class down_load_xml_base : public std::enable_shared_from_this<down_load_xml_base> {
 public:
     virtual ~down_load_xml_base() = default;
@@ -91,4 +104,19 @@ private:
     void end() override;
     const std::string _xml_str;
     std::optional<DecorateCatalogue> _xml_dic;
+};
+
+// The free-collage frames: the frame format, read from the free-collage host.
+class down_load_freepuzzle_xml_dic : public down_load_xml_base {
+public:
+    // init_with_xml: the catalogue held, or none to read it.
+    static std::shared_ptr<down_load_freepuzzle_xml_dic> init_with_xml(std::optional<FrameCatalogue> dic);
+    explicit down_load_freepuzzle_xml_dic(std::optional<FrameCatalogue> dic) : _xml_dic(std::move(dic)) {}
+    void start() override { run(); }
+
+private:
+    void deal() override;
+    void end() override;
+    bool given_ = false;
+    std::optional<FrameCatalogue> _xml_dic;
 };

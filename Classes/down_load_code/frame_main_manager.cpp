@@ -242,7 +242,88 @@ void frame_main_manager::reset_frame_scrl() {
 void frame_main_manager::clear_frame_scroll_view() {
     std::lock_guard lock(mutex_);
     frame_scrl.reset();
+    _bs_flag_dic.reset();
     _frame_type = 0;
+}
+
+kit::ViewPtr frame_main_manager::buildGivenStrip(std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                                                 const material_store::PlaceMap& pos,
+                                                 const material_store::TextMap& name,
+                                                 const material_store::TextMap& flag, const std::string& key) {
+    material_strip_order order;
+    // Neither builder has a download-more cell; the order has no kind for a hidden frame cell.
+    order.kind = material_strip_kind::frame_without_more;
+    order.frame = kit::Rect(0, 363.5, 320, 100);
+    order.pos = pos;
+    order.name = name;
+    order.flag = flag;
+    order.key = key;
+    order.delegate = std::move(delegate);
+    order.frame_show = std::static_pointer_cast<frame_show_down_load_view_delegate>(shared_from_this());
+    auto made = material_strips::make(order);
+    if (!made) return nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        frame_scrl = made;
+        _bs_flag_dic = flag;
+    }
+    frameFailures = 0;
+    markFirstPending();
+    return made->strip_view();
+}
+
+kit::ViewPtr frame_main_manager::init_bs_frame_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                                                      const material_store::PlaceMap& pos,
+                                                      const material_store::TextMap& name,
+                                                      const material_store::TextMap& flag, const std::string& key) {
+    return buildGivenStrip(std::move(delegate), pos, name, flag, key);
+}
+
+kit::ViewPtr frame_main_manager::init_bs_frame_no_source_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                                                                const material_store::PlaceMap& pos,
+                                                                const material_store::TextMap& name,
+                                                                const material_store::TextMap& flag,
+                                                                const std::string& key) {
+    return buildGivenStrip(std::move(delegate), pos, name, flag, key);
+}
+
+void frame_main_manager::set_bs_flag_for_key(const std::string& key, const std::string& flag) {
+    std::lock_guard lock(mutex_);
+    if (!_bs_flag_dic) return;
+    auto it = _bs_flag_dic->find(key);
+    if (it != _bs_flag_dic->end()) it->second = flag;
+}
+
+std::optional<material_store::TextMap> frame_main_manager::bsFlagMap() const {
+    std::lock_guard lock(mutex_);
+    return _bs_flag_dic;
+}
+
+std::string frame_main_manager::frame_name_by_key(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = nameMap_.find(key);
+    return it == nameMap_.end() ? "无" : it->second;
+}
+
+std::string frame_main_manager::return_frame_id_by_key(const std::string& key) const {
+    return _return_frame_id_by_name(key).value_or("00");
+}
+
+std::optional<std::string> frame_main_manager::_return_frame_id_by_name(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = idMap_.find(key);
+    if (it == idMap_.end()) return std::nullopt;
+    return it->second;
+}
+
+material_store::TextMap frame_main_manager::return_push_id() const {
+    std::lock_guard lock(mutex_);
+    return pushIdMap_;
+}
+
+void frame_main_manager::reset_frame_all() {
+    frame_db->return_data_by_all();
+    refreshMaps(true);
 }
 
 int frame_main_manager::return_download_able_count() {
@@ -453,6 +534,7 @@ bool frame_main_manager::markDownloaded(const std::string& key, const std::strin
 void frame_main_manager::frame_down_load_succece(const std::string& key, const std::string& flag) {
     removePending(key);
     if (!markDownloaded(key, flag)) return;
+    set_bs_flag_for_key(key, "0");
     {
         std::lock_guard lock(mutex_);
         flagMap_[key] = "0";
@@ -494,6 +576,7 @@ void frame_main_manager::frame_down_load_fail(const std::string& key) {
 void frame_main_manager::frame_youhuo_down_load_succece(const std::string& key, const std::string& flag) {
     removePending(key);
     if (!markDownloaded(key, flag)) return;
+    set_bs_flag_for_key(key, "0");
     {
         std::lock_guard lock(mutex_);
         // The count reads this map: a listed frame downloaded no longer counts.
@@ -512,6 +595,7 @@ void frame_main_manager::frame_youhuo_down_load_succece(const std::string& key, 
 void frame_main_manager::frame_youhuo_down_load_fail(const std::string& key) {
     removePending(key);
     if (!frame_db->updateframe_for_youhu(key)) return;
+    set_bs_flag_for_key(key, "4");
     auto s = strip();
     if (!s) return;
     {

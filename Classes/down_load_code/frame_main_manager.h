@@ -56,6 +56,19 @@ public:
                                    int type);
     void reset_frame_scrl();
     void clear_frame_scroll_view();
+    // A strip from maps the caller gives; its flag map is kept as the big-frame flags, which
+    // the job results then keep in step. The no-source variant asks for the strip without
+    // its frame cell.
+    kit::ViewPtr init_bs_frame_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                                      const material_store::PlaceMap& pos, const material_store::TextMap& name,
+                                      const material_store::TextMap& flag, const std::string& key);
+    kit::ViewPtr init_bs_frame_no_source_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                                                const material_store::PlaceMap& pos,
+                                                const material_store::TextMap& name,
+                                                const material_store::TextMap& flag, const std::string& key);
+    // Only for a key the big-frame flags already hold.
+    void set_bs_flag_for_key(const std::string& key, const std::string& flag);
+    std::optional<material_store::TextMap> bsFlagMap() const;
     int return_download_able_count();
 
     // --- panel and downloads
@@ -85,6 +98,13 @@ public:
     const std::string& xmlLink() const { return _xml_url; }
     const std::string& baseUrl() const { return _base_url; }
     std::optional<FrameCatalogue> return_frame_xml_dic() const;
+    // Lookups in the loaded maps: "无" for a key without a name, "00" (or none) without an id.
+    std::string frame_name_by_key(const std::string& key) const;
+    std::string return_frame_id_by_key(const std::string& key) const;
+    std::optional<std::string> _return_frame_id_by_name(const std::string& key) const;
+    material_store::TextMap return_push_id() const;
+    // Loads the flags of every frame row.
+    void reset_frame_all();
     std::vector<std::string> pendingDownloads() const;
     material_store::TextMap flagMap() const;
     material_store::TextMap allFlagMap() const;
@@ -105,6 +125,9 @@ private:
     void markFirstPending();
     // The row of a finished download, written again from the catalogue when it has gone.
     bool markDownloaded(const std::string& key, const std::string& count);
+    kit::ViewPtr buildGivenStrip(std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                                 const material_store::PlaceMap& pos, const material_store::TextMap& name,
+                                 const material_store::TextMap& flag, const std::string& key);
     std::optional<size_t> catalogueIndex(const FrameCatalogue& dic, const std::string& key) const;
 
     const std::string _xml_url;
@@ -118,6 +141,7 @@ private:
     std::shared_ptr<down_load_frame_xml_dic> frame_xml;
     material_store::PlaceMap posMap_;
     material_store::TextMap nameMap_, flagMap_, allFlagMap_, idMap_, pushIdMap_;
+    std::optional<material_store::TextMap> _bs_flag_dic;
     int _frame_type = 0;
     std::string err_msg_;
 };

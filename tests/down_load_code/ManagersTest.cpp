@@ -6,6 +6,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "Classes/CameraNew/dealImagePart.h"
 #include "Classes/down_load_code/add_down_load_delegate.h"
 #include "Classes/down_load_code/database_manager/DealImageDatabase.h"
 #include "Classes/down_load_code/database_manager/beauty_frame_db.h"
@@ -274,6 +275,87 @@ TEST_F(Managers, ADownloadWhoseRowWasPurgedMeanwhileIsWrittenFromTheCatalogue) {
     EXPECT_EQ(mat::one("select frameName from frameInformation where frameImageName = 'fb.png'"), "框3");
 }
 
+// Strips built from maps the caller gives: the big-frame flags follow every job result for
+// the keys they hold, and nothing else enters them.
+TEST_F(Managers, AStripFromGivenMapsKeepsItsFlagsInStepWithTheResults) {
+    json items = json::array({frameItem("fa.png", 2, 2, {"11fa.png"}), frameItem("fb.png", 3, 2, {"11fb.png"}),
+                              frameItem("fc.png", 4, 2, {"11fc.png"}), frameItem("fl.png", 5, 1, {"11fl.png"}),
+                              frameItem("fm.png", 6, 1, {"11fm.png"})});
+    server_.route("GET", "/ios_food_frame/frame_update.php", CannedReply::json(json{{"frames", {{"frame", items}}}}.dump()));
+    // fc's and fm's pieces are gone from the host.
+    for (const char* f : {"fa.png", "fb.png", "fc.png", "fl.png", "fm.png", "11fa.png", "11fb.png", "11fl.png"})
+        server_.route("GET", std::string("/ios_food_frame/") + f, CannedReply::text(png(60, 60)));
+
+    using Build = kit::ViewPtr (frame_main_manager::*)(std::weak_ptr<scroll_base_view_change_delegate>,
+                                                       const material_store::PlaceMap&, const material_store::TextMap&,
+                                                       const material_store::TextMap&, const std::string&);
+    const struct {
+        const char* name;
+        Build build;
+    } builders[] = {{"plain", &frame_main_manager::init_bs_frame_scroll},
+                    {"no source", &frame_main_manager::init_bs_frame_no_source_scroll}};
+    for (const auto& b : builders) {
+        SCOPED_TRACE(b.name);
+        mat::exec("delete from frameInformation where frameImageName in ('fa.png', 'fb.png', 'fc.png', 'fl.png', "
+                  "'fm.png')");
+        auto loader = frames();
+        loader->down_load_by_xml();
+        host_->runAll();
+        ASSERT_EQ(frameFlag("fm.png"), "4");
+        // A manager made now loads the listed two as listed.
+        auto manager = frames();
+        manager->down_load_by_xml();
+        host_->runAll();
+        // A failure before any strip; the build starts a new series.
+        manager->down_load_frame({"fc.png"});
+        host_->runAll();
+        ASSERT_GT(frame_main_manager::failureCount(), 0);
+
+        const material_store::TextMap given{
+            {"fa.png", "x"}, {"fc.png", "x"}, {"fl.png", "4"}, {"fm.png", "y"}, {"zz.png", "1"}};
+        ASSERT_NE((manager.get()->*b.build)({}, {{"fa.png", 1}, {"zz.png", 2}}, {{"fa.png", "甲"}}, given,
+                                           "beauty_SourcePicture.jpg"),
+                  nullptr);
+        EXPECT_EQ(frame_main_manager::failureCount(), 0);
+        EXPECT_EQ(strip_->order.kind, material_strip_kind::frame_without_more);
+        EXPECT_EQ(strip_->order.frame, kit::Rect(0, 363.5, 320, 100));
+        EXPECT_EQ(strip_->order.flag, given);
+        EXPECT_EQ(strip_->order.name.at("fa.png"), "甲");
+        EXPECT_EQ(manager->bsFlagMap(), given);
+
+        manager->down_load_frame({"fa.png", "fb.png", "fc.png", "fl.png", "fm.png"});
+        ASSERT_TRUE(driver_.pumpUntil([&] { return host_->queued() == 7; }));  // the listed two twice
+        host_->runAll();
+        driver_.pump();
+        const material_store::TextMap after{
+            {"fa.png", "0"}, {"fc.png", "x"}, {"fl.png", "0"}, {"fm.png", "4"}, {"zz.png", "1"}};
+        EXPECT_EQ(manager->bsFlagMap(), after);
+        manager->clear_frame_scroll_view();
+        EXPECT_FALSE(manager->bsFlagMap());
+        manager->set_bs_flag_for_key("fa.png", "4");  // no map held: nothing to keep
+        EXPECT_FALSE(manager->bsFlagMap());
+    }
+}
+
+TEST_F(Managers, LookupsInTheLoadedMaps) {
+    serveFrames();
+    auto manager = frames();
+    manager->down_load_by_xml();
+    manager->down_load_frame({"fa.png"});
+    host_->runAll();
+    manager->init_frame_scroll({}, "beauty_SourcePicture.jpg", 2);
+    EXPECT_EQ(manager->frame_name_by_key("fa.png"), "框2");
+    EXPECT_EQ(manager->frame_name_by_key("nothing.png"), "无");
+    EXPECT_EQ(manager->return_frame_id_by_key("fa.png"), dealImagePart::getFFfromStr("12"));
+    EXPECT_EQ(manager->return_frame_id_by_key("nothing.png"), "00");
+    EXPECT_FALSE(manager->_return_frame_id_by_name("nothing.png"));
+    EXPECT_EQ(manager->return_push_id().at("fa.png"), "702");
+    mat::exec("insert into frameInformation(frameImageName, frameName, frameFlag, frameId, framePosition, framePushId, "
+              "frameCount) values('late.png', 'z', '0', '03', 50, '1', '0')");
+    manager->reset_frame_all();
+    EXPECT_EQ(manager->allFlagMap().at("late.png"), "0");
+}
+
 // Decorations: smoke and poster kinds over one host.
 class DecorationManagers : public Managers {
 protected:
@@ -379,6 +461,45 @@ TEST_F(DecorationManagers, ADownloadedItemThatLeftTheCatalogueIsStillListedForDe
     EXPECT_EQ(strip_->order.frame, kit::Rect(0, -35, 320, 100));
     EXPECT_FALSE(strip_->order.pos.empty());
     kit::Settings::shared().set(kit::Settings::kNetworkState, "wifi");
+}
+
+// The background strips the collage screen does not use: without a source cell a series of
+// downloads ends in a rebuild; without the download-more cell there is no badge to count.
+TEST_F(DecorationManagers, TheBackgroundStripsWithoutSourceOrDownloadMoreCell) {
+    serveKind("ios_food_puzzle", "puzzle_update.php", "b");
+    using Build = kit::ViewPtr (decorate_main_manager::*)(std::weak_ptr<scroll_base_view_change_delegate>,
+                                                          const std::string&);
+    const struct {
+        const char* name;
+        Build build;
+        kit::Rect frame;
+        int count;
+        bool special;
+        std::string afterQueueing;
+    } cases[] = {
+        {"no source", &decorate_main_manager::init_decorate_no_source_scroll, kit::Rect(0, -35, 320, 100), 3, true,
+         "rebuilt 2"},
+        {"no download-more", &decorate_main_manager::init_decorate_no_scroll, kit::Rect(20, 365.5, 280, 85), 0, false,
+         "loading b1.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mat::exec("delete from decorate_beauty_puzzle_background_information where decorate_img in ('b1.png', 'b2.png', 'b3.png')");
+        auto manager = kind("ios_food_puzzle", "puzzle_update.php", "beauty_puzzle_background_db");
+        manager->down_load_by_xml();
+        host_->runAll();
+        ASSERT_NE((manager.get()->*c.build)({}, "beauty_noframe.png"), nullptr);
+        EXPECT_EQ(strip_->order.kind, material_strip_kind::decorate);
+        EXPECT_EQ(strip_->order.frame, c.frame);
+        EXPECT_EQ(strip_->order.count, c.count);
+        EXPECT_EQ(manager->showsSpecialType(), c.special);
+        manager->down_load_decorate({"b1.png"});
+        driver_.pump();
+        ASSERT_FALSE(strip_->calls().empty());
+        EXPECT_EQ(strip_->calls().back(), c.afterQueueing);
+        host_->runAll();
+        EXPECT_EQ(manager->flagMap().at("b1.png"), "0");
+    }
 }
 
 }  // namespace

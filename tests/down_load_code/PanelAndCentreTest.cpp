@@ -3,6 +3,7 @@
 // delete confirmation, the back button, and the centre's counts before and after downloads.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "Classes/CameraNew/dealImagePart.h"
@@ -12,6 +13,7 @@
 #include "Classes/down_load_code/down_load_base_view.h"
 #include "Classes/down_load_code/frame_main_manager.h"
 #include "kit/foundation/Files.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
@@ -124,6 +126,131 @@ TEST_F(Panel, SelectAllTakesThePlacedSlotsAndADownloadEndsUnderItsCover) {
     // A frame panel names its failures.
     panel->down_load_change_state_fail("c.png");
     EXPECT_EQ(panel->labelForKey("c.png")->text(), down_load_base_view::kFailed);
+}
+
+class PanelDecorateManager : public decorate_down_load_delegate {
+public:
+    void down_load_base_will_remove_from_superview() override { ++leaving; }
+    int leaving = 0;
+};
+
+class PanelHost : public down_load_base_view_removeFromView {
+public:
+    void down_load_base_view_removeFromSuperView() override { ++told; }
+    int told = 0;
+};
+
+// Leaving towards another screen: who is told, whether the counts refresh, whether the panel
+// stays, and that a second press finds nobody to tell.
+TEST_F(Panel, GoingToAnotherScreenTellsTheManagerAndTheHostOnce) {
+    const struct {
+        const char* name;
+        bool decoration;
+        bool cover;
+        int told;
+        int countsChanged;
+        bool stays;
+    } cases[] = {
+        {"frame, cover", false, true, 1, 1, false},
+        {"decoration, cover", true, true, 1, 1, false},
+        {"decoration, photo", true, false, 1, 0, true},
+        {"frame, photo", false, false, 0, 0, true},  // the frame panel has no photo exit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        offers_ = {};
+        manage_ = {};
+        down_load_base_view::Lists lists;
+        lists.offers = &offers_;
+        lists.manage = &manage_;
+        lists.baseUrl = server_.url("/ios_food_frame/");
+        auto frameManager = std::make_shared<PanelManager>();
+        auto decorationManager = std::make_shared<PanelDecorateManager>();
+        std::shared_ptr<down_load_base_view> panel;
+        if (c.decoration) {
+            panel = down_load_base_view::initWithFrame<decorate_down_load_view>(kit::Rect(0, 0, 320, 480), lists);
+            panel->setDelegate(decorationManager);
+        } else {
+            panel = down_load_base_view::initWithFrame<frame_down_load_view>(kit::Rect(0, 0, 320, 480), lists);
+            panel->setDelegate(frameManager);
+        }
+        auto host = std::make_shared<PanelHost>();
+        panel->setRemove_delegate(host);
+        root_->view()->addSubview(panel);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return panel->iconWorkerDone(); }));
+        int countsChanged = 0;
+        auto watch = kit::NotificationCenter::defaultCenter().addObserver(
+            down_load_base_view::kCountChanged, [&](const kit::Notification&) { ++countsChanged; });
+
+        for (int press = 0; press < 2; ++press) {
+            if (c.cover) panel->pressed_goto_cover();
+            else panel->pressed_goto_photo();
+        }
+        EXPECT_EQ(frameManager->leaving + decorationManager->leaving, c.told);
+        EXPECT_EQ(host->told, c.told);
+        EXPECT_EQ(countsChanged, c.countsChanged * 2);  // only the notification repeats
+        EXPECT_EQ(panel->superview() != nullptr, c.stays);
+        panel->removeFromSuperview();
+    }
+}
+
+// The closings that wait for the icon worker: nothing while it fetches, then the selection
+// goes to the manager (or nothing does) and the panel leaves without telling it so.
+TEST_F(Panel, ClosingsAfterTheIconWorkerWaitForIt) {
+    enum Kind { Download, Delete, Leave };
+    const struct {
+        const char* name;
+        Kind kind;
+        std::vector<std::vector<std::string>> downloads, deletions;
+    } cases[] = {
+        {"download", Download, {{"slow.png"}}, {}},
+        {"delete", Delete, {}, {{"m.png"}}},
+        {"leave", Leave, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto release = std::make_shared<std::promise<void>>();
+        std::shared_future<void> released = release->get_future().share();
+        server_.handle("GET", "/ios_food_frame/slow.png", [released](const razoz::test::RecordedRequest&) {
+            released.wait();
+            return CannedReply::text(png(60, 60));
+        });
+        kit::files::remove(kit::files::join(dealImagePart::materialFolder(), "slow.png"));
+        server_.clearRequests();
+        manager_ = std::make_shared<PanelManager>();
+        offers_ = {"slow.png"};
+        manage_ = {"m.png"};
+        down_load_base_view::Lists lists;
+        lists.offers = &offers_;
+        lists.manage = &manage_;
+        lists.baseUrl = server_.url("/ios_food_frame/");
+        auto panel = down_load_base_view::initWithFrame<frame_down_load_view>(kit::Rect(0, 0, 320, 480), lists);
+        panel->setDelegate(manager_);
+        root_->view()->addSubview(panel);
+        panel->pressed_delete_array(0);
+        const auto act = [&] {
+            if (c.kind == Download) panel->chect_state_change_down_load();
+            else if (c.kind == Delete) panel->check_delete_event();
+            else panel->chect_state_change_delete();
+        };
+
+        bool waiting = driver_.pumpUntil([&] { return server_.requestCount("/ios_food_frame/slow.png") == 1; });
+        act();
+        release->set_value();
+        ASSERT_TRUE(waiting);
+        EXPECT_NE(panel->superview(), nullptr);
+        EXPECT_TRUE(manager_->downloads.empty());
+        EXPECT_TRUE(manager_->deletions.empty());
+
+        ASSERT_TRUE(driver_.pumpUntil([&] { return panel->iconWorkerDone(); }));
+        driver_.pump();
+        panel->pressed_down_load_array(0);
+        act();
+        EXPECT_EQ(panel->superview(), nullptr);
+        EXPECT_EQ(manager_->downloads, c.downloads);
+        EXPECT_EQ(manager_->deletions, c.deletions);
+        EXPECT_EQ(manager_->leaving, 0);
+    }
 }
 
 TEST_F(Panel, DeletingAsksFirstAndTheBackButtonClosesOnce) {

@@ -44,12 +44,17 @@ struct Parsed {
     std::string total;
     bool failed = false;
     bool operator==(const Parsed&) const = default;
+    friend void PrintTo(const Parsed& p, std::ostream* os) {
+        for (const auto& c : p.coupons) *os << c << "; ";
+        *os << "total " << p.total << (p.failed ? " failed" : "");
+    }
 };
 
 Parsed parseSplit(const std::string& doc, size_t split) {
     Parsed out;
     FeedRecordFormat<Discount>::Builder builder(DiscountXMLParser::discountFormat());
-    FeedEntryStream stream(DiscountXMLParser::discountFormat().shape(), builder,
+    const FeedShape shape = DiscountXMLParser::discountFormat().shape();
+    FeedEntryStream stream(shape, builder,
                            [&](std::any item) { out.coupons.push_back(describe(*std::any_cast<DiscountPtr>(item))); });
     stream.feed(std::string_view(doc).substr(0, split));
     stream.feed(std::string_view(doc).substr(split));

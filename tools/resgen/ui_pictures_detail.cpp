@@ -151,6 +151,16 @@ std::vector<DetailPictureRecipe> detailPictureRecipes() {
                         cairo_fill(cr);
                         return true;
                     }});
+    // The coupon screen's backdrop tile: cream with a faint diagonal weave.
+    list.push_back({"bg.png", 32, 32, true, [](cairo_t* cr) {
+                        setColor(cr, kCream);
+                        cairo_paint(cr);
+                        pen(cr, kLine, 1);
+                        cairo_move_to(cr, 0, 32);
+                        cairo_line_to(cr, 32, 0);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
     return list;
 }
 

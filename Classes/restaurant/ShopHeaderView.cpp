@@ -38,8 +38,9 @@ unsigned whole(double w) { return w > 0 ? static_cast<unsigned>(w) : 0u; }
 }  // namespace
 
 std::optional<std::string> RestaurantHeaderBase::starImageName(const std::string& star) {
+    static const char* const kStars[] = {"xx0.png", "xx1.png", "xx2.png", "xx3.png", "xx4.png", "xx5.png"};
     if (star.size() != 1 || star[0] < '0' || star[0] > '5') return std::nullopt;
-    return "xx" + star + ".png";
+    return std::string(kStars[star[0] - '0']);
 }
 
 RestaurantHeaderBase::RestaurantHeaderBase(Kind kind, const RestaurantHeaderTexts& t) : View(Rect()), kind_(kind) {

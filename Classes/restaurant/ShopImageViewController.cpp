@@ -218,6 +218,7 @@ void ShopImageViewController::requestFoodImageList(const std::string& path, int 
         auto app = RazozAppDelegate::shared();
         if (!app || !app->launchingLocation) {
             alert("无法获取用户所在位置！");
+            isRefresh_ = isMore_ = false;  // nothing was asked
             return;
         }
         char buf[160];

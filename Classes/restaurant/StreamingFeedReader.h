@@ -129,6 +129,8 @@ protected:
     virtual bool deliversEntriesBeforeFailure() const { return false; }
     // A fixed feed address on the cellular API host, under "/dedide/dodoziva/".
     static std::string feedUrl(const std::string& pathAndQuery);
+    // Main thread: the total of the reply that ended (for parseEnded overrides).
+    const std::optional<std::string>& endedTotal() const { return total_; }
 
 private:
     void work(const std::string& url);

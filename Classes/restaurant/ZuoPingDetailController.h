@@ -40,6 +40,7 @@ public:
     void setShopName(std::string name) { shopName_ = std::move(name); }
     void setModel(ZuoPingPtr work) { model_ = std::move(work); }
     void setImgModel(PhotoPtr photo) { imgModel_ = std::move(photo); }
+    const PhotoPtr& imgModel() const { return imgModel_; }
     void setResModel(RestaurantPtr restaurant) { resModel_ = std::move(restaurant); }
 
     void loadView() override;

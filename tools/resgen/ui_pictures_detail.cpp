@@ -151,6 +151,47 @@ std::vector<DetailPictureRecipe> detailPictureRecipes() {
                         cairo_fill(cr);
                         return true;
                     }});
+    // The coupon screen's backdrop tile: cream with a faint diagonal weave.
+    list.push_back({"bg.png", 32, 32, true, [](cairo_t* cr) {
+                        setColor(cr, kCream);
+                        cairo_paint(cr);
+                        pen(cr, kLine, 1);
+                        cairo_move_to(cr, 0, 32);
+                        cairo_line_to(cr, 32, 0);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    // The dish-photo browser: a card's loading face, its caption strip, the restaurant card's
+    // button frame and the pressed detail button.
+    list.push_back({"imgBeatLoading.jpg", 400, 400, true, [](cairo_t* cr) {
+                        setColor(cr, kCream);
+                        cairo_paint(cr);
+                        pen(cr, kGrey, 8);
+                        cairo_arc(cr, 200, 200, 60, 0, 1.5 * M_PI);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"imgTitleBg.png", 400, 60, false, [](cairo_t* cr) {
+                        cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+                        cairo_paint(cr);
+                        return true;
+                    }});
+    list.push_back({"kuang10.png", 608, 70, false, [](cairo_t* cr) {
+                        roundRect(cr, 2, 2, 604, 66, 10);
+                        setColor(cr, kWhite);
+                        cairo_fill_preserve(cr);
+                        pen(cr, kLine, 2);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"imgDetailButClick.png", 144, 60, false, [](cairo_t* cr) {
+                        roundRect(cr, 2, 2, 140, 56, 12);
+                        setColor(cr, kPressed);
+                        cairo_fill_preserve(cr);
+                        pen(cr, kBrandRed, 2);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
     return list;
 }
 

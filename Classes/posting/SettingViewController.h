@@ -55,6 +55,8 @@ public:
     static std::string storeAddress(double systemVersion);
     // "已绑定" or "未绑定" of a share row.
     std::string stateText(Row row) const;
+    // The cache is cleared and its message waits for its delay.
+    bool cacheMessageScheduled() const { return cacheTimer_ != nullptr; }
 
     int tableViewNumberOfRowsInSection(kit::TableView*, int) override { return 12; }
     kit::TableViewCellPtr tableViewCellForRowAtIndexPath(kit::TableView*, const kit::IndexPath&) override;

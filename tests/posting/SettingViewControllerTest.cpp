@@ -158,7 +158,7 @@ TEST_F(Settings, CacheMessageComesAfterItsDelay) {
     ASSERT_TRUE(driver.alert());
     EXPECT_EQ(driver.alert()->title(), "确定清除浏览缓存?");
     ASSERT_TRUE(driver.pressAlertButton("确定"));
-    ASSERT_TRUE(waitFor([] { return !kit::DiskCache::shared().contains("k"); }));
+    ASSERT_TRUE(waitFor([&] { return !kit::DiskCache::shared().contains("k") && screen->cacheMessageScheduled(); }));
     auto shown = [] {
         for (auto& h : kit::Application::shared().hudHistory())
             if (h->labelText() == "成功清除缓存") return true;

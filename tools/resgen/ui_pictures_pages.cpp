@@ -181,6 +181,55 @@ std::vector<PagesPictureRecipe> pagesPictureRecipes() {
                         cairo_stroke(cr);
                         return true;
                     }});
+    // The like list's unfollow button, the like-count mark and the reply composer's bar.
+    list.push_back({"cancel_focus.png", 104, 64, false, [](cairo_t* cr) {
+                        roundRect(cr, 2, 2, 100, 60, 10);
+                        setColor(cr, kGrey);
+                        cairo_fill(cr);
+                        pen(cr, kWhite, 6);
+                        cairo_move_to(cr, 36, 32);
+                        cairo_line_to(cr, 68, 32);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"reply_content_2.png", 34, 30, false, [](cairo_t* cr) {
+                        roundRect(cr, 2, 2, 30, 22, 6);
+                        setColor(cr, kBrandRed);
+                        cairo_fill(cr);
+                        cairo_move_to(cr, 8, 24);
+                        cairo_line_to(cr, 8, 29);
+                        cairo_line_to(cr, 14, 24);
+                        cairo_fill(cr);
+                        return true;
+                    }});
+    list.push_back({"back.png", 160, 70, false, [](cairo_t* cr) {
+                        roundRect(cr, 2, 2, 156, 66, 10);
+                        setColor(cr, kBar);
+                        cairo_fill(cr);
+                        pen(cr, kWhite, 6);
+                        cairo_move_to(cr, 60, 18);
+                        cairo_line_to(cr, 40, 35);
+                        cairo_line_to(cr, 60, 52);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"send.png", 112, 70, false, [](cairo_t* cr) {
+                        roundRect(cr, 2, 2, 108, 66, 10);
+                        setColor(cr, kBrandRed);
+                        cairo_fill(cr);
+                        pen(cr, kWhite, 6);
+                        cairo_move_to(cr, 36, 35);
+                        cairo_line_to(cr, 76, 35);
+                        cairo_move_to(cr, 60, 20);
+                        cairo_line_to(cr, 76, 35);
+                        cairo_line_to(cr, 60, 50);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"write_bottom_bg.png", 8, 80, true, [](cairo_t* cr) {
+                        paintAll(cr, kGrey);
+                        return true;
+                    }});
     return list;
 }
 

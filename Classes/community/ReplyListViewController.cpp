@@ -240,7 +240,8 @@ void ReplyListViewController::configeUserIcon(ReplyListTableCell& cell, const ki
 
 void ReplyListViewController::startDownload(const std::string& url, const kit::IndexPath& ip,
                                             const std::string& identify) {
-    if (downloads_.count(url)) return;
+    // No address, nothing to fetch; otherwise one download per address for the screen's life.
+    if (url.empty() || downloads_.count(url)) return;
     auto d = std::make_shared<IconDownloader>();
     d->url = url;
     d->indexPathInTableView = ip;

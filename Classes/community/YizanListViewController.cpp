@@ -127,8 +127,8 @@ kit::TableViewCellPtr BaseListViewController::cellForMore(kit::TableView* tv) {
 
 void BaseListViewController::startDownload(const std::string& url, const kit::IndexPath& indexPath,
                                            const std::string& identify) {
-    // One download per address for the screen's life, whatever became of it.
-    if (downloads_.count(url)) return;
+    // No address, nothing to fetch; otherwise one download per address for the screen's life.
+    if (url.empty() || downloads_.count(url)) return;
     auto d = std::make_shared<IconDownloader>();
     d->url = url;
     d->indexPathInTableView = indexPath;

@@ -230,6 +230,37 @@ std::vector<PagesPictureRecipe> pagesPictureRecipes() {
                         paintAll(cr, kGrey);
                         return true;
                     }});
+    // The personal page rows: the member's sex, the row arrow and the food-map pin.
+    list.push_back({"boy.png", 22, 34, false, [](cairo_t* cr) {
+                        pen(cr, Rgb{40, 120, 200}, 3);
+                        cairo_arc(cr, 11, 21, 8, 0, 6.2832);
+                        cairo_move_to(cr, 11, 13);
+                        cairo_line_to(cr, 11, 2);
+                        cairo_move_to(cr, 6, 7);
+                        cairo_line_to(cr, 11, 2);
+                        cairo_line_to(cr, 16, 7);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"arrow1.png", 18, 34, false, [](cairo_t* cr) {
+                        pen(cr, kGrey, 3);
+                        cairo_move_to(cr, 4, 4);
+                        cairo_line_to(cr, 14, 17);
+                        cairo_line_to(cr, 4, 30);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"tubiao19.png", 40, 60, false, [](cairo_t* cr) {
+                        setColor(cr, kBrandRed);
+                        cairo_arc(cr, 20, 20, 14, 3.1416, 6.2832);
+                        cairo_line_to(cr, 20, 56);
+                        cairo_close_path(cr);
+                        cairo_fill(cr);
+                        setColor(cr, kWhite);
+                        cairo_arc(cr, 20, 20, 5, 0, 6.2832);
+                        cairo_fill(cr);
+                        return true;
+                    }});
     return list;
 }
 

@@ -154,7 +154,7 @@ TEST_F(LikeListTest, FollowButtonsByStateAndTheViewerOwnRow) {
     EXPECT_EQ(server.requestCount(kFollow), 2u);
 }
 
-TEST_F(LikeListTest, AvatarsAreFetchedOnceAndNotDuringADrag) {
+TEST_F(LikeListTest, AvatarsAreFetchedOnceAndRefusedOnesAreNotKept) {
     auto list = open(likesReply(1, "<total>1</total>"));
     const std::string avatar = kAvatar + "0";
     ASSERT_TRUE(waitRequests(avatar, 1));
@@ -172,6 +172,20 @@ TEST_F(LikeListTest, AvatarsAreFetchedOnceAndNotDuringADrag) {
     ASSERT_TRUE(avatarButton);
     list->onUser(*avatarButton);
     EXPECT_TRUE(driver.pumpUntil([&] { return std::dynamic_pointer_cast<UserViewController>(nav->topViewController()) != nullptr; }));
+    nav->popToRootViewController(false);
+    driver.pump();
+}
+
+TEST_F(LikeListTest, RowsDraggedIntoViewGetTheirAvatarsOnceTheDragEnds) {
+    auto list = open(likesReply(10, "<total>10</total>"));
+    driver.pump();
+    const std::string last = kAvatar + "9";
+    EXPECT_EQ(server.requestCount(last), 0u);  // off screen
+    list->tableView()->simulateDrag(0, -400);
+    driver.pump();
+    EXPECT_TRUE(waitRequests(last, 1));
+    driver.pump();
+    EXPECT_EQ(server.requestCount(last), 1u);
 }
 
 TEST(ZanNumButtonTest, TheWordFollowsTheCount) {

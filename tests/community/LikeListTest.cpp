@@ -11,6 +11,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/Snapshot.h"
 #include "tests/community/FeedFixture.h"
 
 namespace {
@@ -127,6 +128,19 @@ TEST_F(LikeListTest, FollowButtonsByStateAndTheViewerOwnRow) {
     };
     EXPECT_EQ(button(0)->currentImage(), kit::Image::named("focus.png"));
     EXPECT_EQ(button(1)->currentImage(), nullptr);  // the viewer's own row
+
+    // Snapshot: the row's deep teal at 70 %, the name in its blue.
+    auto row = list->tableViewCellForRowAtIndexPath(tv, kit::IndexPath::forRow(2, 0));
+    row->setFrame(kit::Rect(0, 0, tv->bounds().width(), 60));
+    row->layoutIfNeeded();
+    auto shot = kit::snapshot(row.get(), 1.0);
+    ASSERT_TRUE(shot);
+    auto rgba = shot->rgbaPremultipliedBytes();
+    const uint8_t* px = rgba.data() + (size_t(57) * size_t(shot->pixelWidth()) + 10) * 4;
+    EXPECT_NEAR(px[0], 0, 2);
+    EXPECT_NEAR(px[1], 41, 3);
+    EXPECT_NEAR(px[2], 57, 3);
+    EXPECT_NEAR(px[3], 179, 3);
 
     // The own row ignores taps; another row follows and turns to unfollow.
     server.route("GET", kFollow, CannedReply::xml("<xml><result>0000</result></xml>"));

@@ -11,6 +11,7 @@
 #include "kit/ui/Controls.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Snapshot.h"
 #include "tests/community/FeedFixture.h"
 
 namespace {
@@ -91,6 +92,22 @@ TEST_F(ReplyListTest, RowHeightsAndTheCellLayout) {
     const kit::Rect t = cell.time()->frame();
     EXPECT_NEAR(t.x() + t.width(), cell.contentView().frame().width() - 5, 0.5);
     EXPECT_EQ(cell.content()->frame().y(), 38);
+
+    // Snapshot: the rust line along the top, the avatar below it on the left.
+    std::vector<uint8_t> blue(50 * 50 * 4);
+    for (size_t i = 0; i < blue.size(); i += 4) {
+        blue[i + 2] = 255;
+        blue[i + 3] = 255;
+    }
+    cell.userIcon()->setImage(kit::Image::createRGBA(50, 50, std::move(blue)));
+    auto shot = kit::snapshot(&cell, 1.0);
+    ASSERT_TRUE(shot);
+    auto rgba = shot->rgbaPremultipliedBytes();
+    auto at = [&](int x, int y) { return rgba.data() + (size_t(y) * size_t(shot->pixelWidth()) + size_t(x)) * 4; };
+    EXPECT_NEAR(at(160, 0)[0], 163, 2);
+    EXPECT_NEAR(at(160, 0)[1], 41, 2);
+    EXPECT_NEAR(at(30, 30)[2], 255, 2);
+    EXPECT_NEAR(at(30, 30)[0], 0, 2);
 }
 
 TEST_F(ReplyListTest, LoadMoreAsksOnceAndAppends) {

@@ -344,6 +344,7 @@ ReplyViewController::ReplyViewController() {
 }
 
 ReplyViewController::~ReplyViewController() {
+    if (alertView_) alertView_->dismissWithClickedButtonIndex(0, false);
     if (request_) {
         request_->clearDelegates();
         request_->cancel();
@@ -476,7 +477,11 @@ void ReplyViewController::showProcess() {
     panel->addSubview(label);
     auto cancel = std::make_shared<kit::Button>(kit::Rect(200, 5, 66, 40), kit::ButtonType::Custom);
     cancel->setBackgroundImage(kit::Image::named("cancel_send.png"));
-    cancel->addAction([this] { cancelReply(); }, kit::ControlEvent::TouchUpInside);
+    // The panel lives in the window: it must not call a composer that has gone.
+    std::weak_ptr<ReplyViewController> weak = weakAs<ReplyViewController>();
+    cancel->addAction([weak] {
+        if (auto self = weak.lock()) self->cancelReply();
+    }, kit::ControlEvent::TouchUpInside);
     panel->addSubview(cancel);
     auto spin = std::make_shared<kit::ActivityIndicatorView>(kit::Rect(100, 15, 20, 20), kit::ActivityIndicatorStyle::White);
     spin->startAnimating();

@@ -13,17 +13,19 @@
 // The SAX state of one feed: the entry being filled and the total.
 struct FeedEntryStream::Impl : SaxPushParser::Handler {
     // Element kinds: the entry, the total, then the fields by their place in the shape.
-    static constexpr int kOther = 0, kEntry = 1, kTotal = 2, kFirstField = 3;
+    static constexpr int kOther = 0, kEntry = 1, kTotal = 2, kResult = 3, kFirstField = 4;
 
     const FeedShape& shape;
     FeedEntryBuilder& builder;
     std::function<void(std::any)> onEntry;
     bool parsingAnEntry = false;
     bool parsingTotal = false;
+    bool parsingResult = false;
     bool storingCharacters = false;
     bool failed = false;
     std::string characterBuffer;
     std::optional<std::string> total;
+    std::optional<std::string> result;
     SaxPushParser parser{*this};
 
     Impl(const FeedShape& s, FeedEntryBuilder& b, std::function<void(std::any)> fn)
@@ -32,6 +34,7 @@ struct FeedEntryStream::Impl : SaxPushParser::Handler {
     int elementKind(std::string_view name) override {
         if (shape.entryElement == name) return kEntry;
         if (!shape.totalElement.empty() && shape.totalElement == name) return kTotal;
+        if (!shape.resultElement.empty() && shape.resultElement == name) return kResult;
         for (size_t i = 0; i < shape.fieldElements.size(); ++i) {
             if (shape.fieldElements[i] == name) return kFirstField + static_cast<int>(i);
         }
@@ -40,8 +43,15 @@ struct FeedEntryStream::Impl : SaxPushParser::Handler {
 
     void startElement(int kind, bool prefixed) override {
         if (prefixed) return;
-        if (kind == kTotal) {
+        if (kind == kResult) {
+            parsingResult = true;
+            parsingTotal = false;
+            parsingAnEntry = false;
+            storingCharacters = true;
+            characterBuffer.clear();
+        } else if (kind == kTotal) {
             parsingTotal = true;
+            parsingResult = false;
             parsingAnEntry = false;
             storingCharacters = true;
             characterBuffer.clear();
@@ -55,6 +65,13 @@ struct FeedEntryStream::Impl : SaxPushParser::Handler {
     }
 
     void endElement(int kind, bool prefixed) override {
+        if (parsingResult) {
+            result = std::move(characterBuffer);
+            characterBuffer.clear();
+            storingCharacters = false;
+            parsingResult = false;
+            return;
+        }
         if (parsingTotal) {
             total = std::move(characterBuffer);
             characterBuffer.clear();
@@ -98,6 +115,8 @@ bool FeedEntryStream::failed() const { return impl_->failed; }
 
 const std::optional<std::string>& FeedEntryStream::total() const { return impl_->total; }
 
+const std::optional<std::string>& FeedEntryStream::result() const { return impl_->result; }
+
 StreamingFeedReader::~StreamingFeedReader() = default;
 
 std::string StreamingFeedReader::feedUrl(const std::string& pathAndQuery) {
@@ -109,6 +128,7 @@ void StreamingFeedReader::downloadAndParse(const std::string& url) {
     parsedItems.clear();
     failureReported_ = false;
     total_.reset();
+    result_.reset();
     auto self = shared_from_this();
     kit::WorkerPool::shared().postLongJob([self, url] { self->work(url); });
 }
@@ -129,12 +149,12 @@ void StreamingFeedReader::work(const std::string& url) {
     req->setCompletionCallback([&](kit::HttpRequest&) {
         stream.end();
         const bool failed = stream.failed();
-        kit::performOnMainThread([self, failed, total = stream.total()] {
+        kit::performOnMainThread([self, failed, total = stream.total(), result = stream.result()] {
             self->downloadEnded();
             if (failed) {
                 self->parseError(LibXMLParserError{});
             } else {
-                self->ended(total);
+                self->ended(total, result);
             }
         });
         done = true;
@@ -165,14 +185,18 @@ void StreamingFeedReader::downloadEnded() { kit::Application::shared().setNetwor
 
 void StreamingFeedReader::parsedItem(std::any item) { collectItem(std::move(item), kBatchSize); }
 
-void StreamingFeedReader::ended(std::optional<std::string> total) {
+void StreamingFeedReader::ended(std::optional<std::string> total, std::optional<std::string> result) {
     total_ = std::move(total);
+    result_ = std::move(result);
     parseEnded();
 }
 
 void StreamingFeedReader::parseEnded() {
     if (isCancelled()) return;
     flushItems();
+    if (!shape_.resultElement.empty()) {
+        if (auto d = delegate.lock()) d->parserDidParseResult(this, result_);
+    }
     if (!shape_.totalElement.empty()) {
         if (auto d = delegate.lock()) d->parserDidParseTotal(this, total_);
     }

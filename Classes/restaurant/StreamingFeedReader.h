@@ -26,6 +26,9 @@ struct FeedShape {
     // Empty: the feed's total is not read. Otherwise the text up to the next end tag of any
     // element is the total, wherever the element stands; it also ends an open entry unread.
     std::string totalElement;
+    // Empty: the feed's status is not read. Otherwise its text, read like the total, is handed
+    // to the delegate before the total at the end.
+    std::string resultElement = {};
 };
 
 // Makes the records of one parse, on the worker that parses.
@@ -58,6 +61,8 @@ public:
     bool failed() const;
     // The text of the last total element; absent when there was none.
     const std::optional<std::string>& total() const;
+    // The text of the last result element; absent when there was none.
+    const std::optional<std::string>& result() const;
 
 private:
     struct Impl;
@@ -72,6 +77,7 @@ struct FeedRecordFormat {
     std::string entryElement;
     std::vector<std::pair<std::string, Setter>> fields;
     std::string totalElement;
+    std::string resultElement = {};
 
     template <typename Field>
     static Setter assign(Field T::*member) {
@@ -79,7 +85,7 @@ struct FeedRecordFormat {
     }
 
     FeedShape shape() const {
-        FeedShape s{entryElement, {}, totalElement};
+        FeedShape s{entryElement, {}, totalElement, resultElement};
         for (const auto& f : fields) s.fieldElements.push_back(f.first);
         return s;
     }
@@ -134,12 +140,13 @@ protected:
 
 private:
     void work(const std::string& url);
-    void ended(std::optional<std::string> total);
+    void ended(std::optional<std::string> total, std::optional<std::string> result);
 
     const FeedShape shape_;
     std::string currentUrl_;          // main thread
     bool failureReported_ = false;    // main thread
     std::optional<std::string> total_;  // main thread: the total of the reply that ended
+    std::optional<std::string> result_;  // main thread: its status text
 
     FeedTransfer transfer_;
 };

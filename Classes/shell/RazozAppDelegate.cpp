@@ -1,5 +1,7 @@
 #include "Classes/shell/RazozAppDelegate.h"
 
+#include "Classes/community/FollowStatusDao.h"
+
 #include "Classes/restaurant/HistoryDao.h"
 
 #include <cxxabi.h>
@@ -272,6 +274,7 @@ void RazozAppDelegate::initUserDb() {
         "VARCHAR, selected BOOLEAN, upDown VARCHAR, traffic VARCHAR, park VARCHAR, hours VARCHAR, seat VARCHAR)");
     // The second history: one row per restaurant, so that "replace into" replaces it.
     userDb->executeStatements(HistoryDao::kCreateTable);
+    createCommunityPostTables(*userDb);
     if (batched && !userDb->commit()) kit::Log::warning("Could not set up the user db tables.");
 }
 

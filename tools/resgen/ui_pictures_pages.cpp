@@ -181,6 +181,86 @@ std::vector<PagesPictureRecipe> pagesPictureRecipes() {
                         cairo_stroke(cr);
                         return true;
                     }});
+    // The like list's unfollow button, the like-count mark and the reply composer's bar.
+    list.push_back({"cancel_focus.png", 104, 64, false, [](cairo_t* cr) {
+                        roundRect(cr, 2, 2, 100, 60, 10);
+                        setColor(cr, kGrey);
+                        cairo_fill(cr);
+                        pen(cr, kWhite, 6);
+                        cairo_move_to(cr, 36, 32);
+                        cairo_line_to(cr, 68, 32);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"reply_content_2.png", 34, 30, false, [](cairo_t* cr) {
+                        roundRect(cr, 2, 2, 30, 22, 6);
+                        setColor(cr, kBrandRed);
+                        cairo_fill(cr);
+                        cairo_move_to(cr, 8, 24);
+                        cairo_line_to(cr, 8, 29);
+                        cairo_line_to(cr, 14, 24);
+                        cairo_fill(cr);
+                        return true;
+                    }});
+    list.push_back({"back.png", 160, 70, false, [](cairo_t* cr) {
+                        roundRect(cr, 2, 2, 156, 66, 10);
+                        setColor(cr, kBar);
+                        cairo_fill(cr);
+                        pen(cr, kWhite, 6);
+                        cairo_move_to(cr, 60, 18);
+                        cairo_line_to(cr, 40, 35);
+                        cairo_line_to(cr, 60, 52);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"send.png", 112, 70, false, [](cairo_t* cr) {
+                        roundRect(cr, 2, 2, 108, 66, 10);
+                        setColor(cr, kBrandRed);
+                        cairo_fill(cr);
+                        pen(cr, kWhite, 6);
+                        cairo_move_to(cr, 36, 35);
+                        cairo_line_to(cr, 76, 35);
+                        cairo_move_to(cr, 60, 20);
+                        cairo_line_to(cr, 76, 35);
+                        cairo_line_to(cr, 60, 50);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"write_bottom_bg.png", 8, 80, true, [](cairo_t* cr) {
+                        paintAll(cr, kGrey);
+                        return true;
+                    }});
+    // The personal page rows: the member's sex, the row arrow and the food-map pin.
+    list.push_back({"boy.png", 22, 34, false, [](cairo_t* cr) {
+                        pen(cr, Rgb{40, 120, 200}, 3);
+                        cairo_arc(cr, 11, 21, 8, 0, 6.2832);
+                        cairo_move_to(cr, 11, 13);
+                        cairo_line_to(cr, 11, 2);
+                        cairo_move_to(cr, 6, 7);
+                        cairo_line_to(cr, 11, 2);
+                        cairo_line_to(cr, 16, 7);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"arrow1.png", 18, 34, false, [](cairo_t* cr) {
+                        pen(cr, kGrey, 3);
+                        cairo_move_to(cr, 4, 4);
+                        cairo_line_to(cr, 14, 17);
+                        cairo_line_to(cr, 4, 30);
+                        cairo_stroke(cr);
+                        return true;
+                    }});
+    list.push_back({"tubiao19.png", 40, 60, false, [](cairo_t* cr) {
+                        setColor(cr, kBrandRed);
+                        cairo_arc(cr, 20, 20, 14, 3.1416, 6.2832);
+                        cairo_line_to(cr, 20, 56);
+                        cairo_close_path(cr);
+                        cairo_fill(cr);
+                        setColor(cr, kWhite);
+                        cairo_arc(cr, 20, 20, 5, 0, 6.2832);
+                        cairo_fill(cr);
+                        return true;
+                    }});
     return list;
 }
 

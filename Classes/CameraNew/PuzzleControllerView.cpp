@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/down_load_code/DownloadHost.h"
 #include "Classes/down_load_code/database_manager/beauty_decorate_db.h"
 #include "Classes/down_load_code/decorate_main_manager.h"
@@ -98,7 +99,15 @@ std::shared_ptr<PuzzleControllerView> PuzzleControllerView::create() {
 
 PuzzleControllerView::PuzzleControllerView() : imageViewArr_(std::make_shared<Mosaic::TileArray>()) {}
 
-PuzzleControllerView::~PuzzleControllerView() = default;
+PuzzleControllerView::~PuzzleControllerView() { dropStrip(); }
+
+// A strip let go adds no more cells, even while its build still runs.
+void PuzzleControllerView::dropStrip() {
+    if (!strip_) return;
+    if (auto strip = std::dynamic_pointer_cast<scroll_view_base>(strip_)) strip->teardown();
+    strip_->removeFromSuperview();
+    strip_.reset();
+}
 
 PuzzleControllerView::FreeTemplates PuzzleControllerView::freePuzzleRect(size_t photos) {
     FreeTemplates out;
@@ -253,7 +262,7 @@ void PuzzleControllerView::fetchCatalogue() {
 
 void PuzzleControllerView::placeStrip() {
     if (!bottomBar_ || !_decorate_main) return;
-    if (strip_) strip_->removeFromSuperview();
+    dropStrip();
     strip_ = _decorate_main->init_decorate_scroll(weakAs<scroll_base_view_change_delegate>(), kStripKey, "");
     if (!strip_) return;
     strip_->setFrame({0, -23, 320, 100});

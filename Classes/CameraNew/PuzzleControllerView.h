@@ -124,6 +124,7 @@ private:
     void fetchCatalogue();
     // The collage backgrounds' keys in their strip places (a worker reads the database).
     void placeStrip();
+    void dropStrip();
     static void bringToFront(kit::GestureRecognizer& r);
 
     std::shared_ptr<kit::ImageView> puzzle_;

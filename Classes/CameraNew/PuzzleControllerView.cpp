@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/down_load_code/DownloadHost.h"
 #include "Classes/down_load_code/database_manager/beauty_decorate_db.h"
 #include "Classes/down_load_code/decorate_main_manager.h"
@@ -98,7 +99,15 @@ std::shared_ptr<PuzzleControllerView> PuzzleControllerView::create() {
 
 PuzzleControllerView::PuzzleControllerView() : imageViewArr_(std::make_shared<Mosaic::TileArray>()) {}
 
-PuzzleControllerView::~PuzzleControllerView() = default;
+PuzzleControllerView::~PuzzleControllerView() { dropStrip(); }
+
+// A strip let go adds no more cells, even while its build still runs.
+void PuzzleControllerView::dropStrip() {
+    if (!strip_) return;
+    if (auto strip = std::dynamic_pointer_cast<scroll_view_base>(strip_)) strip->teardown();
+    strip_->removeFromSuperview();
+    strip_.reset();
+}
 
 PuzzleControllerView::FreeTemplates PuzzleControllerView::freePuzzleRect(size_t photos) {
     FreeTemplates out;
@@ -243,39 +252,19 @@ void PuzzleControllerView::fetchCatalogue() {
                                                        weakAs<add_down_load_delegate>(), kTableClass,
                                                        materialUrl(kFilesPath));
     }
-    // The catalogue and the stored items are read on a worker; the strip is built when that
-    // ends, catalogue or not.
+    // The catalogue is read on a worker; the strip is built when that ends, catalogue or not.
     auto manager = _decorate_main;
     const bool posted = kit::WorkerPool::shared().postTaskAndReply(
-        sharedAs<PuzzleControllerView>(),
-        [manager] {
-            manager->down_load_by_xml();
-            return storedBackgrounds();
-        },
-        [](PuzzleControllerView& self, std::vector<std::string> keys) { self.placeStrip(keys); });
-    if (!posted) placeStrip({});
+        sharedAs<PuzzleControllerView>(), [manager] { manager->down_load_by_xml(); },
+        [](PuzzleControllerView& self) { self.placeStrip(); });
+    if (!posted) placeStrip();
 }
 
-std::vector<std::string> PuzzleControllerView::storedBackgrounds() {
-    beauty_puzzle_background_db table;
-    std::vector<std::pair<int, std::string>> placed;
-    for (const auto& [key, place] : table.return_decorate_pos_dic()) placed.emplace_back(place, key);
-    std::sort(placed.begin(), placed.end());
-    std::vector<std::string> keys;
-    for (auto& p : placed) keys.push_back(std::move(p.second));
-    return keys;
-}
-
-void PuzzleControllerView::placeStrip(const std::vector<std::string>& keys) {
+void PuzzleControllerView::placeStrip() {
     if (!bottomBar_ || !_decorate_main) return;
-    if (strip_) strip_->removeFromSuperview();
+    dropStrip();
     strip_ = _decorate_main->init_decorate_scroll(weakAs<scroll_base_view_change_delegate>(), kStripKey, "");
-    if (!strip_) {
-        // The manager builds no strip yet: the stored backgrounds in their places.
-        auto least = std::make_shared<puzzle_background_strip>(kit::Rect(0, -23, 320, 100), keys, kStripKey);
-        least->setEffectDelegate(weakAs<decorate_scroll_view_effect>());
-        strip_ = least;
-    }
+    if (!strip_) return;
     strip_->setFrame({0, -23, 320, 100});
     if (auto scroll = std::dynamic_pointer_cast<kit::ScrollView>(strip_)) scroll->setShowsHorizontalScrollIndicator(false);
     bottomBar_->addSubview(strip_);

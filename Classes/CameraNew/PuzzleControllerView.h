@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Classes/CameraNew/Mosaic.h"
-#include "Classes/beauty_view/puzzle_background_strip.h"
+#include "Classes/beauty_view/scroll_base_view_change_delegate.h"
 #include "Classes/down_load_code/add_down_load_delegate.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/GestureRecognizer.h"
@@ -35,6 +35,7 @@ public:
 };
 
 class PuzzleControllerView : public kit::ViewController,
+                             public scroll_base_view_change_delegate,
                              public decorate_scroll_view_effect,
                              public add_down_load_delegate,
                              public kit::GestureRecognizerDelegate {
@@ -122,8 +123,8 @@ private:
     void attachRecognizers(const std::shared_ptr<kit::ImageView>& piece);
     void fetchCatalogue();
     // The collage backgrounds' keys in their strip places (a worker reads the database).
-    static std::vector<std::string> storedBackgrounds();
-    void placeStrip(const std::vector<std::string>& keys);
+    void placeStrip();
+    void dropStrip();
     static void bringToFront(kit::GestureRecognizer& r);
 
     std::shared_ptr<kit::ImageView> puzzle_;

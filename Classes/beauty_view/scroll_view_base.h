@@ -91,7 +91,9 @@ private:
     std::weak_ptr<_scroll_unit_change_effect> delegate_;
 };
 
-class scroll_view_base : public kit::ScrollView, public _scroll_unit_change_effect {
+// Every strip is also what a pack manager drives (material_strip): the manager holds it
+// weakly through the same object the screen shows.
+class scroll_view_base : public kit::ScrollView, public _scroll_unit_change_effect, public material_strip {
 public:
     using PlaceMap = std::map<std::string, int>;
     using TextMap = std::map<std::string, std::string>;
@@ -123,7 +125,7 @@ public:
 
     // --- rebuild (pack managers, after a download or deletion)
     void clear_and_reinit_pos(const PlaceMap& pos, const TextMap& name, const TextMap& flag, int count,
-                              const std::string& key);
+                              const std::string& key) override;
     void clear_and_reinit_pos(const PlaceMap& pos, const TextMap& name, const TextMap& flag, const std::string& key);
 
     // --- selection
@@ -135,8 +137,8 @@ public:
 
     // --- cells and badge
     // Appends one cell (a pack manager's newly downloaded item).
-    virtual void scroll_add_view_by_name(const std::string& name, const std::string& key, const std::string& flag);
-    void minus_down_load_count_label();
+    void scroll_add_view_by_name(const std::string& name, const std::string& key, const std::string& flag) override;
+    void minus_down_load_count_label() override;
     virtual void down_load(kit::Button* sender) { (void)sender; }
     void down_load_by_key(const std::string& key) override;
     virtual void down_load_img_by_key(const std::string& key) { (void)key; }
@@ -144,10 +146,11 @@ public:
     virtual std::string return_source_name() const { return ""; }
 
     // --- download states (every cell of the key)
-    void downloading_by_key(const std::string& key);
-    void down_load_success(const std::string& key);
-    void down_load_fail(const std::string& key);
-    void down_load_normal_fail(const std::string& key);
+    void downloading_by_key(const std::string& key) override;
+    void down_load_success(const std::string& key) override;
+    void down_load_fail(const std::string& key) override;
+    void down_load_normal_fail(const std::string& key) override;
+    kit::ViewPtr strip_view() override { return sharedAs<kit::View>(); }
 
     // The owner lets go: a running build adds nothing more and held passes are dropped.
     void teardown();

@@ -12,6 +12,7 @@
 
 #include "Classes/ExceptionReportting/UncaughtExceptionHandler.h"
 #include "Classes/accounts/Login2ViewController.h"
+#include "Classes/beauty_view/material_strip_maker.h"
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/restaurant/CityViewController.h"
 #include "Classes/restaurant/SearchRecordDao.h"
@@ -135,6 +136,8 @@ bool RazozAppDelegate::applicationDidFinishLaunchingWithOptions(kit::Application
     kit::Log::info("screen mode " + std::to_string(int(mode.width)) + " x " + std::to_string(int(mode.height)));
     if (!window_) window_ = std::make_shared<kit::Window>(kit::Screen::mainScreen().bounds());
 
+    // The pack managers build their strips through this maker from now on.
+    material_strips::installStrips();
     initDatabase();
     initializeUserDefaults();
     customNavigationBar();

@@ -4,6 +4,7 @@
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "Classes/beauty_view/beauty_camera_color_view.h"
 #include "Classes/beauty_view/color_main_manager.h"
+#include "Classes/beauty_view/material_strip_maker.h"
 #include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/down_load_code/frame_main_manager.h"
 #include "kit/ui/Screen.h"
@@ -20,6 +21,7 @@ protected:
         driver_.pump();
     }
     void TearDown() override {
+        material_strips::setMaker({});
         ASSERT_TRUE(driver_.pumpUntil([&] { return driver_.findByText(dealImagePart::kProgressText) == nullptr; }));
         kit::Screen::setOverrideSize(std::nullopt);
         PipelineTest::TearDown();
@@ -96,10 +98,14 @@ TEST_F(StripBuilders, ColourNamesFramesAndTagsFollowTheLoadedClass) {
 TEST_F(StripBuilders, FrameStripTypeFollowsSpliceMode) {
     auto frames = frame_main_manager::create("http://127.0.0.1:1/f.php", editor_, "http://127.0.0.1:1/");
     editor_->set_frame_main(frames);
+    material_strips::installStrips();
     for (bool splice : {false, true}) {
         editor_->set_is_pinjie(splice);
-        // The least manager builds no strip, but it is asked with the mode's type.
-        EXPECT_EQ(editor_->return_frame_scroll({}, "beauty_SourcePicture.jpg"), nullptr);
+        // A spliced collage's frame strip offers no downloads.
+        auto strip = std::dynamic_pointer_cast<frame_scroll_view>(editor_->return_frame_scroll({}, "beauty_SourcePicture.jpg"));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->downloadButton() == nullptr, splice);
+        EXPECT_NE(strip->cellForKey("beauty_noframe.png"), nullptr);
         EXPECT_EQ(frames->lastStripType(), splice ? 1 : 2);
         EXPECT_EQ(editor_->frameStripType(), splice ? 1 : 2);
     }

@@ -9,6 +9,8 @@
 
 #include "Classes/CameraNew/PuzzleControllerView.h"
 #include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/beauty_view/material_strip_maker.h"
+#include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/down_load_code/DownloadHost.h"
 #include "Classes/down_load_code/decorate_main_manager.h"
 #include "Classes/down_load_code/down_load_base.h"
@@ -34,6 +36,9 @@ double scaleOf(const kit::AffineTransform& t) { return std::hypot(t.a, t.b); }
 
 class FreeCollage : public CollageScreen {
 protected:
+    void SetUp() override { material_strips::installStrips(); }
+    void TearDown() override { material_strips::setMaker({}); }
+
     std::shared_ptr<PuzzleControllerView> openFree(std::shared_ptr<std::vector<kit::ImagePtr>> photos,
                                                    const char* screen = "3.5") {
         collage = open(std::move(photos), screen);
@@ -356,18 +361,20 @@ TEST_F(FreeCollage, TheStripComesWhenTheCatalogueFetchEndsAndNeverHoldsTheScreen
     }
     cv.notify_all();
     ASSERT_TRUE(driver->pumpUntil([&] { return free->backgroundStrip() != nullptr; }));
-    auto strip = std::dynamic_pointer_cast<puzzle_background_strip>(free->backgroundStrip());
-    ASSERT_NE(strip, nullptr);
+    auto strip = std::dynamic_pointer_cast<decorate_scroll_view>(free->backgroundStrip());
+    ASSERT_NE(strip, nullptr) << "the background pack manager's own strip";
     EXPECT_EQ(strip->frame(), kit::Rect(0, -23, 320, 100));
     EXPECT_EQ(strip->superview(), free->bottomBar());
-    // The none item, the ten built-in backgrounds, the own photo last.
-    ASSERT_EQ(strip->keys().size(), 12u);
-    EXPECT_EQ(strip->keys().front(), PuzzleControllerView::kNoneKey);
-    EXPECT_EQ(strip->keys()[1], "puzzlebgimage_0thum.jpg");
-    EXPECT_EQ(strip->keys().back(), PuzzleControllerView::kSelfKey);
-    EXPECT_EQ(strip->currentKey(), PuzzleControllerView::kStripKey);
+    ASSERT_TRUE(driver->pumpUntil([&] { return strip->initOver(); }));
+    // The none cell, the ten built-in backgrounds and the own photo.
+    for (const char* key : {PuzzleControllerView::kNoneKey, "puzzlebgimage_0thum.jpg", "puzzlebgimage_9thum.jpg",
+                            PuzzleControllerView::kSelfKey}) {
+        EXPECT_NE(strip->cellForKey(key), nullptr) << key;
+    }
+    // The given key is no item of the pack: the source cell stays selected.
+    EXPECT_EQ(strip->currentKey(), PuzzleControllerView::kNoneKey);
     // A touch on a cell reaches the canvas.
-    ASSERT_TRUE(driver->tap(strip->cellForKey("puzzlebgimage_0thum.jpg")));
+    ASSERT_TRUE(driver->tap(strip->cellForKey("puzzlebgimage_0thum.jpg").get()));
     EXPECT_EQ(free->puzzle()->image(), kit::Image::named("puzzlebgimage_0.jpg"));
 }
 

@@ -1507,6 +1507,31 @@ void addCameraRecipes(std::vector<PictureRecipe>& list) {
                     }});
 }
 
+// The full pictures of the built-in stickers ("big_" and the item's key), which the decoration
+// tool places: a tinted square with a white disc and the item's number, 160 x 160.
+void addBuiltInStickerRecipes(std::vector<PictureRecipe>& list) {
+    std::vector<std::string> keys;
+    for (const char* k : {"1", "4", "5", "7", "coffee", "dinner", "heart", "jia", "music", "xiang"})
+        keys.push_back(std::string("beauty_smoke_") + k + ".jpg");
+    for (const char* k : {"bobocui", "chihuo", "chilezaishuo", "haoziwei", "hightea", "kaidongla", "lovecooking",
+                          "sweet", "weidaohao", "zheng"})
+        keys.push_back(std::string("beauty_words_") + k + ".jpg");
+    for (const char* k : {"bella_martha", "capture_of_the_food", "eat_it_hot", "leisurely_time", "shishen",
+                          "taste_of_philosophy", "tasting_time", "tea_time", "tianjiangmeishi", "time_with_food"})
+        keys.push_back(std::string("beauty_post_") + k + ".jpg");
+    for (int i = 12; i <= 21; ++i) keys.push_back("beauty_cartoon_" + std::to_string(i) + ".jpg");
+    int index = 0;
+    for (const std::string& key : keys) {
+        const Rgb tint{60 + (index * 47) % 160, 70 + (index * 29) % 150, 80 + (index * 61) % 140};
+        const std::string label = std::to_string(++index);
+        list.push_back({"big_" + key, 160, 160, true, [tint, label](cairo_t* cr) {
+                            fillRect(cr, 0, 0, 160, 160, tint);
+                            fillDisc(cr, 80, 70, 46, kWhite);
+                            return drawText(cr, label, 30, true, tint, 34, 48, 92, 44);
+                        }});
+    }
+}
+
 std::vector<PictureRecipe> recipes() {
     std::vector<PictureRecipe> list;
     addCameraRecipes(list);
@@ -1519,6 +1544,7 @@ std::vector<PictureRecipe> recipes() {
     addPostingRecipes(list);
     addTopicRecipes(list);
     addMaterialThumbnailRecipes(list);
+    addBuiltInStickerRecipes(list);
     addAccountRecipes(list);
     addEditorTopicRecipes(list);
     for (CollageRecipe& r : collageRecipes()) list.push_back({r.name, r.width, r.height, r.opaque, r.painter});

@@ -45,7 +45,10 @@ TEST_F(PagesServiceTest, WorksHaveTwoToSixPiecesWhosePicturesShowUpright) {
             EXPECT_EQ(xml.text("/xml/result"), "0000");
             EXPECT_EQ(xml.text("/xml/blog/title"), work.title);
             EXPECT_EQ(xml.text("/xml/blog/user-id"), work.ownerId);
-            const auto urls = xml.texts("//item/image-url");
+            // The pieces are the blog's own children: the work page reads them there, the works
+            // screen anywhere in the reply.
+            const auto urls = xml.texts("/xml/blog/item/image-url");
+            EXPECT_EQ(urls.size(), xml.texts("//item/image-url").size());
             ASSERT_GE(urls.size(), 2u);
             ASSERT_LE(urls.size(), 6u);
         }

@@ -167,11 +167,11 @@ Reply PagesService::work(const Query& q, const std::string& host) const {
     auto it = std::find_if(list.begin(), list.end(), [&](const DemoWork& w) { return w.id == id; });
     if (it == list.end()) return xml("<xml><result>1004</result></xml>");
     std::string body = "<xml><result>0000</result><blog>" + el("title", it->title) + el("content", it->content) +
-                       el("user-id", it->ownerId) + el("user-name", it->ownerName) + "<items>";
+                       el("user-id", it->ownerId) + el("user-name", it->ownerName);
     for (size_t i = 0; i < it->pieces.size(); ++i)
         body += "<item>" + el("title", it->pieces[i].title) +
                 el("image-url", "http://" + host + kPictures + it->id + "_" + std::to_string(i) + ".jpg") + "</item>";
-    return xml(body + "</items></blog></xml>");
+    return xml(body + "</blog></xml>");
 }
 
 Reply PagesService::onePost(const Query& q, const std::string& host) const {

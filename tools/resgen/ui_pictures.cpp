@@ -7,6 +7,7 @@
 #include "tools/resgen/ui_pictures_crop.h"
 #include "tools/resgen/ui_pictures_pages.h"
 #include "tools/resgen/ui_pictures_tools2.h"
+#include "tools/resgen/paint.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -25,10 +26,6 @@ namespace {
 // The font every screen draws with.
 constexpr const char* kFontFamily = "WenQuanYi Micro Hei";
 
-struct Rgb {
-    int r, g, b;
-};
-
 // The app's palette.
 constexpr Rgb kBrandRed{199, 44, 48};
 constexpr Rgb kDeepRed{160, 28, 32};
@@ -39,44 +36,6 @@ constexpr Rgb kRowLine{228, 225, 212};
 constexpr Rgb kBarLine{232, 225, 202};
 constexpr Rgb kGrey{153, 153, 153};
 constexpr Rgb kWhite{255, 255, 255};
-
-void setColor(cairo_t* cr, Rgb c, double alpha = 1.0) {
-    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
-}
-
-void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
-void fillRoundRect(cairo_t* cr, double x, double y, double w, double h, double r, Rgb c, double alpha = 1.0) {
-    roundRect(cr, x, y, w, h, r);
-    setColor(cr, c, alpha);
-    cairo_fill(cr);
-}
-
-void fillRect(cairo_t* cr, double x, double y, double w, double h, Rgb c, double alpha = 1.0) {
-    cairo_rectangle(cr, x, y, w, h);
-    setColor(cr, c, alpha);
-    cairo_fill(cr);
-}
-
-void paintAll(cairo_t* cr, Rgb c, double alpha = 1.0) {
-    setColor(cr, c, alpha);
-    cairo_paint(cr);
-}
-
-void strokeRoundRect(cairo_t* cr, double x, double y, double w, double h, double r, double width, Rgb c,
-                     double alpha = 1.0) {
-    roundRect(cr, x, y, w, h, r);
-    setColor(cr, c, alpha);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
-}
 
 // Text centred in a box; lines break inside the box's width. False when nothing could be laid out.
 bool drawText(cairo_t* cr, const std::string& text, double pixelSize, bool bold, Rgb color, double x, double y,
@@ -130,21 +89,13 @@ void starPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
     cairo_close_path(cr);
 }
 
-// A pen with round ends and corners, for the strokes that follow.
-void roundPen(cairo_t* cr, double width, Rgb ink) {
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    setColor(cr, ink);
-}
-
 // One bent stroke through three points with the round pen: chevrons, arrows, ticks.
 void strokeBend(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, double y2, double width,
                 Rgb ink) {
     cairo_move_to(cr, x0, y0);
     cairo_line_to(cr, x1, y1);
     cairo_line_to(cr, x2, y2);
-    roundPen(cr, width, ink);
+    pen(cr, ink, width);
     cairo_stroke(cr);
 }
 
@@ -154,12 +105,6 @@ void crossPath(cairo_t* cr, double lo, double hi) {
     cairo_line_to(cr, hi, hi);
     cairo_move_to(cr, hi, lo);
     cairo_line_to(cr, lo, hi);
-}
-
-void fillDisc(cairo_t* cr, double cx, double cy, double r, Rgb c) {
-    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-    setColor(cr, c);
-    cairo_fill(cr);
 }
 
 // A drop: a round head of radius r at (cx, cy) narrowing to a point at (cx, tip).
@@ -453,7 +398,7 @@ void addAlbumPickerRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"kspt.png", 140, 60, false, roundFace(2, 2, 136, 56, 10, kBrandRed)});
     list.push_back({"puzzledel.png", 36, 36, false, [](cairo_t* cr) {
                         fillDisc(cr, 18, 18, 16, kBrandRed);
-                        roundPen(cr, 4, kWhite);
+                        pen(cr, kWhite, 4);
                         crossPath(cr, 12, 24);
                         cairo_stroke(cr);
                         return true;
@@ -470,7 +415,7 @@ void addSubEditorRecipes(std::vector<PictureRecipe>& list) {
             if (tick) {
                 strokeBend(cr, 13, 20, 18, 25, 27, 15, 3, kWhite);
             } else {
-                roundPen(cr, 3, kWhite);
+                pen(cr, kWhite, 3);
                 crossPath(cr, 14, 26);
                 cairo_stroke(cr);
             }
@@ -549,7 +494,7 @@ void addToolRecipes(std::vector<PictureRecipe>& list) {
     // The blur tool's shape icons: a band (two lines) and a circle (two rings); lit when chosen.
     auto band = [](Rgb ink) {
         return [ink](cairo_t* cr) {
-            roundPen(cr, 2, ink);
+            pen(cr, ink, 2);
             cairo_move_to(cr, 3, 8);
             cairo_line_to(cr, 27, 8);
             cairo_move_to(cr, 3, 16);
@@ -560,7 +505,7 @@ void addToolRecipes(std::vector<PictureRecipe>& list) {
     };
     auto rings = [](Rgb ink) {
         return [ink](cairo_t* cr) {
-            roundPen(cr, 2, ink);
+            pen(cr, ink, 2);
             cairo_arc(cr, 15, 12, 10, 0, 2 * M_PI);
             cairo_stroke(cr);
             cairo_arc(cr, 15, 12, 5, 0, 2 * M_PI);
@@ -718,13 +663,13 @@ void addCommunityRecipes(std::vector<PictureRecipe>& list) {
                         return true;
                     }});
     list.push_back({"bloglist_icon_mask.png", 35, 35, false, [](cairo_t* cr) {
-                        roundPen(cr, 2, kWhite);
+                        pen(cr, kWhite, 2);
                         cairo_arc(cr, 17.5, 17.5, 16.5, 0, 2 * M_PI);
                         cairo_stroke(cr);
                         return true;
                     }});
     list.push_back({"bloglist_time.png", 10, 10, false, [](cairo_t* cr) {
-                        roundPen(cr, 1, kGrey);
+                        pen(cr, kGrey, 1);
                         cairo_arc(cr, 5, 5, 4, 0, 2 * M_PI);
                         cairo_move_to(cr, 5, 2.5);
                         cairo_line_to(cr, 5, 5);
@@ -789,7 +734,7 @@ void addCommunityRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"sendBtnForNone_over.png", 147, 43, false, textButton(kDeepRed, "发微博")});
     list.push_back({"add-message.png", 40, 30, false, [](cairo_t* cr) {
                         fillRoundRect(cr, 0, 0, 40, 30, 4, {172, 30, 34});
-                        roundPen(cr, 3, kWhite);
+                        pen(cr, kWhite, 3);
                         crossPath(cr, 13, 27);
                         cairo_stroke(cr);
                         return true;
@@ -824,7 +769,7 @@ void addPostingRecipes(std::vector<PictureRecipe>& list) {
     };
     auto arrow = [](bool left) {
         return [left](cairo_t* cr) {
-            roundPen(cr, 3, {76, 86, 108});
+            pen(cr, {76, 86, 108}, 3);
             if (left)
                 strokeBend(cr, 20, 4, 8, 17, 20, 30, 3, {76, 86, 108});
             else
@@ -957,7 +902,7 @@ void addPostingRecipes(std::vector<PictureRecipe>& list) {
                         }});
     list.push_back({"thm_remvoe.png", 50, 50, false, [](cairo_t* cr) {
                         fillDisc(cr, 25, 25, 22, kOff);
-                        roundPen(cr, 4, kWhite);
+                        pen(cr, kWhite, 4);
                         crossPath(cr, 16, 34);
                         cairo_stroke(cr);
                         return true;
@@ -1020,7 +965,7 @@ void addTopicRecipes(std::vector<PictureRecipe>& list) {
     auto refresh = [](Rgb c) {
         return [c](cairo_t* cr) {
             fillRoundRect(cr, 0.5, 0.5, 29, 29, 5, c);
-            roundPen(cr, 2.5, kWhite);
+            pen(cr, kWhite, 2.5);
             cairo_arc(cr, 15, 15, 8, 0.4, 5.6);
             cairo_stroke(cr);
             return true;
@@ -1040,7 +985,7 @@ void addTopicRecipes(std::vector<PictureRecipe>& list) {
                         return true;
                     }});
     list.push_back({"sendToFriend.png", 16, 16, false, [](cairo_t* cr) {
-                        roundPen(cr, 2, kWhite);
+                        pen(cr, kWhite, 2);
                         strokeBend(cr, 2, 8, 14, 2, 9, 14, 2, kWhite);
                         return true;
                     }});
@@ -1068,7 +1013,7 @@ void addMaterialThumbnailRecipes(std::vector<PictureRecipe>& list) {
                     for (int i = 0; i < 5; ++i) fillRect(cr, i * 20, 0, 10, 100, kWhite, 0.3);
                     break;
                 case Mark::Special:
-                    roundPen(cr, 4, kWhite);
+                    pen(cr, kWhite, 4);
                     for (int i = 0; i < 6; ++i) {
                         cairo_move_to(cr, 50, 40);
                         cairo_line_to(cr, 50 + 34 * std::cos(i * M_PI / 3), 40 + 30 * std::sin(i * M_PI / 3));
@@ -1293,7 +1238,7 @@ void addCameraRecipes(std::vector<PictureRecipe>& list) {
                 fillRect(cr, 44, 14, 4, 17, kWhite);
                 fillRect(cr, 52, 14, 4, 17, kWhite);
             } else if (mark == 2) {
-                roundPen(cr, 2.5, kWhite);
+                pen(cr, kWhite, 2.5);
                 cairo_move_to(cr, 50, 22.5);
                 cairo_line_to(cr, 50, 12);
                 cairo_move_to(cr, 50, 22.5);
@@ -1311,7 +1256,7 @@ void addCameraRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"cam_over.png", 117, 50, false, shutter(kDeepRed, 0)});
     // Cancel: a cross in a dark disc.
     list.push_back({"cha.png", 40, 40, false, cameraDisc(40, kDark, 1, [](cairo_t* cr, double) {
-                        roundPen(cr, 3, kWhite);
+                        pen(cr, kWhite, 3);
                         crossPath(cr, 13, 27);
                         cairo_stroke(cr);
                     })});
@@ -1344,7 +1289,7 @@ void addCameraRecipes(std::vector<PictureRecipe>& list) {
         return [plus](cairo_t* cr) {
             fillDisc(cr, 15, 15, 14, kDark);
             cairo_arc(cr, 13, 13, 6.5, 0, 2 * M_PI);
-            roundPen(cr, 2, kWhite);
+            pen(cr, kWhite, 2);
             cairo_stroke(cr);
             cairo_move_to(cr, 18, 18);
             cairo_line_to(cr, 23, 23);
@@ -1490,14 +1435,14 @@ void addCameraRecipes(std::vector<PictureRecipe>& list) {
                     }});
     list.push_back({"puzzledel_2.png", 20, 20, false, [](cairo_t* cr) {
                         fillDisc(cr, 10, 10, 9, kBrandRed);
-                        roundPen(cr, 2, kWhite);
+                        pen(cr, kWhite, 2);
                         crossPath(cr, 6.5, 13.5);
                         cairo_stroke(cr);
                         return true;
                     }});
     list.push_back({"puzzle_add_button.png", 20, 20, false, [](cairo_t* cr) {
                         fillDisc(cr, 10, 10, 9, kOrange);
-                        roundPen(cr, 2, kWhite);
+                        pen(cr, kWhite, 2);
                         cairo_move_to(cr, 10, 5.5);
                         cairo_line_to(cr, 10, 14.5);
                         cairo_move_to(cr, 5.5, 10);

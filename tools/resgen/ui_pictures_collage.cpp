@@ -4,31 +4,16 @@
 
 #include <cmath>
 
+#include "tools/resgen/paint.h"
+
 namespace resgen {
 namespace {
 
-struct Rgb {
-    double r, g, b;
-};
-
-Rgb rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
-
-const Rgb kRed = rgb(199, 44, 48);
-const Rgb kDeepRed = rgb(160, 28, 32);
-const Rgb kPale = rgb(216, 161, 160);
-const Rgb kWhite = rgb(255, 255, 255);
-const Rgb kInk = rgb(70, 62, 58);
-
-void set(cairo_t* cr, Rgb c, double a = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
-
-void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
+constexpr Rgb kRed{199, 44, 48};
+constexpr Rgb kDeepRed{160, 28, 32};
+constexpr Rgb kPale{216, 161, 160};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kInk{70, 62, 58};
 
 bool text(cairo_t* cr, const std::string& words, double size, Rgb c, double x, double y, double w, double h) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -49,7 +34,7 @@ bool text(cairo_t* cr, const std::string& words, double size, Rgb c, double x, d
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     cairo_move_to(cr, x, y + (h - ink.height) / 2 - ink.y);
-    set(cr, c);
+    setColor(cr, c);
     pango_cairo_show_layout(cr, layout);
     g_object_unref(layout);
     return logical.height > 0;
@@ -74,9 +59,9 @@ CollageRecipe tabFace(const std::string& name, int part, bool over) {
                     cairo_rectangle(cr, x, y, w, h);
                 }
                 cairo_close_path(cr);
-                set(cr, over ? kRed : kDeepRed, over ? 1 : 0.35);
+                setColor(cr, over ? kRed : kDeepRed, over ? 1 : 0.35);
                 cairo_fill_preserve(cr);
-                set(cr, kPale);
+                setColor(cr, kPale);
                 cairo_set_line_width(cr, 2);
                 cairo_stroke(cr);
                 return true;
@@ -87,9 +72,9 @@ CollageRecipe tabFace(const std::string& name, int part, bool over) {
 CollageRecipe zoomFace(const std::string& name, bool plus, bool over) {
     return {name, 60, 60, false, [plus, over](cairo_t* cr) {
                 cairo_arc(cr, 30, 30, 27, 0, 2 * M_PI);
-                set(cr, over ? kDeepRed : kRed);
+                setColor(cr, over ? kDeepRed : kRed);
                 cairo_fill(cr);
-                set(cr, kWhite);
+                setColor(cr, kWhite);
                 cairo_set_line_width(cr, 5);
                 cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
                 cairo_move_to(cr, 17, 30);
@@ -107,9 +92,9 @@ CollageRecipe zoomFace(const std::string& name, bool plus, bool over) {
 CollageRecipe changeFace(const std::string& name, bool over) {
     return {name, 170, 60, false, [over](cairo_t* cr) {
                 roundRect(cr, 2, 2, 166, 56, 14);
-                set(cr, over ? kDeepRed : kRed);
+                setColor(cr, over ? kDeepRed : kRed);
                 cairo_fill(cr);
-                set(cr, kWhite);
+                setColor(cr, kWhite);
                 cairo_set_line_width(cr, 4);
                 cairo_arc(cr, 34, 30, 14, 0.3, M_PI - 0.3);
                 cairo_stroke(cr);
@@ -125,10 +110,10 @@ CollageRecipe phoneFrame(const std::string& name, double lean) {
                 cairo_translate(cr, 30, 45);
                 cairo_rotate(cr, lean);
                 roundRect(cr, -17, -34, 34, 68, 6);
-                set(cr, kWhite);
+                setColor(cr, kWhite);
                 cairo_fill(cr);
                 cairo_rectangle(cr, -13, -26, 26, 48);
-                set(cr, kInk);
+                setColor(cr, kInk);
                 cairo_fill(cr);
                 cairo_arc(cr, 0, 28, 2.5, 0, 2 * M_PI);
                 cairo_fill(cr);
@@ -140,9 +125,9 @@ CollageRecipe phoneFrame(const std::string& name, double lean) {
 CollageRecipe arrowFace(const std::string& name, bool left, bool over) {
     return {name, 60, 80, false, [left, over](cairo_t* cr) {
                 roundRect(cr, 4, 4, 52, 72, 10);
-                set(cr, kDeepRed, over ? 0.85 : 0.45);
+                setColor(cr, kDeepRed, over ? 0.85 : 0.45);
                 cairo_fill(cr);
-                set(cr, kWhite);
+                setColor(cr, kWhite);
                 cairo_set_line_width(cr, 6);
                 cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
                 cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -160,16 +145,16 @@ void background(cairo_t* cr, int n, double w, double h) {
     struct Pair {
         Rgb a, b;
     };
-    const Pair tones[] = {{rgb(244, 236, 220), rgb(226, 208, 184)}, {rgb(232, 244, 236), rgb(190, 222, 200)},
-                          {rgb(252, 234, 236), rgb(236, 178, 184)}, {rgb(230, 238, 250), rgb(176, 198, 232)},
-                          {rgb(250, 246, 224), rgb(236, 214, 140)}, {rgb(238, 232, 246), rgb(200, 184, 226)},
-                          {rgb(240, 240, 236), rgb(120, 116, 108)}, {rgb(226, 246, 246), rgb(120, 196, 200)},
-                          {rgb(252, 240, 228), rgb(224, 120, 80)},  {rgb(236, 244, 224), rgb(150, 180, 110)}};
+    const Pair tones[] = {{Rgb{244, 236, 220}, Rgb{226, 208, 184}}, {Rgb{232, 244, 236}, Rgb{190, 222, 200}},
+                          {Rgb{252, 234, 236}, Rgb{236, 178, 184}}, {Rgb{230, 238, 250}, Rgb{176, 198, 232}},
+                          {Rgb{250, 246, 224}, Rgb{236, 214, 140}}, {Rgb{238, 232, 246}, Rgb{200, 184, 226}},
+                          {Rgb{240, 240, 236}, Rgb{120, 116, 108}}, {Rgb{226, 246, 246}, Rgb{120, 196, 200}},
+                          {Rgb{252, 240, 228}, Rgb{224, 120, 80}},  {Rgb{236, 244, 224}, Rgb{150, 180, 110}}};
     const Pair& t = tones[n % 10];
-    set(cr, t.a);
+    setColor(cr, t.a);
     cairo_paint(cr);
     const double u = w / 12;  // pattern unit
-    set(cr, t.b);
+    setColor(cr, t.b);
     switch (n % 5) {
         case 0:  // diagonal stripes
             cairo_set_line_width(cr, u / 3);
@@ -235,7 +220,7 @@ std::vector<CollageRecipe> collageRecipes() {
     // The hint bubble (150 x 85 points); its phone sits at (25, 10), the words beside it.
     list.push_back({"shaketishibg.png", 300, 170, false, [](cairo_t* cr) {
                         roundRect(cr, 2, 2, 296, 166, 20);
-                        set(cr, rgb(40, 34, 32), 0.78);
+                        setColor(cr, Rgb{40, 34, 32}, 0.78);
                         cairo_fill(cr);
                         return text(cr, "摇一摇\n换个布局", 28, kWhite, 120, 20, 170, 130);
                     }});
@@ -245,9 +230,9 @@ std::vector<CollageRecipe> collageRecipes() {
     list.push_back(arrowFace("puzzle_free_right_over.png", false, true));
     // The strip's "none" cell: a white tile crossed out.
     list.push_back({"beauty_noframe.png", 100, 100, true, [](cairo_t* cr) {
-                        set(cr, kWhite);
+                        setColor(cr, kWhite);
                         cairo_paint(cr);
-                        set(cr, kPale);
+                        setColor(cr, kPale);
                         cairo_set_line_width(cr, 8);
                         cairo_arc(cr, 50, 50, 30, 0, 2 * M_PI);
                         cairo_move_to(cr, 29, 71);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "tools/resgen/paint.h"
+
 namespace resgen {
 namespace {
 
@@ -20,17 +22,8 @@ constexpr Ink kCream{248 / 255.0, 239 / 255.0, 212 / 255.0};
 
 void ink(cairo_t* cr, Ink c, double alpha = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 
-void rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
 void face(cairo_t* cr, double w, double h, Ink c, double alpha = 1) {
-    rounded(cr, 0.5, 0.5, w - 1, h - 1, std::min(w, h) / 5);
+    roundRect(cr, 0.5, 0.5, w - 1, h - 1, std::min(w, h) / 5);
     ink(cr, c, alpha);
     cairo_fill(cr);
 }
@@ -99,7 +92,7 @@ std::vector<CropRecipe> cropRecipes(const CropTextPainter& text) {
     list.push_back({"16-9_hover.png", 45, 45, false, labelledTile(text, 45, 45, kOrange, 1, "16:9", 12)});
     list.push_back({"crop_tooltip.png", 200, 44, false, labelledTile(text, 200, 44, kDark, 0.75, "拖动、缩放、旋转照片", 14)});
     list.push_back({"crop_percent_bg.png", 56, 30, false, [](cairo_t* cr) {
-                        rounded(cr, 0.5, 0.5, 55, 25, 6);
+                        roundRect(cr, 0.5, 0.5, 55, 25, 6);
                         cairo_move_to(cr, 22, 26);
                         cairo_line_to(cr, 28, 30);
                         cairo_line_to(cr, 34, 26);
@@ -123,13 +116,13 @@ std::vector<CropRecipe> cropRecipes(const CropTextPainter& text) {
     list.push_back({"flashlight.png", 80, 32, false, labelledTile(text, 80, 32, kDark, 0.85, "闪光 开", 13)});
     list.push_back({"flashlight_close.png", 80, 32, false, labelledTile(text, 80, 32, kDark, 0.85, "闪光 关", 13)});
     list.push_back({"sliderBg.png", 280, 20, false, [](cairo_t* cr) {
-                        rounded(cr, 0.5, 0.5, 279, 19, 9.5);
+                        roundRect(cr, 0.5, 0.5, 279, 19, 9.5);
                         ink(cr, kDark, 0.7);
                         cairo_fill(cr);
                         return true;
                     }});
     list.push_back({"area.png", 210, 14, false, [](cairo_t* cr) {
-                        rounded(cr, 0, 5, 210, 4, 2);
+                        roundRect(cr, 0, 5, 210, 4, 2);
                         ink(cr, kWhite, 0.9);
                         cairo_fill(cr);
                         return true;
@@ -163,14 +156,14 @@ std::vector<CropRecipe> cropRecipes(const CropTextPainter& text) {
     list.push_back({"LOMO.png", 45, 45, false, labelledTile(text, 45, 45, {0.2, 0.25, 0.45}, 1, "LOMO", 11)});
     list.push_back({"vexacam.png", 45, 45, false, labelledTile(text, 45, 45, kRed, 1, "相机", 13)});
     list.push_back({"over_bg.png", 55, 55, false, [](cairo_t* cr) {
-                        rounded(cr, 1.5, 1.5, 52, 52, 8);
+                        roundRect(cr, 1.5, 1.5, 52, 52, 8);
                         ink(cr, kOrange);
                         cairo_set_line_width(cr, 3);
                         cairo_stroke(cr);
                         return true;
                     }});
     list.push_back({"meihuashuoming.png", 240, 60, false, [text](cairo_t* cr) {
-                        rounded(cr, 0.5, 0.5, 239, 59, 10);
+                        roundRect(cr, 0.5, 0.5, 239, 59, 10);
                         ink(cr, kCream, 0.95);
                         cairo_fill(cr);
                         return text(cr, "选一种效果，点下一步分享", 14, 0, 0, 240, 60);

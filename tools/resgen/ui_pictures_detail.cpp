@@ -2,12 +2,10 @@
 
 #include <cmath>
 
+#include "tools/resgen/paint.h"
+
 namespace resgen {
 namespace {
-
-struct Rgb {
-    double r, g, b;
-};
 
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kGrey{153, 153, 153};
@@ -15,26 +13,6 @@ constexpr Rgb kBrandRed{199, 44, 48};
 constexpr Rgb kLine{227, 228, 206};
 constexpr Rgb kPressed{246, 243, 233};
 constexpr Rgb kCream{249, 239, 213};
-
-void setColor(cairo_t* cr, Rgb c, double alpha = 1.0) {
-    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
-}
-
-void pen(cairo_t* cr, Rgb c, double width) {
-    setColor(cr, c);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-}
-
-void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
 
 // A pencil over a line: writing a post.
 bool pencil(cairo_t* cr, Rgb c) {

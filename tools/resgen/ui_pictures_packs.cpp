@@ -4,14 +4,11 @@
 
 #include <cmath>
 
+#include "tools/resgen/paint.h"
 #include "tools/resgen/ui_pictures.h"
 
 namespace resgen {
 namespace {
-
-struct Rgb {
-    int r, g, b;
-};
 
 constexpr Rgb kBrandRed{199, 44, 48};
 constexpr Rgb kDeepRed{160, 28, 32};
@@ -20,32 +17,6 @@ constexpr Rgb kSand{231, 225, 202};
 constexpr Rgb kGrey{153, 153, 153};
 constexpr Rgb kInk{93, 93, 93};
 constexpr Rgb kWhite{255, 255, 255};
-
-void setColor(cairo_t* cr, Rgb c, double alpha = 1.0) {
-    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
-}
-
-void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
-void fillRoundRect(cairo_t* cr, double x, double y, double w, double h, double r, Rgb c, double alpha = 1.0) {
-    roundRect(cr, x, y, w, h, r);
-    setColor(cr, c, alpha);
-    cairo_fill(cr);
-}
-
-void strokeRoundRect(cairo_t* cr, double x, double y, double w, double h, double r, double width, Rgb c) {
-    roundRect(cr, x, y, w, h, r);
-    setColor(cr, c);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
-}
 
 // A chevron pointing right (turned by `angle`) centred at (cx, cy).
 void chevron(cairo_t* cr, double cx, double cy, double size, double width, double angle, Rgb c) {

@@ -2,12 +2,10 @@
 
 #include <cmath>
 
+#include "tools/resgen/paint.h"
+
 namespace resgen {
 namespace {
-
-struct Rgb {
-    double r, g, b;
-};
 
 constexpr Rgb kPage{254, 253, 248};
 constexpr Rgb kGrey{153, 153, 153};
@@ -15,31 +13,6 @@ constexpr Rgb kLightGrey{214, 210, 200};
 constexpr Rgb kBrandRed{199, 44, 48};
 constexpr Rgb kBar{40, 40, 40};
 constexpr Rgb kWhite{255, 255, 255};
-
-void setColor(cairo_t* cr, Rgb c, double alpha = 1.0) {
-    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
-}
-
-void paintAll(cairo_t* cr, Rgb c, double alpha = 1.0) {
-    setColor(cr, c, alpha);
-    cairo_paint(cr);
-}
-
-void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
-void pen(cairo_t* cr, Rgb c, double width, double alpha = 1.0) {
-    setColor(cr, c, alpha);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-}
 
 // A framed landscape: the sun and two hills, the common sign of a picture.
 void pictureSign(cairo_t* cr, double size, Rgb c) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "tools/resgen/paint.h"
+
 namespace resgen {
 namespace {
 
@@ -19,17 +21,8 @@ constexpr Ink kDark{0.12, 0.1, 0.1};
 
 void use(cairo_t* cr, Ink c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
-void rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
 void fillRounded(cairo_t* cr, double x, double y, double w, double h, double r, Ink c) {
-    rounded(cr, x, y, w, h, r);
+    roundRect(cr, x, y, w, h, r);
     use(cr, c);
     cairo_fill(cr);
 }
@@ -170,7 +163,7 @@ std::vector<StripPictureRecipe> stripToolRecipes() {
                         return true;
                     }});
     list.push_back({"choose_sate.png", 44, 44, false, [](cairo_t* cr) {
-                        rounded(cr, 1.5, 1.5, 41, 41, 5);
+                        roundRect(cr, 1.5, 1.5, 41, 41, 5);
                         pen(cr, 3, {0.98, 0.82, 0.2});
                         cairo_stroke(cr);
                         return true;
@@ -191,7 +184,7 @@ std::vector<StripPictureRecipe> stripToolRecipes() {
                     }});
     list.push_back({"can_updatecount.png", 36, 23, false, [](cairo_t* cr) {
                         fillRounded(cr, 4, 2, 28, 19, 9.5, {0.93, 0.2, 0.16});
-                        rounded(cr, 4, 2, 28, 19, 9.5);
+                        roundRect(cr, 4, 2, 28, 19, 9.5);
                         pen(cr, 1.5, kWhite);
                         cairo_stroke(cr);
                         return true;

@@ -1,9 +1,9 @@
 // The editor's tools against their yardsticks:
 // - the brightness tool's live preview under a drag of 60 moves a second, on 320 x 427 and
-//   320 x 180 bases: the time from the last move to its picture on screen (DragShown) and the
-//   time per pass shown during the drag (DragInterval), against one bare tone + white balance
-//   pass on the same base (for the interval, the move period when the pass is quicker: a drag
-//   can never ask for more passes than it has moves);
+//   320 x 180 bases: the time from the last move to its picture on screen (DragShown) and
+//   the time between pictures shown during the drag (DragInterval), against one bare tone +
+//   white balance pass on the same base (for the interval, the move period when the pass is
+//   quicker: a drag never asks for more passes than it has moves);
 // - the blur tool's preview job on 320 x 427 and its sure step on 640 x 853 and 1280 x 1280
 //   (circle mask, overlay composed over the sharp picture), against cv::GaussianBlur plus an
 //   alpha blend through the same ring's weights.
@@ -152,8 +152,8 @@ OpenTool openBrightnessTool(const Size& photoSize) {
 
 struct DragResult {
     double lastMoveToShown = 0;  // seconds
-    double perPass = 0;          // seconds of drag (to the last picture) per pass shown
-    int passes = 0;
+    double perPass = 0;          // seconds between pictures shown
+    int passes = 0;              // pictures shown
 };
 
 // One drag: a move every 1/60 s, the main loop turning in between, then the
@@ -161,37 +161,47 @@ struct DragResult {
 DragResult drag(vexa_camera_light_compare_view& tool, int round) {
     auto& worker = *tool.previewWorker();
     auto& slider = *tool.lightSlider()->slider();
-    const int passesBefore = worker.passCount();
+    // Every main-loop turn checks the screen's picture, so a change is timed as it lands.
+    const auto& view = tool.uiimageView();
+    const kit::Image* seen = view->image().get();
+    Steady::time_point firstShown{}, lastShown{};
+    int shown = 0;
+    auto watch = [&] {
+        if (view->image().get() == seen) return;
+        seen = view->image().get();
+        lastShown = Steady::now();
+        if (shown++ == 0) firstShown = lastShown;
+    };
     const Steady::time_point start = Steady::now();
     Steady::time_point lastMove = start;
     for (int i = 0; i < kDragMoves; ++i) {
         const Steady::time_point due =
             start + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(i * kMovePeriod));
         const double wait = std::chrono::duration<double>(due - Steady::now()).count();
-        if (wait > 0) kit::RunLoop::main().runFor(kit::Clock::Duration(wait));
+        if (wait > 0) {
+            kit::RunLoop::main().runUntil(
+                [&] {
+                    watch();
+                    return false;
+                },
+                kit::Clock::Duration(wait));
+        }
         // Values sweep to and fro and never repeat one move to the next.
         slider.setValue(float(((i + round) % 40) * 5 - 100));
         lastMove = Steady::now();
         slider.sendActionsForControlEvents(kit::ControlEvent::ValueChanged);
     }
-    // The wait ends when the worker sleeps again; the picture was shown when the screen's
-    // picture last changed, which the check after every main-loop event sees at once.
-    const auto& view = tool.uiimageView();
-    const kit::Image* seen = view->image().get();
-    Steady::time_point shownAt{};
+    // The worker asleep again: the last change was the last move's picture.
     DragResult r;
     if (!pumpUntil([&] {
-            if (view->image().get() != seen) {
-                seen = view->image().get();
-                shownAt = Steady::now();
-            }
+            watch();
             return worker.isIdle();
         }))
         return r;
-    if (shownAt < lastMove) return r;
-    r.lastMoveToShown = std::chrono::duration<double>(shownAt - lastMove).count();
-    r.passes = worker.passCount() - passesBefore;
-    r.perPass = r.passes > 0 ? std::chrono::duration<double>(shownAt - start).count() / r.passes : 0;
+    if (shown < 2 || lastShown < lastMove) return r;
+    r.passes = shown;
+    r.lastMoveToShown = std::chrono::duration<double>(lastShown - lastMove).count();
+    r.perPass = std::chrono::duration<double>(lastShown - firstShown).count() / (shown - 1);
     return r;
 }
 
@@ -202,7 +212,7 @@ void dragOurs(benchmark::State& state, bool interval) {
         state.SkipWithError("the brightness tool did not open");
         return;
     }
-    int round = 0, passes = 0;
+    int round = 0, intervals = 0;
     double dragSeconds = 0;
     for (auto _ : state) {
         const DragResult r = drag(*o.tool, round++);
@@ -210,11 +220,11 @@ void dragOurs(benchmark::State& state, bool interval) {
             state.SkipWithError("the drag showed no picture");
             break;
         }
-        passes += r.passes;
-        dragSeconds += r.perPass * r.passes;
+        intervals += r.passes - 1;
+        dragSeconds += r.perPass * (r.passes - 1);
         state.SetIterationTime(interval ? r.perPass : r.lastMoveToShown);
     }
-    if (dragSeconds > 0) state.counters["passes_per_s"] = passes / dragSeconds;
+    if (dragSeconds > 0) state.counters["passes_per_s"] = intervals / dragSeconds;
     const kit::ImagePtr& base = o.tool->previewBase();
     state.SetLabel(base ? std::to_string(base->pixelWidth()) + "x" + std::to_string(base->pixelHeight()) : s.label);
     o.tool.reset();

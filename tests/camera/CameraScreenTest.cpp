@@ -455,6 +455,8 @@ TEST_F(CameraScreen, StoredLensCodes) {
         driver.pump();
         EXPECT_EQ(ZorazShared::sharedData().sharePicName, c.code);
         EXPECT_NE(std::dynamic_pointer_cast<BeautyMainViewController>(nav->topViewController()), nullptr);
+        // The editor's first job ends before this case's home goes.
+        driver.pumpUntil([&] { return driver.findByText(dealImagePart::kProgressText) == nullptr; });
     }
 }
 

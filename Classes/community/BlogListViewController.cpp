@@ -817,3 +817,29 @@ std::string BlogListViewController::getBlogSourceWithSendBy(const std::string& s
     if (sendBy == "s60") return "来自S60客户端";
     return "来自网页";
 }
+
+bool BlogListViewController::beginPullDown() {
+    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
+        showAlertWithNoNetwork();
+        hiddenRefreshHeader(true);
+        return false;
+    }
+    isLoadingNew = true;
+    if (myTableView_) myTableView_->reloadData();
+    return true;
+}
+
+bool BlogListViewController::beginPullUp() {
+    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
+        showAlertWithNoNetwork();
+        return false;
+    }
+    isLoadingMore = true;
+    if (myTableView_) myTableView_->reloadData();
+    return true;
+}
+
+std::string BlogListViewController::oldestStamp() const {
+    const std::string last = blogArray_.empty() ? std::string() : MiniBlog::textOf(blogArray_.back()->date);
+    return StringDateStr::getTimeStamp(last);
+}

@@ -123,6 +123,13 @@ public:
     bool isFromUserViewController = false;
 
 protected:
+    // The start of a feed's pull-down or pull-up: offline it alerts (a pull-down's header goes
+    // back at once) and answers false; otherwise the loading flag is set and the table shows it.
+    bool beginPullDown();
+    bool beginPullUp();
+    // The time stamp of the oldest post shown, for asking the page before it.
+    std::string oldestStamp() const;
+
     std::vector<MiniBlogPtr> blogArray_;
     std::shared_ptr<kit::TableView> myTableView_;
     std::shared_ptr<kit::PullToRefreshHeader> refreshHeader_;

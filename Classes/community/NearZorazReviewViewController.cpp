@@ -38,23 +38,12 @@ void NearZorazReviewViewController::requestPage(int offset) {
 }
 
 void NearZorazReviewViewController::pullDownToRefresh() {
-    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
-        showAlertWithNoNetwork();
-        hiddenRefreshHeader(true);
-        return;
-    }
-    isLoadingNew = true;
-    if (myTableView_) myTableView_->reloadData();
+    if (!beginPullDown()) return;
     requestPage(0);
 }
 
 void NearZorazReviewViewController::pullUpToRefresh() {
-    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
-        showAlertWithNoNetwork();
-        return;
-    }
-    isLoadingMore = true;
-    if (myTableView_) myTableView_->reloadData();
+    if (!beginPullUp()) return;
     requestPage(int(blogArray_.size()));
 }
 

@@ -53,25 +53,13 @@ void NewZorazReviewViewController::setUpWithLocation(const std::string& cityKey,
 }
 
 void NewZorazReviewViewController::pullDownToRefresh() {
-    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
-        showAlertWithNoNetwork();
-        hiddenRefreshHeader(true);
-        return;
-    }
-    isLoadingNew = true;
-    if (myTableView_) myTableView_->reloadData();
+    if (!beginPullDown()) return;
     blogRequest(NetworkUtils::creatOtherRequestUrl(firstPagePath(lid_)));
 }
 
 void NewZorazReviewViewController::pullUpToRefresh() {
-    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
-        showAlertWithNoNetwork();
-        return;
-    }
-    isLoadingMore = true;
-    if (myTableView_) myTableView_->reloadData();
-    const std::string last = blogArray_.empty() ? std::string() : MiniBlog::textOf(blogArray_.back()->date);
-    blogRequest(NetworkUtils::creatOtherRequestUrl(olderPagePath(lid_, StringDateStr::getTimeStamp(last))));
+    if (!beginPullUp()) return;
+    blogRequest(NetworkUtils::creatOtherRequestUrl(olderPagePath(lid_, oldestStamp())));
 }
 
 void NewZorazReviewViewController::blogSendCallBackFunc() {

@@ -55,25 +55,13 @@ void TopicBlogListViewController::setUpTopicListWithKeyword(const std::string& k
 }
 
 void TopicBlogListViewController::pullDownToRefresh() {
-    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
-        showAlertWithNoNetwork();
-        hiddenRefreshHeader(true);
-        return;
-    }
-    isLoadingNew = true;
-    if (myTableView_) myTableView_->reloadData();
+    if (!beginPullDown()) return;
     blogRequest(NetworkUtils::creatOtherRequestUrl(firstPagePath(keyword_)));
 }
 
 void TopicBlogListViewController::pullUpToRefresh() {
-    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
-        showAlertWithNoNetwork();
-        return;
-    }
-    isLoadingMore = true;
-    if (myTableView_) myTableView_->reloadData();
-    const std::string last = blogArray_.empty() ? std::string() : MiniBlog::textOf(blogArray_.back()->date);
-    blogRequest(NetworkUtils::creatOtherRequestUrl(olderPagePath(keyword_, StringDateStr::getTimeStamp(last))));
+    if (!beginPullUp()) return;
+    blogRequest(NetworkUtils::creatOtherRequestUrl(olderPagePath(keyword_, oldestStamp())));
 }
 
 void TopicBlogListViewController::join() { join(keyword_); }

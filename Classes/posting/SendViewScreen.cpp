@@ -60,12 +60,12 @@ const kit::Font kTagFont = kit::Font::systemFont(12);
 constexpr double kStripGap = 7;
 constexpr double kRowStep = 31;
 
-struct SwitchSpec {
+struct SwitchPlace {
     PostService service;
     const char* stem;
     kit::Rect frame;
 };
-const SwitchSpec kSwitches[] = {{PostService::Vexa, "vexa", {15, 4, 77, 31}},
+const SwitchPlace kSwitches[] = {{PostService::Vexa, "vexa", {15, 4, 77, 31}},
                                 {PostService::Devo, "devo", {115, 4, 77, 31}},
                                 {PostService::Tencent, "tencent", {215, 4, 77, 31}},
                                 {PostService::Renren, "renren", {335, 13, 77, 31}},
@@ -866,9 +866,9 @@ void SendViewController::addLongPress(PostService s) {
 
 void SendViewController::layoutShareItems() {
     std::weak_ptr<kit::ViewController> weak = selfController();
-    for (const SwitchSpec& spec : kSwitches) {
-        auto b = kit::Button::withType(kit::ButtonType::Custom, spec.frame);
-        const PostService s = spec.service;
+    for (const SwitchPlace& place : kSwitches) {
+        auto b = kit::Button::withType(kit::ButtonType::Custom, place.frame);
+        const PostService s = place.service;
         b->addAction([weak, s] { if (auto self = weak.lock()) static_cast<SendViewController&>(*self).tapSwitch(s); },
                      kit::ControlEvent::TouchUpInside);
         switches_[s] = b;

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include "bench/support/PhotoBytes.h"
 #include "bench/support/RatioMain.h"
 
 #include <chrono>
@@ -53,21 +54,7 @@ constexpr Size kTurnSizes[] = {{640, 853, "640x853"}, {3264, 2448, "3264x2448"}}
 
 // A photo-like opaque picture: colour ramps, a wave and a little noise.
 kit::ImagePtr makePhoto(int w, int h, unsigned seed) {
-    std::vector<uint8_t> bytes(size_t(w) * h * 4);
-    unsigned state = seed;
-    auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int noise = int(state >> 28) - 8;
-            uint8_t* p = bytes.data() + (size_t(y) * w + x) * 4;
-            p[0] = clamp(x * 255 / w + noise);
-            p[1] = clamp(y * 255 / h - noise);
-            p[2] = clamp(128 + int(100 * std::sin(x * 0.01 + y * 0.02 + seed)) + noise);
-            p[3] = 255;
-        }
-    }
-    return kit::Image::createRGBA(w, h, std::move(bytes));
+    return kit::Image::createRGBA(w, h, bench::photoBytes(w, h, seed, seed));
 }
 
 // A copy, so the OpenCV side never shares pixels with ours.

@@ -27,6 +27,13 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
     // few records appending never allocates; each field takes a copy of just its own size.
     std::vector<char> characterBuffer;
     size_t characterCount = 0;
+    // A field's text goes straight into the field when it comes right after the field's start
+    // with no other element in between (nearly always): one copy instead of two. Any other
+    // element event first moves it back into the buffer, so what the record holds is as if it
+    // had always been collected there.
+    OptText Restaurant::*openField = nullptr;  // set by a field's start, cleared by any other event
+    std::string* direct = nullptr;             // the field being filled in place
+    std::string decoded;                       // a title's references decoded
     RestaurantPtr currentRestaurant;
     std::optional<std::string> total;
     std::vector<OptText Restaurant::*> fields;  // the fields this document's elements fill
@@ -42,6 +49,16 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
         characterCount = 0;
     }
 
+    // The text collected in place goes back into the buffer.
+    void spill() {
+        if (!direct) return;
+        const std::string_view text = *direct;
+        if (text.size() > characterBuffer.size()) characterBuffer.resize(std::max(text.size(), 2 * characterBuffer.size()));
+        std::memcpy(characterBuffer.data(), text.data(), text.size());
+        characterCount = text.size();
+        direct = nullptr;
+    }
+
     int elementKind(std::string_view name) override {
         if (name == "total") return kTotal;
         if (name == "restaurant") return kRestaurant;
@@ -53,6 +70,8 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
     }
 
     void startElement(int kind, bool prefixed) override {
+        spill();
+        openField = nullptr;
         if (!prefixed && kind == kTotal) {
             parsingTotal = true;
             parsingARestaurant = false;
@@ -63,15 +82,30 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
             parsingTotal = false;
         } else if (parsingARestaurant && !prefixed && kind >= kFirstField) {
             storingCharacters = true;
+            if (characterCount == 0) openField = fields[static_cast<size_t>(kind - kFirstField)];
         }
     }
 
     void endElement(int kind, bool prefixed) override {
+        openField = nullptr;
         // Most ends close a field of a record.
         if (!parsingTotal && parsingARestaurant && !prefixed && kind >= kFirstField) {
             OptText Restaurant::*field = fields[static_cast<size_t>(kind - kFirstField)];
             if (currentRestaurant) {
                 OptText& to = (*currentRestaurant).*field;
+                if (direct && to && direct == &*to) {
+                    // Only this field's own end can follow text taken in place.
+                    direct = nullptr;
+                    if (field == &Restaurant::title && to->find('&') != std::string::npos) {
+                        // Decoded through a kept buffer, which then changes places with the
+                        // field's: no allocation.
+                        HtmlEntities::decodeInto(*to, decoded);
+                        to->swap(decoded);
+                    }
+                    storingCharacters = false;
+                    return;
+                }
+                spill();
                 // A title's references decoded straight from the buffer: one string, not two.
                 if (field == &Restaurant::title && collected().find('&') != std::string_view::npos) {
                     to = HtmlEntities::decode(collected());
@@ -83,6 +117,7 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
             storingCharacters = false;
             return;
         }
+        spill();
         if (parsingTotal) {
             takeString(total);
             storingCharacters = false;
@@ -100,6 +135,18 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
 
     void characters(std::string_view text) override {
         if (!storingCharacters) return;
+        if (direct) {
+            direct->append(text);
+            return;
+        }
+        if (openField && currentRestaurant) {
+            OptText& to = (*currentRestaurant).*openField;
+            if (to) to->assign(text);
+            else to.emplace(text);
+            direct = &*to;
+            openField = nullptr;
+            return;
+        }
         const size_t needed = characterCount + text.size();
         if (needed > characterBuffer.size()) characterBuffer.resize(std::max(needed, 2 * characterBuffer.size()));
         std::memcpy(characterBuffer.data() + characterCount, text.data(), text.size());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -16,35 +17,6 @@ xmlParserCtxtPtr contextOf(void* context) { return static_cast<xmlParserCtxtPtr>
 
 struct SaxPushParser::Callbacks {
     static SaxPushParser& parserOf(void* ctx) { return *static_cast<SaxPushParser*>(ctx); }
-
-    static void startElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int,
-                             const xmlChar**, int, int, const xmlChar**) {
-        SaxPushParser& p = parserOf(ctx);
-        if (p.failed_) return;
-        const int kind = p.kindOf(localname);
-        p.open_.push_back(kind);
-        p.handler_.startElement(kind, prefix != nullptr);
-    }
-
-    static void endElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*) {
-        SaxPushParser& p = parserOf(ctx);
-        if (p.failed_) return;
-        // Ends match starts in a document that has not failed: the kind is the innermost open.
-        int kind;
-        if (p.open_.empty()) {
-            kind = p.kindOf(localname);
-        } else {
-            kind = p.open_.back();
-            p.open_.pop_back();
-        }
-        p.handler_.endElement(kind, prefix != nullptr);
-    }
-
-    static void characters(void* ctx, const xmlChar* ch, int len) {
-        SaxPushParser& p = parserOf(ctx);
-        if (len > 0 && !p.failed_)
-            p.handler_.characters(std::string_view(reinterpret_cast<const char*>(ch), static_cast<size_t>(len)));
-    }
 
     static void structuredError(void* ctx, xmlErrorPtr error) {
         if (error && error->level < XML_ERR_ERROR) return;  // warnings do not fail a reply
@@ -56,14 +28,15 @@ struct SaxPushParser::Callbacks {
     static void genericError(void* ctx, const char*, ...) { parserOf(ctx).fail(); }
 };
 
-SaxPushParser::SaxPushParser(Handler& handler) : handler_(handler) {
+void SaxPushParser::open(const Hooks& hooks) {
+    static_assert(std::is_same_v<Byte, xmlChar>);
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = &Callbacks::startElement;
-    sax.endElementNs = &Callbacks::endElement;
-    sax.characters = &Callbacks::characters;
-    sax.cdataBlock = &Callbacks::characters;
+    sax.startElementNs = hooks.start;
+    sax.endElementNs = hooks.end;
+    sax.characters = hooks.text;
+    sax.cdataBlock = hooks.text;
     sax.serror = &Callbacks::structuredError;
     xmlParserCtxtPtr context = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
     if (context) xmlCtxtUseOptions(context, XML_PARSE_NONET);
@@ -129,9 +102,7 @@ void SaxPushParser::parse(const char* bytes, size_t size, bool last) {
 }
 
 int SaxPushParser::kindOf(const void* name) {
-    // Names lie side by side in the dictionary's pool: a multiplicative hash spreads them.
-    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
-    size_t slot = static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 58);
+    size_t slot = slotOf(name);
     for (;; slot = (slot + 1) & (kKnownNames - 1)) {
         KnownName& known = known_[slot];
         if (known.name == name) return known.kind;

@@ -8,6 +8,7 @@
 // only on the bytes, never on where the chunks broke: the parser takes them in blocks of
 // kBlockSize whatever chunks they came in.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,12 @@ public:
     // enough that the parser's own cost per call does not count.
     static constexpr size_t kBlockSize = 4096;
 
-    explicit SaxPushParser(Handler& handler);
+    // The parser calls the handler's own type directly, so its element and text calls can be
+    // inlined: they come dozens of times a record.
+    template <class H>
+    explicit SaxPushParser(H& handler) : handler_(handler) {
+        open(Hooks{&startOf<H>, &endOf<H>, &textOf<H>});
+    }
     ~SaxPushParser();
     SaxPushParser(const SaxPushParser&) = delete;
     SaxPushParser& operator=(const SaxPushParser&) = delete;
@@ -51,6 +57,58 @@ public:
 
 private:
     struct Callbacks;
+    using Byte = unsigned char;  // the parser's character type
+    struct Hooks {
+        void (*start)(void*, const Byte*, const Byte*, const Byte*, int, const Byte**, int, int, const Byte**);
+        void (*end)(void*, const Byte*, const Byte*, const Byte*);
+        void (*text)(void*, const Byte*, int);
+    };
+
+    template <class H>
+    static void startOf(void* ctx, const Byte* localname, const Byte* prefix, const Byte*, int, const Byte**, int, int,
+                        const Byte**) {
+        SaxPushParser& p = *static_cast<SaxPushParser*>(ctx);
+        if (p.failed_) return;
+        const int kind = p.kindOfName(localname);
+        p.open_.push_back(kind);
+        static_cast<H&>(p.handler_).H::startElement(kind, prefix != nullptr);
+    }
+
+    template <class H>
+    static void endOf(void* ctx, const Byte* localname, const Byte* prefix, const Byte*) {
+        SaxPushParser& p = *static_cast<SaxPushParser*>(ctx);
+        if (p.failed_) return;
+        // Ends match starts in a document that has not failed: the kind is the innermost open.
+        int kind;
+        if (p.open_.empty()) {
+            kind = p.kindOfName(localname);
+        } else {
+            kind = p.open_.back();
+            p.open_.pop_back();
+        }
+        static_cast<H&>(p.handler_).H::endElement(kind, prefix != nullptr);
+    }
+
+    template <class H>
+    static void textOf(void* ctx, const Byte* ch, int len) {
+        SaxPushParser& p = *static_cast<SaxPushParser*>(ctx);
+        if (len > 0 && !p.failed_)
+            static_cast<H&>(p.handler_).H::characters(
+                std::string_view(reinterpret_cast<const char*>(ch), static_cast<size_t>(len)));
+    }
+
+    void open(const Hooks& hooks);
+
+    // The kind of a name seen before is found at its first probe nearly always.
+    int kindOfName(const void* name) {
+        const KnownName& first = known_[slotOf(name)];
+        return first.name == name ? first.kind : kindOf(name);
+    }
+    static size_t slotOf(const void* name) {
+        // Names lie side by side in the dictionary's pool: a multiplicative hash spreads them.
+        const auto bits = static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(name));
+        return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 58);
+    }
 
     void parse(const char* bytes, size_t size, bool last);
     void fail();

@@ -54,6 +54,12 @@ unsigned referencedCodePoint(std::string_view body) {
 
 std::string HtmlEntities::decode(std::string_view text) {
     std::string out;
+    decodeInto(text, out);
+    return out;
+}
+
+void HtmlEntities::decodeInto(std::string_view text, std::string& out) {
+    out.clear();
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
@@ -73,5 +79,4 @@ std::string HtmlEntities::decode(std::string_view text) {
         }
         out += text[i++];  // an '&' that starts no reference
     }
-    return out;
 }

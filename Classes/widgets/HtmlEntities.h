@@ -11,4 +11,7 @@ public:
     // "&amp;", "&#38;" and "&#x26;" become "&"; an unknown name, a number naming no
     // character (0, a surrogate, past U+10FFFF) or a reference without ";" stays as text.
     static std::string decode(std::string_view text);
+    // The same into `out`, which is emptied first and keeps its capacity; `text` must not
+    // point into `out`.
+    static void decodeInto(std::string_view text, std::string& out);
 };

@@ -113,3 +113,42 @@ TEST(FeedStream, ManyElementNamesStillFillTheFields) {
     }
     EXPECT_EQ(stream.total(), "2");
 }
+
+// Elements inside a field: a field's text is what was collected from its start up to the first
+// element event after it, and a field started inside another takes the outer text before it.
+TEST(FeedStream, ElementsInsideAFieldCollectAsOneRun) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> records;  // id|title|address of each record
+        std::optional<std::string> total;
+    } cases[] = {
+        {"field inside a field", "<restaurant><title>a<address>b</address>c</title></restaurant>", {"-||ab"}, {}},
+        {"earlier value of the outer field",
+         "<restaurant><title>X</title><title>a<address>b</address>c</title></restaurant>",
+         {"-||ab"},
+         {}},
+        {"other element inside", "<restaurant><title>a<b>x</b>y</title><id>1</id></restaurant>", {"1|ax|-"}, {}},
+        {"text split by a reference", "<restaurant><title>a&amp;b&lt;c</title></restaurant>", {"-|a&b<c|-"}, {}},
+        {"record inside a field",
+         "<restaurant><title><restaurant>b</restaurant></title></restaurant><restaurant><id>7</id></restaurant>",
+         {"-|-|-", "b7|-|-"},
+         {}},
+        {"total inside a field", "<restaurant><title>a<total>5</total>b</title></restaurant>", {}, "a5"},
+        {"empty field", "<restaurant><title/><id></id></restaurant>", {"||-"}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got;
+        int errors = 0;
+        RestaurantFeedStream stream({[&](RestaurantPtr r) {
+                                         got.push_back(r->shopID.value_or("-") + "|" + r->title.value_or("-") + "|" +
+                                                       r->address.value_or("-"));
+                                     },
+                                     [&] { ++errors; }});
+        stream.feed("<xml>" + c.body + "</xml>");
+        stream.end();
+        EXPECT_EQ(errors, 0) << c.name;
+        EXPECT_EQ(got, c.records) << c.name;
+        EXPECT_EQ(stream.total(), c.total) << c.name;
+    }
+}

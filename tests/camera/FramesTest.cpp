@@ -84,6 +84,37 @@ TEST_F(Frames, BuiltInFrames) {
     EXPECT_EQ(at(frameStep(p, dealImagePart::kBlackFrame), 0, 0), kBlack);
 }
 
+// Every built-in frame of the editor's and the free collage's lists is shipped: a photo of each
+// aspect gets a frame of its size with a drawn edge and a clear middle, and the frame step
+// draws that edge over the photo.
+TEST_F(Frames, ShippedFramesCoverEveryAspect) {
+    const char* const keys[] = {
+        "beauty_frame_sekuai1.jpg",   "beauty_frame_sekuai2.jpg",    "beauty_frame_sekuai3.jpg",
+        "beauty_frame_sekuai4.jpg",   "beauty_frame_sekuai5.jpg",    "beauty_frame_sekuai6.jpg",
+        "beauty_frame_sekuai7.jpg",   "beauty_frame_sekuai8.jpg",    "beauty_frame_sekuai9.jpg",
+        "beauty_frame_sekuai10.jpg",  "beauty_frame_huawen3.jpg",    "beauty_frame_quxian10.jpg",
+        "beauty_frameOfDish.jpg",     "beauty_frameOfRecommend.jpg", "beauty_frameOfSeriousSmell.jpg",
+        "beauty_frameOfRoundBlack.jpg", "beauty_frameOfLomofi.jpg",  "beauty_frameOfVedio.jpg",
+        "beauty_frameOfXiangZhi.jpg", "beauty_frameOfAorui.jpg",     "beauty_frameOfFruit.jpg",
+        "beauty_frameOfNatrue.jpg",   "beauty_frameOfChicken.jpg",   "beauty_frameOfJapen.jpg"};
+    const std::pair<int, int> sizes[] = {{64, 64}, {48, 64}, {64, 48}, {36, 64}, {64, 36}};
+    for (const char* key : keys) {
+        for (auto [w, h] : sizes) {
+            const kit::ImagePtr p = photo(w, h);
+            const kit::ImagePtr layer = dealImagePart::getVEXAFrame(key, p);
+            ASSERT_TRUE(layer) << key << " " << w << " x " << h;
+            const int lw = layer->pixelWidth(), lh = layer->pixelHeight();
+            EXPECT_EQ(dealImagePart::aspectCode(lw, lh), dealImagePart::aspectCode(w, h)) << key << " " << w << " x " << h;
+            EXPECT_EQ(at(layer, 2, lh / 2)[3], 255) << key << " " << w << " x " << h;
+            EXPECT_EQ(at(layer, lw / 2, lh / 2)[3], 0) << key << " " << w << " x " << h;
+
+            const kit::ImagePtr framed = dealImagePart::afterDealImageWithFrame(p, key, p->size());
+            ASSERT_TRUE(framed) << key;
+            EXPECT_NE(at(framed, 0, h / 2), at(p, 0, h / 2)) << key << " " << w << " x " << h;
+        }
+    }
+}
+
 TEST_F(Frames, OneRatioOnlyIsUsedUnturned) {
     const kit::ImagePtr landscape = photo(40, 30);  // noisy enough to be over 200 bytes as PNG
     ASSERT_GT(landscape->pngData()->size(), 200u);

@@ -1494,6 +1494,7 @@ std::vector<PictureRecipe> recipes() {
     addEditorTopicRecipes(list);
     for (CollageRecipe& r : collageRecipes()) list.push_back({r.name, r.width, r.height, r.opaque, r.painter});
     for (PackPicture& p : materialPackPictures()) list.push_back({p.name, p.width, p.height, p.opaque, p.painter});
+    for (PackPicture& p : builtInFramePictures()) list.push_back({p.name, p.width, p.height, p.opaque, p.painter});
     for (CropRecipe& r : cropRecipes([](cairo_t* cr, const std::string& text, double px, double x, double y, double w,
                                         double h) { return drawText(cr, text, px, true, kWhite, x, y, w, h); }))
         list.push_back({std::move(r.name), r.width, r.height, r.opaque, std::move(r.painter)});

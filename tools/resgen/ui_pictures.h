@@ -26,6 +26,8 @@ struct PackPicture {
 };
 // The material packs' panel and centre pictures.
 std::vector<PackPicture> materialPackPictures();
+// The built-in frames' whole pictures by aspect and their plain form.
+std::vector<PackPicture> builtInFramePictures();
 
 // Empty when a picture could not be drawn (no font, no memory).
 std::vector<NamedPicture> interfacePictures();

@@ -69,9 +69,21 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
         return kFirstField + static_cast<int>(fields.size() - 1);
     }
 
+    // The three calls below come dozens of times a record: their common paths stay small and
+    // everything else goes out of line.
     void startElement(int kind, bool prefixed) override {
-        spill();
+        if (direct) [[unlikely]]
+            spill();
         openField = nullptr;
+        if (kind >= kFirstField && parsingARestaurant && !prefixed) [[likely]] {
+            storingCharacters = true;
+            if (characterCount == 0) openField = fields[static_cast<size_t>(kind - kFirstField)];
+            return;
+        }
+        startOther(kind, prefixed);
+    }
+
+    [[gnu::noinline]] void startOther(int kind, bool prefixed) {
         if (!prefixed && kind == kTotal) {
             parsingTotal = true;
             parsingARestaurant = false;
@@ -80,31 +92,40 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
             currentRestaurant = Restaurant::create();
             parsingARestaurant = true;
             parsingTotal = false;
-        } else if (parsingARestaurant && !prefixed && kind >= kFirstField) {
-            storingCharacters = true;
-            if (characterCount == 0) openField = fields[static_cast<size_t>(kind - kFirstField)];
         }
     }
 
     void endElement(int kind, bool prefixed) override {
         openField = nullptr;
-        // Most ends close a field of a record.
+        // Most ends close a field whose text went straight into it: only this field's own end
+        // can follow text taken in place.
+        if (direct && kind >= kFirstField && !prefixed && !parsingTotal && parsingARestaurant && currentRestaurant)
+            [[likely]] {
+            OptText Restaurant::*field = fields[static_cast<size_t>(kind - kFirstField)];
+            OptText& to = (*currentRestaurant).*field;
+            if (to && direct == &*to) [[likely]] {
+                direct = nullptr;
+                storingCharacters = false;
+                if (field == &Restaurant::title) decodeTitle(*to);
+                return;
+            }
+        }
+        endOther(kind, prefixed);
+    }
+
+    // A title's references decoded through a kept buffer, which then changes places with the
+    // title's: no allocation.
+    [[gnu::noinline]] void decodeTitle(std::string& title) {
+        if (title.find('&') == std::string::npos) return;
+        HtmlEntities::decodeInto(title, decoded);
+        title.swap(decoded);
+    }
+
+    [[gnu::noinline]] void endOther(int kind, bool prefixed) {
         if (!parsingTotal && parsingARestaurant && !prefixed && kind >= kFirstField) {
             OptText Restaurant::*field = fields[static_cast<size_t>(kind - kFirstField)];
             if (currentRestaurant) {
                 OptText& to = (*currentRestaurant).*field;
-                if (direct && to && direct == &*to) {
-                    // Only this field's own end can follow text taken in place.
-                    direct = nullptr;
-                    if (field == &Restaurant::title && to->find('&') != std::string::npos) {
-                        // Decoded through a kept buffer, which then changes places with the
-                        // field's: no allocation.
-                        HtmlEntities::decodeInto(*to, decoded);
-                        to->swap(decoded);
-                    }
-                    storingCharacters = false;
-                    return;
-                }
                 spill();
                 // A title's references decoded straight from the buffer: one string, not two.
                 if (field == &Restaurant::title && collected().find('&') != std::string_view::npos) {
@@ -135,16 +156,24 @@ struct RestaurantFeedStream::Impl : SaxPushParser::Handler {
 
     void characters(std::string_view text) override {
         if (!storingCharacters) return;
-        if (direct) {
-            direct->append(text);
+        if (openField && currentRestaurant) [[likely]] {
+            fillField(text);
             return;
         }
-        if (openField && currentRestaurant) {
-            OptText& to = (*currentRestaurant).*openField;
-            if (to) to->assign(text);
-            else to.emplace(text);
-            direct = &*to;
-            openField = nullptr;
+        moreCharacters(text);
+    }
+
+    [[gnu::noinline]] void fillField(std::string_view text) {
+        OptText& to = (*currentRestaurant).*openField;
+        if (to) to->assign(text);
+        else to.emplace(text);
+        direct = &*to;
+        openField = nullptr;
+    }
+
+    [[gnu::noinline]] void moreCharacters(std::string_view text) {
+        if (direct) {
+            direct->append(text);
             return;
         }
         const size_t needed = characterCount + text.size();

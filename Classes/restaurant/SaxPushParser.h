@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 class SaxPushParser {
@@ -39,6 +40,7 @@ public:
     // inlined: they come dozens of times a record.
     template <class H>
     explicit SaxPushParser(H& handler) : handler_(handler) {
+        static_assert(std::is_base_of_v<Handler, H>);
         open(Hooks{&startOf<H>, &endOf<H>, &textOf<H>});
     }
     ~SaxPushParser();

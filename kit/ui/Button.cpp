@@ -209,10 +209,12 @@ Rect Button::imageRectForContentRect(const Rect& c) const {
     is.height = std::min(is.height, c.height());
     Size ts = titleSize();
     ts.width = std::min(ts.width, std::max(0.0, c.width() - is.width));
-    double x = alignedX(contentHorizontalAlignment(), c, is.width + ts.width);
-    double y = alignedY(contentVerticalAlignment(), c, is.height);
-    return Rect(x + imageInsets_.left - imageInsets_.right, y + imageInsets_.top - imageInsets_.bottom, is.width,
-                is.height);
+    // Insets shrink (or, negative, grow) the area the image is placed in: a centred image moves
+    // by half their difference, an image at one side by that side's inset.
+    const Rect area = imageInsets_.inset(c);
+    double x = alignedX(contentHorizontalAlignment(), area, is.width + ts.width);
+    double y = alignedY(contentVerticalAlignment(), area, is.height);
+    return Rect(x, y, is.width, is.height);
 }
 
 Rect Button::titleRectForContentRect(const Rect& c) const {
@@ -223,10 +225,10 @@ Rect Button::titleRectForContentRect(const Rect& c) const {
     is.width = std::min(is.width, c.width());
     ts.width = std::min(ts.width, std::max(0.0, c.width() - is.width));
     ts.height = std::min(ts.height, c.height());
-    double x = alignedX(contentHorizontalAlignment(), c, is.width + ts.width) + is.width;
-    double y = alignedY(contentVerticalAlignment(), c, ts.height);
-    return Rect(x + titleInsets_.left - titleInsets_.right, y + titleInsets_.top - titleInsets_.bottom, ts.width,
-                ts.height);
+    const Rect area = titleInsets_.inset(c);
+    double x = alignedX(contentHorizontalAlignment(), area, is.width + ts.width) + is.width;
+    double y = alignedY(contentVerticalAlignment(), area, ts.height);
+    return Rect(x, y, ts.width, ts.height);
 }
 
 void Button::layoutSubviews() {

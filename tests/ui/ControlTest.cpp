@@ -139,6 +139,48 @@ TEST(Button, TitleAndImageShareTheContentRect) {
     EXPECT_EQ(capsOf(img.get()).left, 0);
 }
 
+// Insets shrink the area a picture or title is placed in: centred content moves by half the
+// difference of the two sides, content at one side by that side's inset alone.
+TEST(Button, EdgeInsetsMoveContentAsTheAreaTheyLeave) {
+    using H = Control::HorizontalAlignment;
+    auto img = Image::createRGBA(20, 10, std::vector<uint8_t>(20 * 10 * 4, 255));
+    ASSERT_TRUE(img);
+    struct Case {
+        H align;
+        EdgeInsets insets;
+        double x, y;
+    } cases[] = {
+        {H::Center, {}, 90, 20},
+        {H::Center, {0, 10, 0, -10}, 100, 20},  // the usual bar-button nudge: 10 points right
+        {H::Center, {0, 0, 0, 30}, 75, 20},
+        {H::Center, {6, 0, 0, 0}, 90, 23},
+        {H::Left, {0, 5, 0, 0}, 5, 20},
+        {H::Left, {0, 5, 0, 40}, 5, 20},
+        {H::Right, {0, 0, 0, 8}, 172, 20},
+        {H::Right, {0, 30, 0, 8}, 172, 20},
+    };
+    for (const Case& k : cases) {
+        auto b = Button::withType(ButtonType::Custom, Rect(0, 0, 200, 50));
+        b->setImage(img);
+        b->setContentHorizontalAlignment(k.align);
+        b->setImageEdgeInsets(k.insets);
+        const Rect content = b->contentRectForBounds(b->bounds());
+        const Rect r = b->imageRectForContentRect(content);
+        EXPECT_EQ(r, Rect(k.x, k.y, 20, 10)) << int(k.align) << " " << k.insets.left << "/" << k.insets.right;
+
+        // A title alone moves the same way under its own insets.
+        auto t = Button::withType(ButtonType::Custom, Rect(0, 0, 200, 50));
+        t->setTitle("OK");
+        t->setContentHorizontalAlignment(k.align);
+        const Rect plain = t->titleRectForContentRect(content);
+        t->setTitleEdgeInsets(k.insets);
+        const Rect moved = t->titleRectForContentRect(content);
+        const double unmoved = k.align == H::Left ? 0 : k.align == H::Right ? 180 : 90;
+        EXPECT_DOUBLE_EQ(moved.x() - plain.x(), k.x - unmoved)
+            << int(k.align) << " " << k.insets.left << "/" << k.insets.right;
+    }
+}
+
 TEST(Label, SizeToFitMeasuresTheTextAndShrinksWhenAsked) {
     auto l = std::make_shared<Label>(Rect(0, 0, 10, 10));
     l->setFont(Font::systemFont(17));

@@ -271,22 +271,33 @@ ImagePtr ImageResample::drawOriented(const ImagePtr& image, Size canvas, const R
     const bool opaque = !layout->hasAlpha;
     const Swizzle swizzle{layout->b, layout->g, layout->r, opaque ? -1 : layout->a};
 
-    // 1:1 over the whole canvas: a copy in the order the orientation reads, which writes
+    // 1:1 at a whole-pixel offset, covering the whole canvas (a turn, or a crop): a copy of
+    // the stored pixels under the canvas in the order the orientation reads, which writes
     // every pixel, so the storage needs no clearing first.
-    if (d.x() == 0 && d.y() == 0 && d.width() == alongX && d.height() == alongY && cw == alongX && ch == alongY) {
+    const double ox = -d.x(), oy = -d.y();  // the canvas's place in the oriented picture
+    if (d.width() == alongX && d.height() == alongY && ox == std::floor(ox) && oy == std::floor(oy) && ox >= 0 &&
+        oy >= 0 && ox + cw <= alongX && oy + ch <= alongY) {
+        // The stored rectangle under the canvas: canvas x runs along stored u, or v when the
+        // sides swap, backwards where the orientation reverses it.
+        const int wx = int(ox), wy = int(oy);
+        const int along0 = at.swap ? (at.reverseV ? alongX - wx - cw : wx) : (at.reverseU ? alongX - wx - cw : wx);
+        const int across0 = at.swap ? (at.reverseU ? alongY - wy - ch : wy) : (at.reverseV ? alongY - wy - ch : wy);
+        const int u0 = at.swap ? across0 : along0, v0 = at.swap ? along0 : across0;
+        const int su = at.swap ? ch : cw, sv = at.swap ? cw : ch;
+        const uint8_t* const window = src + size_t(v0) * stride + size_t(u0) * 4;
         const bool rgba = layout->r == 0 && layout->g == 1 && layout->b == 2 && layout->a == 3;
         const bool bgra = layout->b == 0 && layout->g == 1 && layout->r == 2 && layout->a == 3;
         const Placement place{at, cw, ch};
         return Image::createFilled(cw, ch, out, [&](uint8_t* dst) {
             uint32_t* const words = reinterpret_cast<uint32_t*>(dst);
-            if (rgba && opaque) copyTurned<WordSwizzle<true, true>>(src, stride, sw, sh, place, words);
-            else if (rgba) copyTurned<WordSwizzle<true, false>>(src, stride, sw, sh, place, words);
-            else if (bgra && opaque) copyTurned<WordSwizzle<false, true>>(src, stride, sw, sh, place, words);
-            else if (bgra) copyTurned<WordSwizzle<false, false>>(src, stride, sw, sh, place, words);
+            if (rgba && opaque) copyTurned<WordSwizzle<true, true>>(window, stride, su, sv, place, words);
+            else if (rgba) copyTurned<WordSwizzle<true, false>>(window, stride, su, sv, place, words);
+            else if (bgra && opaque) copyTurned<WordSwizzle<false, true>>(window, stride, su, sv, place, words);
+            else if (bgra) copyTurned<WordSwizzle<false, false>>(window, stride, su, sv, place, words);
             else
-                for (int v = 0; v < sh; ++v)
-                    for (int u = 0; u < sw; ++u)
-                        words[place(u, v)] = swizzle(src + size_t(v) * stride + size_t(u) * 4);
+                for (int v = 0; v < sv; ++v)
+                    for (int u = 0; u < su; ++u)
+                        words[place(u, v)] = swizzle(window + size_t(v) * stride + size_t(u) * 4);
         });
     }
 

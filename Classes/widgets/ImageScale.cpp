@@ -75,10 +75,12 @@ ImagePtr ImageScale::rescaleImageToSize(const ImagePtr& image, Size size) {
 ImagePtr ImageScale::cropImageToRect(const ImagePtr& image, const Rect& rect) {
     if (!image) return nullptr;
     const Rect r = rect.standardized();
+    const Size s = image->size();
+    const Rect placed(-r.x(), -r.y(), s.width, s.height);
+    if (ImagePtr direct = ImageResample::drawOriented(image, r.size, placed)) return direct;
     ImageContextScope scope(r.size);
     if (!scope.context()) return nullptr;
-    const Size s = image->size();
-    ImageContext::drawImage(image, Rect(-r.x(), -r.y(), s.width, s.height));
+    ImageContext::drawImage(image, placed);
     return scope.image();
 }
 

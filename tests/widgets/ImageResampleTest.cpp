@@ -117,6 +117,45 @@ TEST(ImageResample, OneToOneCopiesEveryPixelInEveryOrientationAndLayout) {
             }
 }
 
+// A crop at a whole-pixel offset is the same copy of the pixels under the canvas, byte for
+// byte what the drawing engine makes, in every orientation and layout.
+TEST(ImageResample, OneToOneCropsCopyThePixelsUnderTheCanvas) {
+    struct Window {
+        int x, y, w, h;
+    };
+    const Window windows[] = {{0, 0, 45, 37}, {8, 0, 37, 37}, {0, 5, 20, 30}, {44, 36, 1, 1}, {3, 17, 40, 9}};
+    for (const Layout& l : layouts())
+        for (int o = 0; o < 8; ++o) {
+            const auto orientation = ImageOrientation(o);
+            std::vector<uint8_t> shown;
+            // Stored so that it shows 45 x 37 whatever the label.
+            const bool side = swaps(orientation);
+            const ImagePtr image = noise(l, side ? 37 : 45, side ? 45 : 37, orientation, shown, unsigned(o * 7 + 3));
+            ASSERT_EQ(image->size(), Size(45, 37));
+            for (const Window& w : windows) {
+                const Size canvas(w.w, w.h);
+                const Rect dest(-w.x, -w.y, 45, 37);
+                const ImagePtr out = ImageResample::drawOriented(image, canvas, dest);
+                ASSERT_TRUE(out) << l.name;
+                std::vector<uint8_t> want;
+                for (int y = 0; y < w.h; ++y)
+                    want.insert(want.end(), shown.begin() + ((y + w.y) * 45 + w.x) * 4,
+                                shown.begin() + ((y + w.y) * 45 + w.x + w.w) * 4);
+                const std::string where = std::string(l.name) + " orientation " + std::to_string(o) + " window " +
+                                          std::to_string(w.x) + "," + std::to_string(w.y);
+                EXPECT_EQ(out->rgbaPremultipliedBytes(), want) << where;
+                EXPECT_EQ(out->rgbaPremultipliedBytes(), drawn(image, canvas, dest)->rgbaPremultipliedBytes())
+                    << where;
+            }
+            // A window reaching past the picture, or off the pixel grid, is left to the engine's
+            // other paths.
+            const Rect beyond(-40, 0, 45, 37);
+            if (const ImagePtr past = ImageResample::drawOriented(image, Size(10, 10), beyond))
+                EXPECT_EQ(past->rgbaPremultipliedBytes(), drawn(image, Size(10, 10), beyond)->rgbaPremultipliedBytes())
+                    << l.name;
+        }
+}
+
 TEST(ImageResample, ScaledStaysCloseToTheDrawingEngine) {
     // A smooth photo-like picture: area averages and the engine's filter agree closely.
     std::vector<uint8_t> px(size_t(300) * 200 * 4);

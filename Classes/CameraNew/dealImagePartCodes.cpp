@@ -9,34 +9,43 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "Classes/CameraNew/dealImagePart.h"
 #include "Classes/CameraNew/dealImagePartInternal.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Log.h"
+#include "kit/graphics/QuarterTurn.h"
 #include "kit/graphics/Snapshot.h"
 
 namespace {
 
 constexpr const char* kInvalidOrientation = "Invalid image orientation";
 
-// Where output pixel (x, y) of a w x h result reads from in a W x H source.
-struct SourceOf {
-    int type;
-    int W, H;
-    void operator()(int x, int y, int& sx, int& sy) const {
-        switch (type) {
-            case 1: sx = x, sy = H - 1 - y; break;
-            case 2: sx = W - 1 - x, sy = H - 1 - y; break;
-            case 3: sx = W - 1 - x, sy = y; break;
-            case 5: sx = W - 1 - y, sy = x; break;
-            case 6: sx = W - 1 - y, sy = H - 1 - x; break;
-            case 7: sx = y, sy = H - 1 - x; break;
-            case 8: sx = x, sy = y, std::swap(sx, sy); break;
-            default: sx = x, sy = y; break;
-        }
+// The result of a turn type: pixel (x, y) of the w x h result reads stored pixel map(x, y) of
+// the W x H source, whose columns count from the right when `mirrored` (pictures labelled left
+// or right are drawn mirrored about their width first).
+template <bool Mirrored>
+kit::ImagePtr turnedByType(const kit::ImagePtr& p, int type) {
+    const int W = p->pixelWidth(), H = p->pixelHeight();
+    auto col = [W](int sx) { return Mirrored ? W - 1 - sx : sx; };
+    auto at = [&](int w, int h, auto source) {
+        return kit::remapPixels(p, w, h, [=](int x, int y) {
+            const auto [sx, sy] = source(x, y);
+            return std::pair{col(sx), sy};
+        });
+    };
+    switch (type) {
+        case 1: return at(W, H, [H](int x, int y) { return std::pair{x, H - 1 - y}; });
+        case 2: return at(W, H, [W, H](int x, int y) { return std::pair{W - 1 - x, H - 1 - y}; });
+        case 3: return at(W, H, [W](int x, int y) { return std::pair{W - 1 - x, y}; });
+        case 5: return at(H, W, [W](int x, int y) { return std::pair{W - 1 - y, x}; });
+        case 6: return at(H, W, [W, H](int x, int y) { return std::pair{W - 1 - y, H - 1 - x}; });
+        case 7: return at(H, W, [H](int x, int y) { return std::pair{y, H - 1 - x}; });
+        case 8: return at(H, W, [](int x, int y) { return std::pair{y, x}; });
+        default: return at(W, H, [](int x, int y) { return std::pair{x, y}; });
     }
-};
+}
 
 }  // namespace
 
@@ -56,29 +65,9 @@ kit::ImagePtr dealImagePart::rotateImage(const kit::ImagePtr& picture, int type)
         return nullptr;
     }
     if (!picture) return nullptr;
-    const int W = picture->pixelWidth(), H = picture->pixelHeight();
-    std::vector<uint8_t> src = picture->rgbaPremultipliedBytes();
     const kit::ImageOrientation o = picture->orientation();
-    if (o == kit::ImageOrientation::Left || o == kit::ImageOrientation::Right) {
-        // Drawn mirrored about the picture's width first.
-        for (int y = 0; y < H; ++y) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(src.data() + size_t(y) * W * 4);
-            std::reverse(row, row + W);
-        }
-    }
-    const bool swaps = type >= 5;
-    const int w = swaps ? H : W, h = swaps ? W : H;
-    std::vector<uint8_t> out(size_t(w) * h * 4);
-    const SourceOf from{type, W, H};
-    const uint32_t* in = reinterpret_cast<const uint32_t*>(src.data());
-    uint32_t* dst = reinterpret_cast<uint32_t*>(out.data());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int sx, sy;
-            from(x, y, sx, sy);
-            dst[size_t(y) * w + x] = in[size_t(sy) * W + sx];
-        }
-    return kit::Image::createRGBA(w, h, std::move(out), picture->scale());
+    if (o == kit::ImageOrientation::Left || o == kit::ImageOrientation::Right) return turnedByType<true>(picture, type);
+    return turnedByType<false>(picture, type);
 }
 
 namespace {

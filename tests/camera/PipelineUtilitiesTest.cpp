@@ -40,6 +40,14 @@ TEST_F(PipelineUtilities, TurnsOfAThreeByTwoPicture) {
                 EXPECT_EQ(at(out, int(x), int(y)), (Rgba{10 * (grid[y][x].first + 1), 10 * (grid[y][x].second + 1), 0, 255}));
     }
     for (int bad : {0, 9, -1}) EXPECT_FALSE(dealImagePart::rotateImage(p, bad)) << bad;
+    // A picture labelled left or right is mirrored about its width before the turn.
+    const kit::ImagePtr mirrored =
+        picturetest::painted(3, 2, [](int x, int y) { return Rgba{10 * (3 - x), 10 * (y + 1), 0, 255}; });
+    for (auto label : {kit::ImageOrientation::Left, kit::ImageOrientation::Right})
+        for (int type = 1; type <= 8; ++type)
+            EXPECT_TRUE(sameBytes(dealImagePart::rotateImage(p->withScaleAndOrientation(1, label), type),
+                                  dealImagePart::rotateImage(mirrored, type)))
+                << int(label) << " type " << type;
     // Orientation applied: a picture labelled right turns upright.
     const kit::ImagePtr labelled = p->withScaleAndOrientation(1, kit::ImageOrientation::Right);
     const kit::ImagePtr upright = dealImagePart::rotateImage(labelled);

@@ -2,6 +2,8 @@
 // file, paging, the keyword search and its kept words, and the choice reaching the composer.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "Classes/posting/SearNearFoodStoreViewController.h"
 #include "Classes/posting/ZorazSendRelateRestaurantLib.h"
 #include "Classes/restaurant/SearchRecordDao.h"
@@ -53,7 +55,7 @@ protected:
     kit::ManualClock clock;
     std::shared_ptr<Composer> composer = std::make_shared<Composer>();
     std::shared_ptr<SearNearFoodStoreViewController> picker;
-    int nearbyTotal = 25;
+    std::atomic<int> nearbyTotal{25};  // read by the server's thread
 
     void SetUp() override {
         SearchScreensTest::SetUp();
@@ -61,7 +63,8 @@ protected:
         kit::LocationSimulator::shared().setPosition(at(23.12, 113.30));
         server.handle("GET", kGps, [this](const RecordedRequest& r) {
             const int s = std::stoi(r.param("s").value_or("0"));
-            return CannedReply::xml(page(s, std::max(0, std::min(10, nearbyTotal - s)), nearbyTotal));
+            const int total = nearbyTotal;
+            return CannedReply::xml(page(s, std::max(0, std::min(10, total - s)), total));
         });
         driver.show(composer);
         driver.pump();

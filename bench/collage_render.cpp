@@ -4,6 +4,7 @@
 // into each cell and copyTo, cv::warpAffine for the turned pieces).
 #include <benchmark/benchmark.h>
 
+#include "bench/support/AppHost.h"
 #include "bench/support/PhotoBytes.h"
 #include "bench/support/RatioMain.h"
 
@@ -37,29 +38,16 @@ constexpr int kPhotos = 8, kWidth = 640, kHeight = 480;
 class Host {
 public:
     Host() {
-        char tmpl[] = "/tmp/razoz-bench-XXXXXX";
-        if (::mkdtemp(tmpl)) home_ = tmpl;
-        kit::Paths::setHome(home_);
-        kit::Paths::ensureLayout();
-        kit::Settings::shared().reload();
         // The free collage asks the material host for its catalogue: a loopback port where
         // nothing listens.
         kit::Settings::shared().set(kit::Settings::kMaterialHost, "127.0.0.1:1");
-        kit::UserDefaults::resetForHome();
-        kit::Application::shared().reset();
-        window_ = std::make_shared<kit::Window>(kit::Screen::mainScreen().bounds());
-        window_->makeKeyAndVisible();
         photos_ = std::make_shared<std::vector<kit::ImagePtr>>();
         const auto bytes = bench::photoBytes(kWidth, kHeight);
         for (int i = 0; i < kPhotos; ++i) photos_->push_back(kit::Image::createRGBA(kWidth, kHeight, bytes));
         collage_ = std::make_shared<PintuViewController>();
         collage_->setImageArray(photos_);
-        window_->setRootViewController(kit::NavigationController::create(collage_));
+        app_.window().setRootViewController(kit::NavigationController::create(collage_));
         settle();
-    }
-    ~Host() {
-        kit::Application::shared().reset();
-        if (!home_.empty()) kit::files::removeAll(home_);
     }
     void settle() {
         for (int i = 0; i < 5; ++i) kit::RunLoop::main().runOnce();
@@ -68,8 +56,7 @@ public:
     const std::vector<kit::ImagePtr>& photos() const { return *photos_; }
 
 private:
-    std::string home_;
-    std::shared_ptr<kit::Window> window_;
+    bench::AppHost app_;
     std::shared_ptr<std::vector<kit::ImagePtr>> photos_;
     std::shared_ptr<PintuViewController> collage_;
 };

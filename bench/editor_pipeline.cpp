@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include "bench/support/AppHost.h"
 #include "bench/support/PhotoBytes.h"
 #include "bench/support/RatioMain.h"
 
@@ -64,43 +65,9 @@ cv::Mat matOf(const kit::ImagePtr& img) {
         .clone();
 }
 
-// The app's surroundings for the whole run: a home of its own and a key window.
-class Host {
-public:
-    Host() {
-        char tmpl[] = "/tmp/razoz-bench-XXXXXX";
-        if (::mkdtemp(tmpl)) home_ = tmpl;
-        kit::Paths::setHome(home_);
-        kit::Paths::ensureLayout();
-        kit::Settings::shared().reload();
-        kit::UserDefaults::resetForHome();
-        kit::files::makeDirectories(dealImagePart::materialFolder());
-        kit::Application::shared().reset();
-        window_ = std::make_shared<kit::Window>(kit::Screen::mainScreen().bounds());
-        window_->makeKeyAndVisible();
-    }
-    ~Host() {
-        kit::Application::shared().reset();
-        if (!home_.empty()) kit::files::removeAll(home_);
-    }
-    kit::Window& window() { return *window_; }
+bench::AppHost* gHost = nullptr;
 
-private:
-    std::string home_;
-    std::shared_ptr<kit::Window> window_;
-};
-
-Host* gHost = nullptr;
-
-// Turns the main loop until the predicate holds (or a generous timeout).
-bool pumpUntil(const std::function<bool()>& done) {
-    return kit::RunLoop::main().runUntil(
-        [&] {
-            gHost->window().layoutIfNeeded();
-            return done();
-        },
-        kit::Clock::Duration(30.0));
-}
+bool pumpUntil(const std::function<bool()>& done) { return gHost->pumpUntil(done); }
 
 class Receiver : public vexa_camera_deal_img_delegate {
 public:
@@ -271,7 +238,8 @@ BENCHMARK(BM_Save_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Save_OpenCV)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-    Host host;
+    bench::AppHost host;
+    kit::files::makeDirectories(dealImagePart::materialFolder());
     gHost = &host;
     const int rc = bench::runWithRatios(argc, argv);
     gHost = nullptr;

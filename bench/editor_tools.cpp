@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include "bench/support/AppHost.h"
 #include "bench/support/PhotoBytes.h"
 #include "bench/support/RatioMain.h"
 
@@ -75,43 +76,9 @@ cv::Mat matOf(const kit::ImagePtr& img) {
         .clone();
 }
 
-// The app's surroundings for the whole run: a home of its own and a key window.
-class Host {
-public:
-    Host() {
-        char tmpl[] = "/tmp/razoz-bench-XXXXXX";
-        if (::mkdtemp(tmpl)) home_ = tmpl;
-        kit::Paths::setHome(home_);
-        kit::Paths::ensureLayout();
-        kit::Settings::shared().reload();
-        kit::UserDefaults::resetForHome();
-        kit::files::makeDirectories(dealImagePart::materialFolder());
-        kit::Application::shared().reset();
-        kit::Screen::setOverrideSize(kit::Size{320, 480});
-        window_ = std::make_shared<kit::Window>(kit::Screen::mainScreen().bounds());
-        window_->makeKeyAndVisible();
-    }
-    ~Host() {
-        kit::Application::shared().reset();
-        if (!home_.empty()) kit::files::removeAll(home_);
-    }
-    kit::Window& window() { return *window_; }
+bench::AppHost* gHost = nullptr;
 
-private:
-    std::string home_;
-    std::shared_ptr<kit::Window> window_;
-};
-
-Host* gHost = nullptr;
-
-bool pumpUntil(const std::function<bool()>& done) {
-    return kit::RunLoop::main().runUntil(
-        [&] {
-            gHost->window().layoutIfNeeded();
-            return done();
-        },
-        kit::Clock::Duration(30.0));
-}
+bool pumpUntil(const std::function<bool()>& done) { return gHost->pumpUntil(done); }
 
 double secondsSince(Steady::time_point t) { return std::chrono::duration<double>(Steady::now() - t).count(); }
 
@@ -335,7 +302,8 @@ BENCHMARK(BM_Blur_Ours)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Blur_OpenCV)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    Host host;
+    bench::AppHost host(kit::Size{320, 480});
+    kit::files::makeDirectories(dealImagePart::materialFolder());
     gHost = &host;
     const int rc = bench::runWithRatios(argc, argv);
     gHost = nullptr;

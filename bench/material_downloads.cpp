@@ -3,6 +3,7 @@
 // folder), against bare libcurl GETs of the same 200 files on one thread.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/AppHost.h"
 #include "bench/support/RatioMain.h"
 
 #include <curl/curl.h>
@@ -44,23 +45,9 @@ void answer(int c) {
                           std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
-class IconHome {
-public:
-    IconHome() {
-        std::string tmpl = "/tmp/razoz-bench-XXXXXX";
-        if (!::mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl;
-        kit::Paths::setHome(path_);
-        kit::Paths::ensureLayout();
-    }
-    ~IconHome() { kit::files::removeAll(path_); }
-
-private:
-    std::string path_;
-};
 
 void BM_HostDrain_Ours(benchmark::State& state) {
-    IconHome home;
+    bench::BenchHome home;
     bench::LoopbackServer server(answer);
     const std::string folder = server.origin() + "/ios_food_frame/";
     auto owner = std::make_shared<int>(0);

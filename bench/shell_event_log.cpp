@@ -8,22 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/support/AppHost.h"
 #include "Classes/shell/Reporting.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 
 namespace {
 
-struct TempHome {
-    std::string path;
-    TempHome() {
-        std::string tmpl = "/tmp/razoz-bench-XXXXXX";
-        if (::mkdtemp(tmpl.data())) path = tmpl;
-        kit::Paths::setHome(path);
-        kit::Paths::ensureLayout();
-    }
-    ~TempHome() { kit::files::removeAll(path); }
-};
 
 std::string sizeLabel(int64_t bytes) {
     return bytes == 0 ? "empty log" : std::to_string((bytes + 1023) / 1024) + " KiB log";
@@ -45,7 +36,7 @@ void resetLog(const std::string& file, int64_t size) {
 }
 
 void BM_EventLog_Ours(benchmark::State& state) {
-    TempHome home;
+    bench::BenchHome home;
     auto client = Reporting::create();
     const std::string file = client->getWritableFilename();
     kit::files::writeAtomic(file, logOf(state.range(0)));
@@ -59,7 +50,7 @@ void BM_EventLog_Ours(benchmark::State& state) {
 }
 
 void BM_EventLog_Append(benchmark::State& state) {
-    TempHome home;
+    bench::BenchHome home;
     auto client = Reporting::create();
     const std::string file = client->getWritableFilename();
     kit::files::writeAtomic(file, logOf(state.range(0)));

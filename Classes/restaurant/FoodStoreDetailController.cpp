@@ -222,51 +222,47 @@ void FoodStoreDetailController::buildAfterRecord() {
 // --- the record
 
 void FoodStoreDetailController::requestStoreDetail(const std::string& shopID) {
-    if (cRequest_) {
-        cRequest_->clearDelegates();
-        cRequest_->cancel();
-        cRequest_.reset();
-    }
     const std::string path = std::string(kInfoPath) + "?resid=" + url::escapeValue(shopID);
-    const std::string url = NetworkUtils::creatRequestUrl(path);
-    Log::debug("餐厅详情:" + url);
-    std::optional<std::string> cached = DiskCache::shared().data(ImageCache::keyFor(NetworkUtils::creatRequestWIFI(path)));
-    if (!cached || cached->empty()) cached = DiskCache::shared().data(ImageCache::keyFor(NetworkUtils::creatRequestWWAN(path)));
-    if (cached && !cached->empty()) {
-        parseFoodStoreDetailXml(*cached);
-        buildAfterRecord();
-        return;
-    }
-    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
-        alertTitled(kNoNetworkTitle);
-        return;
-    }
-    loadingTop_->startAnimating();
-    Weak weak = weakSelf();
-    cRequest_ = createRequest(
-        url,
-        [weak](HttpRequest& r) {
-            if (auto s = weak.lock()) s->recordDone(r);
-        },
-        [weak](HttpRequest&) {
-            if (auto s = weak.lock()) s->recordFailed();
-        },
-        30, {{"reqUrl", url}});
-    cRequest_->setNumberOfTimesToRetryOnTimeout(1);
-    cRequest_->startAsynchronous();
+    Log::debug("餐厅详情:" + NetworkUtils::creatRequestUrl(path));
+    loadRecord(path, CachedEmpty::IsMissing);
 }
 
 void FoodStoreDetailController::requestFoodStoreDetail(const std::string& cityKey) {
+    loadRecord("FoodSearch/search.php?cd=" + url::escapeValue(cityKey) + "&s=0&l=1", CachedEmpty::IsAReply);
+}
+
+kit::HttpRequestPtr FoodStoreDetailController::startRequest(const std::string& url,
+                                                           void (FoodStoreDetailController::*done)(HttpRequest&),
+                                                           void (FoodStoreDetailController::*failed)()) {
+    Weak weak = weakSelf();
+    auto request = createRequest(
+        url,
+        [weak, done](HttpRequest& r) {
+            if (auto s = weak.lock()) ((*s).*done)(r);
+        },
+        [weak, failed](HttpRequest&) {
+            if (auto s = weak.lock()) ((*s).*failed)();
+        },
+        30, {{"reqUrl", url}});
+    request->setNumberOfTimesToRetryOnTimeout(1);
+    request->startAsynchronous();
+    return request;
+}
+
+// The record from the reply cached under either network's address, else from the service.
+void FoodStoreDetailController::loadRecord(const std::string& path, CachedEmpty empty) {
     if (cRequest_) {
         cRequest_->clearDelegates();
         cRequest_->cancel();
         cRequest_.reset();
     }
-    const std::string path = "FoodSearch/search.php?cd=" + url::escapeValue(cityKey) + "&s=0&l=1";
     const std::string url = NetworkUtils::creatRequestUrl(path);
+    auto usable = [empty](const std::optional<std::string>& d) {
+        return d && (empty == CachedEmpty::IsAReply || !d->empty());
+    };
     std::optional<std::string> cached = DiskCache::shared().data(ImageCache::keyFor(NetworkUtils::creatRequestWIFI(path)));
-    if (!cached) cached = DiskCache::shared().data(ImageCache::keyFor(NetworkUtils::creatRequestWWAN(path)));
-    if (cached) {
+    if (!usable(cached)) cached = DiskCache::shared().data(ImageCache::keyFor(NetworkUtils::creatRequestWWAN(path)));
+    if (usable(cached)) {
         parseFoodStoreDetailXml(*cached);
         buildAfterRecord();
         return;
@@ -276,18 +272,7 @@ void FoodStoreDetailController::requestFoodStoreDetail(const std::string& cityKe
         return;
     }
     loadingTop_->startAnimating();
-    Weak weak = weakSelf();
-    cRequest_ = createRequest(
-        url,
-        [weak](HttpRequest& r) {
-            if (auto s = weak.lock()) s->recordDone(r);
-        },
-        [weak](HttpRequest&) {
-            if (auto s = weak.lock()) s->recordFailed();
-        },
-        30, {{"reqUrl", url}});
-    cRequest_->setNumberOfTimesToRetryOnTimeout(1);
-    cRequest_->startAsynchronous();
+    cRequest_ = startRequest(url, &FoodStoreDetailController::recordDone, &FoodStoreDetailController::recordFailed);
 }
 
 void FoodStoreDetailController::recordDone(HttpRequest& r) {
@@ -535,18 +520,7 @@ void FoodStoreDetailController::requestShopDiscount(const std::string& shopID) {
         return;
     }
     if (loadingAni_) loadingAni_->startAnimating();
-    Weak weak = weakSelf();
-    discountReq_ = createRequest(
-        url,
-        [weak](HttpRequest& r) {
-            if (auto s = weak.lock()) s->couponDone(r);
-        },
-        [weak](HttpRequest&) {
-            if (auto s = weak.lock()) s->couponFailed();
-        },
-        30, {{"reqUrl", url}});
-    discountReq_->setNumberOfTimesToRetryOnTimeout(1);
-    discountReq_->startAsynchronous();
+    discountReq_ = startRequest(url, &FoodStoreDetailController::couponDone, &FoodStoreDetailController::couponFailed);
 }
 
 void FoodStoreDetailController::couponDone(HttpRequest& r) {

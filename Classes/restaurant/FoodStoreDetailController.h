@@ -185,6 +185,13 @@ private:
     Weak weakSelf();
     void reloadTable();
     void after(double seconds, std::function<void(FoodStoreDetailController&)> fn);
+    // Whether an empty cached reply is used (the city's first restaurant) or passed over.
+    enum class CachedEmpty { IsMissing, IsAReply };
+    // A request of this screen's usual kind (30 s, one retry after a time-out, its URL kept as
+    // "reqUrl"), started; its end reaches `done` or `failed` while the screen lives.
+    kit::HttpRequestPtr startRequest(const std::string& url, void (FoodStoreDetailController::*done)(kit::HttpRequest&),
+                                     void (FoodStoreDetailController::*failed)());
+    void loadRecord(const std::string& path, CachedEmpty empty);
     void recordDone(kit::HttpRequest& r);
     void recordFailed();
     void buildAfterRecord();

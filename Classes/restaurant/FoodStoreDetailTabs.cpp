@@ -102,18 +102,7 @@ void FoodStoreDetailController::requestFoodstoreComment(const std::string& shopI
         }
         if (loadingAni_) loadingAni_->startAnimating();
     }
-    Weak weak = weakSelf();
-    blogRequest_ = createRequest(
-        url,
-        [weak](HttpRequest& r) {
-            if (auto s = weak.lock()) s->postsDone(r);
-        },
-        [weak](HttpRequest&) {
-            if (auto s = weak.lock()) s->postsFailed();
-        },
-        30, {{"reqUrl", url}});
-    blogRequest_->setNumberOfTimesToRetryOnTimeout(1);
-    blogRequest_->startAsynchronous();
+    blogRequest_ = startRequest(url, &FoodStoreDetailController::postsDone, &FoodStoreDetailController::postsFailed);
 }
 
 void FoodStoreDetailController::postsDone(HttpRequest& r) {
@@ -223,18 +212,7 @@ void FoodStoreDetailController::requestFoodImage(const std::string& shopID, int 
         }
         if (loadingAni_) loadingAni_->startAnimating();
     }
-    Weak weak = weakSelf();
-    imgRequest_ = createRequest(
-        url,
-        [weak](HttpRequest& r) {
-            if (auto s = weak.lock()) s->photosDone(r);
-        },
-        [weak](HttpRequest&) {
-            if (auto s = weak.lock()) s->photosFailed();
-        },
-        30, {{"reqUrl", url}});
-    imgRequest_->setNumberOfTimesToRetryOnTimeout(1);
-    imgRequest_->startAsynchronous();
+    imgRequest_ = startRequest(url, &FoodStoreDetailController::photosDone, &FoodStoreDetailController::photosFailed);
 }
 
 void FoodStoreDetailController::photosDone(HttpRequest& r) {

@@ -27,6 +27,23 @@ std::shared_ptr<kit::Label> cellLabel(const kit::Rect& frame, const std::string&
     return label;
 }
 
+// One key per place, in place order; the first key the map yields for a place wins.
+std::vector<std::string> keysInPlaceOrder(const scroll_view_base::PlaceMap& pos) {
+    const int last = static_cast<int>(pos.size()) + 2;
+    std::map<int, std::string> byPlace;
+    for (const auto& [k, place] : pos) {
+        if (place >= 0 && place <= last) byPlace.emplace(place, k);
+    }
+    std::vector<std::string> keys;
+    for (auto& [place, k] : byPlace) keys.push_back(std::move(k));
+    return keys;
+}
+
+std::string textOf(const scroll_view_base::TextMap& m, const std::string& k) {
+    auto f = m.find(k);
+    return f == m.end() ? std::string() : f->second;
+}
+
 std::string countText(int n) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", n);
@@ -210,47 +227,26 @@ void scroll_view_base::init_scroll_view_by_pos(const PlaceMap& pos, const TextMa
     auto it = _effect_frame_dic.find(source);
     kit::Rect mark = it == _effect_frame_dic.end() ? kit::Rect{} : it->second;
     if (mark.x() < -40) mark = {-200, mark.y(), mark.width(), mark.height()};
-    if (_effect_bg) _effect_bg->removeFromSuperview();
-    _effect_bg = kit::View::make<kit::ImageView>(mark);
-    _effect_bg->setImage(kit::Image::named(kMarkPicture));
-    addSubview(_effect_bg);
-    sendSubviewToBack(_effect_bg.get());
+    placeMark(mark);
     _back_key = source;
 
-    // One cell per place, in place order; the first key the map yields for a place wins.
-    const int last = static_cast<int>(pos.size()) + 2;
-    std::map<int, std::string> byPlace;
-    for (const auto& [k, place] : pos) {
-        if (place >= 0 && place <= last) byPlace.emplace(place, k);
-    }
-    auto text = [](const TextMap& m, const std::string& k) {
-        auto f = m.find(k);
-        return f == m.end() ? std::string() : f->second;
-    };
-    for (const auto& [place, k] : byPlace) {
-        (void)place;
+    // One cell per place, in place order.
+    for (const std::string& k : keysInPlaceOrder(pos)) {
         // A missing file closes the gap: no cell, no link.
         if (!dealImagePart::_is_file_exist(k)) continue;
-        const std::string f = text(flag, k);
+        const std::string f = textOf(flag, k);
         if (f != strip_flag::kBuiltIn || k == "puzzlebgimage_self.jpg") {
-            record.names.push_back(text(name, k));
+            record.names.push_back(textOf(name, k));
             record.keys.push_back(k);
             record.flags.push_back(f);
         } else {
-            addCell(text(name, k), k, f, nullptr);
+            addCell(textOf(name, k), k, f, nullptr);
         }
         change_left_effect_dic[k] = _back_key;
         change_right_effect_dic[_back_key] = k;
         _back_key = k;
     }
-    if (!key.empty()) {
-        auto sel = _effect_frame_dic.find(key);
-        if (sel != _effect_frame_dic.end()) {
-            _effect_bg->setFrame(sel->second);
-        } else {
-            record.key = key;
-        }
-    }
+    selectOrDefer(key, record);
     startWorker(std::move(record));
 }
 
@@ -259,42 +255,41 @@ void scroll_view_base::init_scroll_no_source_view_by_pos(const PlaceMap& pos, co
     BuildRecord record;
     _is_loading = false;
     _init_over = false;
-    if (_effect_bg) _effect_bg->removeFromSuperview();
-    _effect_bg = kit::View::make<kit::ImageView>(kit::Rect{});
-    _effect_bg->setImage(kit::Image::named(kMarkPicture));
-    addSubview(_effect_bg);
-    sendSubviewToBack(_effect_bg.get());
+    placeMark(kit::Rect{});
 
-    const int last = static_cast<int>(pos.size()) + 2;
-    std::map<int, std::string> byPlace;
-    for (const auto& [k, place] : pos) {
-        if (place >= 0 && place <= last) byPlace.emplace(place, k);
-    }
-    auto text = [](const TextMap& m, const std::string& k) {
-        auto f = m.find(k);
-        return f == m.end() ? std::string() : f->second;
-    };
-    for (const auto& [place, k] : byPlace) {
-        (void)place;
+    for (const std::string& k : keysInPlaceOrder(pos)) {
         if (!dealImagePart::_is_file_exist(k)) continue;
         // Cells beyond the visible width wait for the worker, whatever their flag.
         if (_pos > bounds().width()) {
-            record.names.push_back(text(name, k));
+            record.names.push_back(textOf(name, k));
             record.keys.push_back(k);
-            record.flags.push_back(text(flag, k));
+            record.flags.push_back(textOf(flag, k));
         } else {
-            addCell(text(name, k), k, text(flag, k), nullptr);
+            addCell(textOf(name, k), k, textOf(flag, k), nullptr);
         }
     }
-    if (!key.empty()) {
-        auto sel = _effect_frame_dic.find(key);
-        if (sel != _effect_frame_dic.end()) {
-            _effect_bg->setFrame(sel->second);
-        } else {
-            record.key = key;
-        }
-    }
+    selectOrDefer(key, record);
     startWorker(std::move(record));
+}
+
+// The selection mark, a fresh one, behind the cells.
+void scroll_view_base::placeMark(const kit::Rect& frame) {
+    if (_effect_bg) _effect_bg->removeFromSuperview();
+    _effect_bg = kit::View::make<kit::ImageView>(frame);
+    _effect_bg->setImage(kit::Image::named(kMarkPicture));
+    addSubview(_effect_bg);
+    sendSubviewToBack(_effect_bg.get());
+}
+
+// The mark moves to the key's cell when it is built already, else once the worker built it.
+void scroll_view_base::selectOrDefer(const std::string& key, BuildRecord& record) {
+    if (key.empty()) return;
+    auto sel = _effect_frame_dic.find(key);
+    if (sel != _effect_frame_dic.end()) {
+        _effect_bg->setFrame(sel->second);
+    } else {
+        record.key = key;
+    }
 }
 
 void scroll_view_base::startWorker(BuildRecord record) {

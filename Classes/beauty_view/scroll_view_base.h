@@ -199,6 +199,8 @@ protected:
     // Runs fn on the main thread: at once there, else queued while the strip lives.
     bool onMain(void (scroll_view_base::*fn)(const std::string&), const std::string& key);
     void startWorker(BuildRecord record);
+    void placeMark(const kit::Rect& frame);
+    void selectOrDefer(const std::string& key, BuildRecord& record);
     static kit::Rect selectionRect(const kit::Rect& cell);
 
     std::string _current_effect_key;

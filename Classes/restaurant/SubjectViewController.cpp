@@ -466,51 +466,28 @@ void SubjectViewController::tabViewDidSelected(KWXTabView*, int index) {
     if (auto* nav = navigationController()) sheet_->showInView(nav->view().get());
     else sheet_->showInView(view().get());
     picker->reloadAllComponents();
-    if (index == 1) {
-        picker->selectRow(filter_.dishSelectedIndex, 0, true);
-    } else {
-        picker->selectRow(filter_.districtSelectedIndex, 0, true);
-        if (filter_.areaSelectedIndex >= 0 && size_t(filter_.areaSelectedIndex) < filter_.areaArray.size())
-            picker->selectRow(filter_.areaSelectedIndex, 1, true);
-    }
+    filter_.showCommitted(*picker, index != 1);
     Reporting::sharedInstance()->pushEvent(kFilterEvent, "");
 }
 
 int SubjectViewController::numberOfComponentsInPickerView(PickerView* p) {
-    return p == locationPickerView_.get() ? 2 : 1;
+    return TopicFilter::componentCount(p == locationPickerView_.get());
 }
 
 int SubjectViewController::pickerViewNumberOfRowsInComponent(PickerView* p, int component) {
-    if (p == locationPickerView_.get())
-        return int(component == 0 ? filter_.districtArray.size() : filter_.areaArray.size());
-    return int(filter_.dishArray.size());
+    return filter_.rowCount(p == locationPickerView_.get(), component);
 }
 
 double SubjectViewController::pickerViewWidthForComponent(PickerView* p, int component) {
-    if (p == locationPickerView_.get()) return component == 0 ? 120 : 180;
-    return 300;
+    return TopicFilter::componentWidth(p == locationPickerView_.get(), component);
 }
 
 std::optional<std::string> SubjectViewController::pickerViewTitleForRow(PickerView* p, int row, int component) {
-    const auto& rows = p == locationPickerView_.get() ? (component == 0 ? filter_.districtArray : filter_.areaArray)
-                                                      : filter_.dishArray;
-    if (row < 0 || size_t(row) >= rows.size()) return std::nullopt;
-    return rows[size_t(row)].itemName;
+    return filter_.rowTitle(p == locationPickerView_.get(), row, component);
 }
 
 void SubjectViewController::pickerViewDidSelectRow(PickerView* p, int row, int component) {
-    if (p == locationPickerView_.get()) {
-        if (component == 1) {
-            filter_.turnArea(row);
-        } else {
-            filter_.turnDistrict(row);
-            p->reloadAllComponents();
-            if (!filter_.areaArray.empty()) p->selectRow(0, 1, true);
-        }
-    } else {
-        filter_.turnDish(row);
-    }
-    p->reloadAllComponents();
+    filter_.turned(*p, p == locationPickerView_.get(), row, component);
 }
 
 void SubjectViewController::queltActionSheetDismiss() {

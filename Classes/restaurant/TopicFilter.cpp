@@ -1,5 +1,7 @@
 #include "Classes/restaurant/TopicFilter.h"
 
+#include "kit/ui/PickerView.h"
+
 namespace {
 bool inside(int row, size_t size) { return row >= 0 && size_t(row) < size; }
 }  // namespace
@@ -69,4 +71,44 @@ std::string TopicFilter::dishTitle() const {
     std::string name;
     if (inside(dishSelectedIndex, dishArray.size())) name = dishArray[size_t(dishSelectedIndex)].itemName;
     return name.empty() ? "菜系" : name;
+}
+
+double TopicFilter::componentWidth(bool location, int component) {
+    if (location) return component == 0 ? 120 : 180;
+    return 300;
+}
+
+int TopicFilter::rowCount(bool location, int component) const {
+    if (location) return int(component == 0 ? districtArray.size() : areaArray.size());
+    return int(dishArray.size());
+}
+
+std::optional<std::string> TopicFilter::rowTitle(bool location, int row, int component) const {
+    const auto& rows = location ? (component == 0 ? districtArray : areaArray) : dishArray;
+    if (row < 0 || size_t(row) >= rows.size()) return std::nullopt;
+    return rows[size_t(row)].itemName;
+}
+
+void TopicFilter::showCommitted(kit::PickerView& picker, bool location) const {
+    if (!location) {
+        picker.selectRow(dishSelectedIndex, 0, true);
+        return;
+    }
+    picker.selectRow(districtSelectedIndex, 0, true);
+    if (areaSelectedIndex >= 0 && size_t(areaSelectedIndex) < areaArray.size()) picker.selectRow(areaSelectedIndex, 1, true);
+}
+
+void TopicFilter::turned(kit::PickerView& picker, bool location, int row, int component) {
+    if (location) {
+        if (component == 1) {
+            turnArea(row);
+        } else {
+            turnDistrict(row);
+            picker.reloadAllComponents();
+            if (!areaArray.empty()) picker.selectRow(0, 1, true);
+        }
+    } else {
+        turnDish(row);
+    }
+    picker.reloadAllComponents();
 }

@@ -12,6 +12,7 @@
 
 namespace kit {
 class Database;
+class PickerView;
 }
 
 class TopicFilter {
@@ -36,6 +37,17 @@ public:
     // no name); the committed cuisine ("菜系" when it has none).
     std::string locationTitle() const;
     std::string dishTitle() const;
+
+    // The sheets' wheels (`location`: the location sheet, district and area wheels; else the one
+    // cuisine wheel), as both list screens answer their pickers.
+    static int componentCount(bool location) { return location ? 2 : 1; }
+    static double componentWidth(bool location, int component);
+    int rowCount(bool location, int component) const;
+    std::optional<std::string> rowTitle(bool location, int row, int component) const;
+    // The wheels put on the committed rows.
+    void showCommitted(kit::PickerView& picker, bool location) const;
+    // A wheel turned: turning the district reloads the areas and puts their wheel on row 0.
+    void turned(kit::PickerView& picker, bool location, int row, int component);
 
     std::vector<PickItem> districtArray, areaArray, dishArray;
     int districtSelectedIndex = 0, areaSelectedIndex = 0, dishSelectedIndex = 0;

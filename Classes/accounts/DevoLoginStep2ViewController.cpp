@@ -1,6 +1,7 @@
 #include "Classes/accounts/DevoLoginStep2ViewController.h"
 
 #include "Classes/accounts/LoginTypeButton.h"
+#include "Classes/accounts/WaitingAlert.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/ImageScale.h"
@@ -302,15 +303,7 @@ void DevoLoginStep2ViewController::downloadImageFinish(HttpRequest& request) {
 
 void DevoLoginStep2ViewController::showProgressAlert() {
     dismissProgressionAlert();
-    baseAlert = AlertView::create("正在登录", "请稍后...");
-    auto spinner = std::make_shared<ActivityIndicatorView>(Rect(121, 80, 37, 37), ActivityIndicatorStyle::White);
-    spinner->startAnimating();
-    baseAlert->addSubview(spinner);
-    baseAlert->show();
+    baseAlert = showWaitingAlert("正在登录");
 }
 
-void DevoLoginStep2ViewController::dismissProgressionAlert() {
-    if (!baseAlert) return;
-    baseAlert->dismissWithClickedButtonIndex(0, false);
-    baseAlert.reset();
-}
+void DevoLoginStep2ViewController::dismissProgressionAlert() { dismissWaitingAlert(baseAlert); }

@@ -5,6 +5,7 @@
 #include "Classes/accounts/LoginInputRectView.h"
 #include "Classes/accounts/LoginTypeButton.h"
 #include "Classes/accounts/RegViewController.h"
+#include "Classes/accounts/WaitingAlert.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/RazozAppDelegate.h"
 #include "Classes/shell/Reporting.h"
@@ -317,24 +318,10 @@ void Login2ViewController::performDismiss() {
 
 void Login2ViewController::createProgressionAlertWithMessage(const std::string& title, bool withActivity) {
     dismissProgressionAlert();
-    _progressAlert = AlertView::create(title, "请稍后...");
-    if (withActivity) {
-        auto spinner = std::make_shared<ActivityIndicatorView>(Rect(121, 80, 37, 37), ActivityIndicatorStyle::White);
-        spinner->startAnimating();
-        _progressAlert->addSubview(spinner);
-    } else {
-        auto bar = std::make_shared<ProgressView>(ProgressViewStyle::Bar);
-        bar->setFrame(Rect(30, 80, 225, 90));
-        _progressAlert->addSubview(bar);
-    }
-    _progressAlert->show();
+    _progressAlert = showWaitingAlert(title, withActivity);
 }
 
-void Login2ViewController::dismissProgressionAlert() {
-    if (!_progressAlert) return;
-    _progressAlert->dismissWithClickedButtonIndex(0, false);
-    _progressAlert.reset();
-}
+void Login2ViewController::dismissProgressionAlert() { dismissWaitingAlert(_progressAlert); }
 
 void Login2ViewController::showPlainAlert(const std::string& title, const std::string& message,
                                           bool screenAsDelegate) {

@@ -2,6 +2,7 @@
 
 #include "Classes/accounts/AccountText.h"
 #include "Classes/accounts/LoginInputRectView.h"
+#include "Classes/accounts/WaitingAlert.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/ShellXml.h"
@@ -304,24 +305,10 @@ void RegViewController::showFailureAlert() {
 
 void RegViewController::createProgressionAlertWithMessage(const std::string& title, bool withActivity) {
     dismissProgressionAlert();
-    _progressAlert = AlertView::create(title, "请稍后...");
-    if (withActivity) {
-        auto spinner = std::make_shared<ActivityIndicatorView>(Rect(121, 80, 37, 37), ActivityIndicatorStyle::White);
-        spinner->startAnimating();
-        _progressAlert->addSubview(spinner);
-    } else {
-        auto bar = std::make_shared<ProgressView>(ProgressViewStyle::Bar);
-        bar->setFrame(Rect(30, 80, 225, 90));
-        _progressAlert->addSubview(bar);
-    }
-    _progressAlert->show();
+    _progressAlert = showWaitingAlert(title, withActivity);
 }
 
-void RegViewController::dismissProgressionAlert() {
-    if (!_progressAlert) return;
-    _progressAlert->dismissWithClickedButtonIndex(0, false);
-    _progressAlert.reset();
-}
+void RegViewController::dismissProgressionAlert() { dismissWaitingAlert(_progressAlert); }
 
 // --- captcha
 

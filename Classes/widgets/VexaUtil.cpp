@@ -157,8 +157,8 @@ std::shared_ptr<kit::AlertView> VexaUtil::showProgressView(const std::string& ti
 
 std::shared_ptr<kit::AlertView> VexaUtil::showProgressView(const std::string& title, const std::string& message,
                                                            std::weak_ptr<kit::AlertViewDelegate> delegate,
-                                                           const std::string& cancelButtonTitle) {
-    return spinnerAlert(title, message, std::move(delegate), cancelButtonTitle);
+                                                           std::optional<std::string> cancelButtonTitle) {
+    return spinnerAlert(title, message, std::move(delegate), std::move(cancelButtonTitle));
 }
 
 std::shared_ptr<kit::AlertView> VexaUtil::get_g_alert_view() {

@@ -52,10 +52,10 @@ public:
     static void dismissshowProgressView(std::shared_ptr<kit::View>& overlay);
     // An alert with a spinner and no buttons, not shown; remembered as the current one.
     static std::shared_ptr<kit::AlertView> showProgressView(const std::string& title, const std::string& message);
-    // The same with a delegate and a cancel button; not remembered.
+    // The same with a delegate and a cancel button (none: no buttons); not remembered.
     static std::shared_ptr<kit::AlertView> showProgressView(const std::string& title, const std::string& message,
                                                             std::weak_ptr<kit::AlertViewDelegate> delegate,
-                                                            const std::string& cancelButtonTitle);
+                                                            std::optional<std::string> cancelButtonTitle);
     static std::shared_ptr<kit::AlertView> get_g_alert_view();
     // Forgets the current alert, closes the caller's one (button 0, no animation) and clears it.
     static void dismissProgressionAlter(std::shared_ptr<kit::AlertView>& alert);

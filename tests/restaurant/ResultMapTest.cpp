@@ -145,6 +145,10 @@ TEST_F(ResultMapTest, ASingleTapOpensTheCardADoubleTapNothing) {
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->model()->shopID, "id-乙");
     EXPECT_TRUE(detail->personalStage());
+    // The detail asks for its record at once: its failure (no such route here) lands in this
+    // test, not over the next test's window.
+    const size_t alerts = kit::Application::shared().alertHistory().size();
+    ASSERT_TRUE(driver.pumpUntil([&] { return kit::Application::shared().alertHistory().size() > alerts; }));
 }
 
 TEST_F(ResultMapTest, DraggingTheMapReportsTheRegionOnceItSettles) {

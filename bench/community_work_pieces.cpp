@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Classes/community/RichPicViewController.h"
+#include "bench/support/PhotoImage.h"
 #include "bench/support/RatioMain.h"
 #include "kit/graphics/Image.h"
 
@@ -18,19 +19,9 @@ namespace {
 
 constexpr int kWidth = 1000, kHeight = 1500;
 
+// A photo-like JPEG of the work piece's size.
 const std::string& jpeg() {
-    static const std::string bytes = [] {
-        std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                uint8_t* p = &px[(size_t(y) * kWidth + x) * 4];
-                p[0] = uint8_t((x * 255) / kWidth);
-                p[1] = uint8_t((y * 255) / kHeight);
-                p[2] = uint8_t(128 + 100 * std::sin((x + y) * 0.05));
-                p[3] = 255;
-            }
-        return *kit::Image::createRGBA(kWidth, kHeight, std::move(px))->jpegData(0.9);
-    }();
+    static const std::string bytes = bench::photoJpeg(kWidth, kHeight);
     return bytes;
 }
 

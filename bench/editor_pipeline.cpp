@@ -11,7 +11,7 @@
 #include <stdlib.h>
 
 #include "bench/support/AppHost.h"
-#include "bench/support/PhotoBytes.h"
+#include "bench/support/PhotoImage.h"
 #include "bench/support/RatioMain.h"
 
 #include <chrono>
@@ -53,18 +53,6 @@ struct Size {
 constexpr Size kEditorSizes[] = {{640, 853, "640x853"}, {640, 640, "640x640"}};
 constexpr Size kTurnSizes[] = {{640, 853, "640x853"}, {3264, 2448, "3264x2448"}};
 
-// A photo-like opaque picture: colour ramps, a wave and a little noise.
-kit::ImagePtr makePhoto(int w, int h, unsigned seed) {
-    return kit::Image::createRGBA(w, h, bench::photoBytes(w, h, seed, seed));
-}
-
-// A copy, so the OpenCV side never shares pixels with ours.
-cv::Mat matOf(const kit::ImagePtr& img) {
-    return cv::Mat(img->pixelHeight(), img->pixelWidth(), CV_8UC4, const_cast<uint8_t*>(img->bytes()),
-                   img->bytesPerRow())
-        .clone();
-}
-
 bench::AppHost* gHost = nullptr;
 
 bool pumpUntil(const std::function<bool()>& done) { return gHost->pumpUntil(done); }
@@ -79,7 +67,7 @@ public:
 
 void BM_StartStateJob_Ours(benchmark::State& state) {
     const Size s = kEditorSizes[state.range(0)];
-    const kit::ImagePtr photo = makePhoto(s.width, s.height, 7);
+    const kit::ImagePtr photo = bench::photoImage(s.width, s.height, 7);
     auto editor = BeautyMainViewController::create();
     auto receiver = std::make_shared<Receiver>();
     auto once = [&] {
@@ -95,7 +83,7 @@ void BM_StartStateJob_Ours(benchmark::State& state) {
 // The start state's steps as plain calls: tone (sharpen 23), white balance 0, the smart colour.
 void BM_StartStateJob_Base(benchmark::State& state) {
     const Size s = kEditorSizes[state.range(0)];
-    const kit::ImagePtr photo = makePhoto(s.width, s.height, 7);
+    const kit::ImagePtr photo = bench::photoImage(s.width, s.height, 7);
     bench::timedAfterWarmUp(state, [&] {
         kit::ImagePtr toned = ImageUtil::changeBrightnessContrastSaturation2(photo, 0, 0, 0.0f, 23);
         toned = ImageFilter::whiteBalance(toned, 0.0f);
@@ -109,8 +97,8 @@ void BM_StartStateJob_Base(benchmark::State& state) {
 
 void BM_MixHalf_Ours(benchmark::State& state) {
     const Size s = kEditorSizes[state.range(0)];
-    const kit::ImagePtr photo = makePhoto(s.width, s.height, 7);
-    const kit::ImagePtr look = makePhoto(s.width, s.height, 99);
+    const kit::ImagePtr photo = bench::photoImage(s.width, s.height, 7);
+    const kit::ImagePtr look = bench::photoImage(s.width, s.height, 99);
     const float alpha = 0.5f;
     bench::timedAfterWarmUp(state, [&] {
         kit::ImagePtr mixed = dealImagePart::get_image_by_alpha(&alpha, look, photo);
@@ -121,8 +109,8 @@ void BM_MixHalf_Ours(benchmark::State& state) {
 
 void BM_MixHalf_OpenCV(benchmark::State& state) {
     const Size s = kEditorSizes[state.range(0)];
-    const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
-    const cv::Mat look = matOf(makePhoto(s.width, s.height, 99));
+    const cv::Mat photo = bench::matCopyOf(bench::photoImage(s.width, s.height, 7));
+    const cv::Mat look = bench::matCopyOf(bench::photoImage(s.width, s.height, 99));
     cv::Mat mixed;
     bench::timedAfterWarmUp(state, [&] {
         cv::addWeighted(look, 0.5, photo, 0.5, 0, mixed);
@@ -135,7 +123,7 @@ void BM_MixHalf_OpenCV(benchmark::State& state) {
 
 void turnOurs(benchmark::State& state, int type) {
     const Size s = kTurnSizes[state.range(0)];
-    const kit::ImagePtr photo = makePhoto(s.width, s.height, 7);
+    const kit::ImagePtr photo = bench::photoImage(s.width, s.height, 7);
     bench::timedAfterWarmUp(state, [&] {
         kit::ImagePtr turned = dealImagePart::rotateImage(photo, type);
         benchmark::DoNotOptimize(turned.get());
@@ -149,7 +137,7 @@ void BM_Turn7_Ours(benchmark::State& state) { turnOurs(state, 7); }
 // Type 6 reflects about the anti-diagonal: the transpose flipped both ways.
 void BM_Turn6_OpenCV(benchmark::State& state) {
     const Size s = kTurnSizes[state.range(0)];
-    const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
+    const cv::Mat photo = bench::matCopyOf(bench::photoImage(s.width, s.height, 7));
     cv::Mat transposed, turned;
     bench::timedAfterWarmUp(state, [&] {
         cv::transpose(photo, transposed);
@@ -161,7 +149,7 @@ void BM_Turn6_OpenCV(benchmark::State& state) {
 
 void BM_Turn7_OpenCV(benchmark::State& state) {
     const Size s = kTurnSizes[state.range(0)];
-    const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
+    const cv::Mat photo = bench::matCopyOf(bench::photoImage(s.width, s.height, 7));
     cv::Mat turned;
     bench::timedAfterWarmUp(state, [&] {
         cv::rotate(photo, turned, cv::ROTATE_90_CLOCKWISE);
@@ -181,7 +169,7 @@ std::shared_ptr<BeautyMainViewController> editorReadyToSave() {
     auto editor = BeautyMainViewController::create();
     nav->pushViewController(editor, false);
     const size_t baseline = gHost->window().subviews().size();
-    editor->fromBili(makePhoto(640, 853, 7));
+    editor->fromBili(bench::photoImage(640, 853, 7));
     if (!pumpUntil([&] { return gHost->window().subviews().size() <= baseline; })) return nullptr;
     const auto& screen = editor->mainScreen();
     if (!screen || !screen->allView()) return nullptr;
@@ -214,7 +202,7 @@ void BM_Save_OpenCV(benchmark::State& state) {
         return;
     }
     cv::Mat bgra;
-    cv::cvtColor(matOf(picture), bgra, cv::COLOR_RGBA2BGRA);
+    cv::cvtColor(bench::matCopyOf(picture), bgra, cv::COLOR_RGBA2BGRA);
     const std::string path = kit::files::join(kit::Paths::tmp(), "opencv_save.png");
     bench::timedAfterWarmUp(state, [&] {
         if (!cv::imwrite(path, bgra)) state.SkipWithError("imwrite failed");

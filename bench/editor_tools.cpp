@@ -11,7 +11,7 @@
 #include <stdlib.h>
 
 #include "bench/support/AppHost.h"
-#include "bench/support/PhotoBytes.h"
+#include "bench/support/PhotoImage.h"
 #include "bench/support/RatioMain.h"
 
 #include <algorithm>
@@ -65,17 +65,6 @@ constexpr int kDrags = 6;
 // The bare pass runs as many iterations as a drag side, each the mean of a few passes.
 constexpr int kPassesPerIteration = 20;
 
-// A photo-like opaque picture: colour ramps, a wave and a little noise.
-kit::ImagePtr makePhoto(int w, int h, unsigned seed) {
-    return kit::Image::createRGBA(w, h, bench::photoBytes(w, h, seed, seed));
-}
-
-cv::Mat matOf(const kit::ImagePtr& img) {
-    return cv::Mat(img->pixelHeight(), img->pixelWidth(), CV_8UC4, const_cast<uint8_t*>(img->bytes()),
-                   img->bytesPerRow())
-        .clone();
-}
-
 bench::AppHost* gHost = nullptr;
 
 bool pumpUntil(const std::function<bool()>& done) { return gHost->pumpUntil(done); }
@@ -96,7 +85,7 @@ OpenTool openBrightnessTool(const Size& photoSize) {
     gHost->window().setRootViewController(nav);
     o.editor = BeautyMainViewController::create();
     nav->pushViewController(o.editor, false);
-    o.editor->replaceSourceImage(makePhoto(photoSize.width, photoSize.height, 7));
+    o.editor->replaceSourceImage(bench::photoImage(photoSize.width, photoSize.height, 7));
     o.editor->createView(kBrightnessTool);
     o.tool = std::dynamic_pointer_cast<vexa_camera_light_compare_view>(o.editor->currentScreen());
     if (!o.tool || !o.tool->previewWorker() || !o.tool->lightSlider()) return {};
@@ -189,7 +178,7 @@ void dragOurs(benchmark::State& state, bool interval) {
 // One bare pass on the same base, with the editor's opening values.
 void dragBase(benchmark::State& state, bool interval) {
     const Size s = kDragPhotos[state.range(0)];
-    const kit::ImagePtr photo = makePhoto(s.width, s.height, 7);
+    const kit::ImagePtr photo = bench::photoImage(s.width, s.height, 7);
     const kit::ImagePtr base =
         ToolPixels::current()->fillSize(photo, kit::Size{double(s.width / 2), double(s.height / 2)});
     auto editor = BeautyMainViewController::create();
@@ -239,7 +228,7 @@ Ring ringFor(int w, int h) {
 // composed on it. The sure step: the tool's record applied to the full photo.
 void BM_Blur_Ours(benchmark::State& state) {
     const Size s = kBlurSizes[state.range(0)];
-    const kit::ImagePtr photo = makePhoto(s.width, s.height, 7);
+    const kit::ImagePtr photo = bench::photoImage(s.width, s.height, 7);
     const Ring r = ringFor(s.width, s.height);
     const auto pixels = ToolPixels::current();
     const SeniorVirualParam record(photo, r.inner, r.outer, r.cenx, r.ceny, r.sigma, r.radius, 0,
@@ -265,7 +254,7 @@ void BM_Blur_Ours(benchmark::State& state) {
 // made once, outside the timing).
 void BM_Blur_OpenCV(benchmark::State& state) {
     const Size s = kBlurSizes[state.range(0)];
-    const cv::Mat photo = matOf(makePhoto(s.width, s.height, 7));
+    const cv::Mat photo = bench::matCopyOf(bench::photoImage(s.width, s.height, 7));
     const Ring r = ringFor(s.width, s.height);
     cv::Mat sharpWeight(s.height, s.width, CV_32F), blurWeight;
     for (int y = 0; y < s.height; ++y) {

@@ -20,6 +20,8 @@
 #include "Classes/restaurant/FeedCellForOrlimo.h"
 #include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/MyTextStyleSheet.h"
+#include "bench/support/PlainPango.h"
+#include "bench/support/PhotoImage.h"
 #include "bench/support/RatioMain.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/Image.h"
@@ -78,22 +80,6 @@ double rowHeights(size_t count) {
     return sum;
 }
 
-struct PlainPango {
-    PangoFontDescription* font = kit::text_internal::newFontDescription(kit::Font::systemFont(14));
-    ~PlainPango() { pango_font_description_free(font); }
-    int height(const std::string& text) const {
-        PangoLayout* layout = pango_layout_new(kit::text_internal::sharedContext());
-        pango_layout_set_font_description(layout, font);
-        pango_layout_set_text(layout, text.data(), int(text.size()));
-        pango_layout_set_width(layout, int(kWidth * PANGO_SCALE));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        g_object_unref(layout);
-        return logical.height;
-    }
-};
-
 void BM_PostRows_Ours(benchmark::State& state) {
     postMarkup();
     for (auto _ : state) benchmark::DoNotOptimize(rowHeights(kPosts));
@@ -101,7 +87,7 @@ void BM_PostRows_Ours(benchmark::State& state) {
 
 void BM_PostRows_Pango(benchmark::State& state) {
     const auto& texts = plainTexts();
-    PlainPango pango;
+    const bench::PlainPango pango(14, kWidth);
     for (auto _ : state) {
         long sum = 0;
         for (const auto& t : texts) sum += pango.height(t);
@@ -116,19 +102,7 @@ void BM_PostPage(benchmark::State& state) {
 
 // A photo-like 640 x 480 JPEG.
 const std::string& jpeg() {
-    static const std::string bytes = [] {
-        const int w = 640, h = 480;
-        std::vector<uint8_t> px(size_t(w) * h * 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                uint8_t* p = &px[(size_t(y) * w + x) * 4];
-                p[0] = uint8_t((x * 255) / w);
-                p[1] = uint8_t((y * 255) / h);
-                p[2] = uint8_t(128 + 100 * std::sin((x * y) * 0.001));
-                p[3] = 255;
-            }
-        return *kit::Image::createRGBA(w, h, std::move(px))->jpegData(0.9);
-    }();
+    static const std::string bytes = bench::photoJpeg(640, 480);
     return bytes;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Classes/restaurant/QuartzImageView.h"
+#include "bench/support/PhotoImage.h"
 #include "bench/support/RatioMain.h"
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/Image.h"
@@ -19,21 +20,9 @@ namespace {
 
 constexpr int kCardWidth = 250, kCardHeight = 260;
 
-// A photo-like picture: smooth colour ramps with some texture, as a JPEG.
+// A photo-like 640 x 480 JPEG.
 const std::string& jpeg() {
-    static const std::string bytes = [] {
-        const int w = 640, h = 480;
-        std::vector<uint8_t> px(size_t(w) * h * 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                uint8_t* p = &px[(size_t(y) * w + x) * 4];
-                p[0] = uint8_t((x * 255) / w);
-                p[1] = uint8_t((y * 255) / h);
-                p[2] = uint8_t(128 + 100 * std::sin((x + y) * 0.05));
-                p[3] = 255;
-            }
-        return *kit::Image::createRGBA(w, h, std::move(px))->jpegData(0.9);
-    }();
+    static const std::string bytes = bench::photoJpeg(640, 480);
     return bytes;
 }
 

@@ -12,6 +12,7 @@
 
 #include "Classes/widgets/MyTextStyleSheet.h"
 #include "Classes/widgets/StyledContentLabel.h"
+#include "bench/support/PlainPango.h"
 #include "bench/support/RatioMain.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/TextInternals.h"
@@ -114,24 +115,6 @@ double parseLayoutFit(StyledContentLabel& label, const std::string& markup) {
     return label.frame().height();
 }
 
-// The yardstick: one plain Pango layout of the text, on the context and font description the
-// styled text uses; like the styled text, a new layout each time.
-struct PlainPango {
-    PangoFontDescription* font = kit::text_internal::newFontDescription(kit::Font::systemFont(kFontSize));
-    ~PlainPango() { pango_font_description_free(font); }
-    int height(const std::string& text) const {
-        PangoLayout* layout = pango_layout_new(kit::text_internal::sharedContext());
-        pango_layout_set_font_description(layout, font);
-        pango_layout_set_text(layout, text.data(), int(text.size()));
-        pango_layout_set_width(layout, int(kWidth * PANGO_SCALE));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        g_object_unref(layout);
-        return logical.height;
-    }
-};
-
 void BM_StyledText_Ours(benchmark::State& state) {
     setUp();
     const std::string& markup = markupFor(int(state.range(0)));
@@ -144,7 +127,7 @@ void BM_StyledText_Ours(benchmark::State& state) {
 void BM_StyledText_Pango(benchmark::State& state) {
     setUp();
     const std::string text = kit::StyledText::fromXHTMLOrText(markupFor(int(state.range(0)))).plainText();
-    const PlainPango pango;
+    const bench::PlainPango pango(kFontSize, kWidth);
     pango.height(text);
     for (auto _ : state) benchmark::DoNotOptimize(pango.height(text));
     state.SetLabel(labelFor(int(state.range(0))));
@@ -172,7 +155,7 @@ void BM_PageOf10Posts_Pango(benchmark::State& state) {
     setUp();
     std::vector<std::string> texts;
     for (int i = 0; i < kPagePosts; ++i) texts.push_back(kit::StyledText::fromXHTMLOrText(postMarkup(i)).plainText());
-    const PlainPango pango;
+    const bench::PlainPango pango(kFontSize, kWidth);
     for (const auto& t : texts) pango.height(t);
     for (auto _ : state) {
         int total = 0;

@@ -1,6 +1,5 @@
 #include "Classes/restaurant/DiscountDetailViewController.h"
 
-#include "Classes/posting/PostText.h"
 #include "Classes/shell/RazozAppDelegate.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/Text.h"
@@ -203,24 +202,18 @@ double DiscountDetailViewController::heightForDiscount() const {
 
 void DiscountDetailViewController::inputTelNumber() {
     if (prompt_) prompt_->setDelegate({});
-    prompt_ = std::make_shared<TelephoneAlertView>(
-        "请输入手机号码", "\n", std::static_pointer_cast<AlertViewDelegate>(sharedAs<DiscountDetailViewController>()),
-        std::string("取消"), std::vector<std::string>{"确定"});
-    prompt_->show();
+    prompt_ = TelephoneAlertView::askForMobileNumber(
+        std::static_pointer_cast<AlertViewDelegate>(sharedAs<DiscountDetailViewController>()));
 }
 
 void DiscountDetailViewController::alertViewClickedButtonAtIndex(AlertView* alert, int index) {
     if (!prompt_ || alert != prompt_.get() || index != 1) return;
     // The number stays out of the log.
-    const std::string number = prompt_->enteredText();
-    prompt_->textField()->resignFirstResponder();
-    if (post_text::utf16Length(number) != 11) {
-        plainAlert("请输入11位的手机号码");
-        return;
-    }
+    const std::optional<std::string> number = prompt_->takeMobileNumber();
+    if (!number) return;
     const std::string id = discount_ ? discount_->discountID.value_or("") : std::string();
     Log::info("sending coupon " + id);
-    getDiscount(number, id);
+    getDiscount(*number, id);
 }
 
 void DiscountDetailViewController::getDiscount(const std::string& phone, const std::string& discountId) {

@@ -6,7 +6,6 @@
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/ImageCache.h"
 #include "Classes/widgets/MyBarButtonItem.h"
-#include "Classes/posting/PostText.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -214,21 +213,15 @@ TableViewCellPtr DiscountInfoViewController::tableViewCellForRowAtIndexPath(Tabl
 void DiscountInfoViewController::sendSms() { inputTelNumber(); }
 
 void DiscountInfoViewController::inputTelNumber() {
-    prompt_ = std::make_shared<TelephoneAlertView>("请输入手机号码", "\n",
-                                                   std::static_pointer_cast<AlertViewDelegate>(sharedAs<DiscountInfoViewController>()),
-                                                   std::string("取消"), std::vector<std::string>{"确定"});
-    prompt_->show();
+    prompt_ = TelephoneAlertView::askForMobileNumber(
+        std::static_pointer_cast<AlertViewDelegate>(sharedAs<DiscountInfoViewController>()));
 }
 
 void DiscountInfoViewController::alertViewClickedButtonAtIndex(AlertView* alert, int index) {
     if (!prompt_ || alert != prompt_.get() || index != 1) return;
-    const std::string number = prompt_->enteredText();
-    prompt_->textField()->resignFirstResponder();
-    // Eleven characters of any kind, as typed (the keyboard offers digits only).
-    if (post_text::utf16Length(number) != 11) {
-        plainAlert("请输入11位的手机号码");
-        return;
-    }
+    const std::optional<std::string> entered = prompt_->takeMobileNumber();
+    if (!entered) return;
+    const std::string& number = *entered;
     if (sendSMS_) {
         sendSMS_->clearDelegates();
         sendSMS_->cancel();

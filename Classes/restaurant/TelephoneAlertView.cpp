@@ -1,5 +1,7 @@
 #include "Classes/restaurant/TelephoneAlertView.h"
 
+#include "Classes/posting/PostText.h"
+
 using namespace kit;
 
 TelephoneAlertView::TelephoneAlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
@@ -25,4 +27,21 @@ void TelephoneAlertView::show() {
 void TelephoneAlertView::dismissWithClickedButtonIndex(int index, bool animated) {
     textField_->resignFirstResponder();
     AlertView::dismissWithClickedButtonIndex(index, animated);
+}
+
+std::shared_ptr<TelephoneAlertView> TelephoneAlertView::askForMobileNumber(std::weak_ptr<AlertViewDelegate> delegate) {
+    auto prompt = std::make_shared<TelephoneAlertView>("请输入手机号码", "\n", std::move(delegate), std::string("取消"),
+                                                       std::vector<std::string>{"确定"});
+    prompt->show();
+    return prompt;
+}
+
+std::optional<std::string> TelephoneAlertView::takeMobileNumber() {
+    std::string number = enteredText();
+    textField_->resignFirstResponder();
+    if (post_text::utf16Length(number) != 11) {
+        AlertView::create("请输入11位的手机号码", "", {}, std::string("确定"))->show();
+        return std::nullopt;
+    }
+    return number;
 }

@@ -32,15 +32,8 @@ SourceFn fromPattern(PatternPtr p) {
     return [p](cairo_t* cr) { cairo_set_source(cr, p.get()); };
 }
 
-// A native surface holding the picture's premultiplied pixels; null when it cannot be made.
-cairo_surface_t* nativeSurface(const Image& image) {
-    const int w = image.pixelWidth(), h = image.pixelHeight();
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
-    if (stride <= 0) return nullptr;
-    // Every byte is written below, so the buffer is not cleared first.
-    auto* data = static_cast<unsigned char*>(std::malloc(size_t(stride) * h));
-    if (!data) return nullptr;
-    pixels::toNative(image.bytes(), image.format(), w, h, data, size_t(stride));
+// A native surface over malloc'd words that it frees; null when it cannot be made.
+cairo_surface_t* ownedSurface(unsigned char* data, int w, int h, int stride) {
     cairo_surface_t* s = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride);
     static cairo_user_data_key_t key;
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
@@ -50,6 +43,18 @@ cairo_surface_t* nativeSurface(const Image& image) {
         return nullptr;
     }
     return s;
+}
+
+// A native surface holding the picture's premultiplied pixels; null when it cannot be made.
+cairo_surface_t* nativeSurface(const Image& image) {
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    if (stride <= 0) return nullptr;
+    // Every byte is written below, so the buffer is not cleared first.
+    auto* data = static_cast<unsigned char*>(std::malloc(size_t(stride) * h));
+    if (!data) return nullptr;
+    pixels::toNative(image.bytes(), image.format(), w, h, data, size_t(stride));
+    return ownedSurface(data, w, h, stride);
 }
 
 cairo_filter_t filterFor(InterpolationQuality q, const AffineTransform& m) {
@@ -66,19 +71,6 @@ cairo_filter_t filterFor(InterpolationQuality q, const AffineTransform& m) {
 // The engine's box filter takes over from bilinear sampling past this reduction; from there
 // on an area average shows what it shows.
 constexpr double kLeastReduction = 4.0 / 3.0;
-
-// A native surface over malloc'd words that it frees; null when it cannot be made.
-cairo_surface_t* ownedSurface(unsigned char* data, int w, int h, int stride) {
-    cairo_surface_t* s = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride);
-    static cairo_user_data_key_t key;
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_set_user_data(s, &key, data, std::free) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        std::free(data);
-        return nullptr;
-    }
-    return s;
-}
 
 // The picture reduced to about the device's pixel size, averaged once, then turned by the
 // engine with bilinear sampling (at that size all its own filter would do).

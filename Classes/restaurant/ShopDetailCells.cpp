@@ -7,17 +7,6 @@ using namespace kit;
 namespace {
 const Color kBlue = Color::fromWords(0, 58, 134);
 
-std::shared_ptr<Label> rowLabel(const Font& font, std::optional<Color> colour = std::nullopt) {
-    auto label = std::make_shared<Label>();
-    label->setFont(font);
-    label->setTextAlignment(TextAlignment::Left);
-    label->setBackgroundColor(Color::clear());
-    label->setOpaque(true);
-    label->setHighlightedTextColor(Color::white());
-    if (colour) label->setTextColor(*colour);
-    return label;
-}
-
 void wrapping(Label& label) {
     label.setLineBreakMode(LineBreakMode::WordWrap);
     label.setNumberOfLines(0);
@@ -35,12 +24,23 @@ std::shared_ptr<ImageView> clearImage() {
 }
 }  // namespace
 
+std::shared_ptr<Label> shopPageLabel(const Font& font, std::optional<Color> colour) {
+    auto label = std::make_shared<Label>();
+    label->setFont(font);
+    label->setTextAlignment(TextAlignment::Left);
+    label->setBackgroundColor(Color::clear());
+    label->setOpaque(true);
+    label->setHighlightedTextColor(Color::white());
+    if (colour) label->setTextColor(*colour);
+    return label;
+}
+
 // --- titled text
 
 ShopDetailTableCell::ShopDetailTableCell(TableViewCellStyle style, std::string reuseIdentifier)
     : TableViewCell(style, std::move(reuseIdentifier)) {
-    title_ = rowLabel(Font::boldSystemFont(16));
-    content_ = rowLabel(Font::systemFont(14), kBlue);
+    title_ = shopPageLabel(Font::boldSystemFont(16));
+    content_ = shopPageLabel(Font::systemFont(14), kBlue);
     wrapping(*content_);
     content_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     contentView().addSubview(title_);
@@ -63,19 +63,19 @@ void ShopDetailTableCell::layoutSubviews() {
 ShopDetailCommentTableCell::ShopDetailCommentTableCell(TableViewCellStyle style, std::string reuseIdentifier)
     : TableViewCell(style, std::move(reuseIdentifier)) {
     const Color grey = Color::gray(0.3);
-    titleText_ = rowLabel(Font::systemFont(12), grey);
-    serviceText_ = rowLabel(Font::systemFont(12), grey);
-    average_ = rowLabel(Font::systemFont(12), grey);
+    titleText_ = shopPageLabel(Font::systemFont(12), grey);
+    serviceText_ = shopPageLabel(Font::systemFont(12), grey);
+    average_ = shopPageLabel(Font::systemFont(12), grey);
     title_ = clearImage();
     service_ = clearImage();
     time_ = clearImage();
-    name_ = rowLabel(Font::boldSystemFont(14), Color::fromWords(0, 179, 236));
-    level_ = rowLabel(Font::systemFont(14), Color::fromWords(48, 48, 48));
-    content_ = rowLabel(Font::systemFont(13), Color::fromWords(0, 72, 139));
+    name_ = shopPageLabel(Font::boldSystemFont(14), Color::fromWords(0, 179, 236));
+    level_ = shopPageLabel(Font::systemFont(14), Color::fromWords(48, 48, 48));
+    content_ = shopPageLabel(Font::systemFont(13), Color::fromWords(0, 72, 139));
     content_->setNumberOfLines(3);
     content_->setLineBreakMode(LineBreakMode::TailTruncation);
-    dish_ = rowLabel(Font::systemFont(14));
-    type_ = rowLabel(Font::systemFont(14));
+    dish_ = shopPageLabel(Font::systemFont(14));
+    type_ = shopPageLabel(Font::systemFont(14));
     for (const ViewPtr& v : std::initializer_list<ViewPtr>{titleText_, serviceText_, title_, service_, time_, name_,
                                                            content_, level_, average_})
         contentView().addSubview(v);
@@ -105,9 +105,9 @@ void ShopDetailCommentTableCell::layoutSubviews() {
 
 ShopDetailDiscountTableCell::ShopDetailDiscountTableCell(TableViewCellStyle style, std::string reuseIdentifier)
     : TableViewCell(style, std::move(reuseIdentifier)) {
-    title_ = rowLabel(Font::boldSystemFont(16), Color::fromWords(159, 22, 27));
+    title_ = shopPageLabel(Font::boldSystemFont(16), Color::fromWords(159, 22, 27));
     title_->setTextAlignment(TextAlignment::Center);
-    content_ = rowLabel(Font::systemFont(14));
+    content_ = shopPageLabel(Font::systemFont(14));
     wrapping(*content_);
     contentView().addSubview(title_);
     contentView().addSubview(content_);
@@ -125,8 +125,8 @@ void ShopDetailDiscountTableCell::layoutSubviews() {
 
 ShopDetailAddressTableCell::ShopDetailAddressTableCell(TableViewCellStyle style, std::string reuseIdentifier)
     : TableViewCell(style, std::move(reuseIdentifier)) {
-    title_ = rowLabel(Font::boldSystemFont(16));
-    content_ = rowLabel(Font::systemFont(14), kBlue);
+    title_ = shopPageLabel(Font::boldSystemFont(16));
+    content_ = shopPageLabel(Font::systemFont(14), kBlue);
     wrapping(*content_);
     contentView().addSubview(title_);
     contentView().addSubview(content_);
@@ -148,10 +148,10 @@ void ShopDetailAddressTableCell::layoutSubviews() {
 
 ShopDetailBlogTableCell::ShopDetailBlogTableCell(TableViewCellStyle style, std::string reuseIdentifier)
     : TableViewCell(style, std::move(reuseIdentifier)) {
-    top_ = rowLabel(Font::boldSystemFont(16));
+    top_ = shopPageLabel(Font::boldSystemFont(16));
     icon_ = std::make_shared<ImageView>(Rect());
-    name_ = rowLabel(Font::systemFont(14));
-    title_ = rowLabel(Font::systemFont(14));
+    name_ = shopPageLabel(Font::systemFont(14));
+    title_ = shopPageLabel(Font::systemFont(14));
     for (const ViewPtr& v : std::initializer_list<ViewPtr>{top_, icon_, title_, name_}) contentView().addSubview(v);
 }
 

@@ -2,11 +2,15 @@
 // The info rows of a restaurant page: a titled text, a review, a coupon, an address and a
 // post. Each builds and lays out its own elements; the owner fills them and sizes the row.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
+
+// The restaurant page's text element: left aligned, clear, white when highlighted.
+std::shared_ptr<kit::Label> shopPageLabel(const kit::Font& font, std::optional<kit::Color> colour = std::nullopt);
 
 class ShopDetailTableCell : public kit::TableViewCell {
 public:

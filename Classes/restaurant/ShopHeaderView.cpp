@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Classes/restaurant/ShopDetailCells.h"
 #include "kit/graphics/Text.h"
 
 using namespace kit;
@@ -11,14 +12,8 @@ namespace {
 const Color kBrown = Color::fromWords(124, 62, 13);
 
 std::shared_ptr<Label> headLabel(const std::string& text, const Font& font, std::optional<Color> colour) {
-    auto label = std::make_shared<Label>();
+    auto label = shopPageLabel(font, colour);
     label->setText(text);
-    label->setFont(font);
-    label->setTextAlignment(TextAlignment::Left);
-    label->setBackgroundColor(Color::clear());
-    label->setOpaque(true);
-    label->setHighlightedTextColor(Color::white());
-    if (colour) label->setTextColor(*colour);
     return label;
 }
 

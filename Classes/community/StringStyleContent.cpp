@@ -1,11 +1,9 @@
 #include "Classes/community/StringStyleContent.h"
 
-#include <unicode/regex.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,80 +65,92 @@ std::string join(const Segments& segs) {
     return out;
 }
 
-void replaceAll(std::string& s, std::string_view what, std::string_view with) {
-    if (what.empty()) return;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
-        s.replace(at, what.size(), with);
-}
-
 std::string withoutLineFeeds(std::string_view text) {
     std::string s(text);
     s.erase(std::remove(s.begin(), s.end(), '\n'), s.end());
     return s;
 }
 
-// --- ICU patterns, compiled once; matchers are made per call.
-
-const icu::RegexPattern* compiled(const char* pattern) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::RegexPattern* p = icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0, status);
-    if (U_FAILURE(status)) {
-        delete p;
-        return nullptr;
-    }
-    return p;
-}
-
-const icu::RegexPattern* anchorPattern() {
-    static const std::unique_ptr<const icu::RegexPattern> p(compiled("<a.*?</a>"));
-    return p.get();
-}
-const icu::RegexPattern* imagePattern() {
-    static const std::unique_ptr<const icu::RegexPattern> p(compiled("<img.*?/>"));
-    return p.get();
-}
-const icu::RegexPattern* topicPattern() {
-    static const std::unique_ptr<const icu::RegexPattern> p(compiled("#[^#]+#"));
-    return p.get();
-}
-const icu::RegexPattern* tagPattern() {
-    static const std::unique_ptr<const icu::RegexPattern> p(compiled("<[^>]*>"));
-    return p.get();
-}
+// --- the service's markup, found by scanning
+//
+// Each scan below finds what an ICU expression with default options finds ("<a.*?</a>",
+// "<img.*?/>", "#[^#]+#", "<[^>]*>"), in one pass: the lazy patterns rescan the rest of the
+// line from every unclosed "<a", which made a long post freeze the feed.
 
 struct Piece {
     std::string text;
     bool matched;
 };
 
-// The text cut into the runs between matches and the matches, in order.
-std::vector<Piece> split(std::string_view text, const icu::RegexPattern* pattern) {
-    std::vector<Piece> out;
-    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(pattern ? pattern->matcher(input, status) : nullptr);
-    if (!m || U_FAILURE(status)) {
-        out.push_back({std::string(text), false});
-        return out;
+// ICU reads the text as UTF-16, so what comes out has every ill-formed sequence replaced.
+std::string wellFormed(std::string_view text) {
+    if (kit::text::isValidUtf8(text)) return std::string(text);
+    std::string out;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size()))).toUTF8String(out);
+    return out;
+}
+
+// The first line end at or after `from` where "." stops: U+000A-U+000D, U+0085, U+2028, U+2029.
+size_t nextLineEnd(std::string_view s, size_t from) {
+    for (size_t i = from; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x0A && c <= 0x0D) return i;
+        if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85) return i;
+        if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+            (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9))
+            return i;
     }
-    int32_t last = 0;
-    while (m->find(status) && U_SUCCESS(status)) {
-        const int32_t start = m->start(status), end = m->end(status);
-        if (start > last) {
-            std::string before;
-            input.tempSubStringBetween(last, start).toUTF8String(before);
-            out.push_back({std::move(before), false});
+    return std::string_view::npos;
+}
+
+// Appends the runs between matches and the matches, in order; `match(at)` gives the end of a
+// match starting at `at`, or npos.
+template <typename Match>
+void cut(std::vector<Piece>& out, std::string_view text, char first, Match match) {
+    size_t last = 0;
+    for (size_t at = text.find(first); at != std::string_view::npos; at = text.find(first, at)) {
+        const size_t end = match(at);
+        if (end == std::string_view::npos) {
+            ++at;
+            continue;
         }
-        std::string match;
-        input.tempSubStringBetween(start, end).toUTF8String(match);
-        out.push_back({std::move(match), true});
-        last = end;
+        if (at > last) out.push_back({std::string(text.substr(last, at - last)), false});
+        out.push_back({std::string(text.substr(at, end - at)), true});
+        last = at = end;
     }
-    if (last < input.length()) {
-        std::string rest;
-        input.tempSubStringBetween(last).toUTF8String(rest);
-        out.push_back({std::move(rest), false});
-    }
+    if (last < text.size()) out.push_back({std::string(text.substr(last)), false});
+}
+
+// `open` up to the nearest `close` on the same line ("<a.*?</a>"). The next close and the next
+// line end are remembered while they lie ahead, so no part of the text is read twice.
+std::vector<Piece> splitTags(std::string_view text, std::string_view open, std::string_view close) {
+    std::vector<Piece> out;
+    const std::string s = wellFormed(text);
+    const std::string_view v(s);
+    size_t closeAt = 0, lineEnd = 0;
+    cut(out, v, open[0], [&](size_t at) {
+        if (v.compare(at, open.size(), open) != 0) return std::string_view::npos;
+        const size_t body = at + open.size();
+        if (closeAt < body) closeAt = v.find(close, body);
+        if (lineEnd < body) lineEnd = nextLineEnd(v, body);
+        if (closeAt == std::string_view::npos || closeAt > lineEnd) return std::string_view::npos;
+        return closeAt + close.size();
+    });
+    return out;
+}
+
+std::vector<Piece> splitAnchors(std::string_view text) { return splitTags(text, "<a", "</a>"); }
+std::vector<Piece> splitImages(std::string_view text) { return splitTags(text, "<img", "/>"); }
+
+// "#[^#]+#": a mark up to the next "#", which must not be the very next character.
+std::vector<Piece> splitTopics(std::string_view text) {
+    std::vector<Piece> out;
+    const std::string s = wellFormed(text);
+    const std::string_view v(s);
+    cut(out, v, '#', [&](size_t at) {
+        const size_t close = v.find('#', at + 1);
+        return close == std::string_view::npos || close == at + 1 ? std::string_view::npos : close + 1;
+    });
     return out;
 }
 
@@ -189,7 +199,7 @@ std::string link(std::string_view href, std::string_view text, std::string_view 
 
 Segments restaurantPass(std::string_view text, bool flag) {
     Segments out;
-    for (const Piece& p : split(withoutLineFeeds(text), anchorPattern())) {
+    for (const Piece& p : splitAnchors(withoutLineFeeds(text))) {
         if (!p.matched) {
             pushText(out, p.text);
             continue;
@@ -207,10 +217,10 @@ bool isWorksType(const std::string& type) {
 
 Segments worksPass(std::string_view text, bool flag) {
     Segments out;
-    for (const Piece& p : split(withoutLineFeeds(text), anchorPattern())) {
+    for (const Piece& p : splitAnchors(withoutLineFeeds(text))) {
         if (!p.matched) {
             // Image tags between the anchors stay as they are.
-            for (const Piece& q : split(p.text, imagePattern())) {
+            for (const Piece& q : splitImages(p.text)) {
                 if (q.matched) pushKept(out, q.text);
                 else pushText(out, q.text);
             }
@@ -239,7 +249,7 @@ Segments topicLinks(const Segments& in, std::string_view open) {
             out.push_back(seg);
             continue;
         }
-        for (const Piece& p : split(seg.s, topicPattern())) {
+        for (const Piece& p : splitTopics(seg.s)) {
             if (!p.matched) pushText(out, p.text);
             else pushMarkup(out, link("keyword://" + p.text.substr(1, p.text.size() - 2), p.text, open));
         }
@@ -326,7 +336,7 @@ std::string StringStyleContent::createContentWithKwdFlag(bool kwdFlag, std::stri
 
 std::string StringStyleContent::resid(std::string_view text, bool needShowRestaurant) {
     if (!needShowRestaurant) return {};
-    for (const Piece& p : split(withoutLineFeeds(text), anchorPattern())) {
+    for (const Piece& p : splitAnchors(withoutLineFeeds(text))) {
         if (!p.matched) continue;
         const Anchor a(p.text);
         if (a.isRestaurant()) return *a.para;
@@ -335,10 +345,16 @@ std::string StringStyleContent::resid(std::string_view text, bool needShowRestau
 }
 
 std::string StringStyleContent::removeAllHtmlTag(std::string_view text) {
-    std::string out(text);
-    for (const Piece& p : split(text, tagPattern())) {
-        if (p.matched) replaceAll(out, p.text, "");
+    // Every run from "<" to the nearest ">" ("<[^>]*>") goes. What is left can hold no "</a>":
+    // a "<" that stays has no ">" after it.
+    std::string out;
+    size_t last = 0;
+    for (size_t open = text.find('<'); open != std::string_view::npos; open = text.find('<', last)) {
+        const size_t close = text.find('>', open + 1);
+        if (close == std::string_view::npos) break;
+        out.append(text.substr(last, open - last));
+        last = close + 1;
     }
-    replaceAll(out, "</a>", "");
+    out.append(text.substr(last));
     return out;
 }

@@ -29,6 +29,6 @@ public:
     // The restaurant id of the text's first restaurant anchor; "" when there is none or the
     // flag is off.
     static std::string resid(std::string_view text, bool needShowRestaurant);
-    // The text without its tags (every "<...>" run wherever it occurs, then every "</a>").
+    // The text without its tags (every run from "<" to the nearest ">").
     static std::string removeAllHtmlTag(std::string_view text);
 };

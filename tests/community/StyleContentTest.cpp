@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Classes/community/StringStyleContent.h"
@@ -154,4 +155,46 @@ TEST(StyleContent, HostileTextsGiveWellFormedMarkupThatKeepsTheirText) {
     // Plain text comes out as the same visible text.
     const std::string plain = "1 < 2 & \"引号\" 'x' > 0";
     EXPECT_EQ(visibleText(StringStyleContent::createContentWithKwdFlag(true, plain, true)), plain);
+}
+
+// Every "<a" without a "</a>" on its line used to send the anchor pattern to the end of the
+// text, so a feed reply of such posts froze the feed for half a minute. Each pass now reads the
+// text once: 200 kB of open tags finish well inside the test's time-out.
+TEST(StyleContent, LongTextsOfOpenTagsFinish) {
+    const size_t size = 200 * 1024;
+    auto repeat = [](std::string_view piece, size_t times) {
+        std::string text;
+        for (size_t i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    const size_t n = size / 2;
+    const Case cases[] = {
+        {"open anchors", repeat("<a", n), repeat("&lt;a", n)},
+        {"escaped open anchors", repeat("&lt;a", n / 2), repeat("&lt;a", n / 2)},
+        {"open images", repeat("<img", n / 2), repeat("&lt;img", n / 2)},
+        {"anchors cut by a line end", repeat("<a\r</a", n / 3), repeat("&lt;a\r&lt;/a", n / 3)},
+        {"unpaired marks", repeat("#", size), repeat("#", size)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Compared whole: a mismatch would print 200 kB.
+        EXPECT_TRUE(StringStyleContent::createContentWithKwdFlag(true, c.in, true) == c.out);
+        // The long form decodes only after escaping, so entities stay visible as written.
+        const std::string longForm = StringStyleContent::createContentWithKwdFlag(true, c.in, true, "人民广场", "1,2");
+        EXPECT_TRUE(longForm == (c.in[0] == '&' ? StringStyleContent::StyleContentNeedShowRestaurant(c.in, true) : c.out));
+        EXPECT_EQ(StringStyleContent::resid(c.in, true), "");
+    }
+    // Many different tags: the remover no longer searches the whole text once per tag.
+    std::string tags, text;
+    for (int i = 0; tags.size() < size; ++i) {
+        tags += "<b" + std::to_string(i) + ">字";
+        text += "字";
+    }
+    EXPECT_EQ(StringStyleContent::removeAllHtmlTag(tags), text);
+}
+
+TEST(StyleContent, TagRemoverLeavesNoTag) {
+    // "<b<i>" is one tag; removing "<i>" everywhere first used to leave "<b>" behind.
+    EXPECT_EQ(StringStyleContent::removeAllHtmlTag("<i>a</i> <b<i>>c"), "a >c");
+    EXPECT_EQ(StringStyleContent::removeAllHtmlTag("x<a href=\"1\">y</a>z<"), "xyz<");
 }

@@ -5,13 +5,19 @@
 
 namespace kit {
 
+// Point and Size spell out their constructor: Point(x, y) then builds with compilers that lack
+// C++20's parenthesised aggregate initialisation (the fuzz build's clang).
 struct Point {
     double x = 0, y = 0;
+    constexpr Point() = default;
+    constexpr Point(double px, double py) : x(px), y(py) {}
     bool operator==(const Point&) const = default;
 };
 
 struct Size {
     double width = 0, height = 0;
+    constexpr Size() = default;
+    constexpr Size(double w, double h) : width(w), height(h) {}
     bool operator==(const Size&) const = default;
 };
 

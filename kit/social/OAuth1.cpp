@@ -62,6 +62,36 @@ std::string percentEncode(std::string_view text) {
     return out;
 }
 
+std::string baseStringUri(std::string_view url) {
+    auto lower = [](std::string_view text) {
+        std::string out(text);
+        std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return out;
+    };
+    url = url.substr(0, url.find_first_of("?#"));
+    const size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos) return std::string(url);
+    const std::string scheme = lower(url.substr(0, schemeEnd));
+    std::string_view rest = url.substr(schemeEnd + 3);
+    const size_t slash = rest.find('/');
+    std::string_view authority = rest.substr(0, slash);
+    const std::string_view path = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
+    if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+    // A port follows the last colon, unless that colon is inside an IPv6 literal.
+    std::string_view host = authority, port;
+    if (size_t colon = authority.rfind(':');
+        colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+    }
+    const bool defaultPort =
+        port.empty() || (scheme == "http" && port == "80") || (scheme == "https" && port == "443");
+    std::string out = scheme + "://" + lower(host);
+    if (!defaultPort) out += ":" + std::string(port);
+    out += path;
+    return out;
+}
+
 std::string signatureBaseString(std::string_view method, std::string_view url, const Params& params) {
     std::vector<std::pair<std::string, std::string>> encoded;
     encoded.reserve(params.size());
@@ -72,10 +102,9 @@ std::string signatureBaseString(std::string_view method, std::string_view url, c
         if (!joined.empty()) joined += '&';
         joined += k + "=" + v;
     }
-    std::string_view base = url.substr(0, url.find('?'));
     std::string m(method);
     std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return m + "&" + percentEncode(base) + "&" + percentEncode(joined);
+    return m + "&" + percentEncode(baseStringUri(url)) + "&" + percentEncode(joined);
 }
 
 std::string signature(std::string_view baseString, std::string_view consumerSecret, std::string_view tokenSecret) {
@@ -97,7 +126,8 @@ Params protocolParams(std::string_view method, std::string_view url, const Param
     Params all = params;
     // The query of the URL is signed too.
     if (auto q = url.find('?'); q != std::string_view::npos) {
-        for (auto& p : parseQuery(url.substr(q + 1))) all.push_back(p);
+        const std::string_view query = url.substr(q + 1);
+        for (auto& p : parseQuery(query.substr(0, query.find('#')))) all.push_back(p);
     }
     all.insert(all.end(), oauth.begin(), oauth.end());
     oauth.emplace_back("oauth_signature",

@@ -29,7 +29,10 @@ struct FilePart {
 
 // RFC 3986: every byte but A-Z a-z 0-9 - . _ ~ escaped, upper-case hex.
 std::string percentEncode(std::string_view text);
-// METHOD&escaped(url without query)&escaped(sorted "k=v" pairs joined by "&").
+// The URL as it is signed: scheme and host in lower case, the scheme's default port dropped,
+// an empty path as "/", no user, query or fragment.
+std::string baseStringUri(std::string_view url);
+// METHOD&escaped(base string URI)&escaped(sorted "k=v" pairs joined by "&").
 std::string signatureBaseString(std::string_view method, std::string_view url, const Params& params);
 // Base64 of HMAC-SHA1 keyed by escaped(consumer secret) & escaped(token secret).
 std::string signature(std::string_view baseString, std::string_view consumerSecret, std::string_view tokenSecret);

@@ -88,3 +88,20 @@ TEST(OAuth1, QueryParsingDecodesAndKeepsOrder) {
     EXPECT_EQ(oauth1::value(p, "bad"), "%zz");
     EXPECT_EQ(oauth1::value(p, "missing"), "");
 }
+
+// The signed URL is normalised as a server normalises it before checking the signature.
+TEST(OAuth1, BaseStringUriIsNormalised) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"HTTP://Example.COM:80/r%20v/X?id=123", "http://example.com/r%20v/X"},
+        {"https://www.example.net:8080/?q=1", "https://www.example.net:8080/"},
+        {"https://Example.com:443", "https://example.com/"},
+        {"http://example.com:443/a", "http://example.com:443/a"},
+        {"http://example.com/a#frag", "http://example.com/a"},
+        {"http://user:pw@Example.com/Path/", "http://example.com/Path/"},
+        {"http://[::1]:8080/x?y", "http://[::1]:8080/x"},
+        {"http://[::1]/x", "http://[::1]/x"},
+    };
+    for (const auto& [url, expected] : cases) EXPECT_EQ(oauth1::baseStringUri(url), expected) << url;
+    EXPECT_EQ(oauth1::signatureBaseString("GET", "HTTP://Example.COM:80/r%20v/X?id=123", {{"id", "123"}}),
+              "GET&http%3A%2F%2Fexample.com%2Fr%2520v%2FX&id%3D123");
+}

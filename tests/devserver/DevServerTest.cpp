@@ -101,6 +101,53 @@ TEST(DevServerTest, AnswersGetRequestsOnLoopbackAndRefusesOtherMethods) {
     EXPECT_TRUE(loggedLine("POST /dedide/dodoziva/MobileAPI/FoodSearch/search.php", "-> 405"));
 }
 
+// Ranges as a cache or a resuming download reads them: a satisfiable range of a found reply
+// is a 206 part, anything else the whole reply with its own status.
+TEST(DevServerTest, RangesAreAnsweredOnlyForWholeFoundReplies) {
+    DevServer server(sampleService());
+    std::string error;
+    ASSERT_TRUE(server.start(0, &error)) << error;
+    httplib::Client client("127.0.0.1", server.port());
+    const std::string found = "/dedide/dodoziva/MobileAPI/FoodSearch/search.php?cd=101003001&s=0&l=10";
+    const std::string missing = "/dedide/dodoziva/MobileAPI/FoodSearch/unknown.php";
+    auto whole = client.Get(found);
+    auto whole404 = client.Get(missing);
+    ASSERT_TRUE(whole && whole404);
+    ASSERT_EQ(whole->status, 200);
+    ASSERT_EQ(whole404->status, 404);
+    const std::string body = whole->body, size = std::to_string(body.size());
+
+    struct Case {
+        std::string target, range;
+        int status;
+        std::string contentRange, body;
+    };
+    const Case cases[] = {
+        {found, "bytes=0-9", 206, "bytes 0-9/" + size, body.substr(0, 10)},
+        {found, "bytes=5-", 206, "bytes 5-" + std::to_string(body.size() - 1) + "/" + size, body.substr(5)},
+        {found, "bytes=-4", 206, "bytes " + std::to_string(body.size() - 4) + "-" + std::to_string(body.size() - 1) + "/" + size,
+         body.substr(body.size() - 4)},
+        {found, "bytes=10-100000000", 206, "bytes 10-" + std::to_string(body.size() - 1) + "/" + size, body.substr(10)},
+        {found, "bytes=100000000-", 200, "", body},
+        {found, "bytes=0-1,4-5", 200, "", body},
+        {missing, "bytes=0-3", 404, "", whole404->body},
+    };
+    for (const Case& c : cases) {
+        auto res = client.Get(c.target, {{"Range", c.range}});
+        ASSERT_TRUE(res) << c.range;
+        EXPECT_EQ(res->status, c.status) << c.target << " " << c.range;
+        EXPECT_EQ(res->get_header_value("Content-Range"), c.contentRange) << c.range;
+        EXPECT_EQ(res->body, c.body) << c.target << " " << c.range;
+    }
+
+    // A reply that may come compressed says so to caches.
+    auto gz = client.Get(found, {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(gz);
+    EXPECT_EQ(gz->get_header_value("Vary"), "Accept-Encoding");
+    EXPECT_EQ(gz->body, body);  // the client inflates it
+    server.stop();
+}
+
 TEST(DevServerTest, APortInUseIsReportedAndStopFreesThePort) {
     DevServer first(sampleService());
     ASSERT_TRUE(first.start(0));

@@ -8,13 +8,12 @@
 
 #include "kit/foundation/Settings.h"
 
-#include "kit/foundation/Settings.h"
-
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace razoz::devserver {
@@ -33,8 +32,35 @@ PostingRequest postingRequest(const httplib::Request& req) {
     return p;
 }
 
-void send(httplib::Response& res, const Reply& reply) {
+// Ranges are answered here, not by the library, which slices any reply, errors included, and
+// calls it 200: one satisfiable range of a 200 reply gets 206 with its Content-Range; every
+// other case gets the whole reply.
+void send(const httplib::Request& req, httplib::Response& res, const Reply& reply) {
+    // Compressed or not depends on the request's Accept-Encoding.
+    res.set_header("Vary", "Accept-Encoding");
+    auto& request = const_cast<httplib::Request&>(req);
+    const httplib::Ranges ranges = std::move(request.ranges);
+    request.ranges.clear();
     res.status = reply.status;
+    const long long size = static_cast<long long>(reply.body.size());
+    if (reply.status == 200 && ranges.size() == 1 && size > 0) {
+        auto [first, last] = ranges.front();
+        if (first < 0) {  // the last `last` bytes
+            first = last > 0 ? std::max(0LL, size - static_cast<long long>(last)) : size;
+            last = size - 1;
+        } else if (last < 0 || last >= size) {
+            last = size - 1;
+        }
+        if (first < size && first <= last) {
+            res.status = 206;
+            res.set_header("Content-Range",
+                           "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
+            // A range counts bytes of the reply as sent: never of a compressed form.
+            request.headers.erase("Accept-Encoding");
+            res.set_content(reply.body.substr(size_t(first), size_t(last - first + 1)), reply.contentType.c_str());
+            return;
+        }
+    }
     res.set_content(reply.body, reply.contentType.c_str());
 }
 
@@ -81,13 +107,11 @@ bool DevServer::start(int port, std::string* error) {
         else if (auto post = posting->handle(postingRequest(req))) reply = std::move(*post);
         else if (auto material = materials ? materials->get(req.target) : std::nullopt) reply = std::move(*material);
         else reply = service->get(req.target);
-        res.status = reply.status;
-        res.set_content(reply.body, reply.contentType.c_str());
+        send(req, res, reply);
     });
-    auto refuse = [](const httplib::Request&, httplib::Response& res) {
-        res.status = 405;
+    auto refuse = [](const httplib::Request& req, httplib::Response& res) {
         res.set_header("Allow", "GET, HEAD");
-        res.set_content("only GET\n", "text/plain; charset=utf-8");
+        send(req, res, Reply{405, "text/plain; charset=utf-8", "only GET\n"});
     };
     // Address reuse for a quick restart, but no port sharing: a second server on a port
     // in use must fail rather than take half of its requests.
@@ -98,8 +122,8 @@ bool DevServer::start(int port, std::string* error) {
     // Short, so that stopping does not wait long on an idle kept-alive connection.
     server_->set_keep_alive_timeout(1);
     server_->Post(".*", [posting, accounts, refuse](const httplib::Request& req, httplib::Response& res) {
-        if (auto reply = accounts->handle(postingRequest(req))) return send(res, *reply);
-        if (auto reply = posting->handle(postingRequest(req))) return send(res, *reply);
+        if (auto reply = accounts->handle(postingRequest(req))) return send(req, res, *reply);
+        if (auto reply = posting->handle(postingRequest(req))) return send(req, res, *reply);
         refuse(req, res);
     });
     server_->Put(".*", refuse);

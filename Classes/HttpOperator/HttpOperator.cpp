@@ -80,64 +80,6 @@ std::optional<std::string> idMember(const json& item) {
     return std::to_string(*id->asInt());
 }
 
-FrameCatalogue parseFrameCatalogue(const std::string& body) {
-    FrameCatalogue out;
-    const json root = json::parse(body, nullptr, false);
-    const json* items = catalogueItems(root);
-    if (!items) return out;
-    for (const json& item : *items) {
-        if (!item.is_object()) continue;
-        auto thumb = textMember(item, "thumb");
-        auto name = textMember(item, "name");
-        auto id = idMember(item);
-        auto tj = textMember(item, "tj_id");
-        auto no = numberMember(item, "no");
-        auto type = numberMember(item, "type");
-        // An item the lists cannot carry whole, or whose key is no plain file name, is left out.
-        if (!thumb || !name || !id || !tj || !no || !type || !kit::files::isSafeName(*thumb)) continue;
-        std::vector<std::string> files;
-        if (auto pic = item.find("pic"); pic != item.end() && pic->is_array()) {
-            for (const json& p : *pic)
-                if (p.is_object())
-                    if (auto img = textMember(p, "img")) files.push_back(*img);
-        }
-        out.rec[static_cast<int>(out.thumb.size())] = std::move(files);
-        out.thumb.push_back(*thumb);
-        out.name.push_back(*name);
-        out.frameID.push_back(*id);
-        out.tj_id.push_back(*tj);
-        out.framedownloadno.push_back(*no);
-        out.framedownloadtype.push_back(*type);
-    }
-    return out;
-}
-
-// Nothing when the body is not a catalogue at all (then it is not cached).
-std::optional<DecorateCatalogue> parseDecorateCatalogue(const std::string& body) {
-    const json root = json::parse(body, nullptr, false);
-    const json* items = catalogueItems(root);
-    if (!items) return std::nullopt;
-    DecorateCatalogue out;
-    for (const json& item : *items) {
-        if (!item.is_object()) continue;
-        auto tj = textMember(item, "tj_id");
-        auto thumb = textMember(item, "thumb");
-        auto no = numberMember(item, "no");
-        auto type = numberMember(item, "type");
-        std::optional<std::string> pic;
-        if (auto p = item.find("pic"); p != item.end() && p->is_array() && !p->empty() && (*p)[0].is_string())
-            pic = (*p)[0].get<std::string>();
-        if (!tj || !thumb || !no || !type || !pic || pic->empty() || !kit::files::isSafeName(*thumb)) continue;
-        out.decorate_tjid.push_back(*tj);
-        out.decorate_thumb.push_back(*thumb);
-        out.decorate_pic.push_back(*pic);
-        out.decorate_no.push_back(*no);
-        out.decorate_type.push_back(*type);
-        if (auto name = textMember(item, "name")) out.decorate_name.push_back(*name);
-    }
-    return out;
-}
-
 void showNoNetworkAlert() {
     kit::RunLoop::main().post([] {
         kit::AlertView::create("网络", "当前没有网络,不能下载", {}, std::string("确定"))->show();
@@ -175,6 +117,63 @@ std::mutex& sharedSlotMutex() {
 }
 
 }  // namespace
+
+FrameCatalogue HttpOperator::parseFrameCatalogue(const std::string& body) {
+    FrameCatalogue out;
+    const json root = json::parse(body, nullptr, false);
+    const json* items = catalogueItems(root);
+    if (!items) return out;
+    for (const json& item : *items) {
+        if (!item.is_object()) continue;
+        auto thumb = textMember(item, "thumb");
+        auto name = textMember(item, "name");
+        auto id = idMember(item);
+        auto tj = textMember(item, "tj_id");
+        auto no = numberMember(item, "no");
+        auto type = numberMember(item, "type");
+        // An item the lists cannot carry whole, or whose key is no plain file name, is left out.
+        if (!thumb || !name || !id || !tj || !no || !type || !kit::files::isSafeName(*thumb)) continue;
+        std::vector<std::string> files;
+        if (auto pic = item.find("pic"); pic != item.end() && pic->is_array()) {
+            for (const json& p : *pic)
+                if (p.is_object())
+                    if (auto img = textMember(p, "img")) files.push_back(*img);
+        }
+        out.rec[static_cast<int>(out.thumb.size())] = std::move(files);
+        out.thumb.push_back(*thumb);
+        out.name.push_back(*name);
+        out.frameID.push_back(*id);
+        out.tj_id.push_back(*tj);
+        out.framedownloadno.push_back(*no);
+        out.framedownloadtype.push_back(*type);
+    }
+    return out;
+}
+
+std::optional<DecorateCatalogue> HttpOperator::parseDecorateCatalogue(const std::string& body) {
+    const json root = json::parse(body, nullptr, false);
+    const json* items = catalogueItems(root);
+    if (!items) return std::nullopt;
+    DecorateCatalogue out;
+    for (const json& item : *items) {
+        if (!item.is_object()) continue;
+        auto tj = textMember(item, "tj_id");
+        auto thumb = textMember(item, "thumb");
+        auto no = numberMember(item, "no");
+        auto type = numberMember(item, "type");
+        std::optional<std::string> pic;
+        if (auto p = item.find("pic"); p != item.end() && p->is_array() && !p->empty() && (*p)[0].is_string())
+            pic = (*p)[0].get<std::string>();
+        if (!tj || !thumb || !no || !type || !pic || pic->empty() || !kit::files::isSafeName(*thumb)) continue;
+        out.decorate_tjid.push_back(*tj);
+        out.decorate_thumb.push_back(*thumb);
+        out.decorate_pic.push_back(*pic);
+        out.decorate_no.push_back(*no);
+        out.decorate_type.push_back(*type);
+        if (auto name = textMember(item, "name")) out.decorate_name.push_back(*name);
+    }
+    return out;
+}
 
 void HttpOperator::registerSettings() {
     auto& s = kit::Settings::shared();

@@ -96,6 +96,10 @@ public:
     // The same for a decoration catalogue ("没有网络" without a network, tested before the
     // cache); a reply that parsed as a catalogue is cached three days under the URL's MD5.
     std::optional<DecorateCatalogue> translate_beauty_decorate_class_not_check_JSON(const std::string& url);
+    // The catalogue readers on a body: a frame catalogue's lists (empty for a body that is not
+    // one) and a decoration catalogue (nothing for a body that is not one, which is not cached).
+    static FrameCatalogue parseFrameCatalogue(const std::string& body);
+    static std::optional<DecorateCatalogue> parseDecorateCatalogue(const std::string& body);
     // The body of a 200 reply; empty bytes on any failure. Cancels this utility's previous fetch.
     std::string notCheckNetStateDownLoad(const std::string& url);
     // The same after a network test: offline, the alert "网络" and empty bytes.

@@ -94,6 +94,36 @@ std::vector<std::string> texts(const ShellXml& doc, const std::string& xpath) {
     return out;
 }
 
+bool sameContent(const ShellXmlElement& a, const ShellXmlElement& b) {
+    return a.text == b.text && a.attributes == b.attributes;
+}
+
+// The elements "frame/<path>" of each frame in "//frames/frame", with one query for all frames
+// instead of "//frames/frame[i]/<path>" for each, which reads the whole document every time.
+// Frames and their elements come out of one query in document order, each frame before its
+// own; they are told apart by content against the two lists. Nothing when that cannot be done
+// for certain (more than one "frames" element, so positions restart, or an element that reads
+// exactly like the next frame): the caller then asks frame by frame.
+std::optional<std::vector<std::vector<ShellXmlElement>>> groupedByFrame(const ShellXml& doc,
+                                                                        const std::vector<ShellXmlElement>& frames,
+                                                                        const std::string& path) {
+    if (doc.selectNodes("//frames").size() != 1) return std::nullopt;
+    const auto items = doc.select("//frames/frame/" + path);
+    const auto both = doc.select("//frames/frame | //frames/frame/" + path);
+    if (both.size() != frames.size() + items.size()) return std::nullopt;
+    std::vector<std::vector<ShellXmlElement>> out(frames.size());
+    size_t frame = 0, item = 0;
+    for (const auto& e : both) {
+        const bool isFrame = frame < frames.size() && sameContent(e, frames[frame]);
+        const bool isItem = frame > 0 && item < items.size() && sameContent(e, items[item]);
+        if (isFrame == isItem) return std::nullopt;
+        if (isFrame) ++frame;
+        else out[frame - 1].push_back(items[item++]);
+    }
+    if (frame != frames.size() || item != items.size()) return std::nullopt;
+    return out;
+}
+
 std::shared_ptr<kit::HttpRequest> getWithAgent(const std::string& url, double timeOut) {
     auto request = kit::HttpRequest::create(url);
     request->addRequestHeader("User-Agent", kit::HttpRequest::defaultUserAgent());
@@ -291,7 +321,8 @@ std::optional<kit::Value> HttpOperator::translateFramesXML(const std::string& ur
     kit::ValueArray ids, tjIds, longs, names, thumbs, sizes;
     kit::ValueDict rec;
     int index = 0;
-    for (const auto& frame : doc->select("//frames/frame")) {
+    const auto frames = doc->select("//frames/frame");
+    for (const auto& frame : frames) {
         auto attr = [&](const char* name) {
             auto it = frame.attributes.find(name);
             return kit::Value(it == frame.attributes.end() ? std::string() : it->second);
@@ -304,9 +335,14 @@ std::optional<kit::Value> HttpOperator::translateFramesXML(const std::string& ur
     for (const auto& t : texts(*doc, "//frames/frame/name")) names.emplace_back(t);
     for (const auto& t : texts(*doc, "//frames/frame/thumb")) thumbs.emplace_back(t);
     for (const auto& t : texts(*doc, "//frames/frame/size")) sizes.emplace_back(t);
+    const auto pics = groupedByFrame(*doc, frames, "res/pic");
     for (int i = 1; i <= index; ++i) {
         kit::ValueArray files;
-        for (const auto& t : texts(*doc, "//frames/frame[" + std::to_string(i) + "]/res/pic")) files.emplace_back(t);
+        if (pics) {
+            for (const auto& pic : (*pics)[size_t(i - 1)]) files.emplace_back(pic.text);
+        } else {
+            for (const auto& t : texts(*doc, "//frames/frame[" + std::to_string(i) + "]/res/pic")) files.emplace_back(t);
+        }
         rec.emplace(std::to_string(i - 1), kit::Value(std::move(files)));
     }
     out = {{"ids", kit::Value(ids)},       {"tj_ids", kit::Value(tjIds)}, {"longs", kit::Value(longs)},
@@ -327,6 +363,12 @@ std::optional<kit::Value> HttpOperator::glemoraTranslateFestivalFramesXML() {
     if (!doc) return std::nullopt;
     kit::ValueArray frames;
     const auto nodes = doc->select("//frames/frame");
+    // With one "frames" element the i-th frame is the i-th node, and its elements come grouped
+    // from one query each; otherwise each frame is looked up by its position.
+    auto slotsByFrame = groupedByFrame(*doc, nodes, "text");
+    auto picsByFrame = slotsByFrame ? groupedByFrame(*doc, nodes, "res/pic") : std::nullopt;
+    const auto frameNodes = picsByFrame ? doc->selectNodes("//frames/frame") : std::vector<ShellXmlNode>{};
+    const bool grouped = picsByFrame && frameNodes.size() == nodes.size();
     for (size_t i = 0; i < nodes.size(); ++i) {
         const std::string path = "//frames/frame[" + std::to_string(i + 1) + "]";
         kit::ValueDict frame;
@@ -334,17 +376,25 @@ std::optional<kit::Value> HttpOperator::glemoraTranslateFestivalFramesXML() {
             auto it = nodes[i].attributes.find(attr);
             frame.emplace(attr, kit::Value(it == nodes[i].attributes.end() ? std::string() : it->second));
         }
-        for (const char* child : {"name", "thumb", "bkcolor"})
-            frame.emplace(child, kit::Value(doc->firstText(path + "/" + child).value_or("")));
+        for (const char* child : {"name", "thumb", "bkcolor"}) {
+            auto text = grouped ? frameNodes[i].childText(child) : doc->firstText(path + "/" + child);
+            frame.emplace(child, kit::Value(text.value_or("")));
+        }
         kit::ValueArray slots;
-        for (const auto& slot : doc->select(path + "/text")) {
+        for (const auto& slot : grouped ? (*slotsByFrame)[i] : doc->select(path + "/text")) {
             kit::ValueDict s;
             for (const auto& [k, v] : slot.attributes) s.emplace(k, kit::Value(v));
             slots.emplace_back(std::move(s));
         }
         frame.emplace("texts", kit::Value(std::move(slots)));
         kit::ValueArray groups, group;
-        for (const auto& pic : texts(*doc, path + "/res/pic")) {
+        std::vector<std::string> pics;
+        if (grouped) {
+            for (const auto& pic : (*picsByFrame)[i]) pics.push_back(pic.text);
+        } else {
+            pics = texts(*doc, path + "/res/pic");
+        }
+        for (const auto& pic : pics) {
             group.emplace_back(pic);
             if (group.size() == 5) groups.emplace_back(std::exchange(group, {}));
         }

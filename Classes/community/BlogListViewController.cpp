@@ -741,6 +741,10 @@ void BlogListViewController::zanRequestEnded(HttpRequest& r, bool ok) {
     zanFlagArray_[i] = info.at("zanFlag") == "1" ? 0 : 1;
 }
 
+void BlogListViewController::clickOnCommentBtn(int) { showActionSheetWhenNotLogin(); }
+void BlogListViewController::clickOnCommentList(int) { showActionSheetWhenNotLogin(); }
+void BlogListViewController::clickOnZanList(int) { showActionSheetWhenNotLogin(); }
+
 void BlogListViewController::clickOnTrash(int index) {
     if (index < 0 || size_t(index) >= blogArray_.size() || !viewerOwns(*blogArray_[size_t(index)])) return;
     if (NetworkUnit::sharedInstance()->isNetworkDisable()) {

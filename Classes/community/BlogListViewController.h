@@ -88,6 +88,10 @@ public:
     virtual void clickOnIcon(int index);
     void clickOnGif(int index);
     void clickOnZanBtn(int index);
+    // Comments and the like list are not offered here: logged out, only the login sheet.
+    void clickOnCommentBtn(int index);
+    void clickOnCommentList(int index);
+    void clickOnZanList(int index);
     void clickOnTrash(int index);
     void alertViewClickedButtonAtIndex(kit::AlertView* alert, int index) override;
     void clickOnTuijian() {}

@@ -171,11 +171,18 @@ void OXAPhotoViewController::viewDidUnload() {
 
 void OXAPhotoViewController::viewWillAppear(bool) {
     auto& app = kit::Application::shared();
+    auto nav = navigationController();
     if (!storedOldStyles_) {
         oldStatusBarStyle_ = int(app.statusBarStyle());
+        if (nav) {
+            const auto& bar = nav->navigationBar();
+            oldNavBarStyle_ = int(bar.barStyle());
+            oldNavBarTintColor_ = bar.tintColor();
+            oldNavBarTranslucent_ = bar.isTranslucent();
+        }
         storedOldStyles_ = true;
     }
-    if (auto nav = navigationController()) {
+    if (nav) {
         nav->navigationBar().setTintColor(std::nullopt);
         nav->navigationBar().setBarStyle(kit::BarStyle::Black);
         nav->navigationBar().setTranslucent(true);
@@ -184,8 +191,9 @@ void OXAPhotoViewController::viewWillAppear(bool) {
 
 void OXAPhotoViewController::viewWillDisappear(bool animated) {
     if (auto nav = navigationController()) {
-        nav->navigationBar().setBarStyle(kit::BarStyle::Default);
-        nav->navigationBar().setTranslucent(false);
+        nav->navigationBar().setBarStyle(kit::BarStyle(oldNavBarStyle_));
+        nav->navigationBar().setTintColor(oldNavBarTintColor_);
+        nav->navigationBar().setTranslucent(oldNavBarTranslucent_);
     }
     kit::Application::shared().setStatusBarStyle(kit::StatusBarStyle(oldStatusBarStyle_), animated);
 }

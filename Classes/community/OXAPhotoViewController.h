@@ -4,6 +4,7 @@
 // arrows, the save / mail sheet, and the vote-count refresh of community photos. It listens to
 // its pages' notices for any sender: a single tap toggles the bars, a finished load shows them.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,10 @@ private:
     bool barsHidden_ = false;
     bool storedOldStyles_ = false;
     int oldStatusBarStyle_ = 0;
+    // The navigation bar as the screen below had it, put back when the viewer goes.
+    int oldNavBarStyle_ = 0;
+    std::optional<kit::Color> oldNavBarTintColor_;
+    bool oldNavBarTranslucent_ = false;
     std::shared_ptr<kit::Button> leftBut_, rightBut_;
     std::shared_ptr<kit::View> tabBarView_;
     bool newStage_ = false;

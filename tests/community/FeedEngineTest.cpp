@@ -73,6 +73,37 @@ TEST_F(FeedEngineTest, ALikeTheServiceDoesNotTakeRollsBack) {
     EXPECT_EQ(feed->zanFlagArray()[0], 1);
 }
 
+TEST_F(FeedEngineTest, CommentAndLikeListTapsOnlyAskALoggedOutViewerToLogIn) {
+    auto feed = feedOf(posts(1, 1, 1));
+    using Tap = void (BlogListViewController::*)(int);
+    struct Case {
+        const char* name;
+        Tap tap;
+    };
+    const Case taps[] = {{"comment button", &BlogListViewController::clickOnCommentBtn},
+                         {"comment list", &BlogListViewController::clickOnCommentList},
+                         {"like list", &BlogListViewController::clickOnZanList}};
+    for (const auto& c : taps) {
+        for (const char* uid : {"", "7"}) {
+            SCOPED_TRACE(std::string(c.name) + " as '" + uid + "'");
+            kit::UserDefaults::standard().setString("vexa_uid", uid);
+            const size_t requests = server.requestCount();
+            (feed.get()->*c.tap)(0);
+            driver.pump();
+            auto sheet = driver.sheet();
+            if (*uid) {
+                EXPECT_EQ(sheet, nullptr);
+            } else {
+                ASSERT_NE(sheet, nullptr);
+                EXPECT_EQ(sheet->title(), RequestUIViewController::kLoginSheetTitle);
+                ASSERT_TRUE(driver.pressSheetButton("取消"));
+            }
+            EXPECT_EQ(server.requestCount(), requests);
+            EXPECT_EQ(nav->topViewController(), feed);
+        }
+    }
+}
+
 TEST_F(FeedEngineTest, TheMemoryPictureCacheHoldsAtMostFiveAndRestartsWhenFull) {
     // Six pictures, each of its own width; the seventh answers HTML.
     server.handle("GET", "/pic", [](const razoz::test::RecordedRequest& r) {

@@ -14,10 +14,12 @@
 #include "kit/foundation/Clock.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Bars.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/MailComposer.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Snapshot.h"
@@ -327,6 +329,43 @@ TEST_F(PagedViewerTest, TurningToLandscapeRelaysOutAndTheShopTabNeedsARecord) {
 
     viewer->selectShopAction();  // empty list: nothing
     EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(ViewerTest, LeavingPutsBackTheBarsAsTheScreenBelowHadThem) {
+    struct Case {
+        const char* name;
+        kit::BarStyle style;
+        std::optional<kit::Color> tint;
+        bool translucent;
+    };
+    const Case cases[] = {
+        {"plain", kit::BarStyle::Default, std::nullopt, false},
+        {"tinted and translucent", kit::BarStyle::Default, kit::Color::red(), true},
+        {"black", kit::BarStyle::Black, kit::Color::green(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& bar = nav->navigationBar();
+        bar.setBarStyle(c.style);
+        bar.setTintColor(c.tint);
+        bar.setTranslucent(c.translucent);
+        kit::Application::shared().setStatusBarStyle(kit::StatusBarStyle::Default, false);
+        std::vector<OXAPhotoPtr> photos{std::make_shared<OXAQuickPhoto>("", "", picture(200, 200))};
+        auto viewer = OXAPhotoViewController::initWithPhotoSource(std::make_shared<OXAQuickPhotoSource>(photos));
+        nav->pushViewController(viewer, false);
+        driver.pump();
+        EXPECT_EQ(bar.barStyle(), kit::BarStyle::Black);
+        EXPECT_EQ(bar.tintColor(), std::nullopt);
+        EXPECT_TRUE(bar.isTranslucent());
+        // Showing again (after a screen over it) keeps what was remembered the first time.
+        viewer->viewWillAppear(false);
+        nav->popViewController(false);
+        driver.pump();
+        EXPECT_EQ(bar.barStyle(), c.style);
+        EXPECT_EQ(bar.tintColor(), c.tint);
+        EXPECT_EQ(bar.isTranslucent(), c.translucent);
+        EXPECT_EQ(kit::Application::shared().statusBarStyle(), kit::StatusBarStyle::Default);
+    }
 }
 
 // --- pages that load from the network

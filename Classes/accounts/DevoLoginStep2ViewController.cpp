@@ -2,6 +2,7 @@
 
 #include "Classes/accounts/LoginTypeButton.h"
 #include "Classes/accounts/WaitingAlert.h"
+#include "Classes/posting/LogText.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/ImageScale.h"
@@ -204,7 +205,7 @@ void DevoLoginStep2ViewController::bind() {
         return;
     }
     showProgressAlert();
-    // Each value escaped on its own; the URL carries the password, so it stays out of the log.
+    // Each value escaped on its own; the password is masked in the logged address.
     const std::string url = NetworkUtils::creatRequestUrl(url::QueryBuilder()
                                                               .add("sid", valueOf(info_, "devo_id"))
                                                               .add(type == 1 ? "uid" : "name", name)
@@ -212,6 +213,7 @@ void DevoLoginStep2ViewController::bind() {
                                                               .add("partner", "devo")
                                                               .add("ctype", "tam_sel_iphone")
                                                               .appendTo("User/change_bind_account.php"));
+    Log::info("Devo second step: " + log_text::withoutSecrets(url));
     if (_request) _request->cancel();
     std::weak_ptr<DevoLoginStep2ViewController> weak = sharedAs<DevoLoginStep2ViewController>();
     _request = HttpRequest::create(url);
@@ -229,6 +231,7 @@ void DevoLoginStep2ViewController::bind() {
 void DevoLoginStep2ViewController::bindDevoDidFinish(HttpRequest& request) {
     dismissProgressionAlert();
     if (request.error() || request.responseStatusCode() != 200 || request.responseData().empty()) return;
+    Log::info("Devo second step reply: " + log_text::withoutSecrets(request.responseData()));
     auto doc = ShellXml::parse(request.responseData());
     std::string result, uid, pass;
     if (doc) {

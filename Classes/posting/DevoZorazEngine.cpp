@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Classes/posting/LogText.h"
 #include "Classes/posting/TokenHandOver.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Keychain.h"
@@ -35,6 +36,7 @@ std::shared_ptr<DevoZorazEngine> DevoZorazEngine::create() {
 
 DevoZorazEngine::~DevoZorazEngine() {
     if (request_) request_->cancel();
+    if (passwordGrant_) passwordGrant_->cancel();
     if (form_req_) form_req_->cancel();
     if (authorize_) {
         authorize_->onToken = nullptr;
@@ -80,25 +82,30 @@ bool DevoZorazEngine::isAuthorizeExpired() {
     return false;
 }
 
+kit::OAuth2Config DevoZorazEngine::authorizeConfig() const {
+    const std::string host = kit::Settings::shared().get(kit::Settings::kDevoHost);
+    return {host + "/oauth2/authorize", host + "/oauth2/access_token", appKey_, appSecret_,
+            redirectURI_.empty() ? "http://" : redirectURI_, ""};
+}
+
+void DevoZorazEngine::authorizeDidFailWithError(const std::string& error) {
+    if (auto d = delegate_.lock()) d->engineDidFailToLogInWithError(this, error);
+}
+
 void DevoZorazEngine::logIn() {
     auto keep = shared_from_this();
     if (isLoggedIn()) {
         if (auto d = delegate_.lock()) d->engineAlreadyLoggedIn(this);
         if (isUserExclusive_) return;
     }
-    const std::string host = kit::Settings::shared().get(kit::Settings::kDevoHost);
-    kit::OAuth2Config config{host + "/oauth2/authorize", host + "/oauth2/access_token", appKey_, appSecret_,
-                             redirectURI_.empty() ? "http://" : redirectURI_, ""};
     if (authorize_) authorize_->onToken = nullptr;
-    authorize_ = kit::OAuth2Dialog::create(std::move(config));
+    authorize_ = kit::OAuth2Dialog::create(authorizeConfig());
     std::weak_ptr<DevoZorazEngine> weak = weak_from_this();
     authorize_->onToken = [weak](const kit::OAuth2Token& token) {
         if (auto self = weak.lock()) self->authorizeDidSucceedWithAccessToken(token.accessToken, token.uid, token.expiresIn);
     };
     authorize_->onFailure = [weak](const std::string& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (auto d = self->delegate_.lock()) d->engineDidFailToLogInWithError(self.get(), error);
+        if (auto self = weak.lock()) self->authorizeDidFailWithError(error);
     };
     authorize_->onCancel = [weak] {
         auto self = weak.lock();
@@ -106,6 +113,29 @@ void DevoZorazEngine::logIn() {
         if (auto d = self->delegate_.lock()) d->engineDidCancel();
     };
     if (auto root = rootViewController_.lock()) root->presentViewController(authorize_, true);
+}
+
+void DevoZorazEngine::logInUsingUserID(const std::string& userName, const std::string& password) {
+    auto keep = shared_from_this();
+    if (isLoggedIn()) {
+        // The signed-in account keeps its id: its token must not be paired with another name.
+        if (auto d = delegate_.lock()) d->engineAlreadyLoggedIn(this);
+        if (isUserExclusive_) return;
+    } else {
+        userID_ = userName;
+    }
+    if (passwordGrant_) passwordGrant_->cancel();
+    std::weak_ptr<DevoZorazEngine> weak = weak_from_this();
+    passwordGrant_ = kit::exchangeOAuth2Password(
+        authorizeConfig(), userName, password,
+        [weak, userName](std::optional<kit::OAuth2Token> token, const std::string& error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->passwordGrant_.reset();
+            if (!token) return self->authorizeDidFailWithError(error);
+            self->authorizeDidSucceedWithAccessToken(token->accessToken, token->uid.empty() ? userName : token->uid,
+                                                     token->expiresIn);
+        });
 }
 
 void DevoZorazEngine::authorizeDidSucceedWithAccessToken(const std::string& token, const std::string& userID,
@@ -121,6 +151,14 @@ void DevoZorazEngine::authorizeDidSucceedWithAccessToken(const std::string& toke
         if (!self) return;
         if (auto d = self->delegate_.lock()) d->engineDidLogIn(self.get());
     });
+}
+
+void DevoZorazEngine::requestDidFinished(kit::HttpRequest& request) {
+    kit::Log::info("Devo engine reply: " + log_text::withoutSecrets(request.responseData()));
+}
+
+void DevoZorazEngine::requestDidFailed(kit::HttpRequest& request) {
+    kit::Log::info("Devo engine request failed: " + log_text::withoutSecrets(request.responseData()));
 }
 
 void DevoZorazEngine::logOut() {

@@ -16,6 +16,7 @@ namespace kit {
 class HttpRequest;
 class ViewController;
 class OAuth2Dialog;
+struct OAuth2Config;
 }  // namespace kit
 
 class DevoZorazEngine;
@@ -57,6 +58,10 @@ public:
 
     // Presents the authorize dialog over the root view controller.
     void logIn();
+    // The same without the dialog: the name and password are traded for a token directly.
+    // The name stands for the user id until the trade names the account; a signed-in
+    // account keeps its own id meanwhile.
+    void logInUsingUserID(const std::string& userName, const std::string& password);
     void logOut();
 
     void loadRequestWithMethodName(const std::string& method, const std::string& httpMethod, const Params& params,
@@ -80,6 +85,10 @@ public:
 
     // The dialog's outcomes.
     void authorizeDidSucceedWithAccessToken(const std::string& token, const std::string& userID, long long expiresIn);
+    // Log callbacks for a plain HTTP request: the reply body goes to the log with its
+    // credentials masked.
+    void requestDidFinished(kit::HttpRequest& request);
+    void requestDidFailed(kit::HttpRequest& request);
 
     const std::string& appKey() const { return appKey_; }
     const std::string& appSecret() const { return appSecret_; }
@@ -97,6 +106,8 @@ public:
 
 private:
     DevoZorazEngine() = default;
+    kit::OAuth2Config authorizeConfig() const;
+    void authorizeDidFailWithError(const std::string& error);
 
     std::string appKey_;
     std::string appSecret_;
@@ -107,6 +118,7 @@ private:
     bool isUserExclusive_ = false;
     std::shared_ptr<kit::HttpRequest> request_;
     std::shared_ptr<kit::OAuth2Dialog> authorize_;
+    std::shared_ptr<kit::HttpRequest> passwordGrant_;
     std::shared_ptr<kit::HttpRequest> form_req_;
     std::weak_ptr<DevoZorazEngineDelegate> delegate_;
     std::weak_ptr<kit::ViewController> rootViewController_;

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+#include <vector>
+
 #include "kit/foundation/Log.h"
 #include "kit/social/OAuth1.h"
 #include "kit/ui/Button.h"
@@ -43,13 +46,13 @@ std::optional<OAuth2Token> parseOAuth2TokenReply(std::string_view body) {
     return token;
 }
 
-HttpRequestPtr exchangeOAuth2Code(const OAuth2Config& config, const std::string& code, OAuth2TokenCallback done) {
-    auto request = HttpRequest::create(config.tokenUrl);
-    request->addPostValue("grant_type", "authorization_code");
-    request->addPostValue("code", code);
-    request->addPostValue("client_id", config.clientId);
-    request->addPostValue("client_secret", config.clientSecret);
-    request->addPostValue("redirect_uri", config.redirectUri);
+namespace {
+
+// One POST of the given fields to the token address; the reply judged as a token reply.
+HttpRequestPtr requestToken(const std::string& tokenUrl, const std::vector<std::pair<std::string, std::string>>& fields,
+                            OAuth2TokenCallback done) {
+    auto request = HttpRequest::create(tokenUrl);
+    for (const auto& [key, value] : fields) request->addPostValue(key, value);
     request->setPostFormat(HttpRequest::PostFormat::UrlEncoded);
     request->setTimeOutSeconds(30);
     auto shared = std::make_shared<OAuth2TokenCallback>(std::move(done));
@@ -63,6 +66,29 @@ HttpRequestPtr exchangeOAuth2Code(const OAuth2Config& config, const std::string&
     request->setFailedCallback([shared](HttpRequest& r) { (*shared)(std::nullopt, "token exchange: " + r.error().message); });
     request->startAsynchronous();
     return request;
+}
+
+}  // namespace
+
+HttpRequestPtr exchangeOAuth2Code(const OAuth2Config& config, const std::string& code, OAuth2TokenCallback done) {
+    return requestToken(config.tokenUrl,
+                        {{"grant_type", "authorization_code"},
+                         {"code", code},
+                         {"client_id", config.clientId},
+                         {"client_secret", config.clientSecret},
+                         {"redirect_uri", config.redirectUri}},
+                        std::move(done));
+}
+
+HttpRequestPtr exchangeOAuth2Password(const OAuth2Config& config, const std::string& username,
+                                      const std::string& password, OAuth2TokenCallback done) {
+    return requestToken(config.tokenUrl,
+                        {{"grant_type", "password"},
+                         {"username", username},
+                         {"password", password},
+                         {"client_id", config.clientId},
+                         {"client_secret", config.clientSecret}},
+                        std::move(done));
 }
 
 std::string oauth2AuthorizeAddress(const OAuth2Config& config) {

@@ -39,6 +39,10 @@ std::optional<OAuth2Token> parseOAuth2TokenReply(std::string_view body);
 // the callback runs once on the calling thread's loop (token, or nothing and why).
 using OAuth2TokenCallback = std::function<void(std::optional<OAuth2Token>, const std::string& error)>;
 HttpRequestPtr exchangeOAuth2Code(const OAuth2Config& config, const std::string& code, OAuth2TokenCallback done);
+// The password grant, without the dialog: POSTs grant_type=password, username, password,
+// client_id and client_secret to the token address; the callback as above.
+HttpRequestPtr exchangeOAuth2Password(const OAuth2Config& config, const std::string& username,
+                                      const std::string& password, OAuth2TokenCallback done);
 
 // The authorize page's address: client_id, redirect_uri, response_type=code, scope, display.
 std::string oauth2AuthorizeAddress(const OAuth2Config& config);

@@ -5,6 +5,9 @@
 #include "kit/foundation/Keychain.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Settings.h"
+#include "kit/net/HttpRequest.h"
+#include "tests/posting/PostingFixtures.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
 
@@ -15,6 +18,8 @@ namespace {
 struct Heard : DevoZorazEngineDelegate {
     std::vector<std::string> events;
     void engineDidLogIn(DevoZorazEngine*) override { events.push_back("login"); }
+    void engineAlreadyLoggedIn(DevoZorazEngine*) override { events.push_back("already"); }
+    void engineDidFailToLogInWithError(DevoZorazEngine*, const std::string&) override { events.push_back("login-failed"); }
     void engineNotAuthorized(DevoZorazEngine*) override { events.push_back("not-authorized"); }
     void engineAuthorizeExpired(DevoZorazEngine*) override { events.push_back("expired"); }
     void engineRequestDidSucceedWithResult(DevoZorazEngine*, const kit::Value&) override { events.push_back("ok"); }
@@ -118,4 +123,92 @@ TEST(DevoZorazEngine, FriendListAsksWithTheAccountAndSendsNothingSignedOut) {
     EXPECT_EQ(sent.param("count").value_or(""), "200");
     EXPECT_EQ(sent.param("cursor").value_or(""), "400");
     EXPECT_EQ(sent.param("access_token").value_or(""), "T7");
+}
+
+// The name and password are traded for a token without the dialog; the account is stored and
+// handed over as after the dialog. The password never reaches the log.
+TEST(DevoZorazEngine, LogInUsingUserIDTradesThePasswordForAToken) {
+    razoz::test::TempHome home;
+    razoz::test::FixtureServer server;
+    razoz::test::pointSettingsAt(server);
+    posting_test::LogCapture log;
+    const std::string handOver = "/dedide/dodoziva/MobileAPI/Share/save_oauth_info.php";
+    server.route("POST", handOver, CannedReply::xml("<xml><result>0000</result></xml>"));
+    const std::string service = "WB_123_ZorAzServiceName";
+    auto heard = std::make_shared<Heard>();
+    auto signIn = [&](const std::string& name, const std::string& password) {
+        heard->events.clear();
+        auto engine = DevoZorazEngine::initWithAppKey("123", "sec");
+        engine->setDelegate(heard);
+        engine->logInUsingUserID(name, password);
+        return engine;
+    };
+
+    // Refused: the delegate hears of the failure; the name stands as user id, nothing is stored.
+    server.route("POST", "/oauth2/access_token", CannedReply::json(R"({"error":"invalid_grant"})", 400));
+    auto engine = signIn("cook", "pw-Secret-1");
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !heard->events.empty(); }, kit::seconds(5)));
+    EXPECT_EQ(heard->events, std::vector<std::string>{"login-failed"});
+    EXPECT_EQ(engine->userID().value_or(""), "cook");
+    EXPECT_FALSE(engine->isLoggedIn());
+    EXPECT_FALSE(kit::Keychain::password(service, "ZorAzAccessToken").has_value());
+
+    // Accepted: stored under the reply's user id, handed over, then told.
+    server.route("POST", "/oauth2/access_token", CannedReply::json(R"({"access_token":"AT","expires_in":3600,"uid":"55"})"));
+    engine = signIn("cook", "pw-Secret-1");
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !heard->events.empty(); }, kit::seconds(5)));
+    EXPECT_EQ(heard->events, std::vector<std::string>{"login"});
+    EXPECT_EQ(engine->userID().value_or(""), "55");
+    EXPECT_EQ(kit::Keychain::password(service, "ZorAzUserID").value_or(""), "55");
+    EXPECT_EQ(kit::Keychain::password(service, "ZorAzAccessToken").value_or(""), "AT");
+    auto trade = server.requestsTo("/oauth2/access_token").back();
+    EXPECT_EQ(trade.field("grant_type").value_or(""), "password");
+    EXPECT_EQ(trade.field("username").value_or(""), "cook");
+    EXPECT_EQ(trade.field("password").value_or(""), "pw-Secret-1");
+    EXPECT_EQ(trade.field("client_id").value_or(""), "123");
+    EXPECT_EQ(server.requestsTo(handOver).back().field("uid").value_or(""), "55");
+
+    // Signed in: told so, and traded again; the stored account keeps its id meanwhile.
+    server.route("POST", "/oauth2/access_token", CannedReply::json(R"({"access_token":"AT2","expires_in":3600})"));
+    engine = signIn("other", "pw-Secret-2");
+    EXPECT_EQ(heard->events, std::vector<std::string>{"already"});
+    EXPECT_EQ(engine->userID().value_or(""), "55");
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return heard->events.size() == 2; }, kit::seconds(5)));
+    EXPECT_EQ(heard->events, (std::vector<std::string>{"already", "login"}));
+    // A reply without a user id leaves the name as the account's id.
+    EXPECT_EQ(kit::Keychain::password(service, "ZorAzUserID").value_or(""), "other");
+
+    // Exclusive: told so, and nothing is traded.
+    const size_t trades = server.requestCount("/oauth2/access_token");
+    heard->events.clear();
+    engine = DevoZorazEngine::initWithAppKey("123", "sec");
+    engine->setDelegate(heard);
+    engine->setIsUserExclusive(true);
+    engine->logInUsingUserID("third", "pw-Secret-3");
+    EXPECT_EQ(heard->events, std::vector<std::string>{"already"});
+    EXPECT_EQ(engine->userID().value_or(""), "other");
+    kit::RunLoop::main().runUntil([] { return false; }, kit::seconds(0.05));
+    EXPECT_EQ(server.requestCount("/oauth2/access_token"), trades);
+
+    for (const char* secret : {"pw-Secret-1", "pw-Secret-2", "pw-Secret-3"}) EXPECT_FALSE(log.mentions(secret)) << secret;
+}
+
+// The reply of a plain request is logged with its credentials masked.
+TEST(DevoZorazEngine, RequestLogCallbacksMaskCredentials) {
+    razoz::test::TempHome home;
+    razoz::test::FixtureServer server;
+    server.route("GET", "/reply", CannedReply::json(R"({"access_token":"TOKEN-9","id":5,"text":"好"})"));
+    server.route("GET", "/missing", CannedReply::text("pass=PW-9&code=404", 404));
+    posting_test::LogCapture log;
+    auto engine = DevoZorazEngine::initWithAppKey("123", "sec");
+    auto request = kit::HttpRequest::create(server.url("/reply"));
+    ASSERT_TRUE(request->startSynchronous());
+    engine->requestDidFinished(*request);
+    auto missing = kit::HttpRequest::create(server.url("/missing"));
+    missing->startSynchronous();
+    engine->requestDidFailed(*missing);
+    EXPECT_TRUE(log.mentions(R"("id":5,"text":"好")"));
+    EXPECT_TRUE(log.mentions("code=404"));
+    EXPECT_FALSE(log.mentions("TOKEN-9"));
+    EXPECT_FALSE(log.mentions("PW-9"));
 }

@@ -10,6 +10,7 @@
 #include "Classes/shell/UserDatabase.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Files.h"
+#include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 
@@ -45,5 +46,28 @@ inline std::vector<int> events() {
         out.push_back(std::atoi(text.c_str() + at + 9));
     return out;
 }
+
+// Every log line written while it lives, at every level from info up.
+struct LogCapture {
+    std::vector<std::string> lines;
+    kit::Log::Level level = kit::Log::level();
+    kit::Log::Sink previous;
+    LogCapture() {
+        kit::Log::setLevel(kit::Log::Level::Info);
+        previous = kit::Log::setSink([this](kit::Log::Level, const std::string& line) { lines.push_back(line); });
+    }
+    ~LogCapture() {
+        kit::Log::setSink(previous);
+        kit::Log::setLevel(level);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    // Whether any line holds the text.
+    bool mentions(const std::string& text) const {
+        for (const auto& l : lines)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
 
 }  // namespace posting_test

@@ -144,6 +144,50 @@ TEST(OAuth2, RefusalsFailedTradesAndCancelEachReportOnce) {
     }
 }
 
+// The password grant trades the name and password without a page; the reply is judged as
+// the code trade's is.
+TEST(OAuth2, PasswordGrant) {
+    razoz::test::TempHome home;
+    FixtureServer server;
+    const OAuth2Config config{server.url("/auth"), server.url("/token"), "key", "sec", server.url("/cb"), ""};
+    struct Case {
+        CannedReply reply;
+        bool ok;
+    } cases[] = {
+        {CannedReply::json(R"({"access_token":"AT","expires_in":60,"uid":"7"})"), true},
+        {CannedReply::json(R"({"error":"invalid_grant"})", 400), false},
+        {CannedReply::json(R"({"error":"invalid_grant"})"), false},
+        {CannedReply::text("not json"), false},
+    };
+    for (auto& c : cases) {
+        server.clearRequests();
+        server.route("POST", "/token", c.reply);
+        std::vector<std::string> reports;
+        std::optional<OAuth2Token> got;
+        auto request = exchangeOAuth2Password(config, "cook@example.com", "p&ss w",
+                                              [&](std::optional<OAuth2Token> token, const std::string& error) {
+                                                  got = token;
+                                                  reports.push_back(token ? "token" : "fail");
+                                                  EXPECT_EQ(error.find("p&ss"), std::string::npos);
+                                              });
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !reports.empty(); }, seconds(10)));
+        EXPECT_EQ(reports, std::vector<std::string>{c.ok ? "token" : "fail"});
+        if (c.ok) {
+            EXPECT_EQ(got->accessToken, "AT");
+            EXPECT_EQ(got->uid, "7");
+        }
+        auto sent = server.requestsTo("/token");
+        ASSERT_EQ(sent.size(), 1u);
+        const std::vector<std::pair<std::string, std::string>> fields{{"grant_type", "password"},
+                                                                      {"username", "cook@example.com"},
+                                                                      {"password", "p&ss w"},
+                                                                      {"client_id", "key"},
+                                                                      {"client_secret", "sec"}};
+        EXPECT_EQ(sent[0].formFields, fields);
+        EXPECT_EQ(server.requestCount("/auth"), 0u);
+    }
+}
+
 TEST(OAuth2Session, QQZoneStoresItsTokenInTheKeychainAndSignsCallsWithIt) {
     razoz::test::TempHome home;
     ManualClock clock;

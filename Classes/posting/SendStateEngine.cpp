@@ -1,6 +1,11 @@
 #include "Classes/posting/SendStateEngine.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+
 #include "Classes/posting/ZorazShared.h"
+#include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/ShellXml.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Settings.h"
@@ -20,20 +25,34 @@ void SendStateEngine::zorazPost(const std::string& uid, const std::string& resid
                                 const std::string& content, const std::string& type, const std::string& imageData,
                                 const std::string& sendTime, const std::string& tagTime,
                                 const std::string& location, const std::string& topic, const std::string& event) {
+    upload(kit::Settings::shared().get(kit::Settings::kUploadHost) + kPath,
+           {{"uid", uid}, {"content", content}, {"ctype", type}, {"stime", sendTime}, {"ttime", tagTime}, {"cid", cid}},
+           {{"gps", location}, {"classid", topic}, {"aid", event}, {"resid", resid}}, imageData,
+           ZorazShared::sharedData().sharePicName + ".jpg");
+}
+
+void SendStateEngine::send(const std::string& uid, const std::string& cid, const std::string& content,
+                           const std::string& type, const std::string& imageData, const std::string& sendTime,
+                           const std::string& tagTime, const std::string& location, const std::string& topic,
+                           const std::string& event) {
+    // The absolute value of a random 32-bit number, taken in 64 bits so the lowest one has one too.
+    std::random_device device;
+    const auto random = static_cast<int32_t>(device());
+    upload(NetworkUtils::creatRequestWWAN(kOlderPath),
+           {{"uid", uid}, {"content", content}, {"ctype", type}, {"stime", sendTime}, {"ttime", tagTime}, {"cid", cid}},
+           {{"gps", location}, {"classid", topic}, {"aid", event}}, imageData,
+           std::to_string(std::llabs(static_cast<long long>(random))) + ".jpg");
+}
+
+void SendStateEngine::upload(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields,
+                             const std::vector<std::pair<std::string, std::string>>& optionalFields,
+                             const std::string& imageData, const std::string& fileName) {
     cancel();
-    auto request = kit::HttpRequest::create(kit::Settings::shared().get(kit::Settings::kUploadHost) + kPath);
-    request->addPostValue("uid", uid);
-    request->addPostValue("content", content);
-    request->addPostValue("ctype", type);
-    request->addPostValue("stime", sendTime);
-    request->addPostValue("ttime", tagTime);
-    request->addPostValue("cid", cid);
-    if (!location.empty()) request->addPostValue("gps", location);
-    if (!topic.empty()) request->addPostValue("classid", topic);
-    if (!event.empty()) request->addPostValue("aid", event);
-    if (!resid.empty()) request->addPostValue("resid", resid);
-    if (!imageData.empty())
-        request->addData(imageData, "picture", ZorazShared::sharedData().sharePicName + ".jpg", "image/jpeg");
+    auto request = kit::HttpRequest::create(url);
+    for (const auto& [key, value] : fields) request->addPostValue(key, value);
+    for (const auto& [key, value] : optionalFields)
+        if (!value.empty()) request->addPostValue(key, value);
+    if (!imageData.empty()) request->addData(imageData, "picture", fileName, "image/jpeg");
     request->setPostFormat(kit::HttpRequest::PostFormat::Multipart);
     request->setRequestMethod("POST");
     request->setTimeOutSeconds(kTimeOutSeconds);

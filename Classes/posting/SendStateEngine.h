@@ -3,6 +3,8 @@
 // "/dedide/dodoziva/MobileAPI/DizeVude/zoraz_post.php", one report per upload.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kit {
 class HttpRequest;
@@ -18,6 +20,7 @@ public:
 class SendStateEngine : public std::enable_shared_from_this<SendStateEngine> {
 public:
     static constexpr const char* kPath = "/dedide/dodoziva/MobileAPI/DizeVude/zoraz_post.php";
+    static constexpr const char* kOlderPath = "DizeVude/send_blog.php";
     static constexpr double kTimeOutSeconds = 120;
 
     static std::shared_ptr<SendStateEngine> initWithId(std::string clientId, std::weak_ptr<SendStateDelegate> delegate);
@@ -29,6 +32,11 @@ public:
                    const std::string& content, const std::string& type, const std::string& imageData,
                    const std::string& sendTime, const std::string& tagTime, const std::string& location,
                    const std::string& topic, const std::string& event);
+    // The older form: the cellular API host's "DizeVude/send_blog.php", no restaurant id, and the
+    // picture named after a random number. Reports as zorazPost does.
+    void send(const std::string& uid, const std::string& cid, const std::string& content, const std::string& type,
+              const std::string& imageData, const std::string& sendTime, const std::string& tagTime,
+              const std::string& location, const std::string& topic, const std::string& event);
     // Stops the upload in progress without a report.
     void cancel();
     bool isUploading() const { return request_ != nullptr; }
@@ -43,6 +51,10 @@ public:
 
 private:
     SendStateEngine() = default;
+    // One upload: the fixed fields, the optional ones only when non-empty, then the picture.
+    void upload(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields,
+                const std::vector<std::pair<std::string, std::string>>& optionalFields, const std::string& imageData,
+                const std::string& fileName);
     void finished(int status, const std::string& body, const std::string& clientId);
     void failed(const std::string& clientId);
 

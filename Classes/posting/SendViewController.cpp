@@ -29,6 +29,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/HttpRequest.h"
@@ -93,6 +94,18 @@ std::shared_ptr<SendViewController> SendViewController::initWithDate(std::string
     vc->_qqZoneSession = kit::QQSession::create();
     vc->renrenSession_ = kit::RenrenSession::create();
     vc->friendPicker_ = ZorazFriendViewCtl::initWithSelectedFriends(shared.atfriends);
+    std::weak_ptr<SendViewController> weak = vc;
+    vc->sendResultObservation_ = kit::NotificationCenter::defaultCenter().addObserver(
+        kSendResultNotification, [weak](const kit::Notification& n) {
+            // The composer lives on the main thread; a post from elsewhere is handed over.
+            if (kit::RunLoop::isMainThread()) {
+                if (auto self = weak.lock()) self->zorazSendResult(n);
+                return;
+            }
+            kit::RunLoop::main().post([weak, n] {
+                if (auto self = weak.lock()) self->zorazSendResult(n);
+            });
+        });
     return vc;
 }
 
@@ -174,6 +187,9 @@ void SendViewController::removeProcessSendingView() {
     if (processSendingView_) processSendingView_->removeFromSuperview();
     processSendingView_.reset();
     _processSendingView.reset();
+    // The older sending panel has no button of its own to close it.
+    if (sendingAlert_) sendingAlert_->dismissWithClickedButtonIndex(0, false);
+    sendingAlert_.reset();
 }
 
 std::optional<std::string> SendViewController::writePicture() {
@@ -207,6 +223,8 @@ void SendViewController::sendBtnAction() {
     ++generation_;
     auto info = std::make_shared<SendBlogInfo>();
     sendCounts_ = 0;
+    // A picture handed over again since creation is taken as it is ("normal" composes nothing).
+    if (!pic_) pic_ = image_;
     info->imagePath = writePicture();
     double lat = 0, lon = 0;
     if (!gps_.empty() && std::sscanf(gps_.c_str(), "%lf,%lf", &lat, &lon) == 2) info->coordinate = {lat, lon};

@@ -26,6 +26,7 @@
 #include "Classes/posting/SendStateEngine.h"
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/posting/TencentZoraz.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Value.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/ViewController.h"
@@ -64,6 +65,13 @@ public:
     virtual ~SendViewCameraDelegate() = default;
 };
 
+// A screen (or the application delegate) told that a post was sent.
+class BlogSendCallBack {
+public:
+    virtual ~BlogSendCallBack() = default;
+    virtual void blogSendCallBackFunc() = 0;
+};
+
 class SendViewController : public kit::ViewController,
                            public SendStateDelegate,
                            public DevoZorazEngineDelegate,
@@ -96,6 +104,12 @@ public:
     static constexpr float kCompressionQuality = 0.7f;
     static constexpr int kSendButtonTag = 310;
     static constexpr int kThumbnailTag = 311;
+    static constexpr int kTextBackgroundTag = 312;
+    static constexpr int kOlderSendingTag = 1004;
+    static constexpr int kLoadingTag = 555;
+    static constexpr int kThemeDialogTag = 2000;
+    static constexpr const char* kSendResultNotification = "ZorazSendResultNotification";
+    static constexpr const char* kDevoLogName = "DevoSDK-loging";
 
     // The editor and the crop step pass "分享", the picture, 0, true, true, "normal", the
     // picture, 0, 0.
@@ -186,6 +200,28 @@ public:
     void connectionDidFinishLoading(kit::HttpRequest*) override;
     void connectionDidFailWithError(kit::HttpRequest*, const std::string& error) override;
 
+    // A result record posted under kSendResultNotification (a SendResult as the object).
+    void zorazSendResult(const kit::Notification& notification);
+    // Tells the screen set as call-back object, or, with none set, the application delegate,
+    // when it answers blogSendCallBackFunc.
+    void setCallBackObj(std::weak_ptr<BlogSendCallBack> obj) {
+        callBackObj_ = std::move(obj);
+        callBackObjSet_ = true;
+    }
+    void callBackFunc();
+    // A JPEG of quality 1.0 in Documents/image/ under a new UUID; the UUID, or "" when not written.
+    static std::string _saveImage(const kit::ImagePtr& picture);
+    // Keeps nothing.
+    void saveToLocal(const std::string&, const std::string&, const std::string&, const std::string&,
+                     const std::string&, const std::string&, const std::string&, const std::string&,
+                     const std::string&, const std::string&) {}
+    // "yyyy-MM-dd..." to "M月d日"; "" for a text that does not begin with such a date.
+    static std::string _dayString(const std::string& date);
+    // A Devo Zoraz status reply: logged to Documents/DevoSDK-loging, then reported ("id": sent).
+    void devoStatusDidSend(DevoZorazEngine* sender, const kit::Value& reply);
+    // Appends one line to Documents/DevoSDK-loging, credentials masked.
+    static void ptLoging(const std::string& text);
+
     // --- the result panel and the way back
     void addSendResultMessageView();
     void removeSendResultMessageView();
@@ -222,6 +258,21 @@ public:
     void getFriends(const std::string& network, const std::string& uid);
     void setAtFriendsCount(size_t count);
     void returnFriends(const std::vector<FriendDict>& friends) override;
+    // The picture as thumbnail and picture to send (composed again at the send); the edited
+    // form also is the picture to send as it is.
+    void setSendImage(kit::ImagePtr picture);
+    void setUpEditedImage(kit::ImagePtr picture);
+    // The older sending panel: a bar at the bottom of the screen with a cancel button.
+    void showProcess_des();
+    void willPresentAlertView(kit::AlertView* alert) override;
+    void didPresentAlertView(kit::AlertView* alert) override;
+    // A progress overlay over the navigation controller's view, one at a time.
+    void showLoading();
+    void dismissLoading();
+    // The topic dialog "#插入话题": one button per topic of the reply.
+    void requestThemeFinished(kit::HttpRequest& request);
+    void requestThemeFailed(kit::HttpRequest& request);
+    const std::shared_ptr<kit::AlertView>& themeDialog() const { return themeAlert_; }
     const std::vector<HotTopic>& hotThemeArray() const { return hotThemeArray_; }
     const std::shared_ptr<ZorazFriendViewCtl>& friendPicker() const { return friendPicker_; }
     kit::TextView* textView() const { return textView_.get(); }
@@ -274,6 +325,9 @@ private:
     void report(unsigned generation, PostService service, bool ok);
     void returnToStart(bool callBack);
     void setBarButtonsEnabled(bool on);
+    void showThemeDialog(const std::vector<std::string>& topics);
+    void themeChosen(const std::string& title);
+    void placeOlderSendingPanel(kit::AlertView* alert);
 
     kit::ImagePtr image_;
     kit::ImagePtr tempImage_;
@@ -338,4 +392,9 @@ private:
     std::shared_ptr<kit::Timer> tipsTimer_;
     std::shared_ptr<kit::ViewController> loginController_;
     bool dark_ = false;
+    kit::Observation sendResultObservation_;
+    std::weak_ptr<BlogSendCallBack> callBackObj_;
+    bool callBackObjSet_ = false;
+    std::shared_ptr<kit::AlertView> sendingAlert_;
+    std::shared_ptr<kit::AlertView> themeAlert_;
 };

@@ -239,7 +239,10 @@ void SendViewController::viewWillAppear(bool) {
 }
 
 void SendViewController::setEditViewFrame() {
+    // Laid out again when the picture changes: the frame behind the thumbnail is made once.
+    while (auto* old = view()->viewWithTag(kTextBackgroundTag)) old->removeFromSuperview();
     auto bg = std::make_shared<kit::ImageView>(kit::Rect(9.5, 9.5, 65, 65));
+    bg->setTag(kTextBackgroundTag);
     bg->setImage(kit::Image::named("txtimagebg.png"));
     view()->insertSubview(bg, 0);
     const bool thumb = tempImage_ != nullptr;
@@ -811,6 +814,12 @@ void SendViewController::cancel() {
 }
 
 void SendViewController::alertViewClickedButtonAtIndex(kit::AlertView* alert, int index) {
+    if (themeAlert_ && alert == themeAlert_.get()) {
+        auto keep = selfController();
+        themeAlert_.reset();
+        if (index != alert->cancelButtonIndex()) themeChosen(alert->buttonTitleAtIndex(index));
+        return;
+    }
     if (alert != pendingAlert_.get()) return;
     auto keep = selfController();
     pendingAlert_.reset();

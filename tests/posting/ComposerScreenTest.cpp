@@ -11,6 +11,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
+#include "tests/posting/ComposerFixture.h"
 #include "tests/posting/PostingFixtures.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
@@ -40,11 +41,7 @@ protected:
     }
     void TearDown() override { ZorazShared::sharedData().clear(); }
     std::shared_ptr<SendViewController> open() {
-        auto pic = kit::Image::createRGBA(8, 8, std::vector<uint8_t>(256, 120));
-        auto vc = SendViewController::initWithDate("分享", pic, 0, true, true, "normal", pic, 0, 0);
-        nav->pushViewController(vc, false);
-        driver.pump();
-        return vc;
+        return pushComposer(*nav, driver, kit::Image::createRGBA(8, 8, std::vector<uint8_t>(256, 120)));
     }
     std::string counter(SendViewController& vc) {
         auto* label = dynamic_cast<kit::Label*>(vc.view()->viewWithTag(SendViewController::kCounterTag));

@@ -16,6 +16,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/social/OAuth2Session.h"
 #include "kit/ui/NavigationController.h"
+#include "tests/posting/ComposerFixture.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/OAuthChecker.h"
 #include "tests/support/TempHome.h"
@@ -26,7 +27,8 @@ using razoz::test::FixtureServer;
 
 namespace {
 
-constexpr const char* kOk = "<xml><result>0000</result><blog-id>77</blog-id></xml>";
+using posting_test::bind;
+constexpr const char* kOk = posting_test::kUploadOk;
 
 kit::ImagePtr picture() { return kit::Image::createRGBA(8, 8, std::vector<uint8_t>(256, 120)); }
 
@@ -35,19 +37,6 @@ struct Probe : SendStateDelegate {
     void sendStateOK(const std::string& cid, const std::string& blog) override { reports.push_back("ok " + cid + " " + blog); }
     void sendStateFail(const std::string& cid) override { reports.push_back("fail " + cid); }
 };
-
-void makeShareTable() {
-    auto db = UserDatabase::open();
-    db->executeStatements(
-        "CREATE TABLE IF NOT EXISTS share_info (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, provider VARCHAR "
-        "NOT NULL UNIQUE,token VARCHAR, tokenSec VARCHAR, authType VARCHAR, uid VARCHAR, shareOn VARCHAR,sharing "
-        "VARCHAR )");
-}
-
-void bind(const std::string& provider) {
-    ShareInfoDao(UserDatabase::open()).insert(ShareInfo(provider, "tok-" + provider, "sec-" + provider, "oauth",
-                                                        "uid-" + provider, true, true));
-}
 
 }  // namespace
 
@@ -104,6 +93,52 @@ TEST(SendStateEngine, TheFormAndEveryReplyGiveExactlyOneReport) {
     EXPECT_EQ(last->part("picture"), nullptr);
 }
 
+// The older form: the cellular API host's send_blog.php, no restaurant id, the picture named
+// after a random number; its replies are judged as the newer form's.
+TEST(SendStateEngine, TheOlderFormPostsToSendBlogWithoutARestaurant) {
+    razoz::test::TempHome home;
+    FixtureServer server;
+    razoz::test::pointSettingsAt(server);
+    // The Wi-Fi host is never asked.
+    kit::Settings::shared().set(kit::Settings::kApiHostWifi, "wifi.invalid");
+    const std::string path = "/dedide/dodoziva/MobileAPI/DizeVude/send_blog.php";
+    auto probe = std::make_shared<Probe>();
+    struct Case {
+        std::string picture, gps, topic, event;
+        CannedReply reply;
+        bool ok;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"JPEG", "31.2, 121.4", "8", "e1", CannedReply::xml(kOk), true,
+         {"uid", "content", "ctype", "stime", "ttime", "cid", "gps", "classid", "aid", "picture"}},
+        {"", "", "", "", CannedReply::xml(kOk), true, {"uid", "content", "ctype", "stime", "ttime", "cid"}},
+        {"JPEG", "", "", "", CannedReply::xml("<xml><result>0000</result></xml>"), false,
+         {"uid", "content", "ctype", "stime", "ttime", "cid", "picture"}},
+    };
+    for (auto& c : cases) {
+        probe->reports.clear();
+        server.route("POST", path, c.reply);
+        auto engine = SendStateEngine::initWithId("C3", probe);
+        engine->send("9", "C3", "好吃", "16", c.picture, "t1", "t2", c.gps, c.topic, c.event);
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !probe->reports.empty(); }, kit::seconds(5)));
+        EXPECT_EQ(probe->reports, std::vector<std::string>{c.ok ? "ok C3 77" : "fail C3"});
+        auto seen = server.lastRequest();
+        ASSERT_TRUE(seen && seen->multipartParsed);
+        EXPECT_EQ(seen->path, path);
+        std::vector<std::string> names;
+        for (auto& p : seen->parts) names.push_back(p.name);
+        EXPECT_EQ(names, c.parts);
+        EXPECT_EQ(seen->field("content").value_or(""), "好吃");
+        if (auto* picture = seen->part("picture")) {
+            EXPECT_EQ(picture->data, "JPEG");
+            const std::string& name = picture->fileName;
+            ASSERT_GT(name.size(), 4u);
+            EXPECT_EQ(name.substr(name.size() - 4), ".jpg");
+            EXPECT_EQ(name.find_first_not_of("0123456789"), name.size() - 4) << name;
+        }
+    }
+}
+
 TEST(PostText, LengthsCutsAndTheBlankSuffix) {
     razoz::test::TempHome home;
     using namespace post_text;
@@ -135,22 +170,12 @@ TEST(PostText, LengthsCutsAndTheBlankSuffix) {
     EXPECT_EQ(outsideText("a", true, std::string(130, 't'), "0", "web"), "我在#" + std::string(130, 't') + "# ");
 }
 
-class ComposerTest : public ::testing::Test {
+class ComposerTest : public posting_test::ComposerBase {
 protected:
-    void SetUp() override {
-        razoz::test::pointSettingsAt(server);
-        makeShareTable();
-        kit::UserDefaults::standard().setString("vexa_uid", "9");
-        ZorazShared::sharedData().clear();
-        server.route("POST", SendStateEngine::kPath, CannedReply::xml(kOk));
-    }
     std::shared_ptr<SendViewController> open(kit::ImagePtr pic = picture()) {
         home_ = std::make_shared<OnePageController>();
         nav = driver.showInNavigation(home_);
-        auto vc = SendViewController::initWithDate("分享", pic, 0, true, true, "normal", pic, 0, 0);
-        nav->pushViewController(vc, false);
-        driver.pump();
-        return vc;
+        return posting_test::pushComposer(*nav, driver, pic);
     }
     // What the composer asked for the post; the home page under it asks for its campaigns, and
     // the composer for its topics, its ad bar and its friend lists, on their own.
@@ -167,10 +192,6 @@ protected:
         for (auto& r : server.requests()) n += isOpeningRequest(r.path) ? 0 : 1;
         return n;
     }
-    razoz::test::TempHome home;
-    FixtureServer server;
-    razoz::test::ScreenDriver driver;
-    std::shared_ptr<kit::NavigationController> nav;
     std::shared_ptr<OnePageController> home_;
 };
 

@@ -1106,6 +1106,12 @@ void addAccountRecipes(std::vector<PictureRecipe>& list) {
                         paintAll(cr, kRowLine);
                         return true;
                     }});
+    // The input row of the share-account form: a white rounded box, 290 x 25 points.
+    list.push_back({"shareinputbg.png", 580, 50, false, [](cairo_t* cr) {
+                        fillRoundRect(cr, 1, 1, 578, 48, 8, kWhite);
+                        strokeRoundRect(cr, 1, 1, 578, 48, 8, 2, kBarLine);
+                        return true;
+                    }});
     list.push_back({"remember_on.png", 40, 40, false, roundFace(2, 2, 36, 36, 6, kBrandRed)});
     list.push_back({"remember_off.png", 40, 40, false, roundFace(2, 2, 36, 36, 6, kGrey)});
     auto corp = [](Rgb face) {

@@ -10,9 +10,12 @@
 #include "Classes/down_load_code/database_manager/material_store.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/DateText.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/WorkerPool.h"
 
 namespace {
 
@@ -36,18 +39,54 @@ void makeFolder(const std::string& path) {
 
 bool folderNameIsPlain(const std::string& name) { return kit::files::isSafeName(name); }
 
+// The material database's file name, which the quick-shot list shares in its own folder.
+constexpr const char* kDatabaseFileName = "vexa_image_database1124_201302171.db";
+
+// Caches/<process name>: the frame cache and the quick-shot list live here.
+std::string processCacheFolder() {
+    std::string process = "Razoz";
+    if (auto name = kit::Bundle::main().objectForInfoDictionaryKey("CFBundleName")) {
+        if (auto s = name->asString(); s && kit::files::isSafeName(*s)) process = *s;
+    }
+    return kit::files::join(kit::Paths::caches(), process);
+}
+
+// Marks each file uploaded; the files it marked.
+std::vector<std::string> markUploaded(const std::vector<std::string>& files) {
+    std::vector<std::string> marked;
+    auto db = material_store::open();
+    if (!db) return marked;
+    for (const std::string& file : files) {
+        if (db->executeUpdate("update imageInformation set uploadState = 1 where filename = ? and uploadState <> -2",
+                              file) &&
+            db->changes() > 0)
+            marked.push_back(file);
+    }
+    return marked;
+}
+
+// A connection on the quick-shot list; `create` makes the folder and the file when missing.
+std::unique_ptr<kit::Database> openFastCamera(bool create) {
+    const std::string path = DealImageDatabase::fastCameraFilePath();
+    if (!create && !kit::files::exists(path)) return nullptr;
+    if (create && !kit::files::makeDirectories(processCacheFolder(), 0700)) return nullptr;
+    auto db = std::make_unique<kit::Database>(path);
+    db->setBusyTimeout(2000);
+    if (!db->open(create ? kit::Database::OpenMode::ReadWriteCreate : kit::Database::OpenMode::ReadWrite))
+        return nullptr;
+    return db;
+}
+
 }  // namespace
 
 std::string DealImageDatabase::dataFilePath() { return material_store::databasePath(); }
 
 std::string DealImageDatabase::materialFolder() { return material_store::materialFolder(); }
 
-std::string DealImageDatabase::frameCacheFolder() {
-    std::string process = "Razoz";
-    if (auto name = kit::Bundle::main().objectForInfoDictionaryKey("CFBundleName")) {
-        if (auto s = name->asString(); s && kit::files::isSafeName(*s)) process = *s;
-    }
-    return kit::files::join(kit::files::join(kit::Paths::caches(), process), "FrameCache");
+std::string DealImageDatabase::frameCacheFolder() { return kit::files::join(processCacheFolder(), "FrameCache"); }
+
+std::string DealImageDatabase::fastCameraFilePath() {
+    return kit::files::join(processCacheFolder(), kDatabaseFileName);
 }
 
 DealImageDatabase::DealImageDatabase() {
@@ -210,4 +249,44 @@ std::vector<std::vector<std::string>> DealImageDatabase::return_fav_effect() {
         while (rows.next()) effectArray.push_back({rows.text(0), rows.text(1), rows.text(2)});
     }
     return effectArray;
+}
+
+bool DealImageDatabase::updateDatabase(const std::vector<std::string>& files, std::function<void()> done) {
+    checkFileHadUpload = files;
+    return kit::WorkerPool::shared().postLongJob([files, done = std::move(done)] {
+        markUploaded(files);
+        if (done) done();
+    });
+}
+
+void DealImageDatabase::updateImageArray() { array = markUploaded(checkFileHadUpload); }
+
+bool DealImageDatabase::import_fastCameraWithPicName(const std::string& picName, const std::string& location) {
+    auto db = openFastCamera(true);
+    if (!db) return false;
+    // Nothing else makes the list: the first shot does.
+    if (!db->executeUpdate("create table if not exists fastcamera(pic_name text, add_time datetime, location text)"))
+        return false;
+    const std::string now = kit::DateText::format(kit::Clock::nowSeconds(), "yyyy-MM-dd HH:mm:ss");
+    return db->executeUpdate("insert into fastcamera(pic_name, add_time, location) values(?, ?, ?)", picName, now,
+                             location);
+}
+
+bool DealImageDatabase::delete_fastCamera() {
+    auto db = openFastCamera(false);
+    return db && db->executeUpdate("delete from fastcamera");
+}
+
+bool DealImageDatabase::delete_fastCameraWithPicName(const std::string& picName) {
+    auto db = openFastCamera(false);
+    return db && db->executeUpdate("delete from fastcamera where pic_name = ?", picName);
+}
+
+std::vector<DealImageDatabase::FastCameraShot> DealImageDatabase::select_fastCamera() {
+    std::vector<FastCameraShot> shots;
+    auto db = openFastCamera(false);
+    if (!db) return shots;
+    auto rows = db->executeQuery("select pic_name, add_time, location from fastcamera order by rowid");
+    while (rows.next()) shots.push_back({rows.text(0), rows.text(1), rows.text(2)});
+    return shots;
 }

@@ -4,6 +4,7 @@
 // built-in items are rewritten or re-seeded; the material folder (kept out of the device
 // backup) and the frame cache folder exist. The object holds no connection; it may be made
 // and dropped freely, on any thread: passes are serialised process-wide.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,13 @@ public:
     // A new photo row (state 0) in the current folder (`direction`).
     bool addFileNameInformation(const std::string& filename);
     bool updateImage(const std::string& filename, int state);
+    // Marks the listed photos uploaded (state 1) on a worker of their own; `done`, when
+    // given, runs there afterwards. False when no worker takes the job (nothing marked).
+    bool updateDatabase(const std::vector<std::string>& files, std::function<void()> done = {});
+    // The marking itself, for the files last given to updateDatabase; the ones it marked are
+    // kept for returnArray.
+    void updateImageArray();
+    const std::vector<std::string>& returnArray() const { return array; }
     bool deleteImage(const std::string& filename);
     // The folder's row and its photos' rows.
     bool deleteDirectiton(const std::string& folder);
@@ -52,6 +60,22 @@ public:
     void setDirection(std::string d) { direction = std::move(d); }
     const std::vector<std::string>& getDirectionArray() const { return directionArray; }
     const std::vector<std::vector<std::string>>& returnEffectArray() const { return effectArray; }
+
+    // --- quick shots: a list of their own in Caches/<process name>/ under the database's
+    // file name, table fastcamera. Values are bound.
+    struct FastCameraShot {
+        std::string pic_name;
+        std::string add_time;  // local "yyyy-MM-dd HH:mm:ss"
+        std::string location;
+        bool operator==(const FastCameraShot&) const = default;
+    };
+    static std::string fastCameraFilePath();
+    // Adds a shot stamped now; the folder and table are made when missing.
+    static bool import_fastCameraWithPicName(const std::string& picName, const std::string& location);
+    static bool delete_fastCamera();
+    static bool delete_fastCameraWithPicName(const std::string& picName);
+    // Every shot, oldest first; empty when there is no list.
+    static std::vector<FastCameraShot> select_fastCamera();
 
 private:
     void create();

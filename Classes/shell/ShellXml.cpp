@@ -6,8 +6,22 @@
 
 #include <climits>
 
+#include "kit/foundation/Log.h"
+
+namespace {
+
+// Text handed out of one document, at most a small multiple of the reply: nested elements each
+// carry all the text below them, so a deep reply read node by node must not multiply it.
+struct TextBudget {
+    size_t left = 0;
+    bool spent = false;
+};
+
+}  // namespace
+
 struct ShellXml::Doc {
     xmlDocPtr doc = nullptr;
+    TextBudget budget;
     ~Doc() {
         if (doc) xmlFreeDoc(doc);
     }
@@ -15,11 +29,35 @@ struct ShellXml::Doc {
 
 namespace {
 
+constexpr size_t kTextBudgetFactor = 16;
+constexpr size_t kTextBudgetSlack = 1 << 20;
+
+// Takes `size` bytes of the node's document's text budget; false once it is spent.
+bool spend(xmlNodePtr node, size_t size) {
+    auto* budget = node && node->doc ? static_cast<TextBudget*>(node->doc->_private) : nullptr;
+    if (!budget) return true;
+    if (size <= budget->left) {
+        budget->left -= size;
+        return true;
+    }
+    if (!budget->spent) kit::Log::warning("xml reply: more text read out than the reply holds; the rest reads empty");
+    budget->spent = true;
+    budget->left = 0;
+    return false;
+}
+
 std::string textOf(xmlNodePtr node) {
     xmlChar* content = xmlNodeGetContent(node);
     std::string out = content ? reinterpret_cast<const char*>(content) : "";
     xmlFree(content);
+    if (!spend(node, out.size())) out.clear();
     return out;
+}
+
+// The services never send a document type: one in a reply (entity declarations above all) is
+// refused before anything in it is declared or expanded.
+void refuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
 }
 
 bool named(xmlNodePtr node, std::string_view name) {
@@ -55,15 +93,22 @@ std::optional<ShellXml> ShellXml::parse(std::string_view text, Options options) 
     if (text.empty() || text.size() > INT_MAX) return std::nullopt;
     int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (options.dropBlankText) flags |= XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA;
-    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, flags);
-    if (!doc) return std::nullopt;
-    if (!xmlDocGetRootElement(doc)) {
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) return std::nullopt;
+    ctxt->sax->internalSubset = refuseDocumentType;
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, nullptr, flags);
+    const bool wellFormed = ctxt->wellFormed;
+    xmlFreeParserCtxt(ctxt);
+    if (doc && (doc->intSubset || !wellFormed || !xmlDocGetRootElement(doc))) {
         xmlFreeDoc(doc);
-        return std::nullopt;
+        doc = nullptr;
     }
+    if (!doc) return std::nullopt;
     ShellXml out;
     out.doc_ = std::make_shared<Doc>();
     out.doc_->doc = doc;
+    out.doc_->budget.left = kTextBudgetFactor * text.size() + kTextBudgetSlack;
+    doc->_private = &out.doc_->budget;
     return out;
 }
 
@@ -93,8 +138,10 @@ std::vector<ShellXmlElement> ShellXml::select(const std::string& xpath) const {
         element.text = textOf(node);
         for (xmlAttrPtr a = node->properties; a; a = a->next) {
             xmlChar* value = xmlNodeListGetString(node->doc, a->children, 1);
-            element.attributes[reinterpret_cast<const char*>(a->name)] = value ? reinterpret_cast<const char*>(value) : "";
+            std::string v = value ? reinterpret_cast<const char*>(value) : "";
             xmlFree(value);
+            if (!spend(node, v.size())) v.clear();
+            element.attributes[reinterpret_cast<const char*>(a->name)] = std::move(v);
         }
         out.push_back(std::move(element));
     }

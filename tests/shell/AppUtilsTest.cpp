@@ -201,6 +201,11 @@ TEST_F(TopicListTest, FailuresKeepOrDropTheOldList) {
     const std::vector<Case> cases = {
         {"empty topic list", "<xml><result>0000</result><topic/></xml>", true},
         {"not XML", "<xml><result>0000</result><topic><item>", true},
+        // Read like a parse error: nothing of it expanded or stored.
+        {"declares entities",
+         "<!DOCTYPE xml [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+         "<xml><result>0000</result><topic><item>&b;&b;&b;</item></topic></xml>",
+         true},
         {"service unreachable", std::nullopt, true},
         {"result 0001", "<xml><result>0001</result><topic><item>x</item></topic></xml>", false},
     };

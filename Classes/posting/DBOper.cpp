@@ -8,6 +8,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
+#include "kit/graphics/Image.h"
 
 namespace {
 
@@ -41,11 +42,13 @@ void DBOper::initDB() {
 std::unique_ptr<kit::Database> DBOper::open() {
     // Opening never creates: a missing copy stays missing and every operation fails.
     auto db = std::make_unique<kit::Database>(dataFilePath());
+    // Set before opening: the open itself reads the schema, which waits out another
+    // connection's write like any statement.
+    db->setBusyTimeout(kBusyTimeoutMs);
     if (!kit::files::exists(dataFilePath()) || !db->open(kit::Database::OpenMode::ReadWrite)) {
         kit::Log::error("error, open db err:" + db->lastErrorMessage());
         return nullptr;
     }
-    db->setBusyTimeout(kBusyTimeoutMs);
     return db;
 }
 
@@ -60,6 +63,13 @@ std::string DBOper::partnerKey(const std::string& network, const std::string& ac
 std::string DBOper::imageFileName(const std::string& partnerKey, const std::string& uid) {
     const std::string name = partnerKey + "_" + uid + ".jpg";
     return kit::files::isSafeName(name) ? name : kit::Digest::md5Hex(name) + ".jpg";
+}
+
+std::optional<std::string> DBOper::avatarFileData(const std::string& downloaded) {
+    auto picture = kit::Image::decode(downloaded);
+    if (!picture) return std::nullopt;
+    if (downloaded.starts_with("\xFF\xD8\xFF")) return downloaded;
+    return picture->jpegData(0.9);
 }
 
 std::string DBOper::getZorazImgFolder() {

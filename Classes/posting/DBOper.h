@@ -49,6 +49,9 @@ public:
     // The avatar's file name: "partnerKey_uid.jpg" when that is a plain file name, else the MD5
     // of that name with ".jpg", so no outside id can lead out of the avatar folder.
     static std::string imageFileName(const std::string& partnerKey, const std::string& uid);
+    // What an avatar file holds: always JPEG. A JPEG reply is kept as it came, any other picture
+    // that decodes is encoded anew; nothing when the bytes are no picture.
+    static std::optional<std::string> avatarFileData(const std::string& downloaded);
     // Documents/zoraz_img, made on first use (Documents itself when it cannot be made).
     static std::string getZorazImgFolder();
 

@@ -499,9 +499,10 @@ void ZorazFriendViewCtl::get_friend_image(const std::shared_ptr<FriendWrapper>& 
         } catch (...) {
         }
         // Only a whole picture is kept; anything else is asked for again next time.
-        if (complete && kit::Image::decode(body)) {
+        auto avatar = complete ? DBOper::avatarFileData(body) : std::nullopt;
+        if (avatar) {
             auto path = kit::files::safeJoin(DBOper::getZorazImgFolder(), fr->friend_uri);
-            if (path && kit::files::writeAtomic(*path, body, 0600))
+            if (path && kit::files::writeAtomic(*path, *avatar, 0600))
                 DBOper::update_friends_uri(DBOper::partnerKey(fr->partner_name, account), fr->friend_uri);
             else
                 fr->has_image = false;

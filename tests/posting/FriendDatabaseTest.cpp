@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "Classes/posting/DBOper.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Digest.h"
@@ -135,4 +139,48 @@ TEST_F(FriendDatabase, AFailingInsertIsSkippedAndAMissingFileFails) {
     EXPECT_FALSE(DBOper::get_nopic_friends());
     EXPECT_EQ(DBOper::update_friends_uri("VEXA_1", "x.jpg"), -1);
     EXPECT_FALSE(kit::files::exists(DBOper::dataFilePath()));
+}
+
+// Imports run on worker threads beside the picker's reads and the avatar marks: a connection
+// that meets another's write waits its busy time, from the open on, and nothing is lost.
+TEST_F(FriendDatabase, ImportsBesideReadersWaitInsteadOfFailing) {
+    {
+        // A write held elsewhere while a read opens: the open's schema read must wait for it.
+        kit::Database holder(DBOper::dataFilePath());
+        ASSERT_TRUE(holder.open());
+        ASSERT_TRUE(holder.executeStatements("BEGIN EXCLUSIVE"));
+        std::optional<std::vector<FriendRow>> read;
+        std::thread reader([&] { read = DBOper::get_friends("VEXA_1"); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(holder.executeStatements("COMMIT"));
+        reader.join();
+        EXPECT_TRUE(read.has_value());
+    }
+
+    std::vector<FriendEntry> forty, seventy;
+    for (int i = 0; i < 70; ++i) {
+        if (i < 40) forty.push_back({std::to_string(i), "n", "", false});
+        seventy.push_back({std::to_string(i), "m", "", false});
+    }
+    std::atomic<int> failures{0};
+    std::atomic<bool> importing{true};
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        for (int round = 0; round < 15; ++round) {
+            if (DBOper::import_friends("VEXA_1", forty) != 0) ++failures;
+            if (DBOper::import_friends("devo_2", seventy) != 0) ++failures;
+        }
+        importing = false;
+    });
+    for (int r = 0; r < 3; ++r)
+        threads.emplace_back([&, r] {
+            while (importing) {
+                if (!DBOper::get_friends(r % 2 ? "VEXA_1" : "devo_2")) ++failures;
+                if (DBOper::update_friends_uri("VEXA_1", "VEXA_1_1.jpg") != 0) ++failures;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(DBOper::get_friends("VEXA_1")->size(), 40u);
+    EXPECT_EQ(DBOper::get_friends("devo_2")->size(), 70u);
 }

@@ -147,3 +147,31 @@ TEST_F(FriendPicker, AFailedSourceLeavesTheLoadingState) {
     EXPECT_TRUE(waitFor([&] { return !picker->isFreshing(); }));
     EXPECT_EQ(picker->refreshHeader()->state(), kit::PullRefreshState::Normal);
 }
+
+// Avatars are stored as JPEG files whatever picture the server sends.
+TEST_F(FriendPicker, AvatarsAreStoredAsJpegWhateverPictureArrives) {
+    auto picture = kit::Image::createRGBA(4, 4, std::vector<uint8_t>(64, 180));
+    const std::string png = *picture->pngData(), jpeg = *picture->jpegData(0.8);
+    for (const auto& [name, body] : {std::pair{"png", png}, std::pair{"jpg", jpeg}}) {
+        CannedReply reply = CannedReply::text(body);
+        reply.contentType = std::string("image/") + name;
+        server.route("GET", std::string("/avatar.") + name, reply);
+    }
+    ASSERT_EQ(DBOper::import_friends("VEXA_9", {{"1", "alice", server.url("/avatar.png"), false},
+                                                {"2", "bob", server.url("/avatar.jpg"), false}}),
+              0);
+    picker->getFriendDone()["VEXA"] = true;
+    picker->setAtEnable(0, true, true);
+    present();
+    showAll();
+    const std::string folder = DBOper::getZorazImgFolder();
+    ASSERT_TRUE(waitFor([&] {
+        return kit::files::exists(folder + "/VEXA_9_1.jpg") && kit::files::exists(folder + "/VEXA_9_2.jpg");
+    }));
+    const auto fromPng = kit::files::read(folder + "/VEXA_9_1.jpg");
+    ASSERT_TRUE(fromPng);
+    EXPECT_TRUE(fromPng->starts_with("\xFF\xD8\xFF"));
+    EXPECT_EQ(kit::Image::decode(*fromPng)->pixelWidth(), 4);
+    EXPECT_EQ(kit::files::read(folder + "/VEXA_9_2.jpg"), jpeg);  // a JPEG is kept as it came
+    EXPECT_FALSE(DBOper::avatarFileData("not a picture"));
+}

@@ -4,6 +4,7 @@
 
 #include "kit/foundation/Log.h"
 #include "kit/foundation/WorkerPool.h"
+#include "kit/media/AudioRecorder.h"
 #include "kit/media/picker/CaptureVideoPreviewView.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
@@ -317,7 +318,14 @@ std::shared_ptr<kit::CaptureConnection> UIImagePickerAndAVCaptureController::con
     return nullptr;
 }
 
+void UIImagePickerAndAVCaptureController::stopToRecorder() {
+    if (!recorder) return;
+    if (recorder->isRecording()) recorder->stop();
+    recorder.reset();
+}
+
 void UIImagePickerAndAVCaptureController::takePhoto() {
+    stopToRecorder();
     if (!stillImageOutput) return;
     auto connection = connectionWithMediaType(kit::CaptureDevice::kMediaTypeVideo, stillImageOutput->connections());
     if (!connection) return;

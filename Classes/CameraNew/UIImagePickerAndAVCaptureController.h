@@ -18,6 +18,7 @@
 #include "kit/ui/ViewController.h"
 
 namespace kit {
+class AudioRecorder;
 class Button;
 class CaptureVideoPreviewView;
 class ImagePickerController;
@@ -80,7 +81,10 @@ public:
 
     void setLocalViewTransform(const kit::AffineTransform& t);
     void topViewAddSubView(const kit::ViewPtr& v);
+    // Stops and lets go of a recorder first.
     void takePhoto();
+    // Stops the recorder when it records, and lets go of it.
+    void stopToRecorder();
     static std::shared_ptr<kit::CaptureConnection> connectionWithMediaType(
         const std::string& mediaType, const std::vector<std::shared_ptr<kit::CaptureConnection>>& connections);
 
@@ -139,6 +143,9 @@ public:
     int getMax() const { return max; }
     void setMax(int m) { max = m; }
     int getOrientation() const { return orientation; }
+    // A sound recorder a client may hand over; it ends before every shot.
+    void setRecorder(std::shared_ptr<kit::AudioRecorder> r) { recorder = std::move(r); }
+    const std::shared_ptr<kit::AudioRecorder>& getRecorder() const { return recorder; }
     int getFlashCount() const { return flashCount; }
     bool getShowPhotoView() const { return showPhotoView; }
     const kit::CaptureDevicePtr& getAvCaptureDevice() const { return avCaptureDevice; }
@@ -205,6 +212,7 @@ private:
     bool showPhotoView = false;
     // The camera lock: starting and stopping the session, shared with the closing worker.
     std::shared_ptr<std::mutex> g_CamLock;
+    std::shared_ptr<kit::AudioRecorder> recorder;
     int orientation = 1;
 
     std::shared_ptr<kit::CaptureVideoPreviewView> previewLayer_;

@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "Classes/CameraNew/UIImagePickerAndAVCaptureController.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
+#include "kit/media/AudioRecorder.h"
 #include "kit/media/picker/CaptureVideoPreviewView.h"
 #include "kit/ui/ImageView.h"
 #include "tests/support/TempHome.h"
@@ -289,6 +292,42 @@ TEST_F(CaptureController, ShotsReachTheDelegateAndClosingReportsOnlyThroughClose
     EXPECT_EQ(listener->closed, 1);
     EXPECT_EQ(again->getDelegate(), nullptr);
     EXPECT_EQ(listener->shots.size(), 2u);
+}
+
+TEST_F(CaptureController, AShotEndsAndDropsTheRecorderFirst) {
+    const std::string path = kit::files::join(kit::Paths::tmp(), "memo.wav");
+    auto recording = [&] {
+        auto r = kit::AudioRecorder::create(path);
+        EXPECT_TRUE(r && r->record());
+        return r;
+    };
+    // In the still mode, with a shot delivered after it.
+    auto c = shown();
+    auto recorder = recording();
+    c->setRecorder(recorder);
+    c->takePhoto();
+    EXPECT_EQ(c->getRecorder(), nullptr);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(kit::files::size(path), 44u);  // the recording was completed, not left open
+    ASSERT_TRUE(driver.pumpUntil([&] { return listener->shots.size() == 1; }, std::chrono::seconds(20)));
+
+    // In the video-frame mode there is no shot, and the recorder still ends.
+    auto frames = made(1);
+    ASSERT_TRUE(ok);
+    recorder = recording();
+    frames->setRecorder(recorder);
+    frames->takePhoto();
+    EXPECT_EQ(frames->getRecorder(), nullptr);
+    EXPECT_FALSE(recorder->isRecording());
+
+    // A recorder that is not recording is only let go of; none at all is fine.
+    auto idle = kit::AudioRecorder::create(path);
+    frames->setRecorder(idle);
+    frames->stopToRecorder();
+    EXPECT_EQ(frames->getRecorder(), nullptr);
+    EXPECT_FALSE(idle->isRecording());
+    frames->stopToRecorder();
+    EXPECT_EQ(listener->shots.size(), 1u);
 }
 
 TEST_F(CaptureController, TheSwapAlwaysPutsInANewInputAndTheDiagnosticNamesOrientations) {

@@ -40,6 +40,7 @@ class beauty_camera_frame_view;
 class beauty_camera_color_view;
 class beauty_camera_decorate_view;
 namespace kit {
+class Button;
 class View;
 class Window;
 }  // namespace kit
@@ -202,6 +203,9 @@ public:
     // The colour strip of "_class_1" with the editor as its delegate (tool and class unused).
     std::shared_ptr<kit::View> return_img_color_scroll(StripDelegate tool, const std::string& key, const std::string& cls);
     std::shared_ptr<kit::View> return_color_scroll(StripDelegate delegate, const std::string& key, const std::string& cls);
+    // The "_class_1" strips of the manager's variants 1 and 2, as above (tool and class unused).
+    std::shared_ptr<kit::View> return_2_color_scroll(StripDelegate tool, const std::string& key, const std::string& cls);
+    std::shared_ptr<kit::View> return_4_color_scroll(StripDelegate tool, const std::string& key, const std::string& cls);
     std::optional<NameDic> return_color_name_dic(const std::string& cls) const;
     std::optional<std::string> return_color_name_by_key(const std::string& key) const;
     // The same name, " " where the manager answers "无".
@@ -234,6 +238,14 @@ public:
     void reportThread();
     void recover_from_decorate_trans(kit::View& decorate);
     static constexpr const char* kSavedNotice = "图片已保存";
+    // The save tip (the window's view kSaveTipTag): the "don't remind" switch flips and shows
+    // its state in the tip's picture kSaveTipSwitchImageTag and stores it under
+    // kAlertSaveKey; the confirm button takes the tip away. Nothing builds the tip here.
+    static constexpr int kSaveTipTag = 10001;
+    static constexpr int kSaveTipSwitchImageTag = 100;
+    static constexpr const char* kAlertSaveKey = "alert-save";
+    void checkAction(kit::Button* sender);
+    void sureBtn(kit::Button* sender);
 
     // --- screens (for the screens and tests)
     const std::shared_ptr<BeautyMainView>& mainScreen() const { return beautyView; }
@@ -254,6 +266,8 @@ private:
     void buildScreen(int number, int leaving);
     void composeAndSave();
     void storeTwice(const kit::ImagePtr& photo);
+    // The application window the editor shows its notices on.
+    std::shared_ptr<kit::Window> hostWindow() const;
 
     std::weak_ptr<PintuViewCallBackDelegate> callBackDelegate;
     std::map<std::string, kit::ImagePtr> imageDic;

@@ -16,11 +16,13 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Text.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -156,8 +158,7 @@ void BeautyMainViewController::imageDidFinishSaving(const std::string& error) {
         AppUtils::showKWAlertView();
         return;
     }
-    std::shared_ptr<kit::Window> host = window.lock();
-    if (!host) host = kit::Application::shared().keyWindow();
+    std::shared_ptr<kit::Window> host = hostWindow();
     if (!host) return;
     auto hud = std::make_shared<kit::ProgressHUD>(host->bounds());
     host->addSubview(hud);
@@ -171,6 +172,32 @@ void BeautyMainViewController::imageDidFinishSaving(const std::string& error) {
     hud->setCustomView(label);
     hud->show(true);
     hud->hide(true, 1.0);
+}
+
+std::shared_ptr<kit::Window> BeautyMainViewController::hostWindow() const {
+    std::shared_ptr<kit::Window> host = window.lock();
+    return host ? host : kit::Application::shared().keyWindow();
+}
+
+void BeautyMainViewController::checkAction(kit::Button* sender) {
+    if (!sender) return;
+    sender->setSelected(!sender->isSelected());
+    const bool on = sender->isSelected();
+    if (auto host = hostWindow()) {
+        if (auto* tip = host->viewWithTag(kSaveTipTag)) {
+            if (auto* picture = dynamic_cast<kit::ImageView*>(tip->viewWithTag(kSaveTipSwitchImageTag)))
+                picture->setImage(kit::Image::named(on ? "on.png" : "off.png"));
+        }
+    }
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setBool(kAlertSaveKey, on);
+    defaults.synchronize();
+}
+
+void BeautyMainViewController::sureBtn(kit::Button*) {
+    auto host = hostWindow();
+    if (!host) return;
+    if (auto* tip = host->viewWithTag(kSaveTipTag)) tip->removeFromSuperview();
 }
 
 void BeautyMainViewController::gotoShareView(const kit::ImagePtr& picture) {

@@ -23,6 +23,20 @@ kit::ViewPtr BeautyMainViewController::return_img_color_scroll(StripDelegate, co
     return manager->init_color_scroll(weakAs<scroll_base_view_change_delegate>(), key);
 }
 
+kit::ViewPtr BeautyMainViewController::return_2_color_scroll(StripDelegate, const std::string& key,
+                                                             const std::string&) {
+    auto manager = color_main();
+    if (!manager) return nullptr;
+    return manager->init_2_color_scroll(weakAs<scroll_base_view_change_delegate>(), key);
+}
+
+kit::ViewPtr BeautyMainViewController::return_4_color_scroll(StripDelegate, const std::string& key,
+                                                             const std::string&) {
+    auto manager = color_main();
+    if (!manager) return nullptr;
+    return manager->init_4_color_scroll(weakAs<scroll_base_view_change_delegate>(), key);
+}
+
 kit::ViewPtr BeautyMainViewController::return_color_scroll(StripDelegate delegate, const std::string& key,
                                                            const std::string& cls) {
     auto manager = color_main();

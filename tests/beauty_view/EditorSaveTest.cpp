@@ -20,6 +20,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/Screen.h"
@@ -264,4 +265,40 @@ TEST_F(EditorSave, UnwritableTmpStillOpensTheComposer) {
 TEST_F(EditorSave, NothingIsComposedWithoutSavedPositions) {
     editor_->replaceSourceImage(photo(8, 8));
     EXPECT_EQ(editor_->compose_beauty_img(), nullptr);
+}
+
+TEST_F(EditorSave, SaveTipSwitchIsStoredAndItsConfirmTakesTheTipAway) {
+    auto tip = std::make_shared<kit::View>(kit::Rect{20, 100, 280, 200});
+    tip->setTag(BeautyMainViewController::kSaveTipTag);
+    auto picture = std::make_shared<kit::ImageView>(kit::Rect{10, 10, 20, 20});
+    picture->setTag(BeautyMainViewController::kSaveTipSwitchImageTag);
+    tip->addSubview(picture);
+    auto check = std::make_shared<kit::Button>(kit::Rect{10, 10, 20, 20});
+    tip->addSubview(check);
+    driver_.window().addSubview(tip);
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setBool(BeautyMainViewController::kAlertSaveKey, false);
+
+    // Each press flips the switch, its picture and the stored choice.
+    for (bool expected : {true, false, true}) {
+        SCOPED_TRACE(expected);
+        picture->setImage(photo(2, 2));
+        editor_->checkAction(check.get());
+        EXPECT_EQ(check->isSelected(), expected);
+        EXPECT_EQ(picture->image(), kit::Image::named(expected ? "on.png" : "off.png"));
+        EXPECT_EQ(defaults.boolForKey(BeautyMainViewController::kAlertSaveKey), expected);
+    }
+    // Written at once, not only held in memory.
+    const std::string stored = kit::files::read(defaults.filePath()).value_or("");
+    EXPECT_NE(stored.find(BeautyMainViewController::kAlertSaveKey), std::string::npos) << stored;
+    kit::UserDefaults::resetForHome();
+    EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(BeautyMainViewController::kAlertSaveKey));
+
+    editor_->sureBtn(nullptr);
+    EXPECT_EQ(tip->superview(), nullptr);
+    EXPECT_EQ(driver_.window().viewWithTag(BeautyMainViewController::kSaveTipTag), nullptr);
+    // Without a tip both do no harm; the switch is still stored.
+    editor_->checkAction(check.get());
+    editor_->sureBtn(nullptr);
+    EXPECT_FALSE(defaults.boolForKey(BeautyMainViewController::kAlertSaveKey));
 }

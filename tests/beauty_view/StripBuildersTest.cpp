@@ -110,3 +110,31 @@ TEST_F(StripBuilders, FrameStripTypeFollowsSpliceMode) {
         EXPECT_EQ(editor_->frameStripType(), splice ? 1 : 2);
     }
 }
+
+TEST_F(StripBuilders, VariantStripsSetTheManagersVariantAndServeTheEditor) {
+    EXPECT_EQ(editor_->return_2_color_scroll({}, "beauty_smart.jpg", "_class_2"), nullptr);
+    EXPECT_EQ(editor_->return_4_color_scroll({}, "beauty_smart.jpg", "_class_2"), nullptr);
+    auto manager = std::make_shared<color_main_manager>();
+    editor_->set_color_main(manager);
+    using Builder = std::shared_ptr<kit::View> (BeautyMainViewController::*)(
+        BeautyMainViewController::StripDelegate, const std::string&, const std::string&);
+    const struct {
+        Builder build;
+        int variant;
+    } cases[] = {{&BeautyMainViewController::return_2_color_scroll, 1},
+                 {&BeautyMainViewController::return_4_color_scroll, 2},
+                 {&BeautyMainViewController::return_img_color_scroll, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        // The class argument is not used: the strip is always "_class_1"'s.
+        auto strip = std::dynamic_pointer_cast<scroll_view_base>(
+            (editor_.get()->*c.build)({}, "beauty_smart.jpg", "_class_3"));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(manager->colorType(), c.variant);
+        EXPECT_EQ(manager->strip(), strip);
+        EXPECT_EQ(strip->stripDelegate(), std::dynamic_pointer_cast<scroll_base_view_change_delegate>(editor_));
+        ASSERT_TRUE(driver_.pumpUntil([&] { return !strip->isBuilding(); }));
+        EXPECT_NE(strip->cellForKey("beauty_SourcePicture.jpg"), nullptr);
+        EXPECT_EQ(editor_->return_color_name_dic("_class_1")->size(), 8u);
+    }
+}

@@ -53,7 +53,11 @@ void WebViewController::viewDidLoad() {
     webView->setDelegate(std::weak_ptr<kit::WebViewDelegate>(sharedAs<WebViewController>()));
 }
 
-void WebViewController::viewWillAppear(bool animated) { kit::ViewController::viewWillAppear(animated); }
+void WebViewController::viewWillAppear(bool animated) {
+    kit::ViewController::viewWillAppear(animated);
+    // A browser opened from a tinted screen does not keep that screen's tint.
+    if (auto nav = navigationController()) nav->navigationBar().setTintColor(std::nullopt);
+}
 
 void WebViewController::viewDidAppear(bool animated) {
     kit::ViewController::viewDidAppear(animated);
@@ -70,7 +74,9 @@ void WebViewController::viewWillDisappear(bool animated) {
     kit::Application::shared().setNetworkActivityIndicatorVisible(false);
 }
 
-void WebViewController::didRotateFromInterfaceOrientation(bool landscape) {
+void WebViewController::didRotateFromInterfaceOrientation(kit::InterfaceOrientation) {
+    const auto now = kit::Application::shared().statusBarOrientation();
+    const bool landscape = now == kit::InterfaceOrientation::LandscapeLeft || now == kit::InterfaceOrientation::LandscapeRight;
     if (auto nav = navigationController()) nav->setNavigationBarHidden(landscape, true);
 }
 

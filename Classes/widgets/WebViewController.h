@@ -35,7 +35,9 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    void didRotateFromInterfaceOrientation(bool landscape);
+    // Pages read on their side too; the navigation bar gives way there.
+    bool shouldAutorotateToInterfaceOrientation(kit::InterfaceOrientation) override { return true; }
+    void didRotateFromInterfaceOrientation(kit::InterfaceOrientation from) override;
 
     void back();
     void reload();

@@ -130,6 +130,34 @@ TEST_F(Browser, TitleAndToolbarFollowEveryLoadAndTheSheetOpensThePageOutside) {
     EXPECT_FALSE(kit::Application::shared().isNetworkActivityIndicatorVisible()) << "leaving stops the load";
 }
 
+TEST_F(Browser, TheBarGivesWayOnItsSideAndComesBackUpright) {
+    auto vc = open(server.url("/a"), false);
+    struct Case {
+        kit::InterfaceOrientation turnTo;
+        bool barHidden;
+    };
+    const Case cases[] = {
+        {kit::InterfaceOrientation::LandscapeLeft, true},
+        {kit::InterfaceOrientation::Portrait, false},
+        {kit::InterfaceOrientation::LandscapeRight, true},
+        {kit::InterfaceOrientation::LandscapeLeft, true},
+        {kit::InterfaceOrientation::PortraitUpsideDown, false},
+        {kit::InterfaceOrientation::LandscapeRight, true},
+        {kit::InterfaceOrientation::Portrait, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.turnTo));
+        kit::Application::shared().setStatusBarOrientation(c.turnTo);
+        EXPECT_EQ(nav->isNavigationBarHidden(), c.barHidden);
+    }
+}
+
+TEST_F(Browser, OpensWithTheBarsOwnTintWhateverTheScreenBelowSetIt) {
+    nav->navigationBar().setTintColor(kit::Color::red());
+    open(server.url("/a"), false);
+    EXPECT_EQ(nav->navigationBar().tintColor(), std::nullopt);
+}
+
 class GifPlayer : public ::testing::Test {
 protected:
     void SetUp() override {

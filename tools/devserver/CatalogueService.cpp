@@ -390,7 +390,7 @@ Reply CatalogueService::circles(const Query& q) const {
             if (r.city == city) keys.push_back(r.placeKey);
         std::vector<const DemoPlace*> top;
         for (const auto& [key, count] : ranked(keys)) {
-            auto it = std::find_if(list.begin(), list.end(), [&](const DemoPlace* a) { return a->key == key; });
+            auto it = std::find_if(list.begin(), list.end(), [&key = key](const DemoPlace* a) { return a->key == key; });
             if (it != list.end() && top.size() < 5) top.push_back(*it);
         }
         list = top;

@@ -804,7 +804,7 @@ void addPostingRecipes(std::vector<PictureRecipe>& list) {
         double r;
     };
     constexpr Rgb kDevoRed{230, 22, 45}, kTencentBlue{20, 130, 200}, kRenrenBlue{0, 90, 170}, kQzoneGold{250, 180, 30};
-    constexpr Rgb kOff{190, 186, 176}, kUnbound{222, 218, 206};
+    static constexpr Rgb kOff{190, 186, 176}, kUnbound{222, 218, 206};
     const Face faces[] = {
         // The five service switches: no account, sending on, sending off (77 x 31 points).
         {"vexa_b.png", 154, 62, kUnbound, "VEXA", 24, kGrey, 12},

@@ -1,3 +1,5 @@
+#include <libxml/xmlerror.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +19,37 @@ void check(bool ok, const char* what) {
 void quietLog() {
     static const bool once = [] {
         kit::Log::setSink([](kit::Log::Level, const std::string&) {});
+        return true;
+    }();
+    (void)once;
+}
+
+std::vector<Chunks> chunkings(std::string_view bytes) {
+    std::vector<Chunks> out{{bytes}};
+    Chunks small, uneven;
+    const size_t step = bytes.size() <= 1024 ? 1 : 7;
+    for (size_t at = 0; at < bytes.size(); at += step) small.push_back(bytes.substr(at, step));
+    uint32_t state = uint32_t(bytes.size()) * 2654435761u + 1;
+    for (size_t at = 0; at < bytes.size();) {
+        state = state * 1664525u + 1013904223u;
+        const size_t n = 1 + (state >> 16) % 64;
+        uneven.push_back(bytes.substr(at, n));
+        at += n;
+    }
+    out.push_back(std::move(small));
+    out.push_back(std::move(uneven));
+    return out;
+}
+
+namespace {
+
+void ignoreXmlMessage(void*, const char*, ...) {}
+
+}  // namespace
+
+void quietXml() {
+    static const bool once = [] {
+        xmlSetGenericErrorFunc(nullptr, &ignoreXmlMessage);
         return true;
     }();
     (void)once;

@@ -18,7 +18,11 @@
 #include "kit/foundation/Value.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/UrlEncoding.h"
+#include "kit/social/OAuth1.h"
 #include "tools/devserver/CatalogueService.h"
+#include "tools/devserver/DetailService.h"
+#include "tools/devserver/FeedService.h"
+#include "tools/devserver/MaterialGenerator.h"
 
 namespace {
 
@@ -234,6 +238,86 @@ void texts() {
     put("post_text", "broken-utf8.txt", "早\xe6\x97 \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 end");
 }
 
+// ---- whole-document replies, streamed record feeds, material catalogues
+
+void replies() {
+    const DemoData data = catalogue();
+    const CatalogueService service(data);
+    const auto feed = std::make_shared<FeedService>(generateDemoFeed(data), nullptr, "seeds");
+    const DetailService detail(data, feed);
+    const std::string host = "127.0.0.1:8080", m = CatalogueService::kMobileApi;
+    auto body = [](const std::optional<Reply>& r) { return r ? r->body : std::string(); };
+
+    put("xml_replies", "posts.xml", body(feed->get(std::string(FeedService::kNewest) + "?s=0&l=2", host)));
+    put("xml_replies", "topics.xml", body(feed->get(std::string(FeedService::kTopics) + "?s=0&l=2", host)));
+    put("xml_replies", "hot-info.xml", service.get(m + "hot_info.php?cd=101029").body);
+    put("xml_replies", "search.xml", service.get(m + "search_res_fulltext.php?lid=101029&keyword=x&s=0&l=2").body);
+    // Replies our readers take that the demo service does not send, in the services' form.
+    put("xml_replies", "hot-topics.xml",
+        "<xml><result>0000</result><topic><item intro=\"冬天\">火锅</item><item intro=\"\">早茶</item></topic></xml>");
+    put("xml_replies", "follow-list.xml",
+        "<xml><result>0000</result><total>2</total><user><user-id>1</user-id><user-name>小明</user-name>"
+        "<user-icon>http://h/1.jpg</user-icon></user><user><user-id>2</user-id><user-name>&amp;</user-name>"
+        "<user-icon/></user></xml>");
+    put("xml_replies", "user-info.xml",
+        "<xml><result>0000</result><user><user-id>9</user-id><user-name>老&lt;广</user-name><age>30</age>"
+        "<city>广州</city><following>3</following><followed>4</followed><user-icon>http://h/9.jpg</user-icon>"
+        "</user></xml>");
+    put("xml_replies", "apps.xml",
+        "<apps><item><name>相机</name><downloadurl>http://h/a</downloadurl><thumb>http://h/a.png</thumb>"
+        "<info>说明</info><type>1</type><id>5</id></item></apps>");
+    put("xml_replies", "campaigns.xml",
+        "<root><ad_common><ad_common_url>http://h/t</ad_common_url></ad_common><opus><ad><iphone_ad_enter>3"
+        "</iphone_ad_enter><iphone_icon>http://h/i.png</iphone_icon><end_time>2030-01-01</end_time></ad></opus></root>");
+    put("xml_replies", "accepted-post.xml", "<xml><result>0000</result><blog-id>77</blog-id></xml>");
+    put("xml_replies", "declared-entity.xml",
+        "<?xml version=\"1.0\"?><!DOCTYPE xml [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
+        "<xml><result>0000</result><topic><item>&b;&b;</item></topic></xml>");
+
+    put("record_feeds", "coupons.xml", body(detail.get(std::string(DetailService::kCoupon) + "?resid=30002&s=0&l=5", host)));
+    put("record_feeds", "replies.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><result>0000</result><total>2</total><reply>"
+        "<reply-id>1</reply-id><user-id>9</user-id><user-name>小明</user-name><comment>好吃 &amp; 便宜</comment>"
+        "<date>2026-01-02 10:00:00</date><user-icon>http://h/9.jpg</user-icon></reply><reply><reply-id>2</reply-id>"
+        "<comment><![CDATA[<b>不</b>]]></comment></reply></xml>");
+    put("record_feeds", "editor-topics.xml",
+        "<xml><result>0000</result><total>1</total><topic><id>3</id><title>早茶</title>"
+        "<top-image>http://h/3.jpg</top-image><discription>点心</discription></topic></xml>");
+    put("record_feeds", "coupon-sent.xml", body(detail.get(std::string(DetailService::kSendCoupon) + "?to=13800000000&disid=1", host)));
+
+    std::string scratch = "/tmp/razoz-seeds-XXXXXX";
+    if (!::mkdtemp(scratch.data()) || !generateMaterials(scratch)) std::exit(1);
+    for (const char* name : {"ios_food_frame", "ios_food_decorate_smoke", "ios_food_puzzle", "vexa_frames_i"})
+        if (auto text = kit::files::read(kit::files::join(scratch, std::string("catalogue/") + name + ".json")))
+            put("material_catalogues", std::string(name) + ".json", *text);
+    put("material_catalogues", "unsafe-names.json",
+        R"({"frames":{"frame":[{"thumb":"../x.png","name":"a","id":1,"tj_id":"t","no":1,"type":"1","pic":[{"img":"a.png"}]},)"
+        R"({"thumb":"/etc/x","name":"b","id":"2","tj_id":"t","no":"2","type":1,"pic":["p.png"]},)"
+        R"({"thumb":"ok.png","name":"c","id":3,"tj_id":"t","no":3,"type":1,"pic":["c.png"]}]}})");
+    kit::files::removeAll(scratch);
+}
+
+// ---- post markup and OAuth signing
+
+void markupAndSigning() {
+    // A flag byte (1 topic links, 2 restaurant links), the text, then NUL, place name, NUL, position.
+    const std::string shop = "<a title=\"小馆\" para=\"1234\" type=\"63\">x</a>";
+    put("post_markup", "restaurant-and-topic.txt", "\x03吃" + shop + "#火锅#");
+    put("post_markup", "works-and-images.txt",
+        std::string("\x03<a title=\"t\" para=\"88\" type=\"3\">x</a><img src=\"x\"/>#吃饭#在#人民广场#") +
+            std::string(1, '\0') + "人民广场" + std::string(1, '\0') + "31.2,121.4");
+    put("post_markup", "references-and-lines.txt", "\x01&amp;lt;第一\n第二<a title=\"店\"\npara=\"1\" type=\"63\">x</a>'\"");
+
+    // RFC 5849's example request: a method byte, address, parameters, consumer and token secret.
+    put("oauth_signing", "rfc-example.txt",
+        "\x01http://example.com/request?b5=%3D%253D\nb5=%3D%253D&a3=a&c%40=&a2=r%20b&oauth_consumer_key=9djdj82h48djs9d2"
+        "&oauth_token=kkk9d7dh3k39sjv7&oauth_signature_method=HMAC-SHA1&oauth_timestamp=137131201&oauth_nonce=7d8f3e4a"
+        "&c2=&a3=2+q\nj49sk3j29djd\ndh893hdasih9");
+    put("oauth_signing", "capitals-and-port.txt", "\x00HTTP://Example.COM:80/r%20v/X?id=123#frag\nid=123\nkey\n");
+    put("oauth_signing", "escapes.txt",
+        std::string("\x02https://[::1]:443/") + kit::oauth1::percentEncode("早茶 &=") + "\n%zz=%E5%8C&+=+\n\xff\n\x00");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,6 +330,8 @@ int main(int argc, char** argv) {
     feeds();
     json();
     texts();
+    replies();
+    markupAndSigning();
     std::printf("%d seeds written under %s\n", written, root.c_str());
     return 0;
 }

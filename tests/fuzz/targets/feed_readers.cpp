@@ -1,7 +1,5 @@
 // Feed replies from outside bytes: the restaurant reader and every catalogue reader give the
 // same records and the same failure whether a reply comes whole or in any chunks.
-#include <libxml/xmlerror.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,27 +17,6 @@
 namespace razoz::fuzz {
 
 namespace {
-
-using Chunks = std::vector<std::string_view>;
-
-// Whole; a byte at a time (a few bytes for long inputs); pieces of 1-64 bytes drawn from
-// the input's length, so a failing input always splits the same way.
-std::vector<Chunks> chunkings(std::string_view bytes) {
-    std::vector<Chunks> out{{bytes}};
-    Chunks small, uneven;
-    const size_t step = bytes.size() <= 1024 ? 1 : 7;
-    for (size_t at = 0; at < bytes.size(); at += step) small.push_back(bytes.substr(at, step));
-    uint32_t state = uint32_t(bytes.size()) * 2654435761u + 1;
-    for (size_t at = 0; at < bytes.size();) {
-        state = state * 1664525u + 1013904223u;
-        const size_t n = 1 + (state >> 16) % 64;
-        uneven.push_back(bytes.substr(at, n));
-        at += n;
-    }
-    out.push_back(std::move(small));
-    out.push_back(std::move(uneven));
-    return out;
-}
 
 struct RestaurantOutcome {
     std::vector<kit::Value> records;  // each record's archived form
@@ -83,18 +60,11 @@ const std::vector<std::shared_ptr<CatalogueXMLParser>>& catalogueReaders() {
     return readers;
 }
 
-void ignoreXmlMessage(void*, const char*, ...) {}
-
 }  // namespace
 
 int feedReaders(const uint8_t* data, size_t size) {
     quietLog();
-    // libxml2 prints encoding errors to stderr besides reporting them; the readers hear of them.
-    static const bool quietXml = [] {
-        xmlSetGenericErrorFunc(nullptr, &ignoreXmlMessage);
-        return true;
-    }();
-    (void)quietXml;
+    quietXml();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto plans = chunkings(bytes);
 

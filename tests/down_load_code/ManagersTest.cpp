@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/beauty_view/material_strip_maker.h"
+#include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/down_load_code/add_down_load_delegate.h"
 #include "Classes/down_load_code/database_manager/DealImageDatabase.h"
 #include "Classes/down_load_code/database_manager/beauty_frame_db.h"
@@ -20,6 +22,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/ImageView.h"
 #include "tests/down_load_code/MaterialTestSupport.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
@@ -503,3 +506,77 @@ TEST_F(DecorationManagers, TheBackgroundStripsWithoutSourceOrDownloadMoreCell) {
 }
 
 }  // namespace
+
+namespace {
+
+class ListedFrames : public Managers {};
+
+}  // namespace
+
+// Listed-only frames of every shape wait in the editor's strip with the listed mark: pieces,
+// whole pictures of the three common aspects and whole pictures of only the tall and wide
+// ones, beside frames downloaded before the strip was built.
+TEST_F(ListedFrames, EveryListedFrameShowsTheListedMarkInTheStrip) {
+    struct Item {
+        const char* key;
+        int type;
+        std::vector<std::string> files;
+        std::vector<std::pair<int, int>> sizes;
+    };
+    const std::vector<Item> plan = {
+        {"frame_wood.png", 1, {"11frame_wood.png", "34frame_wood.png", "43frame_wood.png"}, {{300, 300}, {300, 400}, {400, 300}}},
+        {"frame_lace.png", 1, {"11frame_lace.png", "34frame_lace.png", "43frame_lace.png", "916frame_lace.png", "169frame_lace.png"},
+         {{300, 300}, {300, 400}, {400, 300}, {225, 400}, {400, 225}}},
+        {"frame_film.png", 2, {"11frame_film.png"}, {{300, 300}}},
+        {"frame_gold.png", 1, {"up_1_frame_gold.png", "up_2_frame_gold.png", "up_3_frame_gold.png"}, {{120, 60}, {120, 60}, {120, 60}}},
+        {"frame_bamboo.png", 2, {"up_frame_bamboo.png"}, {{120, 60}}},
+        {"frame_tile.png", 2, {"up_frame_tile.png"}, {{120, 60}}},
+        {"frame_paper.png", 1, {"916frame_paper.png", "169frame_paper.png"}, {{225, 400}, {400, 225}}},
+    };
+    json items = json::array();
+    int no = 1;
+    for (const Item& item : plan) {
+        json j = frameItem(item.key, no, item.type, item.files);
+        if (no % 2 == 0) j["no"] = std::to_string(no);  // places come both ways
+        items.push_back(j);
+        server_.route("GET", std::string("/ios_food_frame/") + item.key, CannedReply::text(png(60, 60)));
+        for (size_t i = 0; i < item.files.size(); ++i)
+            server_.route("GET", "/ios_food_frame/" + item.files[i],
+                          CannedReply::text(png(item.sizes[i].first, item.sizes[i].second)));
+        ++no;
+    }
+    server_.route("GET", "/ios_food_frame/frame_update.php", CannedReply::json(json{{"frames", {{"frame", items}}}}.dump()));
+    auto manager = frames();
+    manager->down_load_by_xml();
+    host_->runAll();
+    // The first two downloaded, as from the material centre.
+    manager->down_load_frame({"frame_wood.png", "frame_lace.png"});
+    ASSERT_TRUE(driver_.pumpUntil([&] { return host_->queued() == 2; }));
+    host_->runAll();
+    EXPECT_EQ(frameFlag("frame_wood.png"), "0");
+    EXPECT_EQ(frameFlag("frame_lace.png"), "0");
+
+    material_strips::setMaker({});
+    material_strips::installStrips();
+    auto editorFrames = frames();
+    editorFrames->down_load_by_xml();
+    host_->runAll();
+    for (const char* key : {"frame_gold.png", "frame_paper.png"}) EXPECT_EQ(frameFlag(key), "4") << key;
+    auto strip = std::dynamic_pointer_cast<scroll_view_base>(
+        editorFrames->init_frame_scroll({}, "beauty_SourcePicture.jpg", 2));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(driver_.pumpUntil([&] { return !strip->isBuilding(); }));
+    for (const char* key : {"frame_gold.png", "frame_paper.png"}) {
+        SCOPED_TRACE(key);
+        auto cell = strip->cellForKey(key);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->mask(), nullptr);
+        EXPECT_EQ(cell->mask()->image(), kit::Image::named(scroll_unit::kListedMask));
+        EXPECT_FALSE(cell->mask()->isHidden());
+    }
+    for (const char* key : {"frame_wood.png", "frame_lace.png"}) {
+        auto cell = strip->cellForKey(key);
+        ASSERT_NE(cell, nullptr) << key;
+        EXPECT_TRUE(!cell->mask() || cell->mask()->isHidden()) << key;
+    }
+}

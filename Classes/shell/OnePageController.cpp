@@ -22,6 +22,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
+#include "kit/media/picker/ImagePickerController.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -267,6 +268,10 @@ void OnePageController::touchesEnded(const kit::Touches&, const kit::Event&) {
 // --- actions
 
 void OnePageController::pzButAction() { initCameraImagePicker(); }
+
+bool OnePageController::isCameraSourceAvailable() const {
+    return kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerSourceType::Camera);
+}
 
 void OnePageController::initCameraImagePicker() {
     if (!isCameraSourceAvailable()) {

@@ -82,8 +82,9 @@ public:
     void blogSendCallBackFunc() {}
     void blogSendCallBackFuncTimer() {}
 
-    // Whether the device has a camera to open; without one the camera part opens the album.
-    virtual bool isCameraSourceAvailable() const { return true; }
+    // Whether the device has a camera to open (the image picker's answer); without one the
+    // camera part opens the album.
+    bool isCameraSourceAvailable() const;
 
     std::shared_ptr<kit::ImageView> bgView;
     std::shared_ptr<kit::ImageView> centerView;

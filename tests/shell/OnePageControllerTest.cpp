@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Classes/restaurant/MyCollectionViewController.h"
 #include "Classes/shell/BrandViewController.h"
 #include "Classes/shell/FineSoftwareViewController.h"
+#include "Classes/shell/FrontPageBanner.h"
 #include "Classes/shell/IntroductionViewController.h"
 #include "Classes/shell/Reporting.h"
 #include "kit/foundation/Files.h"
@@ -30,6 +32,7 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
+#include "tests/widgets/WidgetFixtures.h"
 
 using razoz::test::ScreenDriver;
 using razoz::test::TempHome;
@@ -50,11 +53,6 @@ std::vector<int> recordedEvents() {
     }
     return ids;
 }
-
-class NoCameraPage : public OnePageController {
-public:
-    bool isCameraSourceAvailable() const override { return false; }
-};
 
 // A home page inside its navigation controller on a window, on the screen size asked for.
 struct Home {
@@ -356,13 +354,31 @@ TEST_F(HomePage, PhotoFlowsStartFromAClearedPost) {
     }
 }
 
-TEST_F(HomePage, WithoutACameraTheCameraPartOpensTheAlbum) {
-    Home h("3.5", std::make_shared<NoCameraPage>());
-    const auto before = recordedEvents().size();
-    h.touch({160, 203});
-    EXPECT_EQ(opened(h), Opens::Beautify);
-    const auto after = recordedEvents();
-    EXPECT_EQ(std::vector<int>(after.begin() + long(before), after.end()), std::vector<int>{109003});
+TEST_F(HomePage, TheCameraPartOpensTheCameraOnlyWhenThePhoneHasOne) {
+    struct Case {
+        const char* back;
+        const char* front;
+        Opens opens;
+    };
+    const Case cases[] = {
+        {"true", "true", Opens::Camera},
+        {"true", "false", Opens::Camera},
+        {"false", "true", Opens::Camera},
+        {"false", "false", Opens::Beautify},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.back) + "/" + c.front);
+        razoz::test::ScopedSetting back(kit::Settings::kCameraBack, c.back);
+        razoz::test::ScopedSetting front(kit::Settings::kCameraFront, c.front);
+        Home h("3.5");
+        const auto before = recordedEvents().size();
+        h.touch({160, 203});
+        EXPECT_EQ(opened(h), c.opens);
+        // The album counts its own event; the camera never does.
+        const auto after = recordedEvents();
+        const auto albumEvents = std::count(after.begin() + long(before), after.end(), 109003);
+        EXPECT_EQ(albumEvents, c.opens == Opens::Beautify ? 1 : 0);
+    }
 }
 
 TEST_F(HomePage, LensPromotion) {
@@ -430,6 +446,30 @@ TEST_F(HomePage, BannerOpensTheBrandPageAndPingsTheAdOnlyWithAnAddress) {
     Home h("3.5");
     h.page->enterFullScreen({});
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(HomePage, ShowsTheCampaignIconWhenItAppearsAndItsTouchOpensTheBrandPage) {
+    razoz::test::FixtureServer server;
+    razoz::test::pointSettingsAt(server);
+    FrontPageBanner::currentBanner().clear();
+    auto png = *razoz::test::solidPicture(40, 30, {200, 0, 0, 255})->pngData();
+    server.route("GET", "/icon.png", razoz::test::CannedReply::text(png).withContentType("image/png"));
+    server.route("GET", "/pic.png", razoz::test::CannedReply::text(png).withContentType("image/png"));
+    server.route("GET", FrontPageBanner::kListPath,
+                 razoz::test::CannedReply::xml(
+                     "<root><opus><iphone_icon>" + server.url("/icon.png") +
+                     "</iphone_icon><channel_value>c1</channel_value><join_button>3</join_button><sign_up>"
+                     "<iphone_pic1>" + server.url("/pic.png") + "</iphone_pic1><iphone_pic1_ip5>" +
+                     server.url("/pic.png") + "</iphone_pic1_ip5></sign_up></opus></root>"));
+    Home h("3.5");
+    auto icon = [&] { return h.page->view()->viewWithTag(FrontPageBanner::kIconTag); };
+    ASSERT_TRUE(h.driver.pumpUntil([&] { return icon() != nullptr; }));
+    ASSERT_TRUE(h.driver.tap(icon()));
+    h.driver.pump();
+    auto brand = std::dynamic_pointer_cast<BrandViewController>(h.top());
+    ASSERT_NE(brand, nullptr);
+    EXPECT_EQ(brand->adInfo.at("channel_value"), "c1");
+    FrontPageBanner::currentBanner().clear();
 }
 
 TEST_F(HomePage, ClearsTheFrameCacheOfAnEarlierRun) {

@@ -5,6 +5,7 @@
 
 #include "Classes/restaurant/CustScrollImgView.h"
 #include "Classes/restaurant/FashFoodDetailViewController.h"
+#include "Classes/restaurant/ZuoPingDetailController.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/RazozAppDelegate.h"
@@ -458,4 +459,11 @@ void FashionFoodViewController::queltActionSheetDismiss() {
     ++generation_;
     if (table_) table_->reloadData();
     refleshFashion(key, currentDish_, 0, kPageSize);
+}
+
+ImagePtr FashionFoodViewController::drawingLine(const ImagePtr& image) { return ZuoPingDetailController::drawingLine(image); }
+
+void FashionFoodViewController::fashionUpdate(Button& button, const ImagePtr& img) {
+    button.setFrame(butRect);
+    button.setBackgroundImage(img, ControlStates::Normal);
 }

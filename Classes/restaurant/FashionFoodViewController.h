@@ -84,6 +84,12 @@ public:
     void pickerViewDidSelectRow(kit::PickerView*, int row, int component) override;
     void queltActionSheetDismiss() override;
 
+    // Carried over from the work detail screen; no control here uses them.
+    static kit::ImagePtr drawingLine(const kit::ImagePtr& image);
+    // The button takes butRect as its frame and the picture as its normal background.
+    void fashionUpdate(kit::Button& button, const kit::ImagePtr& img);
+    kit::Rect butRect;
+
 private:
     void sendList(const std::string& location, const std::string& dish, int from, int count, bool everyTimeAlert);
     void listEnded(kit::HttpRequest& request, unsigned generation);

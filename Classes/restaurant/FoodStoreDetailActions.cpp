@@ -11,10 +11,17 @@
 #include "Classes/restaurant/FoodStoreDetailController.h"
 #include "Classes/restaurant/GoogleMapViewController.h"
 #include "Classes/restaurant/KWXMapAnnotationViewController.h"
+#include "Classes/restaurant/DetailPhotoViewer.h"
+#include "Classes/restaurant/QuartzImageView.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/RazozAppDelegate.h"
 #include "Classes/shell/Reporting.h"
+#include "Classes/widgets/GifPlayViewController.h"
+#include "Classes/widgets/ImageCache.h"
+#include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/widgets/QueltActionSheet.h"
+#include "Classes/widgets/StringDateStr.h"
 #include "Classes/widgets/VexaUtils.h"
 #include "Classes/widgets/WebViewController.h"
 #include "kit/foundation/Log.h"
@@ -24,6 +31,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ProgressHUD.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
 
 using namespace kit;
@@ -280,4 +288,50 @@ void FoodStoreDetailController::clickContentLabel(const std::string& link) {
         nav->pushViewController(topic, true);
         topic->setUpTopicListWithKeyword(host);
     }
+}
+
+// --- answers no control of the page sends
+
+void FoodStoreDetailController::onClikFullImageButton(FullImageButton* button) {
+    if (button) showFullScreenImage(*button);
+}
+
+void FoodStoreDetailController::showFullScreenImage(const View& button) {
+    const int index = button.tag() - 2;
+    if (index < 0 || size_t(index) >= commArr_.size()) return;  // a tag of no post
+    auto cached = ImageCache::getImageByCache(textOf(commArr_[size_t(index)]->imageUrl));
+    if (!cached) return;
+    detail_photo::showFullScreen(*this, getProperImage(cached, Screen::mainScreen().bounds().width()), button.tag());
+}
+
+ImagePtr FoodStoreDetailController::getProperImage(const ImagePtr& image, double screenWide) {
+    if (!image) return nullptr;
+    const Size s = image->size();
+    const double wide = screenWide - 10;
+    if (s.width > wide && s.width > 0) return ImageScale::scaleToSize(image, Size(wide, s.height * wide / s.width));
+    return ImageScale::scaleToSize(image, s);
+}
+
+void FoodStoreDetailController::onGif(const ExButton& button) {
+    auto it = button.info().find("gifUrl");
+    const std::string* url = it == button.info().end() ? nullptr : std::any_cast<std::string>(&it->second);
+    if (!url || url->empty()) return;  // nothing to play
+    presentViewController(NavigationController::create(GifPlayViewController::initwithUrl(*url)), true);
+}
+
+void FoodStoreDetailController::onGps(const ExButton& button) {
+    (void)button.info().count("gps");  // read, never used
+}
+
+ImagePtr FoodStoreDetailController::screenshot(const ImagePtr& image) { return QuartzImageView::screenshot(image); }
+
+std::string FoodStoreDetailController::getTimeAndSource(const std::string& time, const std::string& sendBy,
+                                                        const std::optional<std::string>& miniblogfrom) {
+    const std::string when = StringDateStr::getTimeSinceNow(time);
+    if (!miniblogfrom || !miniblogfrom->empty()) return when + " ";
+    if (sendBy == "wap") return when + " 手机";
+    if (sendBy == "iphone") return when + " iPhone客户端";
+    if (sendBy == "android") return when + " android客户端";
+    if (sendBy == "s60") return when + " S60客户端";
+    return when + " 网页";
 }

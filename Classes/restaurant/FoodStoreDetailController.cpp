@@ -10,6 +10,7 @@
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "Classes/widgets/MyTextStyleSheet.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/graphics/Text.h"
@@ -200,11 +201,24 @@ void FoodStoreDetailController::viewDidAppear(bool animated) {
     if (motionNum_ == 0) {
         motionNum_ = 1;
         if (motionView_) motionView_->setHidden(false);
-        after(3, [](FoodStoreDetailController& s) {
-            if (s.motionView_) s.motionView_->setHidden(true);
-            Log::debug("餐厅详情提示隐藏");
-        });
+        after(3, [](FoodStoreDetailController& s) { s.alertShakeRemove(); });
     }
+    becomeFirstResponder();
+}
+
+void FoodStoreDetailController::viewWillDisappear(bool animated) {
+    RequestUIViewController::viewWillDisappear(animated);
+    resignFirstResponder();
+}
+
+void FoodStoreDetailController::alertShakeRemove() {
+    if (motionView_) motionView_->setHidden(true);
+    Log::debug("餐厅详情提示隐藏");
+}
+
+void FoodStoreDetailController::motionBegan(int) {
+    if (motionView_) motionView_->setHidden(true);
+    NotificationCenter::defaultCenter().post(kShakeDidFinish);
 }
 
 void FoodStoreDetailController::didReceiveMemoryWarning() {

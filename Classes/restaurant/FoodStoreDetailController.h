@@ -18,6 +18,7 @@
 #include "Classes/restaurant/Restaurant.h"
 #include "Classes/restaurant/ZuoPing.h"
 #include "Classes/widgets/DRNButtonBar.h"
+#include "Classes/widgets/FullImageButton.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "Classes/widgets/StyledContentLabel.h"
 #include "kit/ui/MessageComposeViewController.h"
@@ -29,6 +30,7 @@ class ActivityIndicatorView;
 class Button;
 class Timer;
 }  // namespace kit
+class ExButton;
 
 class FoodStoreDetailController : public RequestUIViewController,
                                   public kit::TableViewDataSource,
@@ -40,7 +42,8 @@ class FoodStoreDetailController : public RequestUIViewController,
                                   public kit::PullToRefreshHeaderDelegate,
                                   public DevoZorazEngineDelegate,
                                   public kit::MessageComposeViewControllerDelegate,
-                                  public kit::NavigationControllerDelegate {
+                                  public kit::NavigationControllerDelegate,
+                                  public FullImageButtonDelegate {
 public:
     static constexpr const char* kTitle = "餐厅详情";
     static constexpr const char* kInfoPath = "FoodSearch/res_info.php";
@@ -52,6 +55,8 @@ public:
     static constexpr int kPhoneSheetTag = 0;
     static constexpr int kPostsPage = 10;
     static constexpr int kPhotosPage = 6;
+    // Posted when the page hears a shake.
+    static constexpr const char* kShakeDidFinish = "shakeDidFinish";
     // Tags of the header card's views.
     static constexpr int kTitleLabelTag = 501, kBadgeTag = 502, kStarTag = 503, kAverageTag = 504,
                          kDishTag = 505, kAddressLabelTag = 506, kPhoneLabelTag = 507;
@@ -89,6 +94,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void didReceiveMemoryWarning() override;
 
     // --- record (and the coupon)
@@ -129,6 +135,27 @@ public:
     void onUser(const std::string& userId);
     void clickContentLabel(const std::string& url) override;
 
+    // --- answers no control of the page sends
+    // The post's cached picture (post index = tag - 2) full screen; nothing when not cached.
+    void onClikFullImageButton(FullImageButton* button) override;
+    void showFullScreenImage(const kit::View& button);
+    // Narrowed to screenWide - 10 (aspect kept) when wider, else redrawn at its own size.
+    static kit::ImagePtr getProperImage(const kit::ImagePtr& image, double screenWide);
+    // The GIF player of the button's "gifUrl", in its own navigation, modally.
+    void onGif(const ExButton& button);
+    void onGps(const ExButton& button);
+    void onMore(const ExButton&) {}
+    // The centred square of the shorter side.
+    static kit::ImagePtr screenshot(const kit::ImagePtr& image);
+    // The relative time followed by the client's name; a missing or non-empty from text
+    // gives the time and a blank only.
+    static std::string getTimeAndSource(const std::string& time, const std::string& sendBy,
+                                        const std::optional<std::string>& miniblogfrom);
+    // Shakes reach the page only while motionNum is not 100.
+    bool canBecomeFirstResponder() const override { return motionNum_ != 100; }
+    void motionBegan(int motion) override;
+    void alertShakeRemove();
+
     // Table.
     int tableViewNumberOfRowsInSection(kit::TableView*, int section) override;
     kit::TableViewCellPtr tableViewCellForRowAtIndexPath(kit::TableView*, const kit::IndexPath&) override;
@@ -157,6 +184,7 @@ public:
     // Read by tests.
     const std::shared_ptr<kit::TableView>& table() const { return tableView_; }
     const std::shared_ptr<kit::View>& toolBar() const { return toolBar_; }
+    const std::shared_ptr<kit::View>& motionView() const { return motionView_; }
     const std::shared_ptr<kit::Button>& collectButton() const { return colleBut_; }
     const DiscountModelPtr& discModel() const { return discModel_; }
     const std::vector<std::string>& titleArray() const { return titleArray_; }

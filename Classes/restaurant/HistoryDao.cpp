@@ -62,3 +62,8 @@ std::vector<RestaurantPtr> HistoryDao::allItems() {
     rs.close();
     return out;
 }
+
+kit::ResultSet HistoryDao::executeQuery(const std::string& sql) {
+    if (!db_) return kit::ResultSet::failure(-1, "no user database");
+    return db_->executeQuery(sql);
+}

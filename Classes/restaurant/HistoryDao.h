@@ -8,7 +8,8 @@
 
 namespace kit {
 class Database;
-}
+class ResultSet;
+}  // namespace kit
 
 class HistoryDao {
 public:
@@ -28,6 +29,8 @@ public:
     // The latest row of the restaurant; nothing when none.
     RestaurantPtr loadRestaurant(const std::string& shopID);
     std::vector<RestaurantPtr> allItems();
+    // Any query without arguments on the store's database; a failure reads as no rows.
+    kit::ResultSet executeQuery(const std::string& sql);
 
 private:
     std::shared_ptr<kit::Database> db_;

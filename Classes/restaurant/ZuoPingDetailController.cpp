@@ -14,6 +14,7 @@
 #include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -374,4 +375,17 @@ void ZuoPingDetailController::showMap() {
     map->setLongitude(lon);
     map->setHidesBottomBarWhenPushed(true);
     if (auto* nav = navigationController()) nav->pushViewController(map, true);
+}
+
+ImagePtr ZuoPingDetailController::drawingLine(const ImagePtr& image) {
+    if (!image) return nullptr;
+    const Size s = image->size();
+    ImageContextScope scope(s, false, image->scale());
+    BitmapContext* ctx = scope.context();
+    if (!ctx) return nullptr;
+    ImageContext::drawImage(image, Rect(0, 0, s.width, s.height));
+    ctx->setStrokeColor(Color::white());
+    ctx->setLineWidth(8);
+    ctx->strokeRect(Rect(0, 0, s.width, s.width));
+    return scope.image();
 }

@@ -56,6 +56,9 @@ public:
     static double getCellWidth(const std::string& text, const kit::Font& font);
     // The photo in view at a strip offset: floor((x - 125) / 250) + 1.
     static int photoIndexAt(double offsetX);
+    // The picture upright at its own size with a white square outline (side = its width,
+    // from the top-left corner, line width 8) stroked over it; nothing for nothing.
+    static kit::ImagePtr drawingLine(const kit::ImagePtr& image);
 
     int numberOfColumnInScrollView(UIScrollTableView*) override;
     double scrollTableViewWidthForColumnIndex(UIScrollTableView*, int) override { return kColumnWidth; }

@@ -64,6 +64,9 @@ void Responder::touchesEnded(const Touches& t, const Event& e) {
 void Responder::touchesCancelled(const Touches& t, const Event& e) {
     if (auto n = nextResponder()) n->touchesCancelled(t, e);
 }
+void Responder::motionBegan(int motion) {
+    if (auto n = nextResponder()) n->motionBegan(motion);
+}
 void Responder::motionEnded(int motion) {
     if (auto n = nextResponder()) n->motionEnded(motion);
 }

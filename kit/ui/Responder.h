@@ -52,7 +52,8 @@ public:
     virtual void touchesMoved(const Touches& touches, const Event& event);
     virtual void touchesEnded(const Touches& touches, const Event& event);
     virtual void touchesCancelled(const Touches& touches, const Event& event);
-    // Shake and other motion (the host maps a key to it).
+    // Shake and other motion (the host maps a key to it): began, then ended.
+    virtual void motionBegan(int motion);
     virtual void motionEnded(int motion);
 
     template <typename T>

@@ -216,7 +216,10 @@ void Window::drag(Point from, Point to, int steps) {
 void Window::shake() {
     Responder* r = firstResponder();
     if (!r && root_) r = topPresentedController(root_).get();
-    if (r) r->motionEnded(1);
+    if (!r) return;
+    auto keep = r->weak_from_this().lock();  // a handler of the first half may let it go
+    r->motionBegan(1);
+    r->motionEnded(1);
 }
 
 void Window::viewWillLeave(View* v) {

@@ -4,6 +4,7 @@
 #include "Classes/restaurant/FoodBlogDetailViewController.h"
 #include "Classes/restaurant/HistoryDao.h"
 #include "Classes/restaurant/PhotoGridTableCell.h"
+#include "kit/data/ResultSet.h"
 #include "kit/ui/Controls.h"
 #include "tests/restaurant/DetailFixture.h"
 
@@ -29,6 +30,32 @@ TEST_F(DetailTest, TheSecondHistoryKeepsOneRowPerRestaurantLatestLast) {
     EXPECT_FALSE(dao.loadRestaurant("3"));
     EXPECT_TRUE(dao.removeHistory());
     EXPECT_TRUE(dao.allItems().empty());
+}
+
+TEST_F(DetailTest, TheSecondHistoryAnswersAnyQueryAndABadOneReadsAsNoRows) {
+    HistoryDao dao;
+    ASSERT_TRUE(dao.insert(*record("1", "甲")));
+    ASSERT_TRUE(dao.insert(*record("2", "乙")));
+    struct Case {
+        const char* sql;
+        bool ok;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"select title from user_history order by id", true, {"甲", "乙"}},
+        {"select title from user_history where shopID='2'", true, {"乙"}},
+        {"select title from user_history where shopID='9'", true, {}},
+        {"select title from no_such_table", false, {}},
+        {"not sql at all", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto rs = dao.executeQuery(c.sql);
+        EXPECT_EQ(rs.ok(), c.ok);
+        std::vector<std::string> titles;
+        while (rs.next()) titles.push_back(rs.text("title"));
+        EXPECT_EQ(titles, c.titles);
+    }
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "Classes/down_load_code/database_manager/beauty_special_db.h"
 #include "Classes/down_load_code/database_manager/bg_manager_db.h"
 #include "kit/foundation/KeyedArchive.h"
+#include "kit/foundation/Log.h"
 #include "kit/foundation/Value.h"
 #include "tests/down_load_code/MaterialTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -263,6 +264,30 @@ TEST_F(MaterialTables, BackgroundLayoutIsMadeOncePerVersion) {
     exec("insert into puzzleInformation(puzzle_img, puzzle_flag, puzzle_pos) values('kept.png', '0', 1)");
     bg_manager_db again;
     EXPECT_EQ(one("select count(*) from puzzleInformation"), "2");
+}
+
+// Listing an item that already has its row is the usual case at every catalogue read: it is
+// refused as before, and no warning says so.
+TEST_F(MaterialTables, ListingAnItemAgainIsNoWarning) {
+    std::vector<std::string> warnings;
+    auto previous = kit::Log::setSink([&](kit::Log::Level level, const std::string& line) {
+        if (level >= kit::Log::Level::Warning) warnings.push_back(line);
+    });
+    beauty_frame_db frames;
+    beauty_decorate_smoke smoke;
+    beauty_special_db specials;
+    beauty_freepuzzle_db::create_freepuzzle_db();
+    beauty_freepuzzle_db puzzles;
+    for (int round = 0; round < 2; ++round) {
+        const bool first = round == 0;
+        EXPECT_EQ(frames.insertFrame("l.png", "L", "0c", "5", "0", "4"), first ? 1 : 0);
+        EXPECT_EQ(smoke.insertdecorate("l.png", "", "00", "5", "0", "4"), first ? 1 : 0);
+        EXPECT_EQ(specials.insert_special("l.jpg", "L", "e1", "5", "4", "1", {}, {}, {}), first);
+        EXPECT_EQ(puzzles.insertfreepuzzle("l.png", "L", "0d", "5", "0", "4"), first);
+    }
+    kit::Log::setSink(previous);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_EQ(one("select frameName from frameInformation where frameImageName = 'l.png'"), "L");
 }
 
 }  // namespace

@@ -249,11 +249,13 @@ int beauty_decorate_db::insertdecorate(const std::string& key, const std::string
     auto db = material_store::open();
     if (!db) return 0;
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::string verb = dirFlag == "4" ? "insert into " : "replace into ";
+    // A listed-only item keeps the row it may already have; that is no error to log.
+    const std::string verb = dirFlag == "4" ? "insert or ignore into " : "replace into ";
     if (!db->executeUpdate(verb + kind_.information +
                                "(decorate_img, decorate_name, decorate_flag, decorate_pos, decorate_push_id) "
                                "values(?, ?, ?, ?, ?)",
-                           key, name, dirFlag, _max_pos + 1, pushId)) {
+                           key, name, dirFlag, _max_pos + 1, pushId) ||
+        db->changes() == 0) {
         kit::Log::info("decorations: insert of " + key + " refused: " + db->lastErrorMessage());
         return 0;
     }

@@ -227,8 +227,12 @@ int beauty_frame_db::insertFrame(const std::string& key, const std::string& name
     if (!db) return 0;
     std::lock_guard<std::mutex> lock(mutex_);
     // A listed-only frame never overwrites a row it may already have.
-    const std::string verb = dirFlag == "4" ? "insert into frameInformation" : "replace into frameInformation";
-    if (!db->executeUpdate(verb + kInsertColumns, key, name, dirFlag, id, max_pos + 1, pushId, count)) return 0;
+    // (Its row already there is the usual case, not an error: nothing is written, nothing logged.)
+    const std::string verb =
+        dirFlag == "4" ? "insert or ignore into frameInformation" : "replace into frameInformation";
+    if (!db->executeUpdate(verb + kInsertColumns, key, name, dirFlag, id, max_pos + 1, pushId, count) ||
+        db->changes() == 0)
+        return 0;
     frame_all_name[key] = name;
     material_store::writeTextArchive(nameArchivePath(), frame_all_name);
     ++max_pos;

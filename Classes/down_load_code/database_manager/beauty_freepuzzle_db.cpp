@@ -287,8 +287,11 @@ bool beauty_freepuzzle_db::insertfreepuzzle(const std::string& key, const std::s
     auto db = material_store::open();
     if (!db) return false;
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::string verb = dirFlag == "4" ? "insert into " : "replace into ";
-    if (!db->executeUpdate(verb + kInsertColumns, key, name, dirFlag, id, maxPos_ + 1, pushId, dirFlag)) return false;
+    // A listed-only item keeps the row it may already have; that is no error to log.
+    const std::string verb = dirFlag == "4" ? "insert or ignore into " : "replace into ";
+    if (!db->executeUpdate(verb + kInsertColumns, key, name, dirFlag, id, maxPos_ + 1, pushId, dirFlag) ||
+        db->changes() == 0)
+        return false;
     allNames_[key] = name;
     material_store::writeTextArchive(beauty_frame_db::nameArchivePath(), allNames_);
     recordInInfoCache(key, maxPos_ + 1, name, id, dirFlag);

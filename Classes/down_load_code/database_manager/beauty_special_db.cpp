@@ -454,10 +454,12 @@ bool beauty_special_db::insert_special(const std::string& key, const std::string
     std::lock_guard<std::mutex> lock(mutex_);
     kit::Transaction transaction(*db);
     if (!transaction.active()) return false;
-    const std::string verb = flag == "4" ? "insert into " : "replace into ";
+    // A listed-only item keeps the row it may already have; that is no error to log.
+    const std::string verb = flag == "4" ? "insert or ignore into " : "replace into ";
     if (!db->executeUpdate(verb + "specialInformation1_2(special_img, special_name, special_id, special_pushid, "
                                   "special_flag, special_pos, special_type) values(?, ?, ?, ?, ?, ?, ?)",
-                           key, name, id, pushId, flag, maxPos_ + 1, type))
+                           key, name, id, pushId, flag, maxPos_ + 1, type) ||
+        db->changes() == 0)
         return false;
     if (!writeOptions(*db, key, front, back, top) || !transaction.commit()) return false;
     allNames_[key] = name;

@@ -2,8 +2,11 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace vexatest {
 
@@ -13,6 +16,19 @@ std::string eglFailure(const char* step) {
     char line[96];
     std::snprintf(line, sizeof line, "%s failed (EGL error 0x%04X)", step, static_cast<unsigned>(eglGetError()));
     return line;
+}
+
+// Keeps Mesa's loaded driver in memory past eglTerminate: unloading it runs its libraries'
+// destructors, and the leak check at exit cannot name what a module no longer there allocated.
+void pinLoadedDrivers() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            const size_t n = name ? std::strlen(name) : 0;
+            if (n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0) dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 }  // namespace
@@ -62,8 +78,11 @@ SurfacelessContext::~SurfacelessContext() {
     if (display_ == nullptr) return;
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_ != nullptr) eglDestroyContext(display_, context_);
-    // The display stays initialised for the process: terminating it unloads Mesa's driver,
-    // whose process-long allocations then show as leaks from an unknown module.
+    // Terminated, so that the driver's renderer threads end before the process does: the leak
+    // checker's pass at exit must not run beside them.
+    pinLoadedDrivers();
+    eglTerminate(display_);
+    eglReleaseThread();
 }
 
 }  // namespace vexatest

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
+#include <map>
+
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/ShellXml.h"
 #include "kit/foundation/Bundle.h"
@@ -94,33 +97,24 @@ std::vector<std::string> texts(const ShellXml& doc, const std::string& xpath) {
     return out;
 }
 
-bool sameContent(const ShellXmlElement& a, const ShellXmlElement& b) {
-    return a.text == b.text && a.attributes == b.attributes;
-}
-
-// The elements "frame/<path>" of each frame in "//frames/frame", with one query for all frames
-// instead of "//frames/frame[i]/<path>" for each, which reads the whole document every time.
-// Frames and their elements come out of one query in document order, each frame before its
-// own; they are told apart by content against the two lists. Nothing when that cannot be done
-// for certain (more than one "frames" element, so positions restart, or an element that reads
-// exactly like the next frame): the caller then asks frame by frame.
-std::optional<std::vector<std::vector<ShellXmlElement>>> groupedByFrame(const ShellXml& doc,
-                                                                        const std::vector<ShellXmlElement>& frames,
-                                                                        const std::string& path) {
-    if (doc.selectNodes("//frames").size() != 1) return std::nullopt;
-    const auto items = doc.select("//frames/frame/" + path);
-    const auto both = doc.select("//frames/frame | //frames/frame/" + path);
-    if (both.size() != frames.size() + items.size()) return std::nullopt;
-    std::vector<std::vector<ShellXmlElement>> out(frames.size());
-    size_t frame = 0, item = 0;
-    for (const auto& e : both) {
-        const bool isFrame = frame < frames.size() && sameContent(e, frames[frame]);
-        const bool isItem = frame > 0 && item < items.size() && sameContent(e, items[item]);
-        if (isFrame == isItem) return std::nullopt;
-        if (isFrame) ++frame;
-        else out[frame - 1].push_back(items[item++]);
+// What "//frames/frame[i]/<path>" selects for every i from 1 to `count` (the i-th frame of each
+// "frames" element), found in one walk of the frames instead of one whole-document query each.
+std::vector<std::vector<ShellXmlElement>> byFramePosition(const ShellXml& doc, size_t count,
+                                                          std::initializer_list<std::string_view> path) {
+    std::vector<std::vector<ShellXmlElement>> out(count);
+    for (const ShellXmlNode& frames : doc.selectNodes("//frames")) {
+        const auto list = frames.children("frame");
+        for (size_t i = 0; i < list.size() && i < count; ++i) {
+            std::vector<ShellXmlNode> level{list[i]};
+            for (std::string_view step : path) {
+                std::vector<ShellXmlNode> next;
+                for (const ShellXmlNode& n : level)
+                    for (const ShellXmlNode& c : n.children(step)) next.push_back(c);
+                level = std::move(next);
+            }
+            for (const ShellXmlNode& n : level) out[i].push_back(n.element());
+        }
     }
-    if (frame != frames.size() || item != items.size()) return std::nullopt;
     return out;
 }
 
@@ -335,14 +329,10 @@ std::optional<kit::Value> HttpOperator::translateFramesXML(const std::string& ur
     for (const auto& t : texts(*doc, "//frames/frame/name")) names.emplace_back(t);
     for (const auto& t : texts(*doc, "//frames/frame/thumb")) thumbs.emplace_back(t);
     for (const auto& t : texts(*doc, "//frames/frame/size")) sizes.emplace_back(t);
-    const auto pics = groupedByFrame(*doc, frames, "res/pic");
+    const auto pics = byFramePosition(*doc, size_t(index), {"res", "pic"});
     for (int i = 1; i <= index; ++i) {
         kit::ValueArray files;
-        if (pics) {
-            for (const auto& pic : (*pics)[size_t(i - 1)]) files.emplace_back(pic.text);
-        } else {
-            for (const auto& t : texts(*doc, "//frames/frame[" + std::to_string(i) + "]/res/pic")) files.emplace_back(t);
-        }
+        for (const auto& pic : pics[size_t(i - 1)]) files.emplace_back(pic.text);
         rec.emplace(std::to_string(i - 1), kit::Value(std::move(files)));
     }
     out = {{"ids", kit::Value(ids)},       {"tj_ids", kit::Value(tjIds)}, {"longs", kit::Value(longs)},
@@ -363,39 +353,30 @@ std::optional<kit::Value> HttpOperator::glemoraTranslateFestivalFramesXML() {
     if (!doc) return std::nullopt;
     kit::ValueArray frames;
     const auto nodes = doc->select("//frames/frame");
-    // With one "frames" element the i-th frame is the i-th node, and its elements come grouped
-    // from one query each; otherwise each frame is looked up by its position.
-    auto slotsByFrame = groupedByFrame(*doc, nodes, "text");
-    auto picsByFrame = slotsByFrame ? groupedByFrame(*doc, nodes, "res/pic") : std::nullopt;
-    const auto frameNodes = picsByFrame ? doc->selectNodes("//frames/frame") : std::vector<ShellXmlNode>{};
-    const bool grouped = picsByFrame && frameNodes.size() == nodes.size();
+    // Each frame's parts by its position, as "//frames/frame[i]/..." would select them.
+    std::map<std::string, std::vector<std::vector<ShellXmlElement>>> parts;
+    for (const char* child : {"name", "thumb", "bkcolor", "text"}) parts[child] = byFramePosition(*doc, nodes.size(), {child});
+    const auto picsByFrame = byFramePosition(*doc, nodes.size(), {"res", "pic"});
     for (size_t i = 0; i < nodes.size(); ++i) {
-        const std::string path = "//frames/frame[" + std::to_string(i + 1) + "]";
         kit::ValueDict frame;
         for (const char* attr : {"id", "tj_id"}) {
             auto it = nodes[i].attributes.find(attr);
             frame.emplace(attr, kit::Value(it == nodes[i].attributes.end() ? std::string() : it->second));
         }
         for (const char* child : {"name", "thumb", "bkcolor"}) {
-            auto text = grouped ? frameNodes[i].childText(child) : doc->firstText(path + "/" + child);
-            frame.emplace(child, kit::Value(text.value_or("")));
+            const auto& found = parts[child][i];
+            frame.emplace(child, kit::Value(found.empty() ? std::string() : found.front().text));
         }
         kit::ValueArray slots;
-        for (const auto& slot : grouped ? (*slotsByFrame)[i] : doc->select(path + "/text")) {
+        for (const auto& slot : parts["text"][i]) {
             kit::ValueDict s;
             for (const auto& [k, v] : slot.attributes) s.emplace(k, kit::Value(v));
             slots.emplace_back(std::move(s));
         }
         frame.emplace("texts", kit::Value(std::move(slots)));
         kit::ValueArray groups, group;
-        std::vector<std::string> pics;
-        if (grouped) {
-            for (const auto& pic : (*picsByFrame)[i]) pics.push_back(pic.text);
-        } else {
-            pics = texts(*doc, path + "/res/pic");
-        }
-        for (const auto& pic : pics) {
-            group.emplace_back(pic);
+        for (const auto& pic : picsByFrame[i]) {
+            group.emplace_back(pic.text);
             if (group.size() == 5) groups.emplace_back(std::exchange(group, {}));
         }
         if (!group.empty()) groups.emplace_back(std::move(group));

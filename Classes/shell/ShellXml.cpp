@@ -89,6 +89,27 @@ std::vector<ShellXmlNode> ShellXmlNode::contentChildren() const {
     return out;
 }
 
+std::vector<ShellXmlNode> ShellXmlNode::children(std::string_view name) const {
+    std::vector<ShellXmlNode> out;
+    for (xmlNodePtr c = node_ ? node_->children : nullptr; c; c = c->next) {
+        if (named(c, name)) out.emplace_back(c);
+    }
+    return out;
+}
+
+ShellXmlElement ShellXmlNode::element() const {
+    ShellXmlElement element;
+    element.text = textOf(node_);
+    for (xmlAttrPtr a = node_->properties; a; a = a->next) {
+        xmlChar* value = xmlNodeListGetString(node_->doc, a->children, 1);
+        std::string v = value ? reinterpret_cast<const char*>(value) : "";
+        xmlFree(value);
+        if (!spend(node_, v.size())) v.clear();
+        element.attributes[reinterpret_cast<const char*>(a->name)] = std::move(v);
+    }
+    return element;
+}
+
 std::optional<ShellXml> ShellXml::parse(std::string_view text, Options options) {
     if (text.empty() || text.size() > INT_MAX) return std::nullopt;
     int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
@@ -132,19 +153,7 @@ std::vector<ShellXmlNode> ShellXml::selectNodes(const std::string& xpath) const 
 
 std::vector<ShellXmlElement> ShellXml::select(const std::string& xpath) const {
     std::vector<ShellXmlElement> out;
-    for (const ShellXmlNode& found : selectNodes(xpath)) {
-        xmlNodePtr node = found.node_;
-        ShellXmlElement element;
-        element.text = textOf(node);
-        for (xmlAttrPtr a = node->properties; a; a = a->next) {
-            xmlChar* value = xmlNodeListGetString(node->doc, a->children, 1);
-            std::string v = value ? reinterpret_cast<const char*>(value) : "";
-            xmlFree(value);
-            if (!spend(node, v.size())) v.clear();
-            element.attributes[reinterpret_cast<const char*>(a->name)] = std::move(v);
-        }
-        out.push_back(std::move(element));
-    }
+    for (const ShellXmlNode& found : selectNodes(xpath)) out.push_back(found.element());
     return out;
 }
 

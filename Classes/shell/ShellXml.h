@@ -31,6 +31,10 @@ public:
     // The children that carry content, in order: elements, text and CDATA (comments and
     // processing instructions do not count).
     std::vector<ShellXmlNode> contentChildren() const;
+    // The child elements of that name, in order.
+    std::vector<ShellXmlNode> children(std::string_view name) const;
+    // The element's text and attributes copied out.
+    ShellXmlElement element() const;
 
 private:
     friend class ShellXml;

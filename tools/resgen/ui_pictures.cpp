@@ -426,6 +426,9 @@ void addSubEditorRecipes(std::vector<PictureRecipe>& list) {
     list.push_back({"senior_sure_over.png", 40, 40, false, button(kDeepRed, true)});
     list.push_back({"senior_delete.png", 40, 40, false, button({96, 90, 86}, false)});
     list.push_back({"senior_delete_over.png", 40, 40, false, button({66, 60, 56}, false)});
+    // The save tip's switch, ticked and not: 20 x 20 points.
+    list.push_back({"on.png", 40, 40, false, button(kBrandRed, true)});
+    list.push_back({"off.png", 40, 40, false, roundFace(2, 2, 36, 36, 18, kGrey)});
 }
 
 // The editor's adjustment and blur tools. The slider's thumb and its highlighted left cap

@@ -308,7 +308,19 @@ TEST_F(CaptureController, AShotEndsAndDropsTheRecorderFirst) {
     c->takePhoto();
     EXPECT_EQ(c->getRecorder(), nullptr);
     EXPECT_FALSE(recorder->isRecording());
-    EXPECT_EQ(kit::files::size(path), 44u);  // the recording was completed, not left open
+    // The recording was completed, not left open: a whole WAV whose data size matches the file
+    // (how much silence it holds depends on how long the shot took).
+    const auto wav = kit::files::read(path);
+    ASSERT_TRUE(wav && wav->size() >= 44u);
+    auto field = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>((*wav)[at + size_t(i)]);
+        return v;
+    };
+    EXPECT_EQ(wav->substr(0, 4), "RIFF");
+    EXPECT_EQ(field(4), wav->size() - 8);
+    EXPECT_EQ(wav->substr(36, 4), "data");
+    EXPECT_EQ(field(40), wav->size() - 44);
     ASSERT_TRUE(driver.pumpUntil([&] { return listener->shots.size() == 1; }, std::chrono::seconds(20)));
 
     // In the video-frame mode there is no shot, and the recorder still ends.

@@ -159,6 +159,15 @@ size_t RunLoop::timerCount() const {
     return timers_.size();
 }
 
+size_t RunLoop::pendingWork(Clock::Duration horizon) const {
+    const auto until = Clock::now() + horizon;
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t n = posts_.size();
+    for (auto& t : timers_)
+        if (!t->repeats() && t->isValid() && t->fireDate() <= until) ++n;
+    return n;
+}
+
 bool RunLoop::runOnce() {
     bool ran = false;
     std::deque<std::function<void()>> posts;

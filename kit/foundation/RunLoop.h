@@ -82,6 +82,9 @@ public:
     bool isCurrent() const { return std::this_thread::get_id() == thread_; }
     std::thread::id threadId() const { return thread_; }
     size_t timerCount() const;
+    // Posted functions not yet run plus one-shot timers due within `horizon` (the script host
+    // waits for none; repeating timers never run out, so they do not count).
+    size_t pendingWork(Clock::Duration horizon) const;
 
     explicit RunLoop(std::thread::id owner);
     ~RunLoop();

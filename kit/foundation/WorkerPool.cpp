@@ -29,6 +29,7 @@ struct WorkerPool::State {
     size_t idleTaskThreads = 0;
     size_t runningTasks = 0;
     size_t longThreads = 0;  // each runs one long job
+    size_t parkedLongJobs = 0;
     bool stopping = false;   // refuses work from outside the pool
     bool closed = false;     // drained: refuses all work; task threads end
     std::vector<std::thread> threads;     // every thread not yet joined
@@ -88,6 +89,22 @@ size_t WorkerPool::threadCount() const {
 }
 
 bool WorkerPool::isPoolThread() const { return tPool == state_.get(); }
+
+size_t WorkerPool::busyCount() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    const auto& s = *state_;
+    return s.tasks.size() + s.runningTasks + s.longJobs.size() + s.longThreads - s.parkedLongJobs;
+}
+
+WorkerPool::Parked::Parked(WorkerPool& pool) : state_(pool.state_) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    ++state_->parkedLongJobs;
+}
+
+WorkerPool::Parked::~Parked() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    --state_->parkedLongJobs;
+}
 
 namespace {
 

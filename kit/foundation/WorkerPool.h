@@ -63,12 +63,28 @@ public:
     size_t threadCount() const;
     // True on a thread of this pool.
     bool isPoolThread() const;
+    // Work not done yet: queued and running tasks and long jobs, less the long jobs parked
+    // (the script host waits for none before it calls the app idle).
+    size_t busyCount() const;
 
     // Runs first on every new pool thread of every pool (e.g. to give it a signal stack).
     // Set once at start-up, before work is posted; nullptr for none.
     static void setThreadStartHook(void (*hook)());
 
     struct State;  // opaque; shared with the pool's threads
+
+    // Held by a long job while it sleeps until another thread hands it work: a parked job is
+    // not busy. Make it on one of this pool's threads.
+    class Parked {
+    public:
+        explicit Parked(WorkerPool& pool);
+        ~Parked();
+        Parked(const Parked&) = delete;
+        Parked& operator=(const Parked&) = delete;
+
+    private:
+        std::shared_ptr<State> state_;
+    };
 
 private:
     std::shared_ptr<State> state_;

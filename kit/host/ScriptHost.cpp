@@ -2,6 +2,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Snapshot.h"
 #include "kit/ui/TextInput.h"
@@ -49,16 +52,87 @@ void layoutKeyWindow() {
     if (auto w = Application::shared().keyWindow()) w->layoutIfNeeded();
 }
 
+// One-shot delays this close count as work under way (a gesture's wait for a second tap,
+// a shutter's flash, a notice's hide); farther ones and repeating timers are the app at rest.
+constexpr double kIdleHorizonSeconds = 3;
+constexpr double kAfterStepSettleSeconds = 5;
+
+// Runs what is due now, a bounded number of turns (a post that posts again must not hold
+// the script).
+void drain(RunLoop& loop) {
+    for (int i = 0; i < 50 && loop.runOnce(); ++i) layoutKeyWindow();
+    layoutKeyWindow();
+}
+
+bool quiet() { return transitions::pending() == 0 && RunLoop::current().pendingWork(seconds(0)) == 0; }
+
+bool takesTouches() {
+    auto& app = Application::shared();
+    return app.keyWindow() && quiet() && !app.isIgnoringInteractionEvents();
+}
+
+std::string counted(size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// The top-most view showing the text with nothing over it, and where to press it.
+bool uncoveredText(const std::string& text, Point* at) {
+    auto window = Application::shared().keyWindow();
+    if (!window) return false;
+    auto views = shownViewsWithText(window.get(), text);
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        Point p;
+        if (tapPointFor(*it, p)) {
+            if (at) *at = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool showsText(const std::string& text) {
+    auto window = Application::shared().keyWindow();
+    return window && !shownViewsWithText(window.get(), text).empty();
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (auto& p : parts) out += (out.empty() ? "" : ", ") + p;
+    return out;
+}
+
+// Why a touch would not land as meant now.
+std::string notTakingTouches() {
+    std::vector<std::string> parts;
+    if (Application::shared().isIgnoringInteractionEvents()) parts.push_back("the app ignores touches");
+    if (size_t n = transitions::pending()) parts.push_back(counted(n, "transition"));
+    if (size_t n = RunLoop::current().pendingWork(seconds(0))) parts.push_back(counted(n, "piece") + " of run-loop work due");
+    return joined(parts);
+}
+
 }  // namespace
 
-void settle() {
+bool settle(Clock::Duration timeout) {
     auto& loop = RunLoop::current();
-    for (int i = 0; i < 5; ++i) {
-        loop.runOnce();
-        layoutKeyWindow();
-    }
-    loop.runUntil([] { return transitions::pending() == 0; }, seconds(1));
+    bool settled = loop.runUntil(
+        [&] {
+            drain(loop);
+            return quiet();
+        },
+        timeout);
     layoutKeyWindow();
+    return settled;
+}
+
+std::string busyWith() {
+    // The pool first: a job posts its reply before it counts as done, so once the pool is
+    // seen empty, every reply is already on the loop.
+    std::vector<std::string> parts;
+    if (size_t n = WorkerPool::shared().busyCount()) parts.push_back(counted(n, "background job"));
+    if (size_t n = RunLoop::current().pendingWork(seconds(kIdleHorizonSeconds)))
+        parts.push_back(counted(n, "piece") + " of run-loop work");
+    if (size_t n = transitions::pending()) parts.push_back(counted(n, "transition"));
+    return joined(parts);
 }
 
 ScriptRunner::ScriptRunner(std::string shotsDir) : shotsDir_(std::move(shotsDir)) {}
@@ -89,104 +163,217 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
             r.error = "line " + std::to_string(number) + " (" + t + "): " + r.error;
             return r;
         }
-        settle();
+        // Bounded: the next step waits for what it needs itself.
+        settle(seconds(std::min(timeoutSeconds_, kAfterStepSettleSeconds)));
     }
     return r;
+}
+
+bool ScriptRunner::waitFor(const std::function<bool()>& ready) const {
+    auto& loop = RunLoop::current();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                  seconds(std::max(0.0, timeoutSeconds_)));
+    for (;;) {
+        drain(loop);
+        if (ready()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        loop.runFor(std::chrono::milliseconds(5));
+    }
+}
+
+std::string ScriptRunner::waited() const {
+    std::ostringstream out;
+    out << " (waited " << timeoutSeconds_ << " s)";
+    return out.str();
 }
 
 bool ScriptRunner::runLine(const std::string& line, ScriptResult& r) {
     size_t space = line.find_first_of(" \t");
     std::string cmd = line.substr(0, space);
     std::string arg = space == std::string::npos ? std::string() : trim(line.substr(space));
-    auto window = Application::shared().keyWindow();
-    auto fail = [&](std::string why) {
-        r.error = std::move(why);
+    if (!Application::shared().keyWindow()) {
+        r.error = "no key window";
         return false;
-    };
-    if (!window) return fail("no key window");
-    window->layoutIfNeeded();
+    }
+    layoutKeyWindow();
+    if (cmd == "tap") return tap(arg, r);
+    if (cmd == "drag") return drag(arg, r);
+    if (cmd == "type" || cmd == "return" || cmd == "backspace") return typing(cmd, arg, r);
+    if (cmd == "expect" || cmd == "until" || cmd == "gone") return waitForText(cmd, arg, r);
+    if (cmd == "alert" || cmd == "sheet") return press(cmd, arg, r);
+    if (cmd == "idle") return idle(r);
+    if (cmd == "shot") return shot(arg, r);
     std::vector<double> n;
-
-    if (cmd == "tap") {
-        if (arg.empty()) return fail("tap needs a point or a text");
-        if (parseNumbers(arg, n, 2)) {
-            window->tap({n[0], n[1]});
-            r.log.push_back("tapped at " + arg);
-            return true;
+    if (cmd == "wait" || cmd == "timeout") {
+        if (!parseNumbers(arg, n, 1) || n[0] < 0 || n[0] > 600) {
+            r.error = cmd + " takes seconds (0 to 600)";
+            return false;
         }
-        auto views = shownViewsWithText(window.get(), arg);
-        for (auto it = views.rbegin(); it != views.rend(); ++it) {
-            Point p;
-            if (tapPointFor(*it, p)) {
-                window->tap(p);
-                r.log.push_back("tapped '" + arg + "'");
-                return true;
-            }
-        }
-        return fail(views.empty() ? "no view shows '" + arg + "'" : "'" + arg + "' is covered");
-    }
-    if (cmd == "drag") {
-        if (!parseNumbers(arg, n, 4)) return fail("drag needs four numbers");
-        window->drag({n[0], n[1]}, {n[2], n[3]});
-        r.log.push_back("dragged " + arg);
-        return true;
-    }
-    if (cmd == "type" || cmd == "return" || cmd == "backspace") {
-        auto input = dynamic_cast<TextInput*>(window->firstResponder());
-        if (!input) return fail("nothing takes typing");
-        if (cmd == "type") {
-            input->insertText(arg);
-        } else if (cmd == "return") {
-            input->pressReturn();
-        } else {
-            int times = 1;
-            if (!arg.empty() && (!parseNumbers(arg, n, 1) || n[0] < 1)) return fail("backspace takes a count");
-            if (!arg.empty()) times = int(n[0]);
-            for (int i = 0; i < times; ++i) input->deleteBackward();
-        }
-        r.log.push_back(cmd + (arg.empty() ? "" : " " + arg));
-        return true;
-    }
-    if (cmd == "wait") {
-        if (!parseNumbers(arg, n, 1) || n[0] < 0 || n[0] > 600) return fail("wait takes seconds (0 to 600)");
-        RunLoop::current().runFor(seconds(n[0]));
-        r.log.push_back("waited " + arg + " s");
-        return true;
-    }
-    if (cmd == "alert" || cmd == "sheet") {
-        bool ok = false;
-        if (cmd == "alert") {
-            if (auto a = Application::shared().topAlert()) ok = a->pressButtonWithTitle(arg);
-        } else if (auto s = Application::shared().topActionSheet()) {
-            ok = s->pressButtonWithTitle(arg);
-        }
-        if (!ok) return fail("no " + cmd + " button '" + arg + "'");
-        r.log.push_back("pressed " + cmd + " button '" + arg + "'");
-        return true;
-    }
-    if (cmd == "expect") {
-        if (shownViewsWithText(window.get(), arg).empty()) return fail("nothing shows '" + arg + "'");
-        r.log.push_back("saw '" + arg + "'");
+        if (cmd == "wait") RunLoop::current().runFor(seconds(n[0]));
+        else timeoutSeconds_ = n[0];
+        r.log.push_back((cmd == "wait" ? "waited " : "timeout ") + arg + " s");
         return true;
     }
     if (cmd == "shake") {
-        window->shake();
+        Application::shared().keyWindow()->shake();
         r.log.push_back("shook");
         return true;
     }
-    if (cmd == "shot") {
-        // Names come from the script: plain file names only.
-        std::string name = arg + ".png";
-        if (shotsDir_.empty()) return fail("no folder for screenshots (--shots DIR)");
-        if (!files::isSafeName(name)) return fail("not a plain file name: " + arg);
-        if (!files::makeDirectories(shotsDir_)) return fail("cannot make " + shotsDir_);
-        auto path = files::safeJoin(shotsDir_, name);
-        if (!path || !writeSnapshot(window.get(), *path)) return fail("cannot write " + name);
-        r.shots.push_back(*path);
-        r.log.push_back("wrote " + *path);
+    r.error = "unknown command '" + cmd + "'";
+    return false;
+}
+
+bool ScriptRunner::tap(const std::string& arg, ScriptResult& r) {
+    if (arg.empty()) {
+        r.error = "tap needs a point or a text";
+        return false;
+    }
+    std::vector<double> n;
+    if (parseNumbers(arg, n, 2)) {
+        if (!waitFor(takesTouches)) {
+            r.error = "no touches taken: " + notTakingTouches() + waited();
+            return false;
+        }
+        Application::shared().keyWindow()->tap({n[0], n[1]});
+        r.log.push_back("tapped at " + arg);
         return true;
     }
-    return fail("unknown command '" + cmd + "'");
+    Point p;
+    if (!waitFor([&] { return takesTouches() && uncoveredText(arg, &p); })) {
+        if (!showsText(arg)) r.error = "no view shows '" + arg + "'";
+        else if (!uncoveredText(arg, nullptr)) r.error = "'" + arg + "' is covered";
+        else r.error = "'" + arg + "' is shown but no touches taken: " + notTakingTouches();
+        r.error += waited();
+        return false;
+    }
+    Application::shared().keyWindow()->tap(p);
+    r.log.push_back("tapped '" + arg + "'");
+    return true;
+}
+
+bool ScriptRunner::drag(const std::string& arg, ScriptResult& r) {
+    std::vector<double> n;
+    if (!parseNumbers(arg, n, 4)) {
+        r.error = "drag needs four numbers";
+        return false;
+    }
+    if (!waitFor(takesTouches)) {
+        r.error = "no touches taken: " + notTakingTouches() + waited();
+        return false;
+    }
+    Application::shared().keyWindow()->drag({n[0], n[1]}, {n[2], n[3]});
+    r.log.push_back("dragged " + arg);
+    return true;
+}
+
+bool ScriptRunner::typing(const std::string& cmd, const std::string& arg, ScriptResult& r) {
+    TextInput* input = nullptr;
+    if (!waitFor([&] {
+            auto window = Application::shared().keyWindow();
+            input = window ? dynamic_cast<TextInput*>(window->firstResponder()) : nullptr;
+            return input != nullptr;
+        })) {
+        r.error = "nothing takes typing" + waited();
+        return false;
+    }
+    std::vector<double> n;
+    if (cmd == "type") {
+        input->insertText(arg);
+    } else if (cmd == "return") {
+        input->pressReturn();
+    } else {
+        int times = 1;
+        if (!arg.empty() && (!parseNumbers(arg, n, 1) || n[0] < 1)) {
+            r.error = "backspace takes a count";
+            return false;
+        }
+        if (!arg.empty()) times = int(n[0]);
+        for (int i = 0; i < times; ++i) input->deleteBackward();
+    }
+    r.log.push_back(cmd + (arg.empty() ? "" : " " + arg));
+    return true;
+}
+
+bool ScriptRunner::waitForText(const std::string& cmd, const std::string& arg, ScriptResult& r) {
+    if (arg.empty()) {
+        r.error = cmd + " needs a text";
+        return false;
+    }
+    if (cmd == "gone") {
+        if (!waitFor([&] { return !showsText(arg); })) {
+            r.error = "'" + arg + "' is still shown" + waited();
+            return false;
+        }
+        r.log.push_back("'" + arg + "' gone");
+        return true;
+    }
+    const bool uncovered = cmd == "until";
+    if (!waitFor([&] { return uncovered ? uncoveredText(arg, nullptr) : showsText(arg); })) {
+        r.error = showsText(arg) ? "'" + arg + "' is covered" : "nothing shows '" + arg + "'";
+        r.error += waited();
+        return false;
+    }
+    r.log.push_back("saw '" + arg + "'");
+    return true;
+}
+
+bool ScriptRunner::press(const std::string& cmd, const std::string& arg, ScriptResult& r) {
+    auto& app = Application::shared();
+    auto hasButton = [&](const std::vector<std::string>& titles) {
+        return std::find(titles.begin(), titles.end(), arg) != titles.end();
+    };
+    auto ready = [&] {
+        if (!quiet()) return false;
+        if (cmd == "alert") return app.topAlert() && hasButton(app.topAlert()->buttonTitles());
+        return app.topActionSheet() && hasButton(app.topActionSheet()->buttonTitles());
+    };
+    bool ok = waitFor(ready);
+    if (ok) ok = cmd == "alert" ? app.topAlert()->pressButtonWithTitle(arg)
+                                : app.topActionSheet()->pressButtonWithTitle(arg);
+    if (!ok) {
+        r.error = "no " + cmd + " button '" + arg + "'" + waited();
+        return false;
+    }
+    r.log.push_back("pressed " + cmd + " button '" + arg + "'");
+    return true;
+}
+
+bool ScriptRunner::idle(ScriptResult& r) {
+    if (!waitFor([] { return busyWith().empty(); })) {
+        r.error = "not idle: " + busyWith() + waited();
+        return false;
+    }
+    r.log.push_back("idle");
+    return true;
+}
+
+bool ScriptRunner::shot(const std::string& arg, ScriptResult& r) {
+    // Names come from the script: plain file names only.
+    std::string name = arg + ".png";
+    if (shotsDir_.empty()) {
+        r.error = "no folder for screenshots (--shots DIR)";
+        return false;
+    }
+    if (!files::isSafeName(name)) {
+        r.error = "not a plain file name: " + arg;
+        return false;
+    }
+    if (!waitFor([] { return quiet() && Application::shared().keyWindow(); })) {
+        r.error = "the screen did not settle: " + busyWith() + waited();
+        return false;
+    }
+    if (!files::makeDirectories(shotsDir_)) {
+        r.error = "cannot make " + shotsDir_;
+        return false;
+    }
+    auto path = files::safeJoin(shotsDir_, name);
+    if (!path || !writeSnapshot(Application::shared().keyWindow().get(), *path)) {
+        r.error = "cannot write " + name;
+        return false;
+    }
+    r.shots.push_back(*path);
+    r.log.push_back("wrote " + *path);
+    return true;
 }
 
 int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const HeadlessOptions& options) {

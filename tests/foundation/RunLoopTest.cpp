@@ -122,3 +122,24 @@ TEST(RunLoop, WorkerLoopRunsItsOwnPostsUntilStopped) {
     worker.join();
     EXPECT_EQ(done, 2);
 }
+
+TEST(RunLoop, PendingWorkCountsPostsAndOneShotTimersWithinTheHorizon) {
+    ManualClock clock;
+    auto& loop = RunLoop::main();
+    loop.runUntil([&] { return loop.pendingWork(seconds(0)) == 0; }, seconds(1));
+    auto soon = loop.postDelayed(seconds(2), [] {});
+    auto later = loop.postDelayed(seconds(10), [] {});
+    auto ticking = Timer::scheduled(seconds(1), true, [](Timer&) {});
+    loop.post([] {});
+    EXPECT_EQ(loop.pendingWork(seconds(0)), 1u);   // the post only
+    EXPECT_EQ(loop.pendingWork(seconds(3)), 2u);   // and the timer due in 2 s
+    EXPECT_EQ(loop.pendingWork(seconds(60)), 3u);  // never the repeating one
+    loop.runOnce();
+    soon->invalidate();
+    EXPECT_EQ(loop.pendingWork(seconds(3)), 0u);
+    clock.advance(seconds(8));
+    EXPECT_EQ(loop.pendingWork(seconds(3)), 1u);
+    later->invalidate();
+    ticking->invalidate();
+    EXPECT_EQ(loop.pendingWork(seconds(60)), 0u);
+}

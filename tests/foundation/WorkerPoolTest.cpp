@@ -182,3 +182,29 @@ TEST(WorkerPool, LongJobsWaitingForTasksNeitherStarveNorDeadlockThePool) {
     EXPECT_EQ(std::unique(loops.begin(), loops.end()), loops.end()) << "each long job gets a fresh run loop";
     EXPECT_EQ(loops.size(), 5u);
 }
+
+TEST(WorkerPool, BusyCountsQueuedAndRunningWorkButNotParkedLongJobs) {
+    WorkerPool pool(1, 1);
+    Gate task, job, parkedUntil;
+    std::atomic<bool> parked{false};
+    EXPECT_EQ(pool.busyCount(), 0u);
+    ASSERT_TRUE(pool.post([&] { task.pass(); }));
+    ASSERT_TRUE(pool.post([] {}));  // queued behind the first on the one task thread
+    ASSERT_TRUE(pool.postLongJob([&] {
+        job.pass();
+        WorkerPool::Parked rest(pool);
+        parked = true;
+        parkedUntil.pass();
+    }));
+    ASSERT_TRUE(pool.postLongJob([] {}));  // waits for the one long-job thread
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return task.waiting() == 1 && job.waiting() == 1; }, seconds(10)));
+    EXPECT_EQ(pool.busyCount(), 4u);
+    task.open();
+    job.open();
+    // The parked job still holds its thread, so the queued long job waits, yet neither is busy
+    // once the tasks ran: only the queued one counts.
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return parked && pool.busyCount() == 1; }, seconds(10)));
+    parkedUntil.open();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return pool.busyCount() == 0; }, seconds(10)));
+    EXPECT_TRUE(pool.shutdown());
+}

@@ -6,7 +6,7 @@
 // - turns 6 (anti-diagonal reflection) and 7 (90° clockwise) against cv::transpose + cv::flip
 //   and cv::rotate;
 // - the save (layers composed, rendered at 640, PNG written to tmp/) against cv::imwrite of
-//   the same picture.
+//   the same picture at the same deflate level.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -194,6 +194,10 @@ void BM_Save_Ours(benchmark::State& state) {
     state.SetLabel(picture ? std::to_string(picture->pixelWidth()) + "x" + std::to_string(picture->pixelHeight()) : "");
 }
 
+// At our encoder's deflate level (1). Left to its defaults OpenCV also writes level 1, but with
+// run-length matching only, whose files of these photos are two fifths larger.
+const std::vector<int> kPngLevel{cv::IMWRITE_PNG_COMPRESSION, 1};
+
 void BM_Save_OpenCV(benchmark::State& state) {
     auto editor = editorReadyToSave();
     kit::ImagePtr picture = editor ? editor->compose_beauty_img() : nullptr;
@@ -205,7 +209,7 @@ void BM_Save_OpenCV(benchmark::State& state) {
     cv::cvtColor(bench::matCopyOf(picture), bgra, cv::COLOR_RGBA2BGRA);
     const std::string path = kit::files::join(kit::Paths::tmp(), "opencv_save.png");
     bench::timedAfterWarmUp(state, [&] {
-        if (!cv::imwrite(path, bgra)) state.SkipWithError("imwrite failed");
+        if (!cv::imwrite(path, bgra, kPngLevel)) state.SkipWithError("imwrite failed");
     });
     state.SetLabel(std::to_string(picture->pixelWidth()) + "x" + std::to_string(picture->pixelHeight()));
 }

@@ -2,6 +2,7 @@
 // opacity mix, with the class-wide state they share.
 #include "Classes/CameraNew/dealImagePart.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Log.h"
+#include "kit/graphics/OpacityMix.h"
 
 namespace deal_image_part {
 
@@ -359,6 +361,10 @@ kit::ImagePtr dealImagePart::get_image_by_alpha(const float* alpha, const kit::I
         if (double(*alpha) >= 1.0 && coversCanvasExactly(*des, w, h)) return des;
         if (double(*alpha) <= 0.01 && coversCanvasExactly(*src, w, h)) return src;
     }
+    // Both drawn pixel for pixel: the canvas's bytes in one pass (des not drawn at all where
+    // the view renderer would skip it).
+    const double opacity = std::clamp(double(*alpha), 0.0, 1.0);
+    if (kit::ImagePtr mixed = kit::mixedOver(src, des, opacity <= 0.01 ? 0.0 : opacity)) return mixed;
     auto ctx = viewCanvas(size);
     if (!ctx) return nullptr;
     const kit::Rect whole(0, 0, size.width, size.height);

@@ -15,36 +15,30 @@
 #include "Classes/CameraNew/dealImagePartInternal.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Log.h"
-#include "kit/graphics/QuarterTurn.h"
+#include "kit/graphics/TurnCopy.h"
 #include "kit/graphics/Snapshot.h"
 
 namespace {
 
 constexpr const char* kInvalidOrientation = "Invalid image orientation";
 
-// The result of a turn type: pixel (x, y) of the w x h result reads stored pixel map(x, y) of
-// the W x H source, whose columns count from the right when `mirrored` (pictures labelled left
-// or right are drawn mirrored about their width first).
-template <bool Mirrored>
-kit::ImagePtr turnedByType(const kit::ImagePtr& p, int type) {
-    const int W = p->pixelWidth(), H = p->pixelHeight();
-    auto col = [W](int sx) { return Mirrored ? W - 1 - sx : sx; };
-    auto at = [&](int w, int h, auto source) {
-        return kit::remapPixels(p, w, h, [=](int x, int y) {
-            const auto [sx, sy] = source(x, y);
-            return std::pair{col(sx), sy};
-        });
-    };
+// The result of a turn type: the stored pixels laid along its axes, the columns counted from
+// the right when `mirrored` (pictures labelled left or right are drawn mirrored about their
+// width first).
+kit::ImagePtr turnedByType(const kit::ImagePtr& p, int type, bool mirrored) {
+    kit::resample::Axes axes;
     switch (type) {
-        case 1: return at(W, H, [H](int x, int y) { return std::pair{x, H - 1 - y}; });
-        case 2: return at(W, H, [W, H](int x, int y) { return std::pair{W - 1 - x, H - 1 - y}; });
-        case 3: return at(W, H, [W](int x, int y) { return std::pair{W - 1 - x, y}; });
-        case 5: return at(H, W, [W](int x, int y) { return std::pair{W - 1 - y, x}; });
-        case 6: return at(H, W, [W, H](int x, int y) { return std::pair{W - 1 - y, H - 1 - x}; });
-        case 7: return at(H, W, [H](int x, int y) { return std::pair{y, H - 1 - x}; });
-        case 8: return at(H, W, [](int x, int y) { return std::pair{y, x}; });
-        default: return at(W, H, [](int x, int y) { return std::pair{x, y}; });
+        case 1: axes = {false, false, true}; break;
+        case 2: axes = {false, true, true}; break;
+        case 3: axes = {false, true, false}; break;
+        case 5: axes = {true, true, false}; break;
+        case 6: axes = {true, true, true}; break;
+        case 7: axes = {true, false, true}; break;
+        case 8: axes = {true, false, false}; break;
+        default: break;
     }
+    axes.reverseU = axes.reverseU != mirrored;
+    return kit::resample::turnedCopy(p, axes);
 }
 
 }  // namespace
@@ -66,8 +60,7 @@ kit::ImagePtr dealImagePart::rotateImage(const kit::ImagePtr& picture, int type)
     }
     if (!picture) return nullptr;
     const kit::ImageOrientation o = picture->orientation();
-    if (o == kit::ImageOrientation::Left || o == kit::ImageOrientation::Right) return turnedByType<true>(picture, type);
-    return turnedByType<false>(picture, type);
+    return turnedByType(picture, type, o == kit::ImageOrientation::Left || o == kit::ImageOrientation::Right);
 }
 
 namespace {

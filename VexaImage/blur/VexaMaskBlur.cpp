@@ -7,6 +7,10 @@
 
 #include "VexaImage/blur/VexaBlur.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 // The row loops also get a wider-vector build, picked at load time; integer sums give the
 // same bytes either way.
@@ -62,6 +66,59 @@ VEXA_MASK_CLONES void addColumnTaps(int32_t* __restrict acc, const uint16_t* __r
         for (size_t t = 0; t < n; ++t) acc[t] += wj * (left[t] + right[t]);
     }
 }
+
+#if defined(__x86_64__)
+// The same sums with two taps a multiply: each 32-bit lane takes w[k] * tap k + w[k + 1] *
+// tap k + 1 in one instruction, from 16-bit taps (at most 1020) and 16-bit weights. Only for
+// rows whose weights are all below 2^15; the integer sums, and so the bytes, are the same.
+// Tap k (the centre, or the two columns k away added) of 16 lanes from t, its quarters in
+// the order 0 2 1 3: the unpacks below then give lanes 0-7 and 8-15 in order.
+__attribute__((target("avx2"))) inline __m256i tapOf(const uint16_t* centre, int k, size_t t) {
+    const auto* left = reinterpret_cast<const __m256i*>(centre + t - static_cast<ptrdiff_t>(k) * kLanes);
+    const auto* right = reinterpret_cast<const __m256i*>(centre + t + static_cast<ptrdiff_t>(k) * kLanes);
+    const __m256i v =
+        k == 0 ? _mm256_loadu_si256(left) : _mm256_add_epi16(_mm256_loadu_si256(left), _mm256_loadu_si256(right));
+    return _mm256_permute4x64_epi64(v, 0xD8);
+}
+
+__attribute__((target("avx2"))) void addColumnTapPairs(int32_t* __restrict acc, const uint16_t* __restrict centre,
+                                                        const int32_t* w, int radius, size_t n) {
+    size_t t = 0;
+    for (; t + 16 <= n; t += 16) {
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + t));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + t + 8));
+        for (int k = 0; k <= radius; k += 2) {
+            const bool pairOfTwo = k + 1 <= radius;
+            const __m256i a = tapOf(centre, k, t), b = pairOfTwo ? tapOf(centre, k + 1, t) : _mm256_setzero_si256();
+            const __m256i weights =
+                _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(pairOfTwo ? w[k + 1] : 0) << 16 |
+                                                   static_cast<uint32_t>(w[k])));
+            low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights));
+            high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + t), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + t + 8), high);
+    }
+    for (; t < n; ++t) {
+        const uint16_t* at = centre + t;
+        int32_t sum = w[0] * at[0];
+        for (int k = 1; k <= radius; ++k) sum += w[k] * (at[-k * kLanes] + at[k * kLanes]);
+        acc[t] += sum;
+    }
+}
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// Every weight of a kernel row out to `radius` fits a signed 16-bit multiplier.
+bool shortWeights(const int32_t* w, int radius) {
+    for (int k = 0; k <= radius; ++k)
+        if (w[k] < 0 || w[k] > 32767) return false;
+    return true;
+}
+#endif
 
 // Quotients by 10^6 back into RGBA records, alpha 255. Sums are never negative.
 VEXA_MASK_CLONES void storeRow(unsigned char* __restrict out, const int32_t* __restrict acc, int width) {
@@ -131,6 +188,13 @@ int gaussBlurMask(unsigned char* bytes, int width, int height, double sigma, int
             }
         }
         const size_t outLanes = static_cast<size_t>(width) * kLanes;
+        std::vector<bool> pairedTaps(static_cast<size_t>(radius) + 1, false);
+#if defined(__x86_64__)
+        for (int i = 0; i <= radius; ++i)
+            pairedTaps[static_cast<size_t>(i)] =
+                hasAvx2() && shortWeights(&weights[static_cast<size_t>(i + radius) * size + radius],
+                                          columns[static_cast<size_t>(i)]);
+#endif
         std::vector<uint16_t> pair(rowBytes);
         std::vector<int32_t> acc(outLanes);
         for (int y = 0; y < height; ++y) {
@@ -140,8 +204,15 @@ int gaussBlurMask(unsigned char* bytes, int width, int height, double sigma, int
                 const uint8_t* above = &padded[static_cast<size_t>(y + radius - i) * rowBytes];
                 addRowPair(pair.data(), below, above, rowBytes, i == 0);
                 const int32_t* w = &weights[static_cast<size_t>(i + radius) * size + radius];
-                addColumnTaps(acc.data(), &pair[static_cast<size_t>(radius) * kLanes], w,
-                              columns[static_cast<size_t>(i)], outLanes);
+                const int reachOfRow = columns[static_cast<size_t>(i)];
+#if defined(__x86_64__)
+                if (pairedTaps[static_cast<size_t>(i)]) {
+                    addColumnTapPairs(acc.data(), &pair[static_cast<size_t>(radius) * kLanes], w, reachOfRow,
+                                      outLanes);
+                    continue;
+                }
+#endif
+                addColumnTaps(acc.data(), &pair[static_cast<size_t>(radius) * kLanes], w, reachOfRow, outLanes);
             }
             storeRow(bytes + static_cast<size_t>(y) * width * 4, acc.data(), width);
         }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
+#include <png.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "kit/foundation/Log.h"
+#include "kit/graphics/Codecs.h"
 #include "kit/graphics/Image.h"
 
 using namespace kit;
@@ -222,6 +224,30 @@ TEST_F(ImageCodec, PngRoundTripKeepsEveryByte) {
     EXPECT_EQ(back->pixelWidth(), 7);
     EXPECT_EQ(back->pixelHeight(), 5);
     EXPECT_EQ(back->rgbaPremultipliedBytes(), img->rgbaPremultipliedBytes());
+}
+
+TEST_F(ImageCodec, PngOfAPhotoSizedNoisyPictureGivesBackEveryStraightByte) {
+    // Noise in every channel, alpha included, over many rows: each row is filtered against the
+    // one above and the stream spans many deflate blocks.
+    const int w = 301, h = 257;
+    std::vector<uint8_t> straight(size_t(w) * h * 4);
+    uint32_t state = 12345;
+    for (auto& b : straight) {
+        state = state * 1664525u + 1013904223u;
+        b = uint8_t(state >> 24);
+    }
+    const auto png = codecs::encodePng(straight.data(), w, h);
+    ASSERT_TRUE(png);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png->data(), png->size()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> back(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
+    EXPECT_EQ(int(image.width), w);
+    EXPECT_EQ(int(image.height), h);
+    EXPECT_TRUE(back == straight);
+    EXPECT_FALSE(codecs::encodePng(straight.data(), 0, h));
 }
 
 TEST_F(ImageCodec, JpegRoundTripKeepsSizeAndColoursClose) {

@@ -159,7 +159,10 @@ void scroll_unit::touchesBegan(const kit::Touches&, const kit::Event&) {
 
 // --- scroll_view_base: construction
 
-scroll_view_base::scroll_view_base(const kit::Rect& frame) : kit::ScrollView(frame) {}
+scroll_view_base::scroll_view_base(const kit::Rect& frame) : kit::ScrollView(frame) {
+    // A cell acts when a finger lands on it: a drag along the strip must not download or pick.
+    setDelaysContentTouches(true);
+}
 
 scroll_view_base::~scroll_view_base() = default;
 

@@ -114,7 +114,9 @@ private:
     bool showsVertical_ = true;
     bool showsHorizontal_ = true;
     bool scrollsToTop_ = true;
-    bool delaysContentTouches_ = true;
+    // Content takes a touch at once unless its scroll view asks to hold it back until the
+    // touch is known not to be a drag.
+    bool delaysContentTouches_ = false;
     bool canCancelContentTouches_ = true;
     bool directionalLock_ = false;
     double decelerationRate_ = 0.998;

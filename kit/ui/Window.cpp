@@ -5,12 +5,25 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/ui/Application.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/Screen.h"
 
 namespace kit {
 
 namespace {
+
+// How long a scroll view holds a touch on its content before the content sees it begin.
+constexpr auto kContentTouchDelay = std::chrono::milliseconds(150);
+
+// The scroll view that holds touches on this view's content back, if any: a touch that turns
+// into a drag must never reach the content (a cell that acts when touched would act on it).
+bool contentTouchesDelayed(View* hit) {
+    for (View* v = hit->parent(); v; v = v->parent())
+        if (auto* sv = dynamic_cast<ScrollView*>(v); sv && sv->isScrollEnabled()) return sv->delaysContentTouches();
+    return false;
+}
 
 // Where a window-level controller's view goes: under the status bar when it shows.
 Rect frameFor(const ViewController& vc, const Rect& windowBounds) {
@@ -99,7 +112,8 @@ void Window::checkRecognized(Active& a, const Event& e) {
         }
         if (r->cancelsTouchesInView() && !a.cancelled) {
             auto target = a.target.lock();
-            if (target) {
+            // A held-back touch never began for its view: there is nothing to cancel.
+            if (target && !a.delayed) {
                 Touches ts{a.touch};
                 target->touchesCancelled(ts, e);
             }
@@ -139,7 +153,26 @@ void Window::touchBegan(int id, Point p, int tapCount) {
         if (g->state() == GestureState::Possible || g->isActive()) g->touchesBegan(ts, e);
     if (!touches_.count(id)) return;
     checkRecognized(touches_[id], e);
+    if (!touches_[id].cancelled && contentTouchesDelayed(hit)) {
+        touches_[id].delayed = true;
+        std::weak_ptr<Window> weak = std::static_pointer_cast<Window>(View::self());
+        RunLoop::main().postDelayed(kContentTouchDelay, [weak, id, touch] {
+            if (auto self = weak.lock()) self->deliverDelayedBegan(id, touch);
+        });
+        return;
+    }
     deliver(touches_[id], TouchPhase::Began);
+}
+
+void Window::deliverDelayedBegan(int id, const TouchPtr& touch) {
+    auto it = touches_.find(id);
+    // The same finger, still held back: no drag took it in the meantime.
+    if (it == touches_.end() || it->second.touch != touch || !it->second.delayed) return;
+    it->second.delayed = false;
+    TouchPhase phase = touch->phase;
+    touch->phase = TouchPhase::Began;
+    deliver(it->second, TouchPhase::Began);
+    touch->phase = phase;
 }
 
 void Window::touchMoved(int id, Point p) {
@@ -158,7 +191,7 @@ void Window::touchMoved(int id, Point p) {
     it = touches_.find(id);
     if (it == touches_.end()) return;
     checkRecognized(it->second, e);
-    deliver(it->second, TouchPhase::Moved);
+    if (!it->second.delayed) deliver(it->second, TouchPhase::Moved);
 }
 
 void Window::touchEnded(int id, Point p) {
@@ -174,6 +207,15 @@ void Window::touchEnded(int id, Point p) {
     for (auto& g : a.recognizers)
         if (g->state() == GestureState::Possible || g->isActive()) g->touchesEnded(ts, e);
     checkRecognized(a, e);
+    if (a.delayed && !a.cancelled) {
+        // Lifted before the hold ran out and never dragged: the content sees the whole tap.
+        a.delayed = it->second.delayed = false;
+        a.touch->phase = TouchPhase::Began;
+        deliver(a, TouchPhase::Began);
+        a.touch->phase = TouchPhase::Ended;
+        // Its answer may have let the target go or taken the touch.
+        if (!touches_.count(id)) return;
+    }
     deliver(a, TouchPhase::Ended);
     touches_.erase(id);
     if (touches_.empty())
@@ -189,7 +231,7 @@ void Window::touchCancelled(int id) {
     Touches ts{a.touch};
     Event e{a.touch->timestamp, ts};
     for (auto& g : a.recognizers) g->touchesCancelled(ts, e);
-    deliver(a, TouchPhase::Cancelled);
+    if (!a.delayed) deliver(a, TouchPhase::Cancelled);
     if (touches_.empty())
         for (auto& g : a.recognizers) g->reset();
 }

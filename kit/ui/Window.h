@@ -62,7 +62,10 @@ private:
         std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
         std::weak_ptr<View> target;
         bool cancelled = false;
+        // Held back by a scroll view until the touch is known not to be a drag.
+        bool delayed = false;
     };
+    void deliverDelayedBegan(int id, const TouchPtr& touch);
     void setFirstResponder(Responder* r) { firstResponder_ = r ? r->weak_from_this() : std::weak_ptr<Responder>(); }
     void deliver(Active& a, TouchPhase phase);
     void checkRecognized(Active& a, const Event& e);

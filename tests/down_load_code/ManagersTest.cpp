@@ -579,4 +579,22 @@ TEST_F(ListedFrames, EveryListedFrameShowsTheListedMarkInTheStrip) {
         ASSERT_NE(cell, nullptr) << key;
         EXPECT_TRUE(!cell->mask() || cell->mask()->isHidden()) << key;
     }
+
+    // A drag along the strip that starts on a listed cell only scrolls: nothing is downloaded
+    // and the cell keeps its mark.
+    driver_.window().addSubview(strip);
+    driver_.layout();
+    auto paper = strip->cellForKey("frame_paper.png");
+    const kit::Rect inWindow = paper->convertRectTo(paper->bounds(), nullptr);
+    const kit::Point from{inWindow.x() + inWindow.width() / 2, inWindow.y() + inWindow.height() / 2};
+    driver_.window().drag(from, {from.x - 150, from.y});
+    driver_.pump();
+    EXPECT_EQ(host_->queued(), 0u);
+    EXPECT_EQ(frameFlag("frame_paper.png"), "4");
+    EXPECT_EQ(paper->mask()->image(), kit::Image::named(scroll_unit::kListedMask));
+    EXPECT_GT(strip->contentOffset().x, 0);
+    // A tap on it still downloads it.
+    const kit::Rect moved = paper->convertRectTo(paper->bounds(), nullptr);
+    driver_.window().tap({moved.x() + moved.width() / 2, moved.y() + moved.height() / 2});
+    EXPECT_TRUE(driver_.pumpUntil([&] { return host_->queued() == 1; }));
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "kit/foundation/Clock.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/Window.h"
 #include "tests/support/ui/ScreenDriver.h"
 
 using namespace kit;
@@ -107,4 +109,56 @@ TEST(ScrollView, ScrollRectToVisibleAndZoom) {
     EXPECT_EQ(sv->zoomScale(), 3);
     EXPECT_EQ(sv->contentSize(), (Size{300, 300}));
     EXPECT_EQ(log->zoomView->frame(), Rect(0, 0, 300, 300));
+}
+
+namespace {
+
+// Content that acts the moment a finger lands on it, as the material strips' cells do.
+struct Toucher : View {
+    using View::View;
+    std::vector<std::string> seen;
+    void touchesBegan(const Touches&, const Event&) override { seen.push_back("began"); }
+    void touchesMoved(const Touches&, const Event&) override { seen.push_back("moved"); }
+    void touchesEnded(const Touches&, const Event&) override { seen.push_back("ended"); }
+    void touchesCancelled(const Touches&, const Event&) override { seen.push_back("cancelled"); }
+};
+
+}  // namespace
+
+// Held back, a drag that starts on the content moves the content and nothing else; a tap, or a
+// finger that rests, still reaches it. A scroll view that does not hold touches back passes them on.
+TEST(ScrollView, ContentNeverSeesATouchThatBecomesADrag) {
+    ManualClock clock;
+    razoz::test::ScreenDriver driver;
+    auto sv = std::make_shared<ScrollView>(Rect(0, 0, 320, 100));
+    sv->setContentSize({1000, 100});
+    auto cell = std::make_shared<Toucher>(Rect(200, 0, 100, 100));
+    sv->addSubview(cell);
+    sv->setDelaysContentTouches(true);
+    driver.window().addSubview(sv);
+    Window& w = driver.window();
+
+    w.drag({250, 50}, {30, 50});
+    EXPECT_EQ(cell->seen, (Lines{}));
+    EXPECT_GT(sv->contentOffset().x, 100);
+    driver.pump();
+    sv->setContentOffset({0, 0});
+
+    w.tap({250, 50});
+    EXPECT_EQ(cell->seen, (Lines{"began", "ended"}));
+
+    cell->seen.clear();
+    w.touchBegan(7, {250, 50});
+    EXPECT_EQ(cell->seen, (Lines{}));
+    clock.advance(std::chrono::milliseconds(200));
+    driver.pump();
+    EXPECT_EQ(cell->seen, (Lines{"began"}));
+    w.touchEnded(7, {250, 50});
+    EXPECT_EQ(cell->seen, (Lines{"began", "ended"}));
+
+    cell->seen.clear();
+    sv->setDelaysContentTouches(false);
+    w.touchBegan(8, {250, 50});
+    EXPECT_EQ(cell->seen, (Lines{"began"}));
+    w.touchEnded(8, {250, 50});
 }

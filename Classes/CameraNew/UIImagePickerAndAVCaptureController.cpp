@@ -324,28 +324,39 @@ void UIImagePickerAndAVCaptureController::stopToRecorder() {
     recorder.reset();
 }
 
-void UIImagePickerAndAVCaptureController::takePhoto() {
+bool UIImagePickerAndAVCaptureController::takePhoto() {
     stopToRecorder();
-    if (!stillImageOutput) return;
+    if (!stillImageOutput) return false;
     auto connection = connectionWithMediaType(kit::CaptureDevice::kMediaTypeVideo, stillImageOutput->connections());
-    if (!connection) return;
+    if (!connection) return false;
     if (connection->isVideoOrientationSupported())
         connection->setVideoOrientation(static_cast<kit::CaptureVideoOrientation>(orientation));
     std::weak_ptr<UIImagePickerAndAVCaptureController> weak = sharedAs<UIImagePickerAndAVCaptureController>();
+    const uint64_t shot = nextShot_++;
     stillImageOutput->captureStillImageAsynchronouslyFromConnection(
-        connection, [weak](std::optional<std::string> jpeg, const std::string&) {
-            // On a worker: decode here, deliver on the main loop. A capture error is dropped.
-            if (!jpeg) return;
-            auto image = kit::Image::decode(*jpeg);
-            if (!image) return;
-            kit::RunLoop::main().post([weak, image] {
-                if (auto self = weak.lock()) self->deliverShot(image);
+        connection, [weak, shot](std::optional<std::string> jpeg, const std::string& error) {
+            // On a worker: decode here, deliver on the main loop.
+            kit::ImagePtr image = jpeg ? kit::Image::decode(*jpeg) : nullptr;
+            if (!image) kit::Log::warning("camera: a shot brought no picture: " + (jpeg ? "undecodable" : error));
+            kit::RunLoop::main().post([weak, shot, image] {
+                if (auto self = weak.lock()) self->shotArrived(shot, image);
             });
         });
+    return true;
 }
 
-void UIImagePickerAndAVCaptureController::deliverShot(const kit::ImagePtr& image) {
-    if (auto d = getDelegate()) d->UIImagePickerDidFinish(image, nullptr);
+void UIImagePickerAndAVCaptureController::shotArrived(uint64_t shot, kit::ImagePtr image) {
+    arrivedEarly_[shot] = std::move(image);
+    // Captures run side by side on workers and may end out of order.
+    for (auto it = arrivedEarly_.find(nextDelivery_); it != arrivedEarly_.end(); it = arrivedEarly_.find(nextDelivery_)) {
+        auto picture = std::move(it->second);
+        arrivedEarly_.erase(it);
+        ++nextDelivery_;
+        auto d = getDelegate();
+        if (!d) continue;
+        if (picture) d->UIImagePickerDidFinish(picture, nullptr);
+        else d->UIImagePickerShotFailed();
+    }
 }
 
 // --- orientation

@@ -4,6 +4,8 @@
 // hands every shot to its delegate as a decoded picture on the main thread. Touch focus and
 // exposure with their two indicator frames live here too (the Focus source file). The
 // delegate is held weakly; the session is stopped on a worker when the controller closes.
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +38,8 @@ public:
     virtual void UIImagePickerDidFinish(const kit::ImagePtr& image, kit::ImagePickerController* picker) {
         (void)image, (void)picker;
     }
+    // A shot asked for that brought no picture (the capture or its decoding failed).
+    virtual void UIImagePickerShotFailed() {}
     virtual void openCameraDidFinish() {}
     virtual void imagePickerAndAVCaptureClose() {}
     virtual void captureManagerDidFailWithError(UIImagePickerAndAVCaptureController*, const std::string& error) {
@@ -81,8 +85,12 @@ public:
 
     void setLocalViewTransform(const kit::AffineTransform& t);
     void topViewAddSubView(const kit::ViewPtr& v);
-    // Stops and lets go of a recorder first.
-    void takePhoto();
+    // Stops and lets go of a recorder first. False when no capture started (no still output
+    // or connection). The shots asked reach the delegate in the order asked, each once,
+    // however long each capture takes.
+    bool takePhoto();
+    // Shots asked and not yet handed to the delegate.
+    int shotsInFlight() const { return int(nextShot_ - nextDelivery_); }
     // Stops the recorder when it records, and lets go of it.
     void stopToRecorder();
     static std::shared_ptr<kit::CaptureConnection> connectionWithMediaType(
@@ -163,7 +171,9 @@ private:
     void buildDefaultInterface();
     void addGestures();
     void hideFramesWithoutPointsOfInterest();
-    void deliverShot(const kit::ImagePtr& image);
+    // Main thread: a capture ended (a null picture when it failed); hands over, in order, every
+    // shot whose earlier shots were handed over.
+    void shotArrived(uint64_t shot, kit::ImagePtr image);
     void invalidateBlinkTimers();
     // Runs a step of this controller later on the main loop (while the controller lives).
     void after(double seconds, void (UIImagePickerAndAVCaptureController::*step)());
@@ -218,4 +228,9 @@ private:
     std::shared_ptr<kit::CaptureVideoPreviewView> previewLayer_;
     kit::Observation didStartObservation_, runtimeErrorObservation_, focusStartObservation_, focusEndObservation_;
     bool closed_ = false;
+    // Shots by the order asked (main thread only): the next to ask, the next to hand over,
+    // and captures that ended before an earlier one.
+    uint64_t nextShot_ = 0;
+    uint64_t nextDelivery_ = 0;
+    std::map<uint64_t, kit::ImagePtr> arrivedEarly_;
 };

@@ -118,6 +118,8 @@ void camera_newViewController::getCamera() {
     setFront = readInt(kFrontKey);
     if (setFront == 0) setFront = 2;
 
+    // A new camera: nothing is coming from the old one, which no longer reports here.
+    afterShots_.clear();
     if (cam) cam->dismiss();
     cam = Camera::CameraStart();
     cam->setDelegate(weakAs<UIImagePickerAndAVCaptureControllerDelegate>());
@@ -397,6 +399,7 @@ void camera_newViewController::clickClearBG() {
 }
 
 void camera_newViewController::changeCameraEvent(int lens) {
+    if (waitForShots(weakAction([lens](camera_newViewController& s) { s.changeCameraEvent(lens); }))) return;
     auto& defaults = kit::UserDefaults::standard();
     changeCameraButton->setImage(named("changecamera_over0713.png"));
     changeCameraButton->setImage(named("changecamera_over0713_over.png"), kit::ControlStates::Highlighted);
@@ -609,6 +612,7 @@ void camera_newViewController::orientationChanged() {
 // --- leaving and coming back
 
 void camera_newViewController::backView() {
+    if (waitForShots(weakAction([](camera_newViewController& s) { s.backView(); }))) return;
     clearViewFromKeyWindow();
     stopSeriesTimer();
     if (imageArray) imageArray->clear();

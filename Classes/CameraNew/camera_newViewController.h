@@ -6,6 +6,7 @@
 // for the collage screen. Coming back from the editor, the collage screen or the album builds
 // the camera again. The screen owns its timers and the album tray; late shots and ticks of a
 // released camera are dropped.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +125,7 @@ public:
 
     // --- delegates
     void UIImagePickerDidFinish(const kit::ImagePtr& image, kit::ImagePickerController* picker) override;
+    void UIImagePickerShotFailed() override;
     void openCameraDidFinish() override;
     void imagePickerAndAVCaptureClose() override;
     void pintuViewCallBack() override;
@@ -180,6 +182,12 @@ private:
     void addTrayCell(size_t index, const kit::ImagePtr& photo);
     void updateTrayLabel();
     void handOff(const kit::ImagePtr& photo);
+    // A step that leaves the lens (another lens, the collage, the album, leaving the screen)
+    // waits while shots asked of the camera are still coming, so each lands where it was
+    // asked for: true when the step was kept for later.
+    bool waitForShots(std::function<void()> step);
+    // After a shot landed or failed: the kept steps run once no shot is coming any more.
+    void shotLanded();
     void closeAlbum(bool cancelled);
     void setCounterText(const std::string& text, bool shown);
     int readInt(const char* key) const;
@@ -238,6 +246,7 @@ private:
     double version = 0;
     std::shared_ptr<kit::ImageView> four_two_cover_up, four_two_cover_down;
     bool isCountDown = false;
+    std::vector<std::function<void()>> afterShots_;
     std::shared_ptr<kit::Timer> times;
     int puzzlePhotoNum = 0;
     std::shared_ptr<kit::ImageView> _slideViewBottom, _slideViewTop;

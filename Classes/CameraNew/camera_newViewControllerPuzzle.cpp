@@ -214,6 +214,7 @@ void camera_newViewController::getImage(const kit::ImagePtr& photo) {
 }
 
 void camera_newViewController::delPuzzleImage(int t) {
+    if (waitForShots(weakAction([t](camera_newViewController& s) { s.delPuzzleImage(t); }))) return;
     const bool emptySlot = t >= int(imageArray->size());
     if (emptySlot && !isInsert) {
         isInsert = true;
@@ -280,6 +281,7 @@ void camera_newViewController::rebuildPuzzleStrip(int removed) {
 }
 
 void camera_newViewController::puzzleAction() {
+    if (waitForShots(weakAction([](camera_newViewController& s) { s.puzzleAction(); }))) return;
     ispuzzlereturn = false;
     if (!imageArray || imageArray->size() < 2) {
         showAltert(kTooFewText);

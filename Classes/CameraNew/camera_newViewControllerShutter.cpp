@@ -269,6 +269,7 @@ void camera_newViewController::UIImagePickerDidFinish(const kit::ImagePtr& image
     }
     if (fearureID == kPuzzleLens || picker) {
         addPuzzlePhoto(image, picker != nullptr);
+        if (!picker) shotLanded();
         return;
     }
     if (handedOff_ || !cam) {
@@ -278,8 +279,25 @@ void camera_newViewController::UIImagePickerDidFinish(const kit::ImagePtr& image
     handOff(image);
 }
 
+void camera_newViewController::UIImagePickerShotFailed() { shotLanded(); }
+
+bool camera_newViewController::waitForShots(std::function<void()> step) {
+    if (!cam || cam->shotsInFlight() == 0) return false;
+    afterShots_.push_back(std::move(step));
+    return true;
+}
+
+void camera_newViewController::shotLanded() {
+    if (afterShots_.empty() || (cam && cam->shotsInFlight() > 0)) return;
+    auto steps = std::move(afterShots_);
+    afterShots_.clear();
+    for (auto& step : steps) step();
+}
+
 void camera_newViewController::handOff(const kit::ImagePtr& photo) {
     handedOff_ = true;
+    // The shot took the screen to the editor: steps kept for later are over.
+    afterShots_.clear();
     savePhotoLater(photo);
     auto keep = sharedAs<camera_newViewController>();
     if (cam) cam->dismiss();

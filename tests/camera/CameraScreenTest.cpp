@@ -3,6 +3,10 @@
 // cut shot to the editor, and the puzzle lens.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
 #include "Classes/CameraNew/PintuViewController.h"
 #include "Classes/CameraNew/camera_newViewController.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
@@ -11,6 +15,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/media/CameraScene.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/ui/Application.h"
@@ -483,6 +488,101 @@ TEST_F(CameraScreen, CancelLeavesAndTheCurtainOpensWhenTheCameraRuns) {
     EXPECT_EQ(nav->topViewController(), root);
     EXPECT_EQ(screen->getCam(), nullptr);
     EXPECT_TRUE(cam->isClosed());
+}
+
+// Holds every task thread of the shared pool until released (or gone), so that the captures
+// asked meanwhile are all still coming.
+class PoolHold {
+public:
+    PoolHold() {
+        for (size_t i = 0; i < kit::WorkerPool::shared().threadLimit(); ++i)
+            kit::WorkerPool::shared().post([gate = gate_] {
+                std::unique_lock<std::mutex> lock(gate->mutex);
+                gate->cv.wait(lock, [&] { return gate->open; });
+            });
+    }
+    ~PoolHold() { release(); }
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(gate_->mutex);
+            gate_->open = true;
+        }
+        gate_->cv.notify_all();
+    }
+
+private:
+    struct Gate {
+        std::mutex mutex;  // guards open
+        std::condition_variable cv;
+        bool open = false;
+    };
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+};
+
+TEST_F(CameraScreen, ShotsStillComingLandBeforeTheLensGoesOn) {
+    struct Case {
+        const char* name;
+        bool secondFails;
+        std::function<void(Screen&)> goOn;
+        // Once every shot came: where the screen went.
+        std::function<void(Screen&)> check;
+    };
+    auto collageOf = [this](size_t photos) {
+        return [this, photos](Screen&) {
+            auto collage = std::dynamic_pointer_cast<PintuViewController>(nav->topViewController());
+            ASSERT_NE(collage, nullptr);
+            EXPECT_EQ(collage->getImageArray()->size(), photos);
+        };
+    };
+    const Case cases[] = {
+        {"the collage button", false, [this](Screen&) { ASSERT_TRUE(driver.tapTag(Screen::kCollageTag)); },
+         collageOf(3)},
+        {"a capture that fails", true, [this](Screen&) { ASSERT_TRUE(driver.tapTag(Screen::kCollageTag)); },
+         collageOf(2)},
+        {"the normal lens", false, [](Screen& s) { s.changeCameraEvent(Screen::kNormalLens); },
+         [this](Screen& s) {
+             EXPECT_EQ(nav->topViewController().get(), &s) << "no shot went to the editor";
+             EXPECT_EQ(s.lens(), Screen::kNormalLens);
+             EXPECT_TRUE(s.puzzlePhotos()->empty());
+         }},
+        {"the cancel button", false, [this](Screen&) { ASSERT_TRUE(driver.tapTag(Screen::kCancelTag)); },
+         [this](Screen& s) {
+             EXPECT_EQ(nav->topViewController(), root);
+             EXPECT_EQ(s.getCam(), nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::ManualClock clock;
+        defaults().setBool(Screen::kShowCameraKey, true);
+        defaults().setInteger(Screen::kLensKey, Screen::kPuzzleLens);
+        auto screen = open();
+        auto cam = screen->getCam();
+        ASSERT_TRUE(driver.pumpUntil([&] { return cam->getAvCaptureSession()->isRunning(); }));
+        driver.pump();
+        {
+            PoolHold hold;
+            for (int shot = 0; shot < 3; ++shot) {
+                cam->getStillImageOutput()->setFailsCaptures(c.secondFails && shot == 1);
+                ASSERT_TRUE(driver.tapTag(Screen::kShutterTag));
+            }
+            cam->getStillImageOutput()->setFailsCaptures(false);
+            ASSERT_EQ(cam->shotsInFlight(), 3);
+            c.goOn(*screen);
+            driver.pump();
+            EXPECT_EQ(nav->topViewController(), screen) << "the screen waits for its shots";
+            EXPECT_EQ(screen->lens(), Screen::kPuzzleLens);
+        }
+        ASSERT_TRUE(driver.pumpUntil([&] { return cam->shotsInFlight() == 0; }, std::chrono::seconds(20)));
+        driver.pump();
+        c.check(*screen);
+        if (driver.alert()) ADD_FAILURE() << "alert: " << driver.alert()->message();
+        for (auto& a : std::vector(kit::Application::shared().visibleAlerts())) a->dismissWithClickedButtonIndex(0, false);
+        // The next case's screen must not sit under this one's camera.
+        if (screen->getCam()) screen->getCam()->dismiss();
+        nav->popToRootViewController(false);
+        driver.pump();
+    }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ void SliderPreviewWorker::move(bool first, float value, uint64_t generation) {
         (first ? pendingFirst_ : pendingSecond_) = value;
         pending_ = true;
         pendingGeneration_ = generation;
+        parked_.reset();
     }
     wake_.notify_all();
 }
@@ -75,7 +76,9 @@ void SliderPreviewWorker::run() {
     std::unique_lock<std::mutex> lock(lock_);
     while (running_) {
         waiting_ = true;
+        if (!pending_) parked_.emplace(kit::WorkerPool::shared());
         wake_.wait(lock, [this] { return !running_ || pending_; });
+        parked_.reset();
         waiting_ = false;
         if (!running_) break;
         const float first = pendingFirst_.value_or(currentFirst_);
@@ -103,4 +106,5 @@ void SliderPreviewWorker::run() {
         wake_.wait(lock, [this] { return !running_ || !showing_; });
     }
     waiting_ = false;
+    parked_.reset();
 }

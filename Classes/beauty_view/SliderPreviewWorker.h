@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Image.h"
 
 namespace kit {
@@ -70,4 +71,7 @@ private:
     uint64_t pendingGeneration_ = 0;
     float currentFirst_ = 0, currentSecond_ = 0;
     int passes_ = 0;
+    // Held while the worker sleeps for a move, so the pool does not count it busy; a move
+    // ends it at once, before the worker wakes.
+    std::optional<kit::WorkerPool::Parked> parked_;
 };

@@ -93,7 +93,8 @@ bool WorkerPool::isPoolThread() const { return tPool == state_.get(); }
 size_t WorkerPool::busyCount() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     const auto& s = *state_;
-    return s.tasks.size() + s.runningTasks + s.longJobs.size() + s.longThreads - s.parkedLongJobs;
+    const size_t all = s.tasks.size() + s.runningTasks + s.longJobs.size() + s.longThreads;
+    return all > s.parkedLongJobs ? all - s.parkedLongJobs : 0;
 }
 
 WorkerPool::Parked::Parked(WorkerPool& pool) : state_(pool.state_) {

@@ -73,8 +73,8 @@ public:
 
     struct State;  // opaque; shared with the pool's threads
 
-    // Held by a long job while it sleeps until another thread hands it work: a parked job is
-    // not busy. Make it on one of this pool's threads.
+    // Held for a long job while it sleeps until another thread hands it work: a parked job is
+    // not busy. Whoever hands the work over may end it, so the job counts busy at once.
     class Parked {
     public:
         explicit Parked(WorkerPool& pool);

@@ -80,6 +80,10 @@ ImagePtr ImageResample::drawOriented(const ImagePtr& image, Size canvas, const R
         const int across0 = at.swap ? (at.reverseU ? alongY - wy - ch : wy) : (at.reverseV ? alongY - wy - ch : wy);
         const int u0 = at.swap ? across0 : along0, v0 = at.swap ? along0 : across0;
         const int su = at.swap ? ch : cw, sv = at.swap ? cw : ch;
+        // Already the canvas's picture, pixel for pixel and format for format: it is the result.
+        if (u0 == 0 && v0 == 0 && su == sw && sv == sh && !at.swap && !at.reverseU && !at.reverseV &&
+            image->format() == out && image->scale() == 1.0 && image->orientation() == ImageOrientation::Up)
+            return image;
         const uint8_t* const window = src + size_t(v0) * stride + size_t(u0) * 4;
         const bool rgba = layout->r == 0 && layout->g == 1 && layout->b == 2 && layout->a == 3;
         const bool bgra = layout->b == 0 && layout->g == 1 && layout->r == 2 && layout->a == 3;

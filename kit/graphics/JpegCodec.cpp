@@ -226,25 +226,32 @@ ImagePtr decodeJpeg(std::string_view data, double scale) {
                      " pixels exceeds the limit");
         return nullptr;
     }
-    std::vector<uint8_t> bytes;
+    PixelFormat f;
+    f.alpha = AlphaInfo::NoneSkipLast;
+    f.bytesPerRow = size_t(d.width) * 4;
+    bool decoded = false;
+    ImagePtr image;
     try {
-        bytes.resize(size_t(d.width) * d.height * 4);
+        // The rows land in the picture's own storage, which needs no clearing first.
+        image = Image::createFilled(
+            int(d.width), int(d.height), f,
+            [&](uint8_t* out) {
+                d.out = out;
+                decoded = readJpegPixels(&d);
+                if (decoded && d.cmyk) cmykToRgbx(out, size_t(d.width) * d.height);
+            },
+            scale, orientationFromExif(d.exifOrientation));
     } catch (const std::bad_alloc&) {
         destroyDecoder(&d);
         Log::warning("Image: no memory for a JPEG picture");
         return nullptr;
     }
-    d.out = bytes.data();
-    if (!readJpegPixels(&d)) {
-        Log::warning(std::string("Image: JPEG not decoded: ") + d.message);
+    destroyDecoder(&d);  // when the picture was refused before its rows were read
+    if (!image || !decoded) {
+        Log::warning(std::string("Image: JPEG not decoded: ") + (image ? d.message : "no picture of its size"));
         return nullptr;
     }
-    if (d.cmyk) cmykToRgbx(bytes.data(), size_t(d.width) * d.height);
-    PixelFormat f;
-    f.alpha = AlphaInfo::NoneSkipLast;
-    f.bytesPerRow = size_t(d.width) * 4;
-    return Image::create(int(d.width), int(d.height), f, std::move(bytes), scale,
-                         orientationFromExif(d.exifOrientation));
+    return image;
 }
 
 std::optional<std::string> encodeJpeg(const uint8_t* rgba, int width, int height, size_t stride, int quality) {

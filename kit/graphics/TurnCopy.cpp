@@ -153,6 +153,28 @@ bool hasAvx2() {
     static const bool yes = __builtin_cpu_supports("avx2");
     return yes;
 }
+
+// One stored row onto one output row, eight words at a time (backwards when reversed).
+// Returns the words it copied.
+template <class Swizzle>
+RESAMPLE_AVX2 int copyRowAvx2(const uint8_t* row, uint32_t* line, int sw, bool reverse) {
+    const __m256i backwards = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    int u = 0;
+    // Forwards, the first few words one by one, so that no store splits a cache line.
+    if (!reverse)
+        for (; u < sw && (reinterpret_cast<uintptr_t>(line + u) & 31) != 0; ++u) {
+            uint32_t w;
+            std::memcpy(&w, row + size_t(u) * 4, 4);
+            line[u] = Swizzle::one(w);
+        }
+    for (; u + 8 <= sw; u += 8) {
+        __m256i p = eightSwizzled<Swizzle::kSwapRB, Swizzle::kOpaque>(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + size_t(u) * 4)));
+        if (reverse) p = _mm256_permutevar8x32_epi32(p, backwards);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + (reverse ? sw - 8 - u : u)), p);
+    }
+    return u;
+}
 #endif
 
 // The 1:1 copy: rows stay rows (reversed as needed) or, when the sides swap, blocks are
@@ -167,11 +189,15 @@ void copyWords(const uint8_t* src, size_t stride, int sw, int sh, const Placemen
         return Swizzle::one(w);
     };
     if (!at.swap) {
+#if defined(__SSE2__)
+        const bool avx2 = hasAvx2();
+#endif
         for (int v = 0; v < sh; ++v) {
             const uint8_t* row = src + size_t(v) * stride;
             uint32_t* line = out + size_t(at.reverseV ? ch - 1 - v : v) * size_t(cw);
             int u = 0;
 #if defined(__SSE2__)
+            if (avx2) u = copyRowAvx2<Swizzle>(row, line, sw, at.reverseU);
             for (; u + 4 <= sw; u += 4) {
                 __m128i p = Swizzle::four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(u) * 4)));
                 if (at.reverseU) p = _mm_shuffle_epi32(p, 0x1B);

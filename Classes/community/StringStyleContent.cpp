@@ -31,38 +31,57 @@ void pushText(Segments& out, std::string_view s) {
 
 void pushMarkup(Segments& out, std::string s) { out.push_back({Segment::Kind::Markup, std::move(s)}); }
 
+// Bytes appendEscaped must look at: the five XML specials, the controls XML cannot carry and
+// 0xEF, the lead byte of U+FFFE and U+FFFF. Every other byte is copied as it is.
+constexpr std::array<bool, 256> kCareBytes = [] {
+    std::array<bool, 256> care{};
+    for (int c = 0; c < 0x20; ++c) care[size_t(c)] = c != '\t' && c != '\n' && c != '\r';
+    for (unsigned char c : {'&', '<', '>', '"', '\'', '\xEF'}) care[c] = true;
+    return care;
+}();
+
 // XML escaping; characters XML cannot carry (controls, U+FFFE, U+FFFF, which a numeric
-// reference may have produced) become U+FFFD.
+// reference may have produced) become U+FFFD. Plain runs go over in one piece.
 void appendEscaped(std::string& out, std::string_view s) {
+    size_t plain = 0;  // start of the bytes not yet copied
     for (size_t i = 0; i < s.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (!kCareBytes[c]) continue;
+        const char* with = nullptr;
+        size_t skip = 0;
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default:
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-                out += "\xEF\xBF\xBD";
-            } else if (c == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
-                       (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xBE) {
-                out += "\xEF\xBF\xBD";
-                i += 2;
-            } else {
-                out += static_cast<char>(c);
+        case '&': with = "&amp;"; break;
+        case '<': with = "&lt;"; break;
+        case '>': with = "&gt;"; break;
+        case '"': with = "&quot;"; break;
+        case '\'': with = "&apos;"; break;
+        case 0xEF:
+            if (i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+                (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xBE) {
+                with = "\xEF\xBF\xBD";
+                skip = 2;
             }
+            break;
+        default: with = "\xEF\xBF\xBD";
         }
+        if (!with) continue;
+        out.append(s, plain, i - plain);
+        out += with;
+        i += skip;
+        plain = i + 1;
     }
+    out.append(s, plain, std::string_view::npos);
 }
 
-std::string join(const Segments& segs) {
-    std::string out;
-    for (const auto& seg : segs) {
-        if (seg.kind == Segment::Kind::Text) appendEscaped(out, seg.s);
-        else out += seg.s;
-    }
-    return out;
+// Where the escaped text goes: into markup `open` + href + "\">" + text + "</a>".
+void appendLink(std::string& out, std::string_view open, std::string_view scheme, std::string_view href,
+                std::string_view text) {
+    out += open;
+    out += scheme;
+    appendEscaped(out, href);
+    out += "\">";
+    appendEscaped(out, text);
+    out += "</a>";
 }
 
 std::string withoutLineFeeds(std::string_view text) {
@@ -77,17 +96,13 @@ std::string withoutLineFeeds(std::string_view text) {
 // "<img.*?/>", "#[^#]+#", "<[^>]*>"), in one pass: the lazy patterns rescan the rest of the
 // line from every unclosed "<a", which made a long post freeze the feed.
 
-struct Piece {
-    std::string text;
-    bool matched;
-};
-
-// ICU reads the text as UTF-16, so what comes out has every ill-formed sequence replaced.
-std::string wellFormed(std::string_view text) {
-    if (kit::text::isValidUtf8(text)) return std::string(text);
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size()))).toUTF8String(out);
-    return out;
+// ICU reads the text as UTF-16, so what comes out has every ill-formed sequence replaced;
+// well-formed text is used as it is, other text is mended into `storage`.
+std::string_view wellFormed(std::string_view text, std::string& storage) {
+    if (kit::text::isValidUtf8(text)) return text;
+    storage.clear();
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size()))).toUTF8String(storage);
+    return storage;
 }
 
 // The first line end at or after `from` where "." stops: U+000A-U+000D, U+0085, U+2028, U+2029.
@@ -103,10 +118,10 @@ size_t nextLineEnd(std::string_view s, size_t from) {
     return std::string_view::npos;
 }
 
-// Appends the runs between matches and the matches, in order; `match(at)` gives the end of a
-// match starting at `at`, or npos.
-template <typename Match>
-void cut(std::vector<Piece>& out, std::string_view text, char first, Match match) {
+// Hands `piece(text, matched)` the runs between matches and the matches, in order; `match(at)`
+// gives the end of a match starting at `at`, or npos. The views live as long as `text`.
+template <typename Match, typename Piece>
+void cut(std::string_view text, char first, Match match, Piece piece) {
     size_t last = 0;
     for (size_t at = text.find(first); at != std::string_view::npos; at = text.find(first, at)) {
         const size_t end = match(at);
@@ -114,44 +129,54 @@ void cut(std::vector<Piece>& out, std::string_view text, char first, Match match
             ++at;
             continue;
         }
-        if (at > last) out.push_back({std::string(text.substr(last, at - last)), false});
-        out.push_back({std::string(text.substr(at, end - at)), true});
+        if (at > last) piece(text.substr(last, at - last), false);
+        piece(text.substr(at, end - at), true);
         last = at = end;
     }
-    if (last < text.size()) out.push_back({std::string(text.substr(last)), false});
+    if (last < text.size()) piece(text.substr(last), false);
 }
 
 // `open` up to the nearest `close` on the same line ("<a.*?</a>"). The next close and the next
 // line end are remembered while they lie ahead, so no part of the text is read twice.
-std::vector<Piece> splitTags(std::string_view text, std::string_view open, std::string_view close) {
-    std::vector<Piece> out;
-    const std::string s = wellFormed(text);
-    const std::string_view v(s);
+template <typename Piece>
+void splitTags(std::string_view text, std::string_view open, std::string_view close, Piece piece) {
+    std::string storage;
+    const std::string_view v = wellFormed(text, storage);
     size_t closeAt = 0, lineEnd = 0;
-    cut(out, v, open[0], [&](size_t at) {
-        if (v.compare(at, open.size(), open) != 0) return std::string_view::npos;
-        const size_t body = at + open.size();
-        if (closeAt < body) closeAt = v.find(close, body);
-        if (lineEnd < body) lineEnd = nextLineEnd(v, body);
-        if (closeAt == std::string_view::npos || closeAt > lineEnd) return std::string_view::npos;
-        return closeAt + close.size();
-    });
-    return out;
+    cut(
+        v, open[0],
+        [&](size_t at) {
+            if (v.compare(at, open.size(), open) != 0) return std::string_view::npos;
+            const size_t body = at + open.size();
+            if (closeAt < body) closeAt = v.find(close, body);
+            if (lineEnd < body) lineEnd = nextLineEnd(v, body);
+            if (closeAt == std::string_view::npos || closeAt > lineEnd) return std::string_view::npos;
+            return closeAt + close.size();
+        },
+        piece);
 }
 
-std::vector<Piece> splitAnchors(std::string_view text) { return splitTags(text, "<a", "</a>"); }
-std::vector<Piece> splitImages(std::string_view text) { return splitTags(text, "<img", "/>"); }
+template <typename Piece>
+void splitAnchors(std::string_view text, Piece piece) {
+    splitTags(text, "<a", "</a>", piece);
+}
+template <typename Piece>
+void splitImages(std::string_view text, Piece piece) {
+    splitTags(text, "<img", "/>", piece);
+}
 
 // "#[^#]+#": a mark up to the next "#", which must not be the very next character.
-std::vector<Piece> splitTopics(std::string_view text) {
-    std::vector<Piece> out;
-    const std::string s = wellFormed(text);
-    const std::string_view v(s);
-    cut(out, v, '#', [&](size_t at) {
-        const size_t close = v.find('#', at + 1);
-        return close == std::string_view::npos || close == at + 1 ? std::string_view::npos : close + 1;
-    });
-    return out;
+template <typename Piece>
+void splitTopics(std::string_view text, Piece piece) {
+    std::string storage;
+    const std::string_view v = wellFormed(text, storage);
+    cut(
+        v, '#',
+        [&](size_t at) {
+            const size_t close = v.find('#', at + 1);
+            return close == std::string_view::npos || close == at + 1 ? std::string_view::npos : close + 1;
+        },
+        piece);
 }
 
 // --- anchors
@@ -183,31 +208,28 @@ struct Anchor {
 };
 
 // Markup kept as it came goes out as markup only when it parses on its own.
-void pushKept(Segments& out, const std::string& markup) {
-    if (ShellXml::parse(markup)) pushMarkup(out, markup);
+void pushKept(Segments& out, std::string_view markup) {
+    if (ShellXml::parse(markup)) pushMarkup(out, std::string(markup));
     else pushText(out, markup);
 }
 
 std::string link(std::string_view href, std::string_view text, std::string_view open = "<a href=\"") {
-    std::string out(open);
-    appendEscaped(out, href);
-    out += "\">";
-    appendEscaped(out, text);
-    out += "</a>";
+    std::string out;
+    appendLink(out, open, {}, href, text);
     return out;
 }
 
 Segments restaurantPass(std::string_view text, bool flag) {
     Segments out;
-    for (const Piece& p : splitAnchors(withoutLineFeeds(text))) {
-        if (!p.matched) {
-            pushText(out, p.text);
-            continue;
+    splitAnchors(withoutLineFeeds(text), [&](std::string_view p, bool matched) {
+        if (!matched) {
+            pushText(out, p);
+            return;
         }
-        const Anchor a(p.text);
-        if (!a.isRestaurant()) pushKept(out, p.text);
+        const Anchor a(p);
+        if (!a.isRestaurant()) pushKept(out, p);
         else if (flag) pushMarkup(out, link("resturant://" + *a.para, *a.title));
-    }
+    });
     return out;
 }
 
@@ -217,18 +239,18 @@ bool isWorksType(const std::string& type) {
 
 Segments worksPass(std::string_view text, bool flag) {
     Segments out;
-    for (const Piece& p : splitAnchors(withoutLineFeeds(text))) {
-        if (!p.matched) {
+    splitAnchors(withoutLineFeeds(text), [&](std::string_view p, bool matched) {
+        if (!matched) {
             // Image tags between the anchors stay as they are.
-            for (const Piece& q : splitImages(p.text)) {
-                if (q.matched) pushKept(out, q.text);
-                else pushText(out, q.text);
-            }
-            continue;
+            splitImages(p, [&](std::string_view q, bool image) {
+                if (image) pushKept(out, q);
+                else pushText(out, q);
+            });
+            return;
         }
-        const Anchor a(p.text);
+        const Anchor a(p);
         if (!a.complete() || a.type->empty()) {
-            pushKept(out, p.text);
+            pushKept(out, p);
         } else if (!flag) {
             // dropped
         } else if (isWorksType(*a.type)) {
@@ -237,21 +259,29 @@ Segments worksPass(std::string_view text, bool flag) {
             const std::string href = kit::text::orNull(a.href);
             pushMarkup(out, link(href, *a.type == "63" ? *a.title : std::string("点此查看")));
         }
-    }
+    });
     return out;
 }
 
-// Topic marks inside texts become keyword links, one link per occurrence.
-Segments topicLinks(const Segments& in, std::string_view open) {
-    Segments out;
-    for (const Segment& seg : in) {
-        if (seg.kind != Segment::Kind::Text) {
-            out.push_back(seg);
-            continue;
-        }
-        for (const Piece& p : splitTopics(seg.s)) {
-            if (!p.matched) pushText(out, p.text);
-            else pushMarkup(out, link("keyword://" + p.text.substr(1, p.text.size() - 2), p.text, open));
+// The segments as XHTML; with `topicOpen`, topic marks inside texts become keyword links
+// opened by it, one link per occurrence; place segments become `place`.
+std::string join(const Segments& segs, std::string_view topicOpen = {}, std::string_view place = {}) {
+    size_t size = 0;
+    for (const auto& seg : segs) size += seg.s.size();
+    std::string out;
+    out.reserve(size + size / 4);
+    for (const Segment& seg : segs) {
+        if (seg.kind == Segment::Kind::Markup) {
+            out += seg.s;
+        } else if (seg.kind == Segment::Kind::Place) {
+            out += place;
+        } else if (topicOpen.empty()) {
+            appendEscaped(out, seg.s);
+        } else {
+            splitTopics(seg.s, [&](std::string_view p, bool mark) {
+                if (mark) appendLink(out, topicOpen, "keyword://", p.substr(1, p.size() - 2), p);
+                else appendEscaped(out, p);
+            });
         }
     }
     return out;
@@ -310,9 +340,8 @@ std::string StringStyleContent::StyleContentNeedShowZuopin(std::string_view text
 
 std::string StringStyleContent::createContentWithKwdFlag(bool kwdFlag, std::string_view scontent,
                                                          bool needShowRestaurant) {
-    Segments segs = restaurantPass(HtmlEntities::decode(scontent), needShowRestaurant);
-    if (kwdFlag) segs = topicLinks(segs, "<a  href=\"");
-    return join(segs);
+    return join(restaurantPass(HtmlEntities::decode(scontent), needShowRestaurant),
+                             kwdFlag ? "<a  href=\"" : "");
 }
 
 std::string StringStyleContent::createContentWithKwdFlag(bool kwdFlag, std::string_view scontent,
@@ -324,24 +353,20 @@ std::string StringStyleContent::createContentWithKwdFlag(bool kwdFlag, std::stri
         const std::string mark = "#" + std::string(locationName) + "#";
         segs = replaceInTexts(segs, mark, [] { return Segment{Segment::Kind::Place, {}}; });
     }
-    if (kwdFlag) segs = topicLinks(segs, "<a href=\"");
-    if (!locationName.empty()) {
-        const std::string place = "#" + link("gps://" + std::string(gps), locationName) + "#";
-        for (Segment& seg : segs) {
-            if (seg.kind == Segment::Kind::Place) seg = {Segment::Kind::Markup, place};
-        }
-    }
-    return join(segs);
+    const std::string place =
+        locationName.empty() ? std::string() : "#" + link("gps://" + std::string(gps), locationName) + "#";
+    return join(segs, kwdFlag ? "<a href=\"" : "", place);
 }
 
 std::string StringStyleContent::resid(std::string_view text, bool needShowRestaurant) {
     if (!needShowRestaurant) return {};
-    for (const Piece& p : splitAnchors(withoutLineFeeds(text))) {
-        if (!p.matched) continue;
-        const Anchor a(p.text);
-        if (a.isRestaurant()) return *a.para;
-    }
-    return {};
+    std::optional<std::string> id;
+    splitAnchors(withoutLineFeeds(text), [&](std::string_view p, bool matched) {
+        if (!matched || id) return;
+        const Anchor a(p);
+        if (a.isRestaurant()) id = *a.para;
+    });
+    return id.value_or("");
 }
 
 std::string StringStyleContent::removeAllHtmlTag(std::string_view text) {

@@ -50,6 +50,8 @@ TEST(StyleContent, ShortFormWithBothFlags) {
          "<a  href=\"keyword://面\">#面#</a> 和 <a  href=\"keyword://面\">#面#</a>"},
         {"keyword with markup characters", "#a&b\"#", "<a  href=\"keyword://a&amp;b&quot;\">#a&amp;b&quot;#</a>"},
         {"character XML cannot carry", "a&#1;b&#xFFFF;c", "a\uFFFDb\uFFFDc"},
+        {"escapes back to back, at both ends, beside U+FF01 and a tab", "\x01<&\t\uFF01\uFFFE>\uFFFF",
+         "\uFFFD&lt;&amp;\t\uFF01\uFFFD&gt;\uFFFD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

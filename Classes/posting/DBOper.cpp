@@ -18,13 +18,23 @@ constexpr const char* kInsert =
 
 std::string md5OrEmpty(const std::string& url) { return url.empty() ? std::string() : kit::Digest::md5Hex(url); }
 
-FriendRow rowOf(const kit::ResultSet& rs, bool withPartner) {
+constexpr const char* kTextColumns[] = {"uid",       "name",      "img_url",   "img_url_md5",
+                                        "img_uri",   "FirstSortSection", "FirstSort", "beSelected"};
+
+// Where each column of a row sits in one result, looked up once for all its rows.
+struct RowColumns {
+    int text[std::size(kTextColumns)];
+    int hasImage, partner;
+    explicit RowColumns(const kit::ResultSet& rs) : hasImage(rs.columnIndex("has_img")), partner(rs.columnIndex("partner_name")) {
+        for (size_t i = 0; i < std::size(kTextColumns); ++i) text[i] = rs.columnIndex(kTextColumns[i]);
+    }
+};
+
+FriendRow rowOf(const kit::ResultSet& rs, const RowColumns& at, bool withPartner) {
     FriendRow row;
-    for (const char* column :
-         {"uid", "name", "img_url", "img_url_md5", "img_uri", "FirstSortSection", "FirstSort", "beSelected"})
-        row[column] = rs.text(column);
-    row["has_img"] = rs.boolean("has_img") ? "1" : "0";
-    if (withPartner) row["partner_name"] = rs.text("partner_name");
+    for (size_t i = 0; i < std::size(kTextColumns); ++i) row.emplace(kTextColumns[i], rs.text(at.text[i]));
+    row.emplace("has_img", rs.boolean(at.hasImage) ? "1" : "0");
+    if (withPartner) row.emplace("partner_name", rs.text(at.partner));
     return row;
 }
 
@@ -45,6 +55,8 @@ std::unique_ptr<kit::Database> DBOper::open() {
     // Set before opening: the open itself reads the schema, which waits out another
     // connection's write like any statement.
     db->setBusyTimeout(kBusyTimeoutMs);
+    // An import runs one insert per friend: compiled once (with the table's trigger), not each time.
+    db->setShouldCacheStatements(true);
     if (!kit::files::exists(dataFilePath()) || !db->open(kit::Database::OpenMode::ReadWrite)) {
         kit::Log::error("error, open db err:" + db->lastErrorMessage());
         return nullptr;
@@ -131,11 +143,41 @@ std::optional<std::vector<FriendRow>> DBOper::get_friends(const std::string& par
     if (!db) return std::nullopt;
     auto rs = db->executeQuery("select * from friend_tbl where partner_name=? ", partnerKey);
     if (!rs.ok()) return std::nullopt;
+    const RowColumns at(rs);
     std::vector<FriendRow> rows;
     int selected = 0;
     while (rs.next()) {
-        rows.push_back(rowOf(rs, false));
+        rows.push_back(rowOf(rs, at, false));
         if (FriendWrapper::boolValue(rows.back()["beSelected"])) ++selected;
+    }
+    std::reverse(rows.begin(), rows.end());
+    kit::Log::info("get db finish partner:" + partnerKey + ",cout:" + std::to_string(rows.size()) +
+                   " ,selectcount:" + std::to_string(selected));
+    return rows;
+}
+
+std::optional<std::vector<FriendListing>> DBOper::get_friend_listing(const std::string& partnerKey) {
+    auto db = open();
+    if (!db) return std::nullopt;
+    // The same rows in the same order as get_friends, only the columns a list shows.
+    auto rs = db->executeQuery(
+        "select uid, name, img_url, img_uri, has_img, beSelected, FirstSortSection from friend_tbl where partner_name=? ",
+        partnerKey);
+    if (!rs.ok()) return std::nullopt;
+    std::vector<FriendListing> rows;
+    rows.reserve(rs.rowCount());
+    int selected = 0;
+    while (rs.next()) {
+        FriendListing& row = rows.emplace_back();
+        FriendWrapper& f = row.wrapper;
+        f.friend_uid = rs.text(0);
+        f.friend_name = rs.text(1);
+        f.friend_url = rs.text(2);
+        f.friend_uri = rs.text(3);
+        f.has_image = rs.boolean(4);
+        f.has_been_selected = FriendWrapper::boolValue(rs.text(5));
+        row.title = rs.text(6);
+        selected += f.has_been_selected;
     }
     std::reverse(rows.begin(), rows.end());
     kit::Log::info("get db finish partner:" + partnerKey + ",cout:" + std::to_string(rows.size()) +
@@ -147,10 +189,11 @@ bool DBOper::get_selcet_friends(std::map<std::string, std::vector<std::shared_pt
     auto db = open();
     if (!db) return false;
     auto rs = db->executeQuery("select * from friend_tbl where beSelected =? ", 1);
+    const RowColumns at(rs);
     while (rs.next()) {
         auto list = lists.find(networkOf(rs.text("partner_name")));
         if (list == lists.end()) continue;
-        auto f = std::make_shared<FriendWrapper>(rowOf(rs, false));
+        auto f = std::make_shared<FriendWrapper>(rowOf(rs, at, false));
         f->has_been_selected = true;
         f->partner_name = list->first;
         list->second.push_back(std::move(f));
@@ -163,8 +206,9 @@ std::optional<std::vector<FriendRow>> DBOper::get_nopic_friends() {
     if (!db) return std::nullopt;
     auto rs = db->executeQuery("select * from friend_tbl where has_img=?", 0);
     if (!rs.ok()) return std::nullopt;
+    const RowColumns at(rs);
     std::vector<FriendRow> rows;
-    while (rs.next()) rows.push_back(rowOf(rs, true));
+    while (rs.next()) rows.push_back(rowOf(rs, at, true));
     return rows;
 }
 

@@ -29,6 +29,12 @@ struct FriendEntry {
 // from get_nopic_friends.
 using FriendRow = std::map<std::string, std::string>;
 
+// A row as the picker lists it: the friend and its index title.
+struct FriendListing {
+    std::string title;
+    FriendWrapper wrapper;
+};
+
 // What the picker's save writes back: the chosen friends and each network's account id.
 struct FriendSelection {
     std::map<std::string, std::string> accountIds;  // "VEXA", "devo", "qq", "renren" -> id
@@ -62,6 +68,8 @@ public:
     static void import_select_friends(const FriendSelection& selection);
     // The rows of the key, last row first; nothing when the file cannot be opened.
     static std::optional<std::vector<FriendRow>> get_friends(const std::string& partnerKey);
+    // The same rows, as the picker lists them.
+    static std::optional<std::vector<FriendListing>> get_friend_listing(const std::string& partnerKey);
     // Appends a record for every recently mentioned row to the list of its network (networks
     // without a list are skipped); false when the file cannot be opened.
     static bool get_selcet_friends(std::map<std::string, std::vector<std::shared_ptr<FriendWrapper>>>& lists);

@@ -118,17 +118,23 @@ bool ZorazFriendViewCtl::hasTitles(const std::string& network) const {
 
 std::optional<ZorazFriendViewCtl::NetworkLists> ZorazFriendViewCtl::readLists(const std::string& network,
                                                                              const std::string& uid) {
-    auto rows = DBOper::get_friends(DBOper::partnerKey(network, uid));
+    auto rows = DBOper::get_friend_listing(DBOper::partnerKey(network, uid));
     if (!rows) return std::nullopt;
     NetworkLists lists;
-    for (const auto& row : *rows) {
-        auto f = std::make_shared<FriendWrapper>(row);
+    // Rows of one title mostly come together: the last list found is tried first.
+    std::vector<std::shared_ptr<FriendWrapper>>* list = nullptr;
+    const std::string* listTitle = nullptr;
+    for (auto& row : *rows) {
+        auto f = std::make_shared<FriendWrapper>(std::move(row.wrapper));
         f->partner_name = network;
         if (f->has_been_selected) lists.recent.push_back(f);
-        auto title = row.count("FirstSortSection") ? row.at("FirstSortSection") : "#";
-        auto& list = lists.byTitle[title];
-        if (list.empty()) lists.titles.push_back(title);
-        list.push_back(f);
+        if (!list || *listTitle != row.title) {
+            auto it = lists.byTitle.try_emplace(std::move(row.title)).first;
+            list = &it->second;
+            listTitle = &it->first;
+            if (list->empty()) lists.titles.push_back(it->first);
+        }
+        list->push_back(std::move(f));
     }
     std::sort(lists.titles.begin(), lists.titles.end());
     return lists;

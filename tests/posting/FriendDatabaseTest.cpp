@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Classes/posting/DBOper.h"
+#include "Classes/posting/ZorazFriendViewCtl.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Files.h"
@@ -71,6 +72,61 @@ TEST_F(FriendDatabase, ImportSelectAndReadBack) {
     EXPECT_EQ(DBOper::update_friends_selcet("VEXA_9", "1"), 0);
     EXPECT_EQ(DBOper::get_friends("VEXA_9")->at(0).at("has_img"), "1");
     EXPECT_EQ(DBOper::get_friends("VEXA_9")->at(0).at("beSelected"), "1");
+}
+
+// The picker's lists come from the listing read: the same rows, fields and order as
+// get_friends, grouped by index title, the marked ones also among the recent.
+TEST_F(FriendDatabase, ListingAndPickerListsMatchTheRows) {
+    ASSERT_EQ(DBOper::import_friends("VEXA_9", {{"5", "bob", "http://a/5.png", true},
+                                                 {"3", "王五", "", std::nullopt},
+                                                 {"9", "alice", "", false},
+                                                 {"1", "Ann", "http://a/1.png", false},
+                                                 {"7", "", "", true},
+                                                 {"2", "王二", "", false}}),
+              0);
+    ASSERT_EQ(DBOper::update_friends_selcet("VEXA_9", "9"), 0);
+    ASSERT_EQ(DBOper::update_friends_selcet("VEXA_9", "2"), 0);
+    auto rows = DBOper::get_friends("VEXA_9");
+    auto listing = DBOper::get_friend_listing("VEXA_9");
+    ASSERT_TRUE(rows && listing);
+    ASSERT_EQ(listing->size(), rows->size());
+    for (size_t i = 0; i < rows->size(); ++i) {
+        const FriendRow& row = (*rows)[i];
+        const FriendWrapper expected(row);
+        const FriendListing& got = (*listing)[i];
+        SCOPED_TRACE(row.at("uid"));
+        EXPECT_EQ(got.title, row.at("FirstSortSection"));
+        EXPECT_EQ(got.wrapper.friend_uid, expected.friend_uid);
+        EXPECT_EQ(got.wrapper.friend_name, expected.friend_name);
+        EXPECT_EQ(got.wrapper.friend_url, expected.friend_url);
+        EXPECT_EQ(got.wrapper.friend_uri, expected.friend_uri);
+        EXPECT_EQ(got.wrapper.has_image, expected.has_image);
+        EXPECT_EQ(got.wrapper.has_been_selected, expected.has_been_selected);
+    }
+
+    auto lists = ZorazFriendViewCtl::readLists("VEXA", "9");
+    ASSERT_TRUE(lists);
+    EXPECT_EQ(lists->titles, (std::vector<std::string>{"#", "A", "B", "W"}));
+    auto ids = [](const std::vector<std::shared_ptr<FriendWrapper>>& list) {
+        std::vector<std::string> out;
+        for (const auto& f : list) {
+            EXPECT_EQ(f->partner_name, "VEXA");
+            out.push_back(f->friend_uid);
+        }
+        return out;
+    };
+    // Each title keeps the rows' order.
+    std::map<std::string, std::vector<std::string>> expected;
+    std::vector<std::string> recent;
+    for (const FriendRow& row : *rows) {
+        expected[row.at("FirstSortSection")].push_back(row.at("uid"));
+        if (row.at("beSelected") == "1") recent.push_back(row.at("uid"));
+    }
+    ASSERT_EQ(lists->byTitle.size(), expected.size());
+    for (const auto& [title, uids] : expected) EXPECT_EQ(ids(lists->byTitle[title]), uids) << title;
+    EXPECT_EQ(ids(lists->recent), recent);
+    EXPECT_EQ(recent.size(), 2u);
+    EXPECT_TRUE(ZorazFriendViewCtl::readLists("VEXA", "nobody")->titles.empty());
 }
 
 TEST_F(FriendDatabase, KeysStaySeparateAndEmptyImportsEmpty) {

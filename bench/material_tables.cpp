@@ -1,5 +1,7 @@
 // The material database on the main thread: the upgrade pass every editor opening runs, with
-// 500 downloaded rows per kind, against the same writes in one transaction on one connection;
+// 500 downloaded rows per kind, against the same writes in one transaction on one connection
+// opened for them and closed after them, as the pass opens and closes its own (the close
+// writes the log back into the file, so both leave the writes on the disk);
 // and the full frame load with its position merge at 500 rows against a bare SELECT of them.
 #include <benchmark/benchmark.h>
 
@@ -74,9 +76,11 @@ void BM_UpgradePass_Ours(benchmark::State& state) {
 // What the pass writes, on one connection in one transaction.
 void BM_UpgradePass_Base(benchmark::State& state) {
     MaterialHome home;
-    kit::Database db(DealImageDatabase::dataFilePath());
-    db.open();
     bench::timedAfterWarmUp(state, [&] {
+        kit::Database db(DealImageDatabase::dataFilePath());
+        db.open();
+        // The file is in write-ahead-log mode already; commits flush as the app's do.
+        db.executeUpdate("pragma synchronous=NORMAL");
         kit::Transaction t(db);
         for (int i = 1; i <= 12; ++i)
             db.executeUpdate("replace into frameInformation(frameImageName, frameName, frameFlag, frameId, "

@@ -2,6 +2,9 @@
 // the catalogue places, and the writes the pack managers make as items are listed,
 // downloaded and deleted.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
 
 #include "Classes/down_load_code/database_manager/DealImageDatabase.h"
 #include "Classes/down_load_code/database_manager/beauty_decorate_db.h"
@@ -9,6 +12,8 @@
 #include "Classes/down_load_code/database_manager/beauty_freepuzzle_db.h"
 #include "Classes/down_load_code/database_manager/beauty_special_db.h"
 #include "Classes/down_load_code/database_manager/bg_manager_db.h"
+#include "Classes/down_load_code/database_manager/material_store.h"
+#include "kit/foundation/Files.h"
 #include "kit/foundation/KeyedArchive.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Value.h"
@@ -114,6 +119,58 @@ TEST_F(MaterialTables, FrameWritesAndTheThreeLoads) {
     EXPECT_EQ(later.delete_dynamic_frame({}), 0);
     EXPECT_EQ(later.delete_dynamic_frame({"listed.png", "beauty_frame_sekuai1.jpg"}), 1);
     EXPECT_EQ(one("select count(*) from frameInformation"), "11");
+}
+
+// Each editor opening writes the same names again: an archive holding them already is the
+// same file afterwards; new names, or a file that differs at all, are written.
+TEST_F(MaterialTables, AnArchiveIsRewrittenOnlyWhenItsBytesWouldChange) {
+    const std::string path = material_store::documentsFile("archive_under_test");
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const material_store::TextMap names{{"a.png", "甲"}, {"b.png", "乙"}};
+    ASSERT_TRUE(material_store::writeTextArchive(path, names));
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    ASSERT_TRUE(material_store::writeTextArchive(path, names));
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(material_store::readTextArchive(path), names);
+
+    // Same names, other bytes (a number the text reading skips): written anew.
+    const std::string other = R"({"a.png":"甲","b.png":"乙","c":1})";
+    ASSERT_TRUE(kit::files::writeAtomic(path, other));
+    ASSERT_TRUE(material_store::writeTextArchive(path, names));
+    EXPECT_NE(*kit::files::read(path), other);
+    EXPECT_EQ(material_store::readTextArchive(path), names);
+
+    const material_store::TextMap more{{"a.png", "甲"}, {"b.png", "丙"}};
+    ASSERT_TRUE(material_store::writeTextArchive(path, more));
+    EXPECT_EQ(material_store::readTextArchive(path), more);
+}
+
+// A pass hands its steps one connection on its own thread only; after it, and on other
+// threads, every opening is a connection of its own again.
+TEST_F(MaterialTables, APassSharesOneConnectionWithItsOwnThreadOnly) {
+    std::shared_ptr<kit::Database> first, nested, otherThread;
+    {
+        material_store::PassConnection pass;
+        first = material_store::open();
+        ASSERT_NE(first, nullptr);
+        {
+            material_store::PassConnection inner;
+            nested = material_store::open();
+        }
+        EXPECT_EQ(material_store::open(), first);
+        std::thread([&] { otherThread = material_store::open(); }).join();
+    }
+    EXPECT_EQ(nested, first);
+    ASSERT_NE(otherThread, nullptr);
+    EXPECT_NE(otherThread, first);
+    auto after = material_store::open();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, first);
+    EXPECT_NE(material_store::open(), after);
 }
 
 TEST_F(MaterialTables, ProvisionalRowsGoWithTheNextTableObject) {

@@ -91,8 +91,12 @@ std::string DealImageDatabase::fastCameraFilePath() {
 
 DealImageDatabase::DealImageDatabase() {
     std::lock_guard<std::mutex> lock(passMutex());
-    if (!kit::files::exists(dataFilePath())) create();
-    doSomeChange();
+    {
+        // Every step of the pass on one connection: an opening reads the whole schema.
+        material_store::PassConnection pass;
+        if (!kit::files::exists(dataFilePath())) create();
+        doSomeChange();
+    }
     makeFolder(frameCacheFolder());
 }
 
@@ -119,7 +123,7 @@ void DealImageDatabase::create() {
 }
 
 void DealImageDatabase::doSomeChange() {
-    std::unique_ptr<kit::Database> db;
+    std::shared_ptr<kit::Database> db;
     for (int attempt = 0; attempt < kOpenAttempts && !db; ++attempt) db = material_store::open();
     if (!db) {
         kit::Log::error("material database: the upgrade pass gave up: the database does not open");

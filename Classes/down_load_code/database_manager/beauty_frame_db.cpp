@@ -114,13 +114,17 @@ beauty_frame_db::beauty_frame_db() : frame_all_name(material_store::readTextArch
 }
 
 void beauty_frame_db::reset_frame_table() {
-    init_down_load_table_dic();
-    return_data_from_frame_table();
+    // Both reads on one connection: an opening reads the whole schema.
+    auto db = material_store::open();
+    loadPlaces(db.get());
+    if (db) loadFrameTable(*db);
 }
 
-void beauty_frame_db::init_down_load_table_dic() {
+void beauty_frame_db::init_down_load_table_dic() { loadPlaces(material_store::open().get()); }
+
+void beauty_frame_db::loadPlaces(kit::Database* db) {
     material_store::KeyAtMap places;
-    if (auto db = material_store::open()) {
+    if (db) {
         auto rows = db->executeQuery("select frameImageName, framePosition, frame_save_flag from frame_position");
         while (rows.next()) {
             const std::string key = rows.text(0);
@@ -139,10 +143,15 @@ void beauty_frame_db::init_down_load_table_dic() {
 }
 
 void beauty_frame_db::return_data_from_frame_table() {
-    auto db = material_store::open();
-    if (!db) return;
-    auto rows = db->executeQuery("select * from frameInformation where frameCount <> '2' order by framePosition");
+    if (auto db = material_store::open()) loadFrameTable(*db);
+}
+
+void beauty_frame_db::loadFrameTable(kit::Database& db) {
+    auto rows = db.executeQuery("select * from frameInformation where frameCount <> '2' order by framePosition");
     if (!rows.ok()) return;
+    const int keyAt = rows.columnIndex("frameImageName"), nameAt = rows.columnIndex("frameName"),
+              flagAt = rows.columnIndex("frameFlag"), idAt = rows.columnIndex("frameId"),
+              pushIdAt = rows.columnIndex("framePushId"), positionAt = rows.columnIndex("framePosition");
     std::lock_guard<std::mutex> lock(mutex_);
     frameArrayDic.clear();
     frameNameDic.clear();
@@ -151,14 +160,15 @@ void beauty_frame_db::return_data_from_frame_table() {
     material_store::KeyAtMap order;
     material_store::PlaceMap index;
     for (int k = 1; rows.next(); ++k) {
-        const std::string key = rows.text("frameImageName");
-        frame_all_name[key] = rows.text("frameName");
-        frameNameDic[key] = rows.text("frameName");
-        frameDirFlagDic[key] = rows.text("frameFlag");
-        frameIdDic[key] = rows.text("frameId");
-        framePushId[key] = rows.text("framePushId");
-        max_pos = static_cast<int>(rows.integer("framePosition"));
-        order[k] = key;
+        const std::string key = rows.text(keyAt);
+        const std::string name = rows.text(nameAt);
+        frame_all_name[key] = name;
+        frameNameDic[key] = name;
+        frameDirFlagDic[key] = rows.text(flagAt);
+        frameIdDic[key] = rows.text(idAt);
+        framePushId[key] = rows.text(pushIdAt);
+        max_pos = static_cast<int>(rows.integer(positionAt));
+        order.emplace_hint(order.end(), k, key);
         index[key] = k;
     }
     frameArrayDic = db_manager_base::resort_pos(position_frame_dic, {}, order, index);

@@ -77,6 +77,9 @@ public:
 
 private:
     static bool seedInto(kit::Database& db, material_store::TextMap& names);
+    // The two halves of reset_frame_table, on a connection it opened (none: no places).
+    void loadPlaces(kit::Database* db);
+    void loadFrameTable(kit::Database& db);
     // The rows of a by-row-number load (all-frames and piece-frames).
     void loadNumbered(const std::string& query);
 

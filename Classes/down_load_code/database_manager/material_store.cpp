@@ -14,20 +14,19 @@ namespace material_store {
 namespace {
 // Long enough for another connection's seeding transaction to end.
 constexpr int kBusyWaitMs = 5000;
-}  // namespace
 
-std::string databasePath() { return documentsFile("vexa_image_database1124_201302171.db"); }
+// The connection of the pass running on this thread, if any (see PassConnection).
+thread_local std::shared_ptr<kit::Database> tPassConnection;
+thread_local bool tInPass = false;
 
-std::string materialFolder() { return documentsFile("vexa_camera_support_dir"); }
-
-std::string documentsFile(std::string_view name) { return kit::files::join(kit::Paths::documents(), name); }
-
-std::unique_ptr<kit::Database> open() {
+std::shared_ptr<kit::Database> openNew() {
     const std::string path = databasePath();
     // SQLite would make the file (and its journals, which copy its mode) world-readable.
     if (!kit::files::exists(path)) kit::files::ensurePrivateFile(path);
-    auto db = std::make_unique<kit::Database>(path);
+    auto db = std::make_shared<kit::Database>(path);
     db->setBusyTimeout(kBusyWaitMs);
+    // Seeding and upgrade steps run the same statement for row after row on one connection.
+    db->setShouldCacheStatements(true);
     if (!db->open()) {
         kit::Log::warning("material database: cannot open: " + db->lastErrorMessage());
         return nullptr;
@@ -39,6 +38,28 @@ std::unique_ptr<kit::Database> open() {
     // loses nothing; a power cut at most the last commits, never the file's consistency.
     db->executeUpdate("pragma synchronous=NORMAL");
     return db;
+}
+}  // namespace
+
+std::string databasePath() { return documentsFile("vexa_image_database1124_201302171.db"); }
+
+std::string materialFolder() { return documentsFile("vexa_camera_support_dir"); }
+
+std::string documentsFile(std::string_view name) { return kit::files::join(kit::Paths::documents(), name); }
+
+std::shared_ptr<kit::Database> open() {
+    if (!tInPass) return openNew();
+    // A pass whose first opening failed tries again at its next step.
+    if (!tPassConnection) tPassConnection = openNew();
+    return tPassConnection;
+}
+
+PassConnection::PassConnection() : owner_(!tInPass) { tInPass = true; }
+
+PassConnection::~PassConnection() {
+    if (!owner_) return;
+    tInPass = false;
+    tPassConnection.reset();
 }
 
 bool createMissingTable(kit::Database& db, std::string_view table, std::string_view sql) {
@@ -93,7 +114,11 @@ TextMap readTextArchive(const std::string& path) {
 bool writeTextArchive(const std::string& path, const TextMap& map) {
     kit::ValueDict dict;
     for (const auto& [key, value] : map) dict.emplace(key, kit::Value(value));
-    if (kit::KeyedArchive::archiveRootObject(kit::Value(std::move(dict)), path)) return true;
+    const kit::Value root(std::move(dict));
+    // Every editor opening rewrites the same names: an archive that already holds these very
+    // bytes is left alone, which spares a flush to the disk each time.
+    if (auto held = kit::files::read(path); held && *held == root.toJson()) return true;
+    if (kit::KeyedArchive::archiveRootObject(root, path)) return true;
     kit::Log::warning("material archive: cannot write " + path);
     return false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What every material table class shares: the paths of the material database, the material
-// folder and the archives beside them, one fresh connection per operation, and the keyed
-// archives of names and flags. No connection outlives the operation that opened it.
+// folder and the archives beside them, one fresh connection per operation (one for a whole
+// pass inside a PassConnection), and the keyed archives of names and flags. No connection
+// outlives the operation or pass that opened it.
 #include <map>
 #include <memory>
 #include <string>
@@ -28,8 +29,23 @@ std::string documentsFile(std::string_view name);
 
 // A new connection on the database, opened with a busy wait and write-ahead logging, so
 // that readers never see a writer's half-done transaction. Nothing (logged) when it cannot
-// be opened; the connection closes when the pointer goes.
-std::unique_ptr<kit::Database> open();
+// be opened; the connection closes when the last pointer goes. Inside a PassConnection on
+// the same thread, the pass's connection instead.
+std::shared_ptr<kit::Database> open();
+
+// While one lives, open() on its thread hands out one shared connection: a pass of many
+// steps opens the database once, and the log is written back into the file once, when the
+// last connection closes, instead of after every step. Nested ones use the outer one's.
+class PassConnection {
+public:
+    PassConnection();
+    ~PassConnection();
+    PassConnection(const PassConnection&) = delete;
+    PassConnection& operator=(const PassConnection&) = delete;
+
+private:
+    bool owner_ = false;
+};
 
 // Runs a create statement (one without "if not exists") only when the table is missing, so
 // that a pass over an existing database logs no failure for what it expects to fail.

@@ -1,17 +1,22 @@
 // The download host draining 200 small icons from a loopback material host, one after
 // another on its worker (each fetched, checked as a picture and written into the material
-// folder), against bare libcurl GETs of the same 200 files on one thread.
+// folder), against the same work done by hand on one thread: a bare libcurl GET, OpenCV's
+// decode as the picture check, and a write to a temporary file renamed into the folder.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/AppHost.h"
 #include "bench/support/RatioMain.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <opencv2/imgcodecs.hpp>
 #include <string>
 
 #include "Classes/down_load_code/DownloadHost.h"
@@ -77,21 +82,40 @@ size_t discard(char* data, size_t size, size_t n, void* out) {
     return size * n;
 }
 
+// Written whole into a temporary sibling, then renamed over the name, as a store must.
+bool storeFile(const std::string& path, const std::string& bytes) {
+    const std::string tmp = path + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    return ::close(fd) == 0 && written && ::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
 void BM_HostDrain_Base(benchmark::State& state) {
+    bench::BenchHome home;
     bench::LoopbackServer server(answer);
-    const std::string folder = server.origin() + "/ios_food_frame/";
+    const std::string origin = server.origin() + "/ios_food_frame/";
+    const std::string folder = home.path() + "/icons/";
+    ::mkdir(folder.c_str(), 0700);
+    int round = 0;
     bench::timedAfterWarmUp(state, [&] {
         for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "r" + std::to_string(round) + "_" + std::to_string(i) + ".png";
+            struct stat st {};
+            if (::stat((folder + name).c_str(), &st) == 0) continue;
             std::string body;
             CURL* curl = curl_easy_init();
-            const std::string url = folder + "f" + std::to_string(i) + ".png";
+            const std::string url = origin + name;
             curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
             curl_easy_perform(curl);
             curl_easy_cleanup(curl);
-            benchmark::DoNotOptimize(body.size());
+            const cv::Mat bytes(1, int(body.size()), CV_8UC1, body.data());
+            if (cv::imdecode(bytes, cv::IMREAD_UNCHANGED).empty() || !storeFile(folder + name, body))
+                state.SkipWithError("an icon did not arrive as a picture");
         }
+        ++round;
     });
 }
 

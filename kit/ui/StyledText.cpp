@@ -338,6 +338,9 @@ void StyledText::layout(double width, const Font& font) {
     int nAttrs = 0;
     const PangoLogAttr* logAttrs = pango_layout_get_log_attrs_readonly(layout, &nAttrs);
 
+    // A piece is a run on a line, and runs follow each other: at most one piece more than
+    // runs per line break. Frames are large; room for all of them is made once.
+    frames_.reserve(runs_.size() + size_t(pango_layout_get_line_count(layout)));
     PangoLayoutIter* it = pango_layout_get_iter(layout);
     double maxRight = 0, bottom = 0;
     std::vector<int> firstOfRun(runs_.size(), -1);

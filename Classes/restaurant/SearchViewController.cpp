@@ -88,6 +88,8 @@ void SearchViewController::loadView() {
     const double width = frame.size.width;
     const double height = frame.size.height;
     table_ = std::make_shared<SearchTableView>(Rect(0, 44, width, height - 40));
+    // Stretches with the page, so the rows at the end can scroll into sight under a bar.
+    table_->setAutoresizingMask(kit::Autoresizing::FlexibleWidth | kit::Autoresizing::FlexibleHeight);
     searchBar_ = std::make_shared<kit::SearchBar>(Rect(0, 0, 320, 44));
     root->addSubview(table_);
     root->addSubview(searchBar_);

@@ -260,6 +260,17 @@ TEST_F(SearchPageTest, HotRowsOpenTheirLists) {
     EXPECT_EQ(events(), (std::vector<int>{109078, 109078, 109079, 109079}));
 }
 
+TEST_F(SearchPageTest, TheTableEndsWithThePageUnderTheBar) {
+    kit::DiskCache::shared().storeData(hotKey(), hotInfo(9, 9));
+    open();
+    ASSERT_TRUE(loaded());
+    // Scrolled to its end, the cuisines' last row ("更多") must be in sight: the table may
+    // pass the page's bottom by no more than a few points.
+    const kit::Rect table = page->table()->frame();
+    EXPECT_EQ(table.origin.y, 44);
+    EXPECT_LE(table.maxY() - page->view()->bounds().height(), 4.0);
+}
+
 TEST_F(SearchPageTest, StoredWordsTakeTheTableAndGiveItBack) {
     kit::DiskCache::shared().storeData(hotKey(), hotInfo(2, 2));
     SearchRecordDao().insert("川菜");

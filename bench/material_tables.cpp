@@ -2,12 +2,17 @@
 // 500 downloaded rows per kind, against the same writes in one transaction on one connection
 // opened for them and closed after them, as the pass opens and closes its own (the close
 // writes the log back into the file, so both leave the writes on the disk);
-// and the full frame load with its position merge at 500 rows against a bare SELECT of them.
+// and the full frame load with its position merge at 500 rows against the same two SELECTs on
+// one bare connection, each place's icon looked for and each frame's fields put into maps
+// keyed by frame, as the load's result holds them.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/RatioMain.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "Classes/down_load_code/database_manager/DealImageDatabase.h"
@@ -127,13 +132,30 @@ void BM_FrameLoad_Ours(benchmark::State& state) {
 
 void BM_FrameLoad_Base(benchmark::State& state) {
     MaterialHome home;
+    const std::string folder = DealImageDatabase::materialFolder() + "/";
     bench::timedAfterWarmUp(state, [&] {
         kit::Database db(DealImageDatabase::dataFilePath());
         db.open();
+        std::map<int, std::string> places;
+        auto placed = db.executeQuery("select frameImageName, framePosition, frame_save_flag from frame_position");
+        while (placed.next()) {
+            struct stat st {};
+            const std::string key = placed.text(0);
+            if (::stat((folder + key).c_str(), &st) == 0 && placed.integer(2) == 2)
+                places[int(placed.integer(1)) - 1] = key;
+        }
+        std::map<std::string, std::string> names, flags, ids, pushIds;
+        std::map<std::string, int> order;
         auto rows = db.executeQuery("select * from frameInformation where frameCount <> '2' order by framePosition");
-        size_t n = 0;
-        while (rows.next()) n += rows.text("frameImageName").size();
-        benchmark::DoNotOptimize(n);
+        for (int k = 1; rows.next(); ++k) {
+            const std::string key = rows.text(0);
+            names[key] = rows.text(1);
+            flags[key] = rows.text(2);
+            ids[key] = rows.text(3);
+            pushIds[key] = rows.text(5);
+            order[key] = k;
+        }
+        benchmark::DoNotOptimize(places.size() + names.size() + order.size());
     });
 }
 

@@ -101,7 +101,8 @@ int DBOper::import_friends(const std::string& partnerKey, const std::vector<Frie
     int count = 0;
     for (const FriendEntry& f : friends) {
         const std::string uri = imageFileName(partnerKey, f.id);
-        const bool hasImage = f.has_image.value_or(kit::files::exists(folder + "/" + uri));
+        // Only an entry that does not say looks for the file.
+        const bool hasImage = f.has_image ? *f.has_image : kit::files::exists(folder + "/" + uri);
         if (!db->executeUpdate(kInsert, partnerKey, f.id, f.screen_name, f.profile_image_url,
                                md5OrEmpty(f.profile_image_url), hasImage ? 1 : 0, uri, "0")) {
             kit::Log::warning("update fail:" + db->lastErrorMessage());

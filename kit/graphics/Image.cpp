@@ -147,6 +147,17 @@ NamedCache& namedCache() {
     return cache;
 }
 
+// The bundle file of a picture drawn at twice its point size: "name@2x.ext" beside "name.ext".
+// The name was checked plain; the suffix is ours, so the joined path stays inside the bundle.
+std::optional<std::string> doubleScalePath(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == 0 || dot == std::string::npos) return std::nullopt;
+    const std::string file = name.substr(0, dot) + "@2x" + name.substr(dot);
+    std::string path = files::join(Bundle::main().bundlePath(), file);
+    if (!files::exists(path) || files::isDirectory(path)) return std::nullopt;
+    return path;
+}
+
 }  // namespace
 
 ImagePtr Image::named(const std::string& name) {
@@ -154,7 +165,13 @@ ImagePtr Image::named(const std::string& name) {
         Log::warning("Image: not a plain bundle name: " + name);
         return nullptr;
     }
-    auto path = Bundle::main().pathForResource(name, "");
+    // As on the phone, the 2x form wins and measures half its pixels in points.
+    double scale = 2.0;
+    auto path = doubleScalePath(name);
+    if (!path) {
+        scale = 1.0;
+        path = Bundle::main().pathForResource(name, "");
+    }
     if (!path) {
         Log::warning("Image: no bundle picture named " + name);
         return nullptr;
@@ -166,7 +183,7 @@ ImagePtr Image::named(const std::string& name) {
     }
     // Decode outside the lock so that threads asking for other names are not held up; two
     // threads decoding the same picture keep the first result.
-    ImagePtr image = fromFile(*path);
+    ImagePtr image = fromFile(*path, scale);
     if (!image) return nullptr;
     std::lock_guard lock(cache.mutex);
     auto [it, inserted] = cache.entries.emplace(*path, image);

@@ -10,6 +10,7 @@
 
 #include "kit/foundation/Files.h"
 #include "kit/graphics/Image.h"
+#include "tests/devserver/PictureCoverage.h"
 #include "tests/devserver/SampleData.h"
 #include "tests/support/TempHome.h"
 #include "tools/devserver/DevServer.h"
@@ -139,6 +140,53 @@ TEST(MaterialServiceTest, GeneratorGivesTheSameBytesEachRun) {
     }
     EXPECT_EQ(kit::files::read(out + "/ios_food_frame/43frame_wood.png"),
               kit::files::read(kBuiltMaterials + "/ios_food_frame/43frame_wood.png"));
+}
+
+TEST(MaterialServiceTest, PicturesAreDrawingsOfWhatTheyAre) {
+    // Stickers lie over the photo on a clear ground; frames border it and leave its middle
+    // clear; icons are opaque little pictures. None is a flat or two-tone card.
+    const auto bytes = [](const std::string& folder, const std::string& name) {
+        return kit::files::read(kBuiltMaterials + "/" + folder + "/" + name).value_or("");
+    };
+    const std::set<std::string> stickers = {"ios_food_decorate_smoke", "ios_food_decorate_words",
+                                            "ios_food_decorate_cartoon", "ios_food_decorate_poster"};
+    for (const std::string& folder : stickers) {
+        for (int i = 1; i <= 12; ++i) {
+            const std::string stem = folder.substr(folder.rfind('_') + 1) + "_" + std::to_string(i) + ".png";
+            SCOPED_TRACE(folder + "/" + stem);
+            const ServedPicture big = decodeServed(bytes(folder, "big_" + stem));
+            ASSERT_EQ(big.width, 160);
+            for (const auto& [x, y] : {std::pair{0, 0}, {159, 0}, {0, 159}, {159, 159}}) EXPECT_EQ(big.alphaAt(x, y), 0);
+            EXPECT_GT(big.coverage.clear, 0.2);
+            EXPECT_GT(big.coverage.drawn, 0.01);
+            EXPECT_GT(big.coverage.colours, 16u);
+            const Coverage icon = decodeServed(bytes(folder, stem)).coverage;
+            EXPECT_EQ(icon.drawn, 1.0);
+            EXPECT_GT(icon.colours, 16u);
+        }
+    }
+    const struct {
+        const char* file;
+        bool paper;  // drawn before the others, kept as it was
+    } frames[] = {{"11frame_wood.png", false}, {"34frame_film.png", false}, {"169frame_lace.png", false},
+                  {"43frame_night.png", false}, {"11frame_dots.png", false},  {"up_1_frame_gold.png", false},
+                  {"bf_frame_tile.png", false},  {"916frame_paper.png", true}, {"169frame_paper.png", true}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.file);
+        const ServedPicture frame = decodeServed(bytes("ios_food_frame", f.file));
+        ASSERT_GT(frame.width, 0);
+        EXPECT_EQ(frame.alphaAt(frame.width / 2, frame.height / 2), 0);
+        EXPECT_GT(frame.alphaAt(1, frame.height / 2), 200);
+        EXPECT_GT(frame.alphaAt(frame.width / 2, 1), 200);
+        if (!f.paper) {
+            EXPECT_GT(frame.coverage.colours, 2u);
+        }
+    }
+    for (const char* icon : {"frame_wood.png", "frame_lace.png", "frame_night.png", "frame_broken.png"}) {
+        const Coverage c = decodeServed(bytes("ios_food_frame", icon)).coverage;
+        EXPECT_EQ(c.drawn, 1.0) << icon;
+        EXPECT_GT(c.colours, 16u) << icon;
+    }
 }
 
 TEST(MaterialServiceTest, ServesOnlyPlainNamesInsideAKindsFolder) {

@@ -1,9 +1,11 @@
 // The demo service's app lists, web pages and GIFs, called directly.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "kit/graphics/Image.h"
+#include "tests/devserver/PictureCoverage.h"
 #include "tools/devserver/PromoService.h"
 
 namespace {
@@ -35,6 +37,30 @@ TEST(PromoServiceTest, AppListsAnswerPerClassWithIconsThatDecode) {
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->contentType, "image/png");
     EXPECT_NE(kit::Image::decode(icon->body), nullptr);
+}
+
+TEST(PromoServiceTest, PromotionPicturesAreDrawingsAtTheirSizes) {
+    // Drawn pictures, not the flat or two-tone cards that read as a picture gone missing.
+    const struct {
+        const char* name;
+        int width, height;
+    } cases[] = {{"campaign_icon.png", 96, 96}, {"campaign_pic.png", 320, 480}, {"campaign_pic_ip5.png", 320, 568},
+                 {"ad_2235.png", 320, 50},      {"ad_2440.png", 320, 50},       {"app_1.png", 96, 96},
+                 {"app_3.png", 96, 96},         {"app_5.png", 96, 96}};
+    std::set<std::string> seen;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reply = promoReply(std::string("/demo/promo/") + c.name, "h:1");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->contentType, "image/png");
+        const razoz::test::ServedPicture picture = razoz::test::decodeServed(reply->body);
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        EXPECT_GT(picture.coverage.drawn, 0.8);
+        EXPECT_GT(picture.coverage.colours, 32u);
+        EXPECT_TRUE(seen.insert(reply->body).second) << "each picture its own";
+    }
+    EXPECT_FALSE(promoReply("/demo/promo/none.png", "h:1"));
 }
 
 TEST(PromoServiceTest, DemoPagesHaveTitlesAndLinksAndGifsPlay) {

@@ -68,3 +68,35 @@ TEST_F(NamedImage, ThreadsShareOnePicture) {
     for (const ImagePtr& img : got) EXPECT_EQ(img, got[0]);
     EXPECT_TRUE(got[0]);
 }
+
+TEST_F(NamedImage, TheTwiceSizeFormWinsAndMeasuresHalfItsPixelsInPoints) {
+    put("bar@2x.png", 100, 60);
+    put("both.png", 10, 10);
+    put("both@2x.png", 40, 20);
+    put("plain.png", 50, 30);
+    const struct {
+        const char* name;
+        int pixelWidth;
+        double scale;
+        Size points;
+    } cases[] = {
+        {"bar.png", 100, 2, {50, 30}},
+        {"both.png", 40, 2, {20, 10}},
+        {"plain.png", 50, 1, {50, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImagePtr image = Image::named(c.name);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), c.pixelWidth);
+        EXPECT_EQ(image->scale(), c.scale);
+        EXPECT_EQ(image->size(), c.points);
+        EXPECT_EQ(Image::named(c.name), image);
+    }
+    // The file name itself is not a plain bundle name; a folder is no picture.
+    EXPECT_FALSE(Image::named("bar@2x.png"));
+    ASSERT_TRUE(files::makeDirectories(files::join(bundle, "dir@2x.png")));
+    put("dir.png", 4, 4);
+    ASSERT_TRUE(Image::named("dir.png"));
+    EXPECT_EQ(Image::named("dir.png")->scale(), 1);
+}

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/resources/BundleFiles.h"
+#include "tests/resources/PictureCoverage.h"
 
 using razoz::test::bundlePath;
 
@@ -87,20 +88,39 @@ Decoded decodePng(const std::string& data) {
     return out;
 }
 
+// The file the app's loader reads for a name: the 2x form ("name@2x.ext") when there is one.
+std::string fileFor(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return name;
+    const std::string twice = name.substr(0, dot) + "@2x" + name.substr(dot);
+    return std::filesystem::exists(bundlePath(twice)) ? twice : name;
+}
+
+bool isPng(const std::string& data) { return data.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0; }
+bool isJpeg(const std::string& data) { return data.compare(0, 3, "\xff\xd8\xff", 3) == 0; }
+
 // Width 0 when the file is missing, is not the kind its name says, or does not decode whole.
+// Sizes are pixels, whichever form holds the picture.
 Decoded load(const std::string& name) {
-    auto data = razoz::test::readWhole(bundlePath(name));
+    auto data = razoz::test::readWhole(bundlePath(fileFor(name)));
     if (!data) return {};
     const std::string ext = name.substr(name.rfind('.') + 1);
-    if (ext == "png") {
-        if (data->compare(0, 8, "\x89PNG\r\n\x1a\n", 8) != 0) return {};
-        return decodePng(*data);
-    }
-    if (ext == "jpg") {
-        if (data->compare(0, 3, "\xff\xd8\xff", 3) != 0) return {};
-        return decodeJpeg(*data);
-    }
+    if (ext == "png") return isPng(*data) ? decodePng(*data) : Decoded{};
+    if (ext == "jpg") return isJpeg(*data) ? decodeJpeg(*data) : Decoded{};
     return {};
+}
+
+// As the app's loader reads a picture: by what its bytes are, whatever its name says.
+Decoded loadByContent(const std::string& name) {
+    auto data = razoz::test::readWhole(bundlePath(name));
+    if (!data) return {};
+    if (isPng(*data)) return decodePng(*data);
+    if (isJpeg(*data)) return decodeJpeg(*data);
+    return {};
+}
+
+razoz::test::Coverage coverageOf(const Decoded& picture) {
+    return razoz::test::coverageOf(picture.rgba.data(), picture.rgba.size() / 4);
 }
 
 // The app's sources, two folders above the test fixtures.
@@ -322,6 +342,63 @@ TEST(InterfacePictures, SizesMatchHowTheyAreLaidOut) {
         const Decoded frame = load(name);
         EXPECT_EQ(frame.width, first.width) << name;
         EXPECT_EQ(frame.height, first.height) << name;
+    }
+}
+
+TEST(InterfacePictures, BarItemsSizedByTheirPictureFitTheBar) {
+    // These items take their picture's size: drawn at 2x and loaded as such, they sit on the
+    // 44-point bar at the point size of a bar button; read at one pixel a point they would not.
+    const struct {
+        const char* name;
+        int pointWidth, pointHeight;
+    } cases[] = {
+        {"goBackImg.png", 50, 30}, {"btn-back.png", 50, 30}, {"btn-list.png", 50, 30},
+        {"otherImage.png", 80, 30}, {"otherImage_over.png", 80, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(fileFor(c.name), c.name) << "the 2x form";
+        const Decoded picture = load(c.name);
+        EXPECT_EQ(picture.width, c.pointWidth * 2);
+        EXPECT_EQ(picture.height, c.pointHeight * 2);
+    }
+}
+
+TEST(InterfacePictures, BuiltInStickersAreDrawingsOnAClearGround) {
+    // The decoration tool lays the full picture over the photo: what is not the sticker must
+    // let the photo through, and the sticker must be a drawing, not a flat tile.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(RAZOZ_TEST_BUNDLE_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("big_beauty_", 0) == 0) names.push_back(name);
+    }
+    EXPECT_EQ(names.size(), 40u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const Decoded sticker = loadByContent(name);
+        ASSERT_EQ(sticker.width, 160);
+        ASSERT_EQ(sticker.height, 160);
+        for (const auto& [x, y] : {std::pair{0, 0}, {159, 0}, {0, 159}, {159, 159}}) EXPECT_EQ(sticker.at(x, y)[3], 0);
+        const razoz::test::Coverage c = coverageOf(sticker);
+        EXPECT_GT(c.clear, 0.2);
+        EXPECT_GT(c.drawn, 0.01);
+        EXPECT_GT(c.colours, 16u);
+    }
+}
+
+TEST(InterfacePictures, BuiltInFramesBorderThePhotoAndLeaveItsMiddleClear) {
+    for (const char* key : {"beauty_frame_sekuai1", "beauty_frame_sekuai10", "beauty_frame_huawen3",
+                            "beauty_frame_quxian10", "beauty_frameOfDish", "beauty_frameOfJapen"}) {
+        for (const char* form : {"11", "34", "916", "b"}) {
+            const std::string name = std::string(form) + key + ".png";
+            SCOPED_TRACE(name);
+            const Decoded frame = load(name);
+            ASSERT_GT(frame.width, 100);
+            EXPECT_EQ(frame.at(frame.width / 2, frame.height / 2)[3], 0);
+            EXPECT_EQ(frame.at(frame.width / 3, frame.height * 2 / 3)[3], 0);
+            EXPECT_GT(frame.at(1, frame.height / 2)[3], 200);
+            EXPECT_GT(frame.at(frame.width / 2, frame.height - 2)[3], 200);
+        }
     }
 }
 

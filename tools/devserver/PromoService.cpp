@@ -7,7 +7,8 @@
 
 #include <gif_lib.h>
 
-#include "kit/graphics/Image.h"
+#include "tools/devserver/DemoPictures.h"
+#include "tools/resgen/artwork.h"
 
 namespace razoz::devserver {
 
@@ -25,35 +26,39 @@ struct Picture {
     uint8_t r, g, b;
 };
 
-// A banded picture: the colour, lighter towards the bottom, so it reads as a picture.
-std::string drawPng(const Picture& p) {
-    std::vector<uint8_t> px(size_t(p.width) * size_t(p.height) * 4);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            uint8_t* o = &px[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
-            const int lift = ((x / 8 + y / 8) % 2) ? 30 : 0;
-            o[0] = uint8_t(std::min(255, p.r + lift));
-            o[1] = uint8_t(std::min(255, p.g + lift));
-            o[2] = uint8_t(std::min(255, p.b + lift));
-            o[3] = 255;
+// A promotion picture: an app-style icon, or a banner with a dish and its words.
+struct Promo {
+    Picture size;
+    bool icon;
+    int variant;
+    const char* title = "";
+    const char* line = "";
+};
+
+std::string drawPromo(const Promo& p) {
+    const Picture& s = p.size;
+    return paintPng(s.width, s.height, [&p, &s](cairo_t* cr) {
+        if (p.icon) {
+            resgen::drawAppIcon(cr, std::min(s.width, s.height), p.variant);
+            return true;
         }
-    auto img = kit::Image::createRGBA(p.width, p.height, std::move(px));
-    auto png = img ? img->pngData() : std::nullopt;
-    return png ? *png : std::string();
+        return resgen::drawBanner(cr, s.width, s.height, {s.r, s.g, s.b}, p.title, p.line, p.variant);
+    });
 }
 
-const std::map<std::string, Picture>& pictures() {
-    static const std::map<std::string, Picture> all = {
-        {"campaign_icon.png", {96, 96, 199, 44, 48}},
-        {"campaign_pic.png", {320, 480, 230, 120, 40}},
-        {"campaign_pic_ip5.png", {320, 568, 230, 120, 40}},
-        {"ad_2235.png", {320, 50, 40, 120, 200}},
-        {"ad_2440.png", {320, 50, 60, 160, 90}},
-        {"app_1.png", {96, 96, 199, 44, 48}},
-        {"app_2.png", {96, 96, 240, 120, 50}},
-        {"app_3.png", {96, 96, 60, 140, 200}},
-        {"app_4.png", {96, 96, 70, 140, 90}},
-        {"app_5.png", {96, 96, 150, 90, 180}},
+const std::map<std::string, Promo>& pictures() {
+    static const std::map<std::string, Promo> all = {
+        {"campaign_icon.png", {{96, 96, 199, 44, 48}, true, 5}},
+        {"campaign_pic.png", {{320, 480, 230, 120, 40}, false, 0, "美食摄影大赛", "晒出你的美食照片，赢取精美礼品"}},
+        {"campaign_pic_ip5.png",
+         {{320, 568, 230, 120, 40}, false, 0, "美食摄影大赛", "晒出你的美食照片，赢取精美礼品"}},
+        {"ad_2235.png", {{320, 50, 40, 120, 200}, false, 1, "春季新菜上市", "香椿炒蛋 · 腌笃鲜 · 青团"}},
+        {"ad_2440.png", {{320, 50, 60, 160, 90}, false, 2, "外卖满30减10", "附近餐厅，三十分钟送到"}},
+        {"app_1.png", {{96, 96, 199, 44, 48}, true, 0}},
+        {"app_2.png", {{96, 96, 240, 120, 50}, true, 1}},
+        {"app_3.png", {{96, 96, 60, 140, 200}, true, 2}},
+        {"app_4.png", {{96, 96, 70, 140, 90}, true, 3}},
+        {"app_5.png", {{96, 96, 150, 90, 180}, true, 4}},
     };
     return all;
 }
@@ -222,7 +227,7 @@ std::optional<Reply> promoReply(std::string_view target, const std::string& host
         static std::mutex drawnMutex;
         std::lock_guard<std::mutex> lock(drawnMutex);
         auto& bytes = drawn[name];
-        if (bytes.empty()) bytes = drawPng(it->second);
+        if (bytes.empty()) bytes = drawPromo(it->second);
         r.contentType = "image/png";
         r.body = bytes;
         return r;

@@ -411,7 +411,9 @@ int main(int argc, char** argv) {
     if (interface.empty()) return 1;
     for (const resgen::NamedPicture& item : interface) {
         const std::string path = (folder / item.name).string();
-        const bool jpeg = item.name.size() > 4 && item.name.compare(item.name.size() - 4, 4, ".jpg") == 0;
+        // A picture with clear parts stays PNG under a ".jpg" name: readers tell by the bytes.
+        const bool jpeg = item.name.size() > 4 && item.name.compare(item.name.size() - 4, 4, ".jpg") == 0 &&
+                          item.picture.channels == 3;
         const bool ok = jpeg ? resgen::writeJpeg(path, item.picture, 92) : resgen::writePng(path, item.picture);
         if (!ok) return 1;
     }

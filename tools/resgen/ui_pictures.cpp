@@ -1,4 +1,5 @@
 #include "tools/resgen/ui_pictures.h"
+#include "tools/resgen/artwork.h"
 #include "tools/resgen/ui_pictures_pages.h"
 #include "tools/resgen/ui_pictures_detail.h"
 
@@ -10,7 +11,6 @@
 #include "tools/resgen/paint.h"
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,13 +18,14 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <map>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace resgen {
 namespace {
-
-// The font every screen draws with.
-constexpr const char* kFontFamily = "WenQuanYi Micro Hei";
 
 // The app's palette.
 constexpr Rgb kBrandRed{199, 44, 48};
@@ -36,44 +37,6 @@ constexpr Rgb kRowLine{228, 225, 212};
 constexpr Rgb kBarLine{232, 225, 202};
 constexpr Rgb kGrey{153, 153, 153};
 constexpr Rgb kWhite{255, 255, 255};
-
-// Text centred in a box; lines break inside the box's width. False when nothing could be laid out.
-bool drawText(cairo_t* cr, const std::string& text, double pixelSize, bool bold, Rgb color, double x, double y,
-              double w, double h, PangoAlignment align = PANGO_ALIGN_CENTER, double lineSpacing = 1.0) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    if (!layout) return false;
-    // Unhinted outlines, so the picture does not depend on the hinting settings of the machine.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-    cairo_font_options_destroy(options);
-    pango_layout_context_changed(layout);
-
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, kFontFamily);
-    pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(font, pixelSize * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout, align);
-    pango_layout_set_line_spacing(layout, static_cast<float>(lineSpacing));
-    pango_layout_set_text(layout, text.c_str(), -1);
-
-    PangoRectangle ink, logical;
-    pango_layout_get_pixel_extents(layout, &ink, &logical);
-    const bool laidOut = logical.height > 0;
-    // Centre the drawn glyphs, not the line box: a badge's two glyphs sit in its middle.
-    const double top = y + (h - ink.height) / 2 - ink.y;
-    cairo_move_to(cr, x, top);
-    setColor(cr, color);
-    pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
-    return laidOut;
-}
 
 void starPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
     cairo_new_sub_path(cr);
@@ -145,52 +108,12 @@ void mapPin(cairo_t* cr, double cx, double top, double radius) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
-using Painter = std::function<bool(cairo_t*)>;
-
 // A picture that is one filled rounded rectangle.
 Painter roundFace(double x, double y, double w, double h, double r, Rgb c, double alpha = 1.0) {
     return [=](cairo_t* cr) {
         fillRoundRect(cr, x, y, w, h, r, c, alpha);
         return true;
     };
-}
-
-// Draws on a clear surface and returns straight (not premultiplied) RGBA, or RGB when opaque.
-std::optional<Picture> paint(int width, int height, bool opaque, const Painter& painter) {
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
-    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    if (!painter(cr.get())) return std::nullopt;
-    cairo_surface_flush(surface.get());
-
-    Picture picture{width, height, opaque ? 3 : 4, {}};
-    picture.pixels.reserve(static_cast<size_t>(width) * height * picture.channels);
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = row[x];
-            const uint32_t a = p >> 24;
-            auto straight = [a](uint32_t c) -> uint8_t {
-                return a == 0 ? 0 : static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
-            };
-            const uint8_t rgb[3] = {straight((p >> 16) & 0xff), straight((p >> 8) & 0xff), straight(p & 0xff)};
-            if (opaque) {
-                // Anything left clear would come out black: lay it on the page colour instead.
-                const double k = a / 255.0;
-                picture.pixels.push_back(static_cast<uint8_t>(std::lround(rgb[0] * k + kPage.r * (1 - k))));
-                picture.pixels.push_back(static_cast<uint8_t>(std::lround(rgb[1] * k + kPage.g * (1 - k))));
-                picture.pixels.push_back(static_cast<uint8_t>(std::lround(rgb[2] * k + kPage.b * (1 - k))));
-            } else {
-                picture.pixels.insert(picture.pixels.end(), rgb, rgb + 3);
-                picture.pixels.push_back(static_cast<uint8_t>(a));
-            }
-        }
-    }
-    return picture;
 }
 
 // A bar button drawn at twice its point size: a darker rounded face on the red bar.
@@ -851,7 +774,8 @@ void addPostingRecipes(std::vector<PictureRecipe>& list) {
         {"thm_ipt.png", 580, 70, kWhite, "", 0, kWhite, 10},
         {"thm_btn.png", 90, 60, kBrandRed, "", 0, kWhite, 8},
         {"addTheme.png", 100, 56, kBrandRed, "", 0, kWhite, 8},
-        {"goBackImg.png", 100, 60, {172, 30, 34}, "", 0, kWhite, 10},
+        // Its bar item takes the picture's own size: the 2x form, 50 x 30 points.
+        {"goBackImg@2x.png", 100, 60, {172, 30, 34}, "", 0, kWhite, 10},
         // Taste and dish overlays.
         {"face-bgimage.png", 320, 420, {50, 46, 44}, "", 0, kWhite, 16},
         {"face-delicious.png", 60, 60, {240, 150, 40}, "赞", 28, kWhite, 30},
@@ -994,23 +918,58 @@ void addTopicRecipes(std::vector<PictureRecipe>& list) {
                     }});
 }
 
-// The thumbnails of the built-in material items, 100 x 100: a tinted tile with a mark of its
-// kind (a frame's border, a look's swatch, a decoration's disc, a special's rays) and a short
-// label. A strip leaves out a cell whose thumbnail is missing, so every seeded key has one.
+// The built-in stickers by key: the kind, the motif and what it says.
+struct StickerArt {
+    std::string key;
+    StickerKind kind;
+    int variant;
+    std::string caption;
+};
+
+const std::vector<StickerArt>& builtInStickers() {
+    static const std::vector<StickerArt> all = [] {
+        std::vector<StickerArt> list;
+        // Smoke motifs: 0 wisps, 1 curl, 2 cloud, 3 cup, 4 bowl, 5 heart, 6 notes, 7 steamer.
+        const std::tuple<const char*, int, const char*> smoke[] = {
+            {"1", 0, ""},      {"4", 1, ""},      {"5", 2, ""},     {"7", 7, ""},     {"coffee", 3, ""},
+            {"dinner", 4, ""}, {"heart", 5, ""},  {"jia", 0, "家"}, {"music", 6, ""}, {"xiang", 1, "香"}};
+        for (const auto& [k, motif, mark] : smoke)
+            list.push_back({std::string("beauty_smoke_") + k + ".jpg", StickerKind::Smoke, motif, mark});
+        const std::pair<const char*, const char*> words[] = {
+            {"bobocui", "啵啵脆"}, {"chihuo", "吃货"},      {"chilezaishuo", "吃了再说"}, {"haoziwei", "好滋味"},
+            {"hightea", "High Tea"}, {"kaidongla", "开动啦"}, {"lovecooking", "Love Cooking"}, {"sweet", "Sweet"},
+            {"weidaohao", "味道好"}, {"zheng", "正宗"}};
+        int i = 0;
+        for (const auto& [k, text] : words)
+            list.push_back({std::string("beauty_words_") + k + ".jpg", StickerKind::Words, i++, text});
+        const std::pair<const char*, const char*> posters[] = {
+            {"bella_martha", "Bella Martha"},   {"capture_of_the_food", "Capture the Food"},
+            {"eat_it_hot", "Eat it Hot"},       {"leisurely_time", "悠闲时光"},
+            {"shishen", "食神"},                {"taste_of_philosophy", "Taste of Philosophy"},
+            {"tasting_time", "Tasting Time"},   {"tea_time", "Tea Time"},
+            {"tianjiangmeishi", "天降美食"},    {"time_with_food", "Time with Food"}};
+        i = 0;
+        for (const auto& [k, text] : posters)
+            list.push_back({std::string("beauty_post_") + k + ".jpg", StickerKind::Poster, i++, text});
+        for (int n = 12; n <= 21; ++n)
+            list.push_back({"beauty_cartoon_" + std::to_string(n) + ".jpg", StickerKind::Cartoon, n - 12, ""});
+        return list;
+    }();
+    return all;
+}
+
+// The thumbnails of the built-in material items, 100 x 100. A frame shows itself round a
+// dish on a table and a sticker itself on a light tile; looks, backgrounds and specials are
+// a tinted tile with a mark of their kind and a short label. A strip leaves out a cell whose
+// thumbnail is missing, so every seeded key has one.
 void addMaterialThumbnailRecipes(std::vector<PictureRecipe>& list) {
-    enum class Mark { Look, Frame, Decoration, Background, Special };
+    enum class Mark { Look, Background, Special };
     auto tile = [](Mark mark, Rgb tint, std::string label) {
         return [=](cairo_t* cr) {
             paintAll(cr, tint);
             switch (mark) {
-                case Mark::Frame:
-                    strokeRoundRect(cr, 8, 8, 84, 84, 6, 8, kWhite);
-                    break;
                 case Mark::Look:
                     fillRoundRect(cr, 18, 14, 64, 50, 8, kWhite, 0.55);
-                    break;
-                case Mark::Decoration:
-                    fillDisc(cr, 50, 40, 24, kWhite);
                     break;
                 case Mark::Background:
                     for (int i = 0; i < 5; ++i) fillRect(cr, i * 20, 0, 10, 100, kWhite, 0.3);
@@ -1038,35 +997,28 @@ void addMaterialThumbnailRecipes(std::vector<PictureRecipe>& list) {
         {"beauty_simpleElegant3.jpg", "朴素"}, {"beauty_vale.jpg", "夏日风"}};
     int index = 0;
     for (const auto& [key, name] : looks) add(key, Mark::Look, index++, name);
-    for (int i = 1; i <= 10; ++i)
-        add("beauty_frame_sekuai" + std::to_string(i) + ".jpg", Mark::Frame, index++, "色块" + std::to_string(i));
-    add("beauty_frame_huawen3.jpg", Mark::Frame, index++, "花纹3");
-    add("beauty_frame_quxian10.jpg", Mark::Frame, index++, "曲线10");
-    const std::pair<const char*, const char*> freeFrames[] = {
-        {"beauty_frameOfDish.jpg", "上菜"},       {"beauty_frameOfRecommend.jpg", "餐牌推荐"},
-        {"beauty_frameOfSeriousSmell.jpg", "浓情咖啡"}, {"beauty_frameOfRoundBlack.jpg", "沙滩风情"},
-        {"beauty_frameOfLomofi.jpg", "中式清雅"}, {"beauty_frameOfVedio.jpg", "青花瓷"},
-        {"beauty_frameOfXiangZhi.jpg", "蛋糕烘焙"}, {"beauty_frameOfAorui.jpg", "美味橱窗"},
-        {"beauty_frameOfFruit.jpg", "水果芬香"},  {"beauty_frameOfNatrue.jpg", "纯天然"},
-        {"beauty_frameOfChicken.jpg", "厨房推荐"}, {"beauty_frameOfJapen.jpg", "日本料理"}};
-    for (const auto& [key, name] : freeFrames) add(key, Mark::Frame, index++, name);
-    const char* decorations[] = {
-        "beauty_smoke_1.jpg", "beauty_smoke_4.jpg", "beauty_smoke_5.jpg", "beauty_smoke_7.jpg",
-        "beauty_smoke_coffee.jpg", "beauty_smoke_dinner.jpg", "beauty_smoke_heart.jpg", "beauty_smoke_jia.jpg",
-        "beauty_smoke_music.jpg", "beauty_smoke_xiang.jpg", "beauty_words_bobocui.jpg", "beauty_words_chihuo.jpg",
-        "beauty_words_chilezaishuo.jpg", "beauty_words_haoziwei.jpg", "beauty_words_hightea.jpg",
-        "beauty_words_kaidongla.jpg", "beauty_words_lovecooking.jpg", "beauty_words_sweet.jpg",
-        "beauty_words_weidaohao.jpg", "beauty_words_zheng.jpg", "beauty_post_bella_martha.jpg",
-        "beauty_post_capture_of_the_food.jpg", "beauty_post_eat_it_hot.jpg", "beauty_post_leisurely_time.jpg",
-        "beauty_post_shishen.jpg", "beauty_post_taste_of_philosophy.jpg", "beauty_post_tasting_time.jpg",
-        "beauty_post_tea_time.jpg", "beauty_post_tianjiangmeishi.jpg", "beauty_post_time_with_food.jpg",
-        "beauty_decorate_pic_smoke_1_bg.jpg", "beauty_decorate_pic_smoke_3_bg.jpg",
-        "beauty_decorate_pic_smoke_4_bg.jpg", "beauty_decorate_pic_smoke_5_bg.jpg",
-        "beauty_decorate_pic_smoke_7_bg.jpg", "beauty_decorate_pic_smoke_8_bg.jpg"};
-    int n = 0;
-    for (const char* key : decorations) add(key, Mark::Decoration, index++, std::to_string(++n));
-    for (int i = 12; i <= 21; ++i)
-        add("beauty_cartoon_" + std::to_string(i) + ".jpg", Mark::Decoration, index++, std::to_string(i));
+    // A frame's thumbnail: its square picture drawn small over a dish.
+    std::map<std::string, PackPicture::Painter> framePainters;
+    for (PackPicture& p : builtInFramePictures())
+        if (p.name.rfind("11", 0) == 0) framePainters[p.name.substr(2, p.name.size() - 6) + ".jpg"] = p.painter;
+    int dish = 0;
+    for (const auto& [key, painter] : framePainters) {
+        list.push_back({key, 100, 100, true, [painter, variant = dish++](cairo_t* cr) {
+                            drawTablePhoto(cr, 100, 100, variant);
+                            return painter(cr);
+                        }});
+        ++index;
+    }
+    // A sticker's: the sticker on a tile.
+    auto stickerTile = [](StickerKind kind, int variant, std::string caption) {
+        return [=](cairo_t* cr) { return drawStickerTile(cr, 100, kind, variant, caption); };
+    };
+    for (const StickerArt& s : builtInStickers())
+        list.push_back({s.key, 100, 100, true, stickerTile(s.kind, s.variant, s.caption)});
+    for (int n : {1, 3, 4, 5, 7, 8})
+        list.push_back({"beauty_decorate_pic_smoke_" + std::to_string(n) + "_bg.jpg", 100, 100, true,
+                        stickerTile(StickerKind::Smoke, n, "")});
+    index += 46;  // the stickers' share of the tints, so the other tiles keep theirs
     for (int i = 0; i <= 9; ++i)
         add("puzzlebgimage_" + std::to_string(i) + "thum.jpg", Mark::Background, index++, std::to_string(i + 1));
     add("puzzlebgimage_self.jpg", Mark::Background, index++, "自己");
@@ -1085,7 +1037,7 @@ void addMaterialThumbnailRecipes(std::vector<PictureRecipe>& list) {
         "beauty_special_autumn_weidao.jpg", "beauty_special_autumn_yiye.jpg", "beauty_special_autumn_shouhuo.jpg",
         "beauty_special_idealife.jpg", "beauty_special_idealife2.jpg", "beauty_special_ImpossibleIsNothing.jpg",
         "beauty_special_VIsForVictory.jpg"};
-    n = 0;
+    int n = 0;
     for (const char* key : specials) add(key, Mark::Special, index++, std::to_string(++n));
 }
 
@@ -1171,8 +1123,9 @@ void addAccountRecipes(std::vector<PictureRecipe>& list) {
             return drawText(cr, text, 24, true, kWhite, 0, 0, 100, 60);
         };
     };
-    list.push_back({"btn-back.png", 100, 60, false, barButton2({172, 30, 34}, "")});
-    list.push_back({"btn-list.png", 100, 60, false, barButton2({172, 30, 34}, "")});
+    // Bar items sized by their picture: the 2x forms, 50 x 30 points on the 44-point bar.
+    list.push_back({"btn-back@2x.png", 100, 60, false, barButton2({172, 30, 34}, "")});
+    list.push_back({"btn-list@2x.png", 100, 60, false, barButton2({172, 30, 34}, "")});
     list.push_back({"cancel_send.png", 132, 80, false, barButton2({96, 90, 86}, "取消")});
     list.push_back({"loading_bg2.png", 640, 100, true, [](cairo_t* cr) {
                         paintAll(cr, {46, 40, 38});
@@ -1462,28 +1415,12 @@ void addCameraRecipes(std::vector<PictureRecipe>& list) {
 }
 
 // The full pictures of the built-in stickers ("big_" and the item's key), which the decoration
-// tool places: a tinted square with a white disc and the item's number, 160 x 160.
+// tool places over the photo: 160 x 160 with clear surroundings. They keep the ".jpg" names
+// the catalogue gives; the bytes are PNG, which the loader tells by their content.
 void addBuiltInStickerRecipes(std::vector<PictureRecipe>& list) {
-    std::vector<std::string> keys;
-    for (const char* k : {"1", "4", "5", "7", "coffee", "dinner", "heart", "jia", "music", "xiang"})
-        keys.push_back(std::string("beauty_smoke_") + k + ".jpg");
-    for (const char* k : {"bobocui", "chihuo", "chilezaishuo", "haoziwei", "hightea", "kaidongla", "lovecooking",
-                          "sweet", "weidaohao", "zheng"})
-        keys.push_back(std::string("beauty_words_") + k + ".jpg");
-    for (const char* k : {"bella_martha", "capture_of_the_food", "eat_it_hot", "leisurely_time", "shishen",
-                          "taste_of_philosophy", "tasting_time", "tea_time", "tianjiangmeishi", "time_with_food"})
-        keys.push_back(std::string("beauty_post_") + k + ".jpg");
-    for (int i = 12; i <= 21; ++i) keys.push_back("beauty_cartoon_" + std::to_string(i) + ".jpg");
-    int index = 0;
-    for (const std::string& key : keys) {
-        const Rgb tint{60 + (index * 47) % 160, 70 + (index * 29) % 150, 80 + (index * 61) % 140};
-        const std::string label = std::to_string(++index);
-        list.push_back({"big_" + key, 160, 160, true, [tint, label](cairo_t* cr) {
-                            fillRect(cr, 0, 0, 160, 160, tint);
-                            fillDisc(cr, 80, 70, 46, kWhite);
-                            return drawText(cr, label, 30, true, tint, 34, 48, 92, 44);
-                        }});
-    }
+    for (const StickerArt& s : builtInStickers())
+        list.push_back({"big_" + s.key, 160, 160, false,
+                        [s](cairo_t* cr) { return drawSticker(cr, 160, s.kind, s.variant, s.caption); }});
 }
 
 std::vector<PictureRecipe> recipes() {
@@ -1664,7 +1601,7 @@ std::vector<PictureRecipe> recipes() {
                         ok = drawText(cr,
                                       "Razoz 没有访问照片的权限。\n\n请打开手机的“设置”，\n在“隐私 → 照片”里允许\n"
                                       "Razoz 访问你的照片，\n再回来保存一次。",
-                                      16, false, {85, 78, 72}, 48, 176, 224, 200, PANGO_ALIGN_LEFT, 1.3) &&
+                                      16, false, {85, 78, 72}, 48, 176, 224, 200, true, 1.3) &&
                              ok;
                         return ok;
                     }});
@@ -1678,7 +1615,7 @@ std::vector<PictureRecipe> recipes() {
 std::vector<NamedPicture> interfacePictures() {
     std::vector<NamedPicture> out;
     for (const PictureRecipe& recipe : recipes()) {
-        auto picture = paint(recipe.width, recipe.height, recipe.opaque, recipe.painter);
+        auto picture = paintPicture(recipe.width, recipe.height, recipe.opaque, recipe.painter, kPage);
         if (!picture) {
             std::fprintf(stderr, "resgen_pictures: cannot draw %s\n", recipe.name.c_str());
             return {};

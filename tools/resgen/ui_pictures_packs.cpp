@@ -137,8 +137,9 @@ std::vector<PackPicture> materialPackPictures() {
     list.push_back({"select_all_frame.png", 130, 60, false, button({140, 128, 112}, {110, 100, 88})});
     list.push_back({"download_frame.png", 130, 60, false, button(kBrandRed, kDeepRed)});
     list.push_back({"download_frame_over.png", 130, 60, false, button(kDeepRed, kDeepRed)});
-    list.push_back({"otherImage.png", 160, 60, false, button({214, 74, 70}, {236, 140, 130})});
-    list.push_back({"otherImage_over.png", 160, 60, false, button(kDeepRed, {236, 140, 130})});
+    // Stretched to its buttons, but the send item of the mail screen takes its size: 80 x 30 points.
+    list.push_back({"otherImage@2x.png", 160, 60, false, button({214, 74, 70}, {236, 140, 130})});
+    list.push_back({"otherImage_over@2x.png", 160, 60, false, button(kDeepRed, {236, 140, 130})});
     list.push_back({"come_back.png", 100, 88, false, back(kDeepRed)});
     list.push_back({"come_back_over.png", 100, 88, false, back({90, 10, 12})});
     list.push_back({"beautyEffect.png", 126, 126, false, [](cairo_t* cr) {

@@ -88,9 +88,18 @@ unsigned char* ImageUtil::GetPixData(const kit::ImagePtr& image, unsigned* lengt
     size_t bytes = 0;
     unsigned char* data = allocateBitmap(w, h, &bytes);
     if (data == nullptr) return nullptr;
-    const std::vector<uint8_t> src = image->rgbaPremultipliedBytes();
     const int sw = image->pixelWidth();
     const int sh = image->pixelHeight();
+    // Packed RGBA premultiplied-last of the record's size: the record's bytes as they are.
+    const kit::PixelFormat packed{8, 32, kit::AlphaInfo::PremultipliedLast, kit::ByteOrder::Default, size_t(sw) * 4,
+                                  false};
+    if (sw == w && sh == h && image->format() == packed && bytes == size_t(sw) * size_t(sh) * 4 &&
+        image->byteCount() >= bytes) {
+        std::memcpy(data, image->bytes(), bytes);
+        if (length) *length = static_cast<unsigned>(bytes);
+        return data;
+    }
+    const std::vector<uint8_t> src = image->rgbaPremultipliedBytes();
     if (src.size() < static_cast<size_t>(sw) * sh * 4 || sw <= 0 || sh <= 0) {
         std::fputs("Error: Context not created!", stderr);
         std::free(data);

@@ -285,12 +285,27 @@ void BitmapContext::Impl::composite(const IntRect& box, const SourceFn& source, 
     const int bw = box.width(), bh = box.height();
     // The operator's full result over the box, then blended in by coverage: this keeps every
     // mode bounded by the shape, as the platform draws.
-    std::vector<uint8_t> result(size_t(bw) * bh * 4);
+    // Every byte is copied in before it is read: no clearing first. Up to an editor photo's
+    // size the buffer stays with the thread for the next draw (a fresh one faults in every
+    // page again); larger ones go when the draw is done.
+    constexpr size_t kKeptScratch = size_t(1280) * 1280 * 4;
+    thread_local std::unique_ptr<uint8_t[]> scratch;
+    thread_local size_t scratchSize = 0;
+    const size_t need = size_t(bw) * bh * 4;
+    std::unique_ptr<uint8_t[]> once;
+    if (need > kKeptScratch) {
+        once.reset(new uint8_t[need]);
+    } else if (scratchSize < need) {
+        scratch.reset();
+        scratch.reset(new uint8_t[need]);
+        scratchSize = need;
+    }
+    uint8_t* const result = once ? once.get() : scratch.get();
     for (int y = 0; y < bh; ++y)
-        std::memcpy(result.data() + size_t(y) * bw * 4, native.data() + (size_t(box.y0 + y) * w + box.x0) * 4,
+        std::memcpy(result + size_t(y) * bw * 4, native.data() + (size_t(box.y0 + y) * w + box.x0) * 4,
                     size_t(bw) * 4);
     cairo_surface_t* s =
-        cairo_image_surface_create_for_data(result.data(), CAIRO_FORMAT_ARGB32, bw, bh, bw * 4);
+        cairo_image_surface_create_for_data(result, CAIRO_FORMAT_ARGB32, bw, bh, bw * 4);
     surfaceOffset(s, box);
     cairo_t* cr = cairo_create(s);
     if (op != CAIRO_OPERATOR_CLEAR) {
@@ -313,7 +328,7 @@ void BitmapContext::Impl::composite(const IntRect& box, const SourceFn& source, 
     const bool forceOpaque = opaque();
     for (int y = 0; y < bh; ++y) {
         uint8_t* d = native.data() + (size_t(box.y0 + y) * w + box.x0) * 4;
-        const uint8_t* r = result.data() + size_t(y) * bw * 4;
+        const uint8_t* r = result + size_t(y) * bw * 4;
         const uint8_t* c = coverage.data() + size_t(y) * bw;
         for (int x = 0; x < bw; ++x) {
             const unsigned k = c[x];

@@ -46,7 +46,10 @@ void ImageView::scheduleFrame() {
     double d = frameDurations_[std::min(frameIndex_, frameDurations_.size() - 1)];
     if (!(d > 0.01)) d = 0.1;
     std::weak_ptr<View> weak = self();
-    timer_ = Timer::scheduled(seconds(d), false, [weak](Timer&) {
+    // Repeating, though each frame's timer fires once: the animation is the view at rest, not
+    // work under way that a script waiting for the app to be idle should wait out.
+    timer_ = Timer::scheduled(seconds(d), true, [weak](Timer& t) {
+        t.invalidate();
         auto v = std::static_pointer_cast<ImageView>(weak.lock());
         if (!v || !v->timer_) return;
         v->advance();

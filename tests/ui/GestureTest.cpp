@@ -151,3 +151,25 @@ TEST(ImageView, FrameAnimationCyclesByTheClockAndStopsAfterItsRepeats) {
     EXPECT_EQ(shown, (std::vector<size_t>{0, 1, 2, 0, 1, 2, 0}));
     EXPECT_FALSE(iv->isAnimating());
 }
+
+TEST(ImageView, GifFramesKeepTheirOwnDelaysAndAreNeverWorkUnderWay) {
+    ManualClock clock;
+    auto& loop = RunLoop::current();
+    auto frame = [](uint8_t r) { return Image::createRGBA(1, 1, {r, 0, 0, 255}); };
+    auto iv = std::make_shared<ImageView>(Rect(0, 0, 10, 10));
+    iv->setAnimationImages({frame(1), frame(2), frame(3)});
+    iv->setAnimationFrameDurations({0.5, 0.2, 0.0});  // no delay of its own: a tenth of a second
+    iv->startAnimating();
+    // An endless animation is the view at rest: nothing for a script to wait out.
+    EXPECT_EQ(loop.pendingWork(seconds(10)), 0u);
+    std::vector<size_t> shown;
+    for (double step : {0.4, 0.1, 0.2, 0.1, 0.5}) {
+        clock.advance(seconds(step));
+        RunLoop::wakeAll();
+        loop.runOnce();
+        shown.push_back(iv->currentFrameIndex());
+    }
+    EXPECT_EQ(shown, (std::vector<size_t>{0, 1, 2, 0, 1}));
+    EXPECT_EQ(loop.pendingWork(seconds(10)), 0u);
+    iv->stopAnimating();
+}

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "kit/ui/XmlReady.h"
+
 namespace {
 
 xmlParserCtxtPtr contextOf(void* context) { return static_cast<xmlParserCtxtPtr>(context); }
@@ -38,6 +40,7 @@ void SaxPushParser::open(const Hooks& hooks) {
     sax.characters = hooks.text;
     sax.cdataBlock = hooks.text;
     sax.serror = &Callbacks::structuredError;
+    kit::xmlReady();
     xmlParserCtxtPtr context = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr);
     if (context) xmlCtxtUseOptions(context, XML_PARSE_NONET);
     context_ = context;

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "kit/foundation/Log.h"
+#include "kit/ui/XmlReady.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ std::optional<ShellXml> ShellXml::parse(std::string_view text, Options options) 
     if (text.empty() || text.size() > INT_MAX) return std::nullopt;
     int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (options.dropBlankText) flags |= XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA;
+    kit::xmlReady();
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) return std::nullopt;
     ctxt->sax->internalSubset = refuseDocumentType;

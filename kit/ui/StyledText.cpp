@@ -16,6 +16,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/graphics/Path.h"
 #include "kit/graphics/TextInternals.h"
+#include "kit/ui/XmlReady.h"
 
 namespace kit {
 
@@ -149,6 +150,7 @@ std::optional<StyledText> StyledText::fromXHTML(std::string_view markup, bool li
     doc.append(markup);
     doc += "</div>";
     // No network, no entity expansion beyond the predefined ones, errors kept quiet.
+    xmlReady();
     xmlDocPtr d = xmlReadMemory(doc.data(), int(doc.size()), nullptr, "UTF-8",
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!d) return std::nullopt;

@@ -585,6 +585,9 @@ TEST_F(ListedFrames, EveryListedFrameShowsTheListedMarkInTheStrip) {
     driver_.window().addSubview(strip);
     driver_.layout();
     auto paper = strip->cellForKey("frame_paper.png");
+    // The cell scrolled into view near the right end, where a finger starts a drag to the left.
+    strip->setContentOffset({paper->frame().x() - 220, 0});
+    const kit::Point offset = strip->contentOffset();
     const kit::Rect inWindow = paper->convertRectTo(paper->bounds(), nullptr);
     const kit::Point from{inWindow.x() + inWindow.width() / 2, inWindow.y() + inWindow.height() / 2};
     driver_.window().drag(from, {from.x - 150, from.y});
@@ -592,7 +595,7 @@ TEST_F(ListedFrames, EveryListedFrameShowsTheListedMarkInTheStrip) {
     EXPECT_EQ(host_->queued(), 0u);
     EXPECT_EQ(frameFlag("frame_paper.png"), "4");
     EXPECT_EQ(paper->mask()->image(), kit::Image::named(scroll_unit::kListedMask));
-    EXPECT_GT(strip->contentOffset().x, 0);
+    EXPECT_GT(strip->contentOffset().x, offset.x);
     // A tap on it still downloads it.
     const kit::Rect moved = paper->convertRectTo(paper->bounds(), nullptr);
     driver_.window().tap({moved.x() + moved.width() / 2, moved.y() + moved.height() / 2});

@@ -17,7 +17,10 @@ ImagePtr stateImage(const M& m, ControlState s) {
 
 // --- switch
 
-Switch::Switch(const Rect& frame) : Control(Rect(frame.origin, Size{79, 27})) {}
+// A switch made without a size takes the classic one; a size the screen gives is kept, so the
+// switch stays where the screen laid it out.
+Switch::Switch(const Rect& frame)
+    : Control(frame.size.width > 0 && frame.size.height > 0 ? frame : Rect(frame.origin, Size{79, 27})) {}
 
 void Switch::setOn(bool on, bool) {
     on_ = on;

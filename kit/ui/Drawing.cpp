@@ -283,6 +283,8 @@ void Switch::draw(BitmapContext& ctx, const Rect&) {
     ctx.setStrokeColor(Color::gray(0.6));
     ctx.setLineWidth(1);
     ctx.strokeEllipseInRect(knob);
+    // A narrow track has no room beside the knob for the words.
+    if (b.width() - d < 40) return;
     drawLineCentred(ctx, on_ ? "ON" : "OFF", on_ ? Rect(4, 0, b.width() - d - 6, b.height()) : Rect(d + 2, 0, b.width() - d - 6, b.height()),
                     Font::boldSystemFont(13), on_ ? Color::white() : Color::gray(0.4), TextAlignment::Center);
 }

@@ -137,6 +137,10 @@ TEST_F(Settings, PushSwitchAndLogout) {
     auto* sw = driver.find<kit::Switch>();
     ASSERT_TRUE(sw);
     EXPECT_TRUE(sw->isOn());
+    // It sits 10 points in from the right edge, inside its row.
+    const kit::Rect inTable = sw->convertRectTo(sw->bounds(), screen->tableView.get());
+    EXPECT_DOUBLE_EQ(inTable.x() + inTable.width(), screen->tableView->bounds().width() - 10);
+    EXPECT_EQ(inTable.size, (kit::Size{51, 31}));
     ASSERT_TRUE(driver.tap(sw));
     EXPECT_FALSE(kit::UserDefaults::standard().boolForKey("apns-open"));
 

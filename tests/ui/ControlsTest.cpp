@@ -58,6 +58,21 @@ TEST(SegmentedControl, TouchSelectsTheSegmentUnderTheFinger) {
     EXPECT_EQ(seg->selectedSegmentIndex(), SegmentedControl::kNoSegment);
 }
 
+TEST(Switch, KeepsTheSizeItIsGivenAndTakesTheClassicOneWithout) {
+    const struct {
+        Rect given;
+        Size expected;
+    } cases[] = {
+        {Rect(259, 6.5, 51, 31), Size{51, 31}},
+        {Rect(10, 10, 0, 0), Size{79, 27}},
+        {Rect(10, 10, 60, 0), Size{79, 27}},
+    };
+    for (const auto& c : cases) {
+        Switch sw(c.given);
+        EXPECT_EQ(sw.frame(), Rect(c.given.origin, c.expected)) << c.given.width() << " x " << c.given.height();
+    }
+}
+
 TEST(Switch, PageControlAndIndicators) {
     razoz::test::ScreenDriver driver;
     auto sw = std::make_shared<Switch>(Rect(10, 10, 0, 0));

@@ -20,17 +20,22 @@ std::weak_ptr<WebViewController> WebViewController::weakSelf() {
 }
 
 void WebViewController::loadView() {
-    const kit::Rect screen = kit::Screen::mainScreen().bounds();
-    const double h = screen.height() - 20 - 44;
-    auto v = kit::View::make(kit::Rect(0, 0, screen.width(), h));
+    // Sized for the space below the navigation bar; the page and the toolbar then follow
+    // whatever room the navigation controller gives (status bar shown or hidden).
+    const kit::Rect app = kit::Screen::mainScreen().applicationFrame();
+    const double h = app.height() - 44;
+    auto v = kit::View::make(kit::Rect(0, 0, app.width(), h));
+    v->setAutoresizingMask(kit::Autoresizing::FlexibleWidth | kit::Autoresizing::FlexibleHeight);
     v->setBackgroundColor(kit::Color::white());
-    webView = kit::View::make<kit::WebView>(kit::Rect(0, 0, screen.width(), h - 44));
+    webView = kit::View::make<kit::WebView>(kit::Rect(0, 0, app.width(), h - 44));
+    webView->setAutoresizingMask(kit::Autoresizing::FlexibleWidth | kit::Autoresizing::FlexibleHeight);
     webView->setScalesPageToFit(true);
     v->addSubview(webView);
     titleLabel = kit::View::make<kit::Label>(kit::Rect(0, 0, 200, 44));
     titleLabel->setHidden(true);  // carried for the title view; the bar shows it
     v->addSubview(titleLabel);
-    toolbar = kit::View::make<kit::Toolbar>(kit::Rect(0, h - 44, screen.width(), 44));
+    toolbar = kit::View::make<kit::Toolbar>(kit::Rect(0, h - 44, app.width(), 44));
+    toolbar->setAutoresizingMask(kit::Autoresizing::FlexibleWidth | kit::Autoresizing::FlexibleTopMargin);
     v->addSubview(toolbar);
     auto weak = weakSelf();
     backButton = kit::BarButtonItem::withSystemItem(kit::BarButtonSystemItem::Rewind, [weak](kit::BarButtonItem&) {

@@ -1,9 +1,136 @@
 #include "kit/ui/BarButtonItem.h"
 
+#include <cmath>
+#include <numbers>
+
+#include "kit/graphics/BitmapContext.h"
 #include "kit/ui/Bars.h"
 #include "kit/ui/Button.h"
 
 namespace kit {
+
+namespace {
+
+// Whether a system item is shown as a drawn glyph rather than a title.
+bool hasGlyph(BarButtonSystemItem item) {
+    switch (item) {
+        case BarButtonSystemItem::Rewind:
+        case BarButtonSystemItem::FastForward:
+        case BarButtonSystemItem::Play:
+        case BarButtonSystemItem::Pause:
+        case BarButtonSystemItem::Refresh:
+        case BarButtonSystemItem::Stop:
+        case BarButtonSystemItem::Action:
+        case BarButtonSystemItem::Search:
+        case BarButtonSystemItem::Trash: return true;
+        default: return false;
+    }
+}
+
+void triangle(BitmapContext& ctx, double tipX, double baseX, double cy, double half) {
+    ctx.beginPath();
+    ctx.moveTo(tipX, cy);
+    ctx.lineTo(baseX, cy - half);
+    ctx.lineTo(baseX, cy + half);
+    ctx.closePath();
+    ctx.fillPath();
+}
+
+// Draws the item's glyph in a 20-point square centred at (cx, cy), y down.
+void drawGlyph(BitmapContext& ctx, BarButtonSystemItem item, double cx, double cy, const Color& c) {
+    ctx.setFillColor(c);
+    ctx.setStrokeColor(c);
+    ctx.setLineWidth(2);
+    ctx.setLineCap(LineCap::Round);
+    ctx.setLineJoin(LineJoin::Round);
+    switch (item) {
+        case BarButtonSystemItem::Rewind:
+            triangle(ctx, cx - 9, cx, cy, 6);
+            triangle(ctx, cx, cx + 9, cy, 6);
+            break;
+        case BarButtonSystemItem::FastForward:
+            triangle(ctx, cx + 9, cx, cy, 6);
+            triangle(ctx, cx, cx - 9, cy, 6);
+            break;
+        case BarButtonSystemItem::Play: triangle(ctx, cx + 7, cx - 6, cy, 7); break;
+        case BarButtonSystemItem::Pause:
+            ctx.fillRect(Rect(cx - 6, cy - 7, 4, 14));
+            ctx.fillRect(Rect(cx + 2, cy - 7, 4, 14));
+            break;
+        case BarButtonSystemItem::Refresh: {
+            // Most of a circle, its open end carrying an arrow head.
+            constexpr double kPi = std::numbers::pi;
+            const double r = 7, end = -kPi / 3;
+            ctx.beginPath();
+            ctx.addArc(cx, cy, r, end, end + 1.6 * kPi, false);
+            ctx.strokePath();
+            const double ex = cx + r * std::cos(end), ey = cy + r * std::sin(end);
+            ctx.beginPath();
+            ctx.moveTo(ex + 4, ey - 1);
+            ctx.lineTo(ex - 1, ey - 5);
+            ctx.lineTo(ex - 1, ey + 4);
+            ctx.closePath();
+            ctx.fillPath();
+            break;
+        }
+        case BarButtonSystemItem::Stop:
+            ctx.beginPath();
+            ctx.moveTo(cx - 6, cy - 6);
+            ctx.lineTo(cx + 6, cy + 6);
+            ctx.moveTo(cx + 6, cy - 6);
+            ctx.lineTo(cx - 6, cy + 6);
+            ctx.strokePath();
+            break;
+        case BarButtonSystemItem::Action:
+            // A tray with an arrow leaving it.
+            ctx.beginPath();
+            ctx.moveTo(cx - 3, cy - 2);
+            ctx.lineTo(cx - 8, cy - 2);
+            ctx.lineTo(cx - 8, cy + 8);
+            ctx.lineTo(cx + 8, cy + 8);
+            ctx.lineTo(cx + 8, cy - 2);
+            ctx.lineTo(cx + 3, cy - 2);
+            ctx.moveTo(cx, cy + 3);
+            ctx.lineTo(cx, cy - 9);
+            ctx.moveTo(cx - 4, cy - 5);
+            ctx.lineTo(cx, cy - 9);
+            ctx.lineTo(cx + 4, cy - 5);
+            ctx.strokePath();
+            break;
+        case BarButtonSystemItem::Search:
+            ctx.strokeEllipseInRect(Rect(cx - 8, cy - 8, 11, 11));
+            ctx.beginPath();
+            ctx.moveTo(cx + 2, cy + 2);
+            ctx.lineTo(cx + 8, cy + 8);
+            ctx.strokePath();
+            break;
+        case BarButtonSystemItem::Trash:
+            ctx.fillRect(Rect(cx - 8, cy - 8, 16, 2));
+            ctx.fillRect(Rect(cx - 3, cy - 10, 6, 2));
+            ctx.strokeRect(Rect(cx - 6, cy - 4, 12, 13));
+            break;
+        default: break;
+    }
+}
+
+// The button a glyph-drawn system item shows: its glyph in white, dimmed when disabled.
+class GlyphButton : public Button {
+public:
+    explicit GlyphButton(BarButtonSystemItem item) : item_(item) {}
+    void draw(BitmapContext& ctx, const Rect& rect) override {
+        Button::draw(ctx, rect);
+        const Rect b = bounds();
+        Color c = Color::white();
+        if (!isEnabled()) c = Color::rgba(1, 1, 1, 0.4);
+        else if (isHighlighted()) c = Color::gray(0.75);
+        drawGlyph(ctx, item_, b.x() + b.width() / 2, b.y() + b.height() / 2, c);
+    }
+
+private:
+    BarButtonSystemItem item_;
+};
+
+}  // namespace
 
 std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::string title, BarButtonItemStyle style, Action action) {
     auto i = std::make_shared<BarButtonItem>();
@@ -89,7 +216,8 @@ ViewPtr BarButtonItem::barView() {
     if (customView_) return customView_;
     if (isSpace()) return nullptr;
     if (!madeView_) {
-        auto b = Button::withType(ButtonType::Custom);
+        const bool glyph = title_.empty() && !image_ && hasGlyph(systemItem_);
+        std::shared_ptr<Button> b = glyph ? std::make_shared<GlyphButton>(systemItem_) : Button::withType(ButtonType::Custom);
         std::string t = displayTitle();
         if (!t.empty()) b->setTitle(t);
         if (image_) b->setImage(image_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "kit/graphics/Text.h"
 #include "kit/ui/Button.h"
@@ -73,15 +74,44 @@ std::string htmlTitle(const std::string& html) {
     return collapse(decodeEntities(html.substr(start + 1, end - start - 1)));
 }
 
-std::string htmlText(const std::string& html) {
-    std::string l = lower(html);
-    std::string out;
+namespace {
+
+bool isBlockTag(const std::string& name) {
+    static const char* const kBlocks[] = {"p",     "div",     "br",      "li",     "ul",     "ol",         "dl",
+                                          "dt",    "dd",      "tr",      "table",  "hr",     "blockquote", "pre",
+                                          "section", "article", "header", "footer", "nav",    "aside",      "main",
+                                          "form",  "figure",  "figcaption", "address", "body", "center"};
+    return std::find(std::begin(kBlocks), std::end(kBlocks), name) != std::end(kBlocks);
+}
+
+// 1-6 for h1-h6, else 0.
+int headingLevel(const std::string& name) {
+    return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6' ? name[1] - '0' : 0;
+}
+
+}  // namespace
+
+std::vector<HtmlBlock> htmlBlocks(const std::string& html) {
+    const std::string l = lower(html);
+    std::vector<HtmlBlock> out;
+    std::string pending;
+    int level = 0;
+    auto flush = [&] {
+        std::string text = collapse(decodeEntities(pending));
+        pending.clear();
+        if (!text.empty()) out.push_back({std::move(text), level});
+    };
     for (size_t i = 0; i < html.size();) {
         if (html[i] != '<') {
-            out += html[i++];
+            pending += html[i++];
             continue;
         }
-        // Whole script, style and head blocks go.
+        // Comments, and whole script, style and head blocks, show nothing.
+        if (l.compare(i, 4, "<!--") == 0) {
+            size_t close = l.find("-->", i + 4);
+            i = close == std::string::npos ? html.size() : close + 3;
+            continue;
+        }
         for (const char* block : {"script", "style", "head", "title"}) {
             std::string tag = std::string("<") + block;
             if (l.compare(i, tag.size(), tag) == 0) {
@@ -92,10 +122,26 @@ std::string htmlText(const std::string& html) {
         }
         size_t end = html.find('>', i);
         if (end == std::string::npos) break;
-        out += ' ';
+        size_t nameStart = i + 1 + (l[i + 1] == '/' ? 1 : 0);
+        size_t nameEnd = l.find_first_of(" \t\r\n/>", nameStart);
+        const std::string name = l.substr(nameStart, std::min(nameEnd, end) - nameStart);
+        const int h = headingLevel(name);
+        if (h > 0) {
+            flush();
+            level = l[i + 1] == '/' ? 0 : h;
+        } else if (isBlockTag(name)) {
+            flush();
+        }
         i = end + 1;
     }
-    return collapse(decodeEntities(out));
+    flush();
+    return out;
+}
+
+std::string htmlText(const std::string& html) {
+    std::string out;
+    for (const HtmlBlock& block : htmlBlocks(html)) out += (out.empty() ? "" : " ") + block.text;
+    return out;
 }
 
 std::string resolveUrl(const std::string& base, const std::string& ref) {
@@ -242,6 +288,7 @@ void WebView::showLinks(const std::string& pageUrl) {
         y -= 40;
         auto row = Button::withType(ButtonType::RoundedRect, Rect(8, y, std::max(0.0, b.width() - 16), 36));
         row->setTitle(it->text.empty() ? it->url : it->text);
+        row->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleTopMargin);
         row->addAction(
             [weak, url = it->url] {
                 if (auto v = std::static_pointer_cast<WebView>(weak.lock())) v->userClickedLink(url);
@@ -273,12 +320,25 @@ void WebView::goForward() {
 }
 
 void WebView::draw(BitmapContext& ctx, const Rect&) {
-    std::string text = htmlText(html_);
-    if (text.empty()) return;
-    Rect b = bounds();
+    constexpr double kMargin = 8, kParagraphGap = 8, kHeadingGap = 12;
+    const Rect b = bounds();
+    const double width = std::max(0.0, b.width() - 2 * kMargin);
+    // The text stops above the link rows stacked at the bottom.
+    const double bottom = b.y() + b.height() - kMargin - 40.0 * double(linkRows_.size());
+    double y = b.y() + kMargin;
+    bool first = true;
     ctx.setFillColor(Color::black());
-    drawText(ctx, text, Rect(b.x() + 8, b.y() + 8, std::max(0.0, b.width() - 16), std::max(0.0, b.height() - 16)),
-             Font::systemFont(15), text::LineBreak::WordWrap, text::Alignment::Left);
+    for (const HtmlBlock& block : htmlBlocks(html_)) {
+        static const double kHeadingSizes[] = {22, 19, 17, 16, 15, 15};
+        const Font font = block.heading > 0 ? Font::boldSystemFont(kHeadingSizes[block.heading - 1]) : Font::systemFont(15);
+        // Headings stand apart from what comes before them.
+        if (!first && block.heading > 0) y += kHeadingGap - kParagraphGap;
+        if (y >= bottom) break;
+        Size drawn = drawText(ctx, block.text, Rect(b.x() + kMargin, y, width, bottom - y), font, text::LineBreak::WordWrap,
+                              text::Alignment::Left);
+        y += drawn.height + (block.heading > 0 ? kHeadingGap : kParagraphGap);
+        first = false;
+    }
 }
 
 std::vector<std::string> WebView::visibleTexts() const {

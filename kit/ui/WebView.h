@@ -94,7 +94,16 @@ private:
 
 // The text of the first <title> element, entities decoded and blanks trimmed.
 std::string htmlTitle(const std::string& html);
-// The page's text without tags, scripts or styles, blanks collapsed.
+// The page's text as the blocks it is drawn in: block elements (paragraphs, list items,
+// table rows, divisions, line breaks) each start a block; a heading is a block of its own
+// with its level (1-6; 0 for body text). Inline tags join their text without a blank.
+struct HtmlBlock {
+    std::string text;
+    int heading = 0;
+    bool operator==(const HtmlBlock&) const = default;
+};
+std::vector<HtmlBlock> htmlBlocks(const std::string& html);
+// The page's text without tags, scripts or styles: its blocks joined by one blank.
 std::string htmlText(const std::string& html);
 // The <a href> links of the page, resolved against its address (absolute, root-relative or
 // relative to its folder).

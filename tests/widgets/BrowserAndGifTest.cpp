@@ -130,6 +130,21 @@ TEST_F(Browser, TitleAndToolbarFollowEveryLoadAndTheSheetOpensThePageOutside) {
     EXPECT_FALSE(kit::Application::shared().isNetworkActivityIndicatorVisible()) << "leaving stops the load";
 }
 
+TEST_F(Browser, TheToolbarRestsOnTheBottomEdgeWithTheStatusBarShownOrHidden) {
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden);
+        kit::Application::shared().setStatusBarHidden(hidden);
+        auto vc = open(server.url("/a"), false);
+        driver.layout();
+        const kit::Rect bar = vc->toolbar->convertRectTo(vc->toolbar->bounds(), &driver.window());
+        EXPECT_DOUBLE_EQ(bar.y() + bar.height(), driver.window().bounds().height());
+        const kit::Rect page = vc->webView->convertRectTo(vc->webView->bounds(), &driver.window());
+        EXPECT_DOUBLE_EQ(page.y() + page.height(), bar.y()) << "the page reaches down to the toolbar";
+        nav->popViewController(false);
+        driver.pump();
+    }
+}
+
 TEST_F(Browser, TheBarGivesWayOnItsSideAndComesBackUpright) {
     auto vc = open(server.url("/a"), false);
     struct Case {

@@ -1,5 +1,7 @@
 #include "Classes/shell/FineSoftwareViewController.h"
 
+#include <algorithm>
+
 #include "Classes/shell/FineTableCell.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
@@ -66,9 +68,14 @@ void FineSoftwareViewController::viewDidLoad() {
     }));
     navigationItem().setTitleView(MyBarButtonItem::titleView(kTitle));
 
+    // The header draws on the page's own white, as a page from an interface file does.
+    view()->setBackgroundColor(kit::Color::white());
     buildHeader();
 
-    _tableView = kit::View::make<kit::TableView>(kit::Rect(0, 40, 320, 414));
+    // The list fills the page below the header on either screen, and follows the page's size.
+    const kit::Rect page = view()->bounds();
+    _tableView = kit::View::make<kit::TableView>(kit::Rect(0, 40, page.width(), std::max(0.0, page.height() - 40)));
+    _tableView->setAutoresizingMask(kit::Autoresizing::FlexibleWidth | kit::Autoresizing::FlexibleHeight);
     _tableView->setBackgroundView(kit::View::make<kit::View>());
     _tableView->setBackgroundColor(kit::Color::fromWords(254, 253, 248));
     _tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);

@@ -17,6 +17,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Snapshot.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
@@ -103,6 +104,27 @@ TEST_F(FeaturedApps, ShowsTheServiceListCachesItForFiveMinutesAndFetchesEachIcon
     clock.advance(kit::seconds(301));
     screen->viewWillAppear(false);
     EXPECT_TRUE(driver.pumpUntil([&] { return server.requestCount(kList) == 2; }));
+}
+
+TEST_F(FeaturedApps, TheHeaderAndTheListCoverThePageOnEitherScreen) {
+    server.route("GET", kList, CannedReply::xml("<root>" + items(1) + "</root>"));
+    for (const char* size : {"3.5", "4"}) {
+        SCOPED_TRACE(size);
+        kit::Settings::shared().set(kit::Settings::kScreen, size);
+        open();
+        waitForList();
+        driver.layout();
+        const kit::Rect page = screen->view()->bounds();
+        EXPECT_EQ(screen->_tableView->frame(), kit::Rect(0, 40, page.width(), page.height() - 40));
+        // Every pixel of the page is painted: the header's corner, and the last row of the page.
+        auto shot = kit::snapshot(screen->view().get(), 1.0);
+        ASSERT_TRUE(shot);
+        for (auto [x, y] : {std::pair{2, 2}, std::pair{2, shot->pixelHeight() - 1}}) {
+            EXPECT_EQ(razoz::test::pixelAt(shot, x, y)[3], 255) << x << "," << y;
+        }
+        root->dismissViewController(false);
+        driver.pump();
+    }
 }
 
 TEST_F(FeaturedApps, TabsSwitchBetweenTheServiceAndTheOwnListWithoutRequests) {

@@ -157,16 +157,22 @@ bool RegViewController::gestureRecognizerShouldReceiveTouch(GestureRecognizer*, 
     return !dynamic_cast<Button*>(v.get()) && !dynamic_cast<TextField*>(v.get());
 }
 
+// The view moves relative to where the navigation placed it (below its bar), not to the
+// top of the navigation's own view, which would slide the form under the bar.
 void RegViewController::resetTextViewFrame(double keyboardHeight) {
     Rect f = view()->frame();
+    if (!raised_) restingY_ = f.origin.y;
+    raised_ = true;
     const double y = 226 - keyboardHeight;
-    f.origin.y = y < 0 ? y : 0;
+    f.origin.y = restingY_ + (y < 0 ? y : 0);
     view()->setFrame(f);
 }
 
 void RegViewController::resetHideTextViewFrame() {
+    if (!raised_) return;
+    raised_ = false;
     Rect f = view()->frame();
-    f.origin.y = 0;
+    f.origin.y = restingY_;
     view()->setFrame(f);
 }
 

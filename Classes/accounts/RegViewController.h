@@ -93,4 +93,7 @@ private:
     kit::ImagePtr _codeImage;
     std::shared_ptr<kit::HttpRequest> request_;
     kit::Observation keyboardShown_, keyboardHidden_;
+    // Where the view rests while no keyboard moves it.
+    double restingY_ = 0;
+    bool raised_ = false;
 };

@@ -100,6 +100,35 @@ TEST_F(RegistrationTest, PostsTheFieldsWithTheTokenAndLogsTheNewMemberIn) {
     ASSERT_TRUE(driver.pumpUntil([&] { return alertTitle() == "注册成功!"; }));
 }
 
+TEST_F(RegistrationTest, TheFormStaysBelowTheBarWhileTheKeyboardComesAndGoes) {
+    auto nav = driver.showInNavigation(screen);
+    driver.layout();
+    kit::TextField* email = screen->field(RegViewController::kEmailTag);
+    auto inWindow = [](kit::View* v) { return v->convertRectTo(v->bounds(), nullptr); };
+    const kit::Rect before = inWindow(email);
+    EXPECT_GE(before.y(), nav->navigationBar().frame().maxY());
+    // Typed box by box with the return key, as a person fills it in.
+    ASSERT_TRUE(driver.tap(email));
+    for (const char* text : {"me@razoz.cn", "cook_1", "pw_123"}) {
+        ASSERT_TRUE(driver.type(text));
+        ASSERT_TRUE(driver.pressReturn());
+    }
+    ASSERT_TRUE(driver.type("pw_123"));
+    driver.layout();
+    EXPECT_EQ(inWindow(email), before) << "the standard keyboard leaves room for the form";
+    // A taller keyboard lifts the form by what it takes beyond 226 points, and only that.
+    struct Case {
+        double keyboard, lift;
+    };
+    for (const Case c : {Case{252, 26}, Case{216, 0}, Case{300, 74}}) {
+        SCOPED_TRACE(c.keyboard);
+        screen->resetTextViewFrame(c.keyboard);
+        EXPECT_DOUBLE_EQ(inWindow(email).y(), before.y() - c.lift);
+    }
+    screen->resetHideTextViewFrame();
+    EXPECT_EQ(inWindow(email), before);
+}
+
 TEST_F(RegistrationTest, RefusalsAndFailuresKeepTheForm) {
     kit::ManualClock clock;
     driver.showInNavigation(screen);

@@ -34,6 +34,7 @@ namespace {
 
 constexpr double kCenterX = 160;
 constexpr double kCenterPieceSize = 300;
+constexpr double kEntryWidth = 115, kEntryGap = 12;  // the entries end 10 points left of the icon
 
 // The page's own controls and where they sit.
 const kit::Rect kPanelFrame{{236, 56}, {75, 207}};
@@ -107,14 +108,17 @@ void OnePageController::loadView() {
     centerView->setTag(kTagNone);
     root->addSubview(centerView);
 
+    // The two entries share the width left of the campaign icon's column: the icon touches the
+    // right edge with its bottom 40 points up, and a 96-point icon is drawn 48 wide.
     const double bottom = screen.size.height;
-    restaurantButton = kit::Button::withType(kit::ButtonType::Custom, {{20, bottom - 64}, {130, 44}});
+    restaurantButton = kit::Button::withType(kit::ButtonType::Custom, {{20, bottom - 64}, {kEntryWidth, 44}});
     restaurantButton->setTitle("找餐厅", kit::ControlStates::Normal);
     restaurantButton->setBackgroundImage(kit::Image::named("cover_entry.png"), kit::ControlStates::Normal);
     restaurantButton->setTag(kTagRestaurantButton);
     root->addSubview(restaurantButton);
 
-    materialButton = kit::Button::withType(kit::ButtonType::Custom, {{170, bottom - 64}, {130, 44}});
+    materialButton = kit::Button::withType(kit::ButtonType::Custom,
+                                           {{20 + kEntryWidth + kEntryGap, bottom - 64}, {kEntryWidth, 44}});
     materialButton->setTitle("素材中心", kit::ControlStates::Normal);
     materialButton->setBackgroundImage(kit::Image::named("cover_entry.png"), kit::ControlStates::Normal);
     materialButton->setTag(kTagMaterialButton);

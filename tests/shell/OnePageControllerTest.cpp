@@ -452,7 +452,7 @@ TEST_F(HomePage, ShowsTheCampaignIconWhenItAppearsAndItsTouchOpensTheBrandPage) 
     razoz::test::FixtureServer server;
     razoz::test::pointSettingsAt(server);
     FrontPageBanner::currentBanner().clear();
-    auto png = *razoz::test::solidPicture(40, 30, {200, 0, 0, 255})->pngData();
+    auto png = *razoz::test::solidPicture(96, 96, {200, 0, 0, 255})->pngData();
     server.route("GET", "/icon.png", razoz::test::CannedReply::text(png).withContentType("image/png"));
     server.route("GET", "/pic.png", razoz::test::CannedReply::text(png).withContentType("image/png"));
     server.route("GET", FrontPageBanner::kListPath,
@@ -461,15 +461,25 @@ TEST_F(HomePage, ShowsTheCampaignIconWhenItAppearsAndItsTouchOpensTheBrandPage) 
                      "</iphone_icon><channel_value>c1</channel_value><join_button>3</join_button><sign_up>"
                      "<iphone_pic1>" + server.url("/pic.png") + "</iphone_pic1><iphone_pic1_ip5>" +
                      server.url("/pic.png") + "</iphone_pic1_ip5></sign_up></opus></root>"));
-    Home h("3.5");
-    auto icon = [&] { return h.page->view()->viewWithTag(FrontPageBanner::kIconTag); };
-    ASSERT_TRUE(h.driver.pumpUntil([&] { return icon() != nullptr; }));
-    ASSERT_TRUE(h.driver.tap(icon()));
-    h.driver.pump();
-    auto brand = std::dynamic_pointer_cast<BrandViewController>(h.top());
-    ASSERT_NE(brand, nullptr);
-    EXPECT_EQ(brand->adInfo.at("channel_value"), "c1");
-    FrontPageBanner::currentBanner().clear();
+    for (const char* screen : {"3.5", "4"}) {
+        SCOPED_TRACE(screen);
+        Home h(screen);
+        auto icon = [&] { return h.page->view()->viewWithTag(FrontPageBanner::kIconTag); };
+        ASSERT_TRUE(h.driver.pumpUntil([&] { return icon() != nullptr; }));
+        // Drawn at half size on the right edge, clear of both entries.
+        EXPECT_EQ(icon()->frame().size, (kit::Size{48, 48}));
+        EXPECT_DOUBLE_EQ(icon()->frame().maxX(), 320);
+        for (const auto& entry : {h.page->restaurantButton, h.page->materialButton})
+            EXPECT_FALSE(icon()->frame().intersects(entry->frame())) << entry->tag();
+        if (std::string(screen) == "3.5") {
+            ASSERT_TRUE(h.driver.tap(icon()));
+            h.driver.pump();
+            auto brand = std::dynamic_pointer_cast<BrandViewController>(h.top());
+            ASSERT_NE(brand, nullptr);
+            EXPECT_EQ(brand->adInfo.at("channel_value"), "c1");
+        }
+        FrontPageBanner::currentBanner().clear();
+    }
 }
 
 TEST_F(HomePage, ClearsTheFrameCacheOfAnEarlierRun) {

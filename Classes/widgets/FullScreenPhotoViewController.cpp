@@ -1,5 +1,6 @@
 #include "Classes/widgets/FullScreenPhotoViewController.h"
 
+#include "Classes/community/OXAPhotoImageView.h"
 #include "kit/ui/Application.h"
 
 FullScreenPhotoViewController::FullScreenPhotoViewController(kit::ImagePtr image, int row)
@@ -18,4 +19,13 @@ void FullScreenPhotoViewController::toggleBarsNotification(const kit::Notificati
 void FullScreenPhotoViewController::touchesEnded(const kit::Touches& touches, const kit::Event&) {
     // The tap count is read and nothing follows from it: the zoom view already acted on the tap.
     [[maybe_unused]] const int taps = touches.empty() ? 0 : touches.front()->tapCount;
+}
+
+void FullScreenPhotoViewController::viewDidLayoutSubviews() {
+    OXAPhotoViewController::viewDidLayoutSubviews();
+    for (const auto& page : photoViews()) {
+        if (!page) continue;
+        page->setBackgroundColor(kit::Color::black());
+        if (page->scrollView()) page->scrollView()->setBackgroundColor(kit::Color::black());
+    }
 }

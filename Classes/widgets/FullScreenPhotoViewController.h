@@ -15,6 +15,8 @@ public:
     // Only reads the tap count: the viewer's own touch handling does not run.
     void touchesEnded(const kit::Touches& touches, const kit::Event& event) override;
     void reloadImageView() override {}
+    // The picture stands on black, full screen, not on the feed viewer's page colour.
+    void viewDidLayoutSubviews() override;
     bool shouldAutorotateToInterfaceOrientation(kit::InterfaceOrientation o) override {
         return o == kit::InterfaceOrientation::Portrait;
     }

@@ -111,14 +111,17 @@ TEST_F(ViewerTest, OnePictureViewerShowsFittedWithoutBarsOrTitle) {
     viewer->moveToPhotoAtIndex(1, false);  // out of range: nothing
     EXPECT_EQ(viewer->pageIndex(), 0);
 
-    // Snapshot: the picture in the middle, the page colour above and below it.
+    // Snapshot: the picture in the middle, black above and below it.
     auto shot = kit::snapshot(viewer->view().get(), 1.0);
     ASSERT_TRUE(shot);
     auto rgba = shot->rgbaPremultipliedBytes();
     auto at = [&](int x, int y) { return rgba.data() + (size_t(y) * size_t(shot->pixelWidth()) + size_t(x)) * 4; };
     EXPECT_EQ(at(160, 240)[0], 90);
-    EXPECT_EQ(at(160, 60)[0], 254);
-    EXPECT_EQ(at(160, 60)[2], 248);
+    for (int y : {60, 420}) {
+        EXPECT_EQ(at(160, y)[0], 0) << y;
+        EXPECT_EQ(at(160, y)[2], 0) << y;
+        EXPECT_EQ(at(160, y)[3], 255) << y;
+    }
 }
 
 TEST_F(ViewerTest, SingleTapClosesAfterTheDelayButADoubleTapZoomsInstead) {

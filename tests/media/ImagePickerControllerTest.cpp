@@ -7,6 +7,7 @@
 #include "kit/media/PhotoAlbum.h"
 #include "kit/media/picker/ImagePickerController.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 
@@ -62,6 +63,15 @@ protected:
 TEST_F(ImagePickerTest, AUserOpensTheAlbumAndTapsAPhoto) {
     auto picker = present();
     EXPECT_NE(driver.findByText("相册"), nullptr);
+    // The album's row shows its newest photo beside its name, inside the row.
+    View* row = driver.findByText("相机胶卷 (2)");
+    while (row && !dynamic_cast<Button*>(row)) row = row->parent();
+    ASSERT_NE(row, nullptr);
+    auto* poster = dynamic_cast<ImageView*>(row->viewWithTag(2));
+    ASSERT_NE(poster, nullptr);
+    ASSERT_NE(poster->image(), nullptr);
+    EXPECT_EQ(poster->image()->pixelWidth(), 3);
+    EXPECT_EQ(poster->frame(), Rect(0, 0, row->bounds().height(), row->bounds().height()));
     ASSERT_TRUE(driver.tapText("相机胶卷 (2)"));
     driver.pump();
     EXPECT_EQ(picker->viewControllers().size(), 2u);

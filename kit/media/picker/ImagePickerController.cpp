@@ -7,6 +7,7 @@
 #include "kit/media/picker/CaptureVideoPreviewView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/Screen.h"
 
@@ -14,6 +15,7 @@ namespace kit {
 namespace {
 
 constexpr int kCameraRollRowTag = 1;
+constexpr int kPosterTag = 2;
 constexpr int kFirstPhotoTag = 1000;
 
 // Screens hold their picker weakly: the picker owns them through its stack.
@@ -23,17 +25,44 @@ std::shared_ptr<ImagePickerController> pickerOf(const std::weak_ptr<ViewControll
 
 class AlbumListScreen : public ViewController {
 public:
-    AlbumListScreen(std::weak_ptr<ViewController> picker, size_t count) : picker_(std::move(picker)), count_(count) {
+    static constexpr double kRowHeight = 57;
+
+    // `poster`: the picture file of the album's newest photo ("" when it has none).
+    AlbumListScreen(std::weak_ptr<ViewController> picker, size_t count, std::string poster)
+        : picker_(std::move(picker)), count_(count), poster_(std::move(poster)) {
         setTitle(ImagePickerController::kAlbumListTitle);
     }
     void viewDidLoad() override {
         view()->setBackgroundColor(Color::white());
         double width = Screen::mainScreen().bounds().width();
-        auto row = Button::withType(ButtonType::Custom, Rect(0, 0, width, 57));
+        // A table-like row: the newest photo as the album's poster, its name and count, an
+        // arrow, and a rule under it.
+        auto row = Button::withType(ButtonType::Custom, Rect(0, 0, width, kRowHeight));
         row->setTag(kCameraRollRowTag);
         row->setTitle(std::string(ImagePickerController::kCameraRollTitle) + " (" + std::to_string(count_) + ")");
         row->setTitleColor(Color::black());
         row->setFont(Font::boldSystemFont(17));
+        row->setContentHorizontalAlignment(Control::HorizontalAlignment::Left);
+        row->setTitleEdgeInsets({0, kRowHeight + 10, 0, 30});
+        auto poster = std::make_shared<ImageView>(Rect(0, 0, kRowHeight, kRowHeight));
+        poster->setTag(kPosterTag);
+        poster->setBackgroundColor(Color::gray(0.9));
+        if (!poster_.empty()) poster->setImage(Image::fromFile(poster_));
+        poster->setContentMode(ContentMode::ScaleAspectFill);
+        poster->setClipsToBounds(true);
+        poster->setUserInteractionEnabled(false);
+        row->addSubview(poster);
+        auto arrow = std::make_shared<Label>(Rect(width - 24, 0, 14, kRowHeight));
+        arrow->setText("›");
+        arrow->setFont(Font::boldSystemFont(22));
+        arrow->setTextColor(Color::gray(0.6));
+        arrow->setBackgroundColor(Color::clear());
+        arrow->setUserInteractionEnabled(false);
+        row->addSubview(arrow);
+        auto rule = std::make_shared<View>(Rect(0, kRowHeight - 1, width, 1));
+        rule->setBackgroundColor(Color::gray(0.85));
+        rule->setUserInteractionEnabled(false);
+        row->addSubview(rule);
         std::weak_ptr<ViewController> picker = picker_;
         row->addAction([picker] {
             if (auto p = pickerOf(picker)) p->openCameraRoll(true);
@@ -44,6 +73,7 @@ public:
 private:
     std::weak_ptr<ViewController> picker_;
     size_t count_;
+    std::string poster_;
 };
 
 class PhotoGridScreen : public ViewController {
@@ -267,7 +297,9 @@ void ImagePickerController::loadView() {
         setViewControllers({std::make_shared<CameraScreen>(selfController())}, false);
     }
     if (viewControllers().empty()) {
-        auto list = std::make_shared<AlbumListScreen>(selfController(), album().assets().size());
+        const auto& assets = album().assets();
+        auto list = std::make_shared<AlbumListScreen>(selfController(), assets.size(),
+                                                      assets.empty() ? std::string() : assets.back().path);
         addCancelItem(*list, selfController());
         // Made here, not at construction, so that the navigation delegate set in between hears
         // the first screen as it hears every later one.

@@ -756,7 +756,11 @@ void SendViewController::setAtFriendsCount(size_t count) {
     badge->setShining(false);
     badge->setUserInteractionEnabled(false);
     badge->setTag(kBadgeTag);
-    badge->setFrame(kit::Rect(13, -3, badge->fittingSize().width, badge->fittingSize().height));
+    // Three points above the button as designed, but beside its drawn title rather than over
+    // it: the button draws "@好友" in text, wider than the 13 points the badge was placed at.
+    const kit::Rect title = atBtn->titleRectForContentRect(atBtn->contentRectForBounds(atBtn->bounds()));
+    const double x = std::max(13.0, title.x() + title.width() - 1);
+    badge->setFrame(kit::Rect(x, -3, badge->fittingSize().width, badge->fittingSize().height));
     atBtn->addSubview(badge);
 }
 

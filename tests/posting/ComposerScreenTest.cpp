@@ -178,6 +178,29 @@ TEST_F(ComposerScreen, AnEmptyFriendAnswerLeavesNoBadge) {
     EXPECT_TRUE(vc->vexaFriends().empty());
 }
 
+TEST_F(ComposerScreen, TheFriendBadgeSitsAboveTheButtonBesideItsTitle) {
+    auto vc = open();
+    kit::View* found = driver.findByText("@好友");
+    while (found && !dynamic_cast<kit::Button*>(found)) found = found->parent();
+    auto* button = dynamic_cast<kit::Button*>(found);
+    ASSERT_NE(button, nullptr);
+    for (int count : {1, 2, 12}) {
+        SCOPED_TRACE(count);
+        std::vector<FriendDict> friends;
+        for (int i = 0; i < count; ++i)
+            friends.push_back({{"uid", std::to_string(i)}, {"name", "f" + std::to_string(i)}, {"partner_name", "devo"}});
+        vc->returnFriends(friends);
+        driver.layout();
+        kit::View* badge = driver.findByText(std::to_string(count));
+        ASSERT_NE(badge, nullptr);
+        const kit::Rect b = badge->convertRectTo(badge->bounds(), nullptr);
+        const kit::Rect title = button->titleLabel().convertRectTo(button->titleLabel().bounds(), nullptr);
+        const kit::Rect frame = button->convertRectTo(button->bounds(), nullptr);
+        EXPECT_GE(b.x(), title.maxX() - 1) << "the title's words stay uncovered";
+        EXPECT_DOUBLE_EQ(b.y(), frame.y() - 3);
+    }
+}
+
 TEST_F(ComposerScreen, SwitchesByStateAndTap) {
     struct Case {
         PostService service;

@@ -1002,8 +1002,8 @@ void addMaterialThumbnailRecipes(std::vector<PictureRecipe>& list) {
     for (PackPicture& p : builtInFramePictures())
         if (p.name.rfind("11", 0) == 0) framePainters[p.name.substr(2, p.name.size() - 6) + ".jpg"] = p.painter;
     int dish = 0;
-    for (const auto& [key, painter] : framePainters) {
-        list.push_back({key, 100, 100, true, [painter, variant = dish++](cairo_t* cr) {
+    for (const auto& entry : framePainters) {
+        list.push_back({entry.first, 100, 100, true, [painter = entry.second, variant = dish++](cairo_t* cr) {
                             drawTablePhoto(cr, 100, 100, variant);
                             return painter(cr);
                         }});

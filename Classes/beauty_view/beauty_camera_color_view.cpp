@@ -4,13 +4,10 @@
 #include "Classes/beauty_view/PickerMotion.h"
 #include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
-#include "Classes/CameraNew/dealImagePart.h"
-#include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/create_active_factory.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Text.h"
 #include "kit/ui/Button.h"
@@ -69,58 +66,6 @@ void beauty_camera_color_view::init_with_scroll(kit::ViewPtr strip, const std::s
                          picker_motion::kBarsDuration);
     if (scroll_base) view()->bringSubviewToFront(scroll_base.get());
     transteToLastColorClass(key);
-    showLookPreviews();
-}
-
-void beauty_camera_color_view::showLookPreviews() {
-    auto h = hub();
-    if (!h || !scroll_base) return;
-    auto self = std::static_pointer_cast<beauty_camera_color_view>(selfController());
-    if (scroll_base->isBuilding()) {
-        // The build's worker still has cells to add: come back when it has.
-        std::weak_ptr<beauty_camera_color_view> weak = self;
-        stripBuilt_ = kit::NotificationCenter::defaultCenter().addObserver(
-            scroll_view_base::kRefreshNotification, [weak](const kit::Notification&) {
-                if (auto s = weak.lock()) s->makeLookPreviews();
-            });
-        return;
-    }
-    makeLookPreviews();
-}
-
-void beauty_camera_color_view::makeLookPreviews() {
-    stripBuilt_.reset();
-    auto h = hub();
-    if (!h || !scroll_base) return;
-    auto self = std::static_pointer_cast<beauty_camera_color_view>(selfController());
-    kit::ImagePtr photo = h->getsourceImage();
-    if (!photo && uiimageView_) photo = uiimageView_->image();
-    if (!photo) return;
-    std::vector<std::string> keys;
-    for (const auto& cell : scroll_base->cells())
-        if (cell) keys.push_back(cell->key());
-    std::weak_ptr<scroll_view_base> strip = scroll_base;
-    kit::WorkerPool::shared().postTaskAndReply(
-        self,
-        [photo, keys] {
-            std::map<std::string, kit::ImagePtr> previews;
-            kit::ImagePtr small = ImageScale::cropCenterAndScaleImageToSize(photo, {kPreviewSide, kPreviewSide});
-            if (!small) return previews;
-            for (const auto& key : keys) {
-                // As the tool applies a picked look: its opacity, no frame.
-                kit::ImagePtr look = key == kSource ? small
-                                                    : dealImagePart::afterDealImageWithSpecialColorFrame(
-                                                          small, kSource, key, kSource, key == kHualiLook ? 0.6f : 1.0f);
-                if (look) previews[key] = look;
-            }
-            return previews;
-        },
-        [strip](beauty_camera_color_view&, std::map<std::string, kit::ImagePtr> previews) {
-            auto s = strip.lock();
-            if (!s) return;  // the strip went with its tool
-            for (const auto& [key, picture] : previews)
-                if (auto cell = s->cellForKey(key); cell && cell->thumbnail()) cell->thumbnail()->setImage(picture);
-        });
 }
 
 // --- picking, results

@@ -12,7 +12,6 @@
 
 #include "Classes/beauty_view/scroll_base_view_change_delegate.h"
 #include "Classes/beauty_view/vexa_camera_beauaty_base_view.h"
-#include "kit/foundation/NotificationCenter.h"
 
 class scroll_view_base;
 namespace kit {
@@ -107,15 +106,9 @@ public:
     const std::shared_ptr<kit::Button>& tab(int n) const { return tabs_[n - 1]; }
     const std::shared_ptr<kit::Label>& tabLabel(int n) const { return tabLabels_[n - 1]; }
     int currentClass() const { return _current_index; }
-    // The strip's cells show the photo itself ("原图") and the photo in each look, made small
-    // on a worker once the strip has all its cells; a cell keeps its own picture until then.
-    void showLookPreviews();
-    // Side of the previews in pixels (the cells' thumbnails are 40 points).
-    static constexpr double kPreviewSide = 80;
 
 private:
     void askForProcessing() { deal_image_depend_type(); }
-    void makeLookPreviews();
     void setTabImages(int current);
 
     std::shared_ptr<scroll_view_base> scroll_base;
@@ -132,5 +125,4 @@ private:
     int _current_index = 1;
     std::weak_ptr<create_color_scroll_delegate> create_scroll_delegate_;
     std::map<std::string, bool> some_ui_hidden_state_dic;
-    kit::Observation stripBuilt_;
 };

@@ -103,40 +103,6 @@ TEST_P(PickerTools, ColourPickConfirmAndCancelAgainstTheEditorsLists) {
     EXPECT_EQ(slots[2], "kept_frame.png");
 }
 
-TEST_P(PickerTools, ColourStripShowsThePhotoAndThePhotoInEachLook) {
-    editor_->set_color_main(std::make_shared<color_main_manager>());
-    auto tool = open<beauty_camera_color_view>(BeautyMainViewController::kColours);
-    ASSERT_NE(tool, nullptr);
-    ASSERT_NE(tool->strip(), nullptr);
-    const int side = int(beauty_camera_color_view::kPreviewSide);
-    auto preview = [&](const std::string& key) -> kit::ImagePtr {
-        auto cell = tool->strip()->cellForKey(key);
-        return cell && cell->thumbnail() ? cell->thumbnail()->image() : nullptr;
-    };
-    auto isPreview = [&](const kit::ImagePtr& p) { return p && p->pixelWidth() == side && p->pixelHeight() == side; };
-    ASSERT_TRUE(driver_.pumpUntil([&] {
-        if (tool->strip()->isBuilding() || tool->strip()->cells().size() != 9) return false;
-        for (const auto& cell : tool->strip()->cells())
-            if (!isPreview(cell->thumbnail()->image())) return false;
-        return true;
-    })) << [&] {
-        std::string why = std::to_string(tool->strip()->cells().size()) + (tool->strip()->isBuilding() ? " building" : "");
-        for (const auto& cell : tool->strip()->cells()) {
-            auto p = cell->thumbnail()->image();
-            why += " " + cell->key() + "=" + (p ? std::to_string(p->pixelWidth()) + "x" + std::to_string(p->pixelHeight()) : "none");
-        }
-        return why;
-    }();
-    // "原图" shows the photo itself; the looks differ from it.
-    const auto source = preview(beauty_camera_color_view::kSource);
-    const auto plain = source->rgbaPremultipliedBytes();
-    int differing = 0;
-    for (const auto& cell : tool->strip()->cells())
-        if (cell->key() != beauty_camera_color_view::kSource && cell->thumbnail()->image()->rgbaPremultipliedBytes() != plain)
-            ++differing;
-    EXPECT_GE(differing, 6) << "most looks visibly change the photo";
-}
-
 TEST_P(PickerTools, ColourDealTypesOtherThanOneAndTwoAskNothingAndTouchesHideTheBars) {
     editor_->set_color_main(std::make_shared<color_main_manager>());
     auto tool = open<beauty_camera_color_view>(BeautyMainViewController::kColours);

@@ -209,10 +209,7 @@ void Window::touchEnded(int id, Point p) {
     checkRecognized(a, e);
     if (a.delayed && !a.cancelled) {
         // Lifted before the hold ran out and never dragged: the content sees the whole tap.
-        a.delayed = it->second.delayed = false;
-        a.touch->phase = TouchPhase::Began;
-        deliver(a, TouchPhase::Began);
-        a.touch->phase = TouchPhase::Ended;
+        deliverDelayedBegan(id, a.touch);
         // Its answer may have let the target go or taken the touch.
         if (!touches_.count(id)) return;
     }

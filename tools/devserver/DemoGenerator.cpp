@@ -10,41 +10,12 @@
 #include <tuple>
 
 #include "kit/data/Database.h"
+#include "tools/devserver/DemoRandom.h"
 
 namespace razoz::devserver {
 namespace {
 
 using Json = nlohmann::json;
-
-constexpr std::uint64_t kSeed = 0x52617a6f7a446d6full;
-
-// splitmix64: integer-only, so every machine draws the same numbers.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    size_t below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(next() % n); }
-    int range(int lo, int hi) { return lo + static_cast<int>(below(static_cast<size_t>(hi - lo + 1))); }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-    bool chance(int percent) { return below(100) < static_cast<size_t>(percent); }
-    template <typename T>
-    const T& pick(const std::vector<T>& items) { return items[below(items.size())]; }
-
-private:
-    std::uint64_t state_;
-};
-
-// Each city and area draws from its own stream, so adding one leaves the others alone.
-std::uint64_t seedOf(const std::string& key) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
-    return h ^ kSeed;
-}
 
 std::string fixed6(double v) {
     char buf[64];
@@ -55,7 +26,7 @@ std::string fixed6(double v) {
 double round6(double v) { return std::round(v * 1e6) / 1e6; }
 
 // A score 6.0 .. 9.8 as text, without float formatting.
-std::string scoreText(Random& rng) {
+std::string scoreText(DemoRandom& rng) {
     const int tenths = rng.range(60, 98);
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
@@ -221,7 +192,7 @@ struct Spot {
     double latitude = 0, longitude = 0;
 };
 
-std::vector<std::string> distinctPicks(Random& rng, const std::vector<std::string>& from, size_t count) {
+std::vector<std::string> distinctPicks(DemoRandom& rng, const std::vector<std::string>& from, size_t count) {
     std::vector<std::string> pool = from, out;
     while (out.size() < count && !pool.empty()) {
         const size_t i = rng.below(pool.size());
@@ -279,7 +250,7 @@ std::optional<DemoData> generateDemoData(const std::string& catalogueSql, const 
             why = "words: no centre for the hot city " + cityKey;
             return fail();
         }
-        Random rng(seedOf(cityKey));
+        DemoRandom rng(demoSeedOf(cityKey));
         std::vector<std::string> local;
         for (const auto& id : cityWords->second.local)
             if (std::find(cuisineIds.begin(), cuisineIds.end(), id) != cuisineIds.end()) local.push_back(id);
@@ -295,7 +266,7 @@ std::optional<DemoData> generateDemoData(const std::string& catalogueSql, const 
             bool any = false;
             for (const auto& a : data.areas) {
                 if (a.parent != d.key) continue;
-                Random spotRng(seedOf(a.key));
+                DemoRandom spotRng(demoSeedOf(a.key));
                 double lat = centre.first + (spotRng.unit() - 0.5) * 0.024;
                 double lng = centre.second + (spotRng.unit() - 0.5) * 0.024;
                 if (auto known = words->areas.find(a.key); known != words->areas.end())
@@ -312,7 +283,7 @@ std::optional<DemoData> generateDemoData(const std::string& catalogueSql, const 
                 number.insert(0, number.size() < 3 ? 3 - number.size() : 0, '0');
                 DemoPlace area{cityKey + "000" + number, words->areaNames[i], cityKey};
                 data.areas.push_back(area);
-                Random spotRng(seedOf(area.key));
+                DemoRandom spotRng(demoSeedOf(area.key));
                 const double lat = cityWords->second.latitude + (spotRng.unit() - 0.5) * 0.06;
                 const double lng = cityWords->second.longitude + (spotRng.unit() - 0.5) * 0.06;
                 spots.push_back(Spot{area.key, area.name, "", lat, lng});

@@ -11,6 +11,7 @@
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Files.h"
 #include "kit/graphics/Image.h"
+#include "tools/devserver/DemoRandom.h"
 #include "tools/devserver/PostingService.h"
 
 namespace razoz::devserver {
@@ -18,33 +19,6 @@ namespace razoz::devserver {
 namespace {
 
 using Json = nlohmann::json;
-
-// The demo generator's seed and its splitmix64 stream, so the posts are as fixed as the
-// restaurants they name.
-constexpr std::uint64_t kSeed = 0x52617a6f7a446d6full;
-
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    size_t below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(next() % n); }
-    int range(int lo, int hi) { return lo + static_cast<int>(below(static_cast<size_t>(hi - lo + 1))); }
-    bool chance(int percent) { return below(100) < static_cast<size_t>(percent); }
-
-private:
-    std::uint64_t state_;
-};
-
-std::uint64_t seedOf(const std::string& key) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
-    return h ^ kSeed;
-}
 
 struct Member {
     const char* id;
@@ -182,7 +156,7 @@ std::string replaceAll(std::string s, std::string_view from, const std::string& 
 }
 
 // One post, made from a city's restaurants and the stream of its city.
-DemoPost makePost(Random& rng, int serial, const std::vector<const DemoRestaurant*>& places, const DemoCity& city,
+DemoPost makePost(DemoRandom& rng, int serial, const std::vector<const DemoRestaurant*>& places, const DemoCity& city,
                   long long when, bool gif) {
     DemoPost p;
     p.id = std::to_string(10000 + serial);
@@ -266,7 +240,7 @@ Json toJson(const DemoPost& p) {
 
 DemoFeed generateDemoFeed(const DemoData& data) {
     DemoFeed feed;
-    Random topicRng(seedOf("topics"));
+    DemoRandom topicRng(demoSeedOf("topics"));
     for (size_t i = 0; i < std::size(kTopics); ++i) {
         DemoFeedTopic t;
         t.id = std::to_string(900 + i);
@@ -293,7 +267,7 @@ DemoFeed generateDemoFeed(const DemoData& data) {
         for (const DemoRestaurant& r : data.restaurants)
             if (r.city == city.key) places.push_back(&r);
         if (places.empty()) continue;
-        Random rng(seedOf("posts/" + city.key));
+        DemoRandom rng(demoSeedOf("posts/" + city.key));
         long long when = start;
         for (int i = 0; i < 24; ++i) {
             when -= rng.range(5, 180) * 60;

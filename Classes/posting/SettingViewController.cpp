@@ -8,7 +8,6 @@
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/OnePageController.h"
 #include "Classes/shell/RazozAppDelegate.h"
-#include "Classes/shell/Reporting.h"
 #include "Classes/shell/SettingTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "Classes/widgets/VexaUtils.h"
@@ -215,26 +214,8 @@ void SettingViewController::tapShareRow(Row row) {
         kit::AlertView::create("您的网络好像出问题了!请检查网络!", "", {}, std::string("确定"))->show();
         return;
     }
-    auto& reporting = *Reporting::sharedInstance();
-    if (row == kVexa) {
-        if (VexaUtils::loginId().value_or("").empty()) {
-            if (auto app = RazozAppDelegate::shared()) app->loginFromCtl(selfController());
-        } else {
-            logoutAlert_ = kit::AlertView::create("", "确定注销？",
-                                                  std::static_pointer_cast<kit::AlertViewDelegate>(sharedAs<SettingViewController>()),
-                                                  std::string("取消"), {"确定"});
-            logoutAlert_->show();
-        }
-        reporting.pushEvent(102098, std::string());
-        return;
-    }
-    const OutsideNetwork n = networkOf(row);
-    if (binder_->info(n).on)
-        askUnbind(static_cast<AlertTag>(kUnbindDevoTag + static_cast<int>(n)));
-    else
-        binder_->login(n);
-    if (row == kDevo) reporting.pushEvent(102099, std::string());
-    if (row == kTencent) reporting.pushEvent(102098, std::string());
+    binder_->tapRow(row == kVexa ? std::nullopt : std::optional(networkOf(row)),
+                    std::static_pointer_cast<kit::AlertViewDelegate>(sharedAs<SettingViewController>()));
 }
 
 void SettingViewController::askUnbind(AlertTag tag) {
@@ -245,23 +226,8 @@ void SettingViewController::askUnbind(AlertTag tag) {
 }
 
 void SettingViewController::alertViewClickedButtonAtIndex(kit::AlertView* alert, int index) {
-    if (alert == logoutAlert_.get()) {
-        logoutAlert_.reset();
-        if (index != 1) return;
-        auto& d = kit::UserDefaults::standard();
-        d.setString("vexa_uid", "");
-        d.synchronize();
-        tableView->reloadData();
-        return;
-    }
-    if (index != alert->firstOtherButtonIndex()) return;
-    const int tag = alert->tag();
-    if (tag >= kUnbindDevoTag && tag <= kUnbindQZoneTag) {
-        binder_->unbind(static_cast<OutsideNetwork>(tag - kUnbindDevoTag), true);
-        tableView->reloadData();
-    } else if (tag == kClearCacheTag) {
-        clearCache();
-    }
+    if (binder_->answerAlert(alert, index, [this] { tableView->reloadData(); })) return;
+    if (index == alert->firstOtherButtonIndex() && alert->tag() == kClearCacheTag) clearCache();
 }
 
 void SettingViewController::clearCache() {

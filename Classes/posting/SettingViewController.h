@@ -76,7 +76,6 @@ private:
 
     std::vector<std::string> settingItems_;
     std::shared_ptr<ShareAccountBinder> binder_;
-    std::shared_ptr<kit::AlertView> logoutAlert_;
     std::shared_ptr<kit::ProgressHUD> hud_;
     std::shared_ptr<kit::Timer> cacheTimer_;
     std::shared_ptr<GuideViewController> guide_;

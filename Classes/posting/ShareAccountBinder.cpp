@@ -3,7 +3,9 @@
 #include "Classes/posting/TokenHandOver.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/shell/Reporting.h"
 #include "Classes/shell/UserDatabase.h"
+#include "Classes/widgets/VexaUtils.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/HttpRequest.h"
@@ -177,4 +179,45 @@ void ShareAccountBinder::TencentVerifySuccesss(const std::map<std::string, std::
         handOver_ = TokenHandOver::start(NetworkUtils::creatRequestUrl(TokenHandOver::kPath), "tam_sel_iphone", token,
                                          secret, "qqweibo", name, {});
     changed(OutsideNetwork::Tencent);
+}
+
+void ShareAccountBinder::tapRow(std::optional<OutsideNetwork> n, const std::shared_ptr<kit::AlertViewDelegate>& alerts) {
+    auto& reporting = *Reporting::sharedInstance();
+    if (!n) {
+        if (VexaUtils::loginId().value_or("").empty()) {
+            if (auto app = RazozAppDelegate::shared()) app->loginFromCtl(host_.lock());
+        } else {
+            logoutAlert_ = kit::AlertView::create("", "确定注销？", alerts, std::string("取消"), {"确定"});
+            logoutAlert_->show();
+        }
+        reporting.pushEvent(102098, std::string());
+        return;
+    }
+    if (info(*n).on) {
+        auto alert = kit::AlertView::create("确定取消绑定?", "", alerts, std::string("取消"), {"确定"});
+        alert->setTag(kUnbindTag + static_cast<int>(*n));
+        alert->show();
+    } else {
+        login(*n);
+    }
+    if (*n == OutsideNetwork::Devo) reporting.pushEvent(102099, std::string());
+    if (*n == OutsideNetwork::Tencent) reporting.pushEvent(102098, std::string());
+}
+
+bool ShareAccountBinder::answerAlert(kit::AlertView* alert, int index, const std::function<void()>& reload) {
+    if (alert == logoutAlert_.get()) {
+        logoutAlert_.reset();
+        if (index != 1) return true;
+        auto& d = kit::UserDefaults::standard();
+        d.setString("vexa_uid", "");
+        d.synchronize();
+        reload();
+        return true;
+    }
+    const int tag = alert->tag();
+    if (tag < kUnbindTag || tag > kUnbindTag + static_cast<int>(OutsideNetwork::QZone)) return false;
+    if (index != alert->firstOtherButtonIndex()) return true;
+    unbind(static_cast<OutsideNetwork>(tag - kUnbindTag), true);
+    reload();
+    return true;
 }

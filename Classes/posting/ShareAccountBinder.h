@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/posting/DevoZorazEngine.h"
@@ -14,6 +15,8 @@
 #include "Classes/posting/TencentZoraz.h"
 
 namespace kit {
+class AlertView;
+class AlertViewDelegate;
 class Database;
 class HttpRequest;
 class QQSession;
@@ -49,6 +52,16 @@ public:
     // it). Devo forgets its expiry default; Renren and QQ Zone sessions log out.
     void unbind(OutsideNetwork n, bool sharingOff);
 
+    // A tap on a share row, as the settings and the share configuration take it: the own
+    // community's row (no network) logs in, or asks to log out when logged in; a network's row
+    // asks to unbind when bound (tag kUnbindTag + the network), else logs in. The questions
+    // answer to `alerts`; the own, Devo and Tencent rows are reported.
+    static constexpr int kUnbindTag = 1000;
+    void tapRow(std::optional<OutsideNetwork> n, const std::shared_ptr<kit::AlertViewDelegate>& alerts);
+    // The answer to a question tapRow asked; false for any other alert. `reload` runs after
+    // a logout or an unbind.
+    bool answerAlert(kit::AlertView* alert, int index, const std::function<void()>& reload);
+
     // The Renren user id: the kept default, else the token's last 9 characters.
     static std::string renrenUserId(const std::string& token);
 
@@ -76,5 +89,6 @@ private:
     std::shared_ptr<kit::QQSession> qqZone_;
     std::shared_ptr<kit::HttpRequest> tencentToken_;
     std::shared_ptr<kit::HttpRequest> handOver_;
+    std::shared_ptr<kit::AlertView> logoutAlert_;
     bool handsOverTencent_ = false;
 };

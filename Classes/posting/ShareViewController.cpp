@@ -1,10 +1,7 @@
 #include "Classes/posting/ShareViewController.h"
 
-#include "Classes/shell/RazozAppDelegate.h"
-#include "Classes/shell/Reporting.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "Classes/widgets/VexaUtils.h"
-#include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -131,44 +128,10 @@ void ShareViewController::tableViewDidSelectRowAtIndexPath(kit::TableView* tv, c
 }
 
 void ShareViewController::tapRow(Row row) {
-    auto& reporting = *Reporting::sharedInstance();
-    auto self = std::static_pointer_cast<kit::AlertViewDelegate>(sharedAs<ShareViewController>());
-    if (row == kVexa) {
-        if (VexaUtils::loginId().value_or("").empty()) {
-            if (auto app = RazozAppDelegate::shared()) app->loginFromCtl(selfController());
-        } else {
-            logoutAlert_ = kit::AlertView::create("", "确定注销？", self, std::string("取消"), {"确定"});
-            logoutAlert_->show();
-        }
-        reporting.pushEvent(102098, std::string());
-        return;
-    }
-    const OutsideNetwork n = networkOf(row);
-    if (binder_->info(n).on) {
-        auto alert = kit::AlertView::create("确定取消绑定?", "", self, std::string("取消"), {"确定"});
-        alert->setTag(kUnbindDevoTag + static_cast<int>(n));
-        alert->show();
-    } else {
-        binder_->login(n);
-    }
-    if (row == kDevo) reporting.pushEvent(102099, std::string());
-    if (row == kTencent) reporting.pushEvent(102098, std::string());
+    binder_->tapRow(row == kVexa ? std::nullopt : std::optional(networkOf(row)),
+                    std::static_pointer_cast<kit::AlertViewDelegate>(sharedAs<ShareViewController>()));
 }
 
 void ShareViewController::alertViewClickedButtonAtIndex(kit::AlertView* alert, int index) {
-    if (alert == logoutAlert_.get()) {
-        logoutAlert_.reset();
-        if (index != 1) return;
-        auto& d = kit::UserDefaults::standard();
-        d.setString("vexa_uid", "");
-        d.synchronize();
-        tableView->reloadData();
-        return;
-    }
-    if (index != alert->firstOtherButtonIndex()) return;
-    const int tag = alert->tag();
-    if (tag >= kUnbindDevoTag && tag <= kUnbindQZoneTag) {
-        binder_->unbind(static_cast<OutsideNetwork>(tag - kUnbindDevoTag), true);
-        tableView->reloadData();
-    }
+    binder_->answerAlert(alert, index, [this] { tableView->reloadData(); });
 }

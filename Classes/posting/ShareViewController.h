@@ -76,5 +76,4 @@ private:
 
     std::vector<std::string> items_;
     std::shared_ptr<ShareAccountBinder> binder_;
-    std::shared_ptr<kit::AlertView> logoutAlert_;
 };

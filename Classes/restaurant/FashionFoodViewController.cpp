@@ -103,17 +103,7 @@ void FashionFoodViewController::viewDidLoad() {
     titled_screen::setNavigationBar(*this);
     view()->setBackgroundColor(Color::fromWords(254, 253, 248));
     if (!isSupported(cityKey())) {
-        auto panel = View::make(Rect(0, 50, 320, 460));
-        panel->setBackgroundColor(Color::clear());
-        auto face = std::make_shared<ImageView>(Rect(50, 0, 35, 35));
-        face->setImage(Image::named("jingya.png"));
-        panel->addSubview(face);
-        auto label = std::make_shared<Label>(Rect(90, 0, 230, 30));
-        label->setText(kComingSoon);
-        label->setFont(Font::systemFont(18));
-        label->setTextColor(Color::fromWords(105, 104, 100));
-        label->setBackgroundColor(Color::clear());
-        panel->addSubview(label);
+        auto panel = comingSoonPanel(Color::fromWords(105, 104, 100));
         view()->addSubview(panel);
         return;
     }
@@ -403,54 +393,12 @@ void FashionFoodViewController::tabViewItemForIndex(KWXTabView* tv, int index) {
 }
 
 void FashionFoodViewController::tabViewDidSelected(KWXTabView*, int index) {
-    if (index < 0 || index > 1) return;
-    tabSelectedIndex_ = index;
-    auto self = sharedAs<FashionFoodViewController>();
-    const double height = Device::systemVersionNumber() >= 7.0 ? 342 : 284;
-    sheet_ = QueltActionSheet::create(height, "");
-    sheet_->setQueltDelegate(std::static_pointer_cast<queltActionSheetDelegate>(self));
-    auto& picker = index == 1 ? dishPickerView_ : locationPickerView_;
-    if (picker) picker->removeFromSuperview();
-    if (index == 1) filter_.openDish();
-    else filter_.openLocation();
-    picker = std::make_shared<PickerView>(Rect(0, 0, 320, sheet_->view()->bounds().size.height));
-    picker->setShowsSelectionIndicator(true);
-    picker->setDataSource(std::static_pointer_cast<PickerViewDataSource>(self));
-    picker->setDelegate(std::static_pointer_cast<PickerViewDelegate>(self));
-    sheet_->view()->addSubview(picker);
-    if (auto* nav = navigationController()) sheet_->showInView(nav->view().get());
-    else sheet_->showInView(view().get());
-    picker->reloadAllComponents();
-    filter_.showCommitted(*picker, index != 1);
-}
-
-int FashionFoodViewController::numberOfComponentsInPickerView(PickerView* p) {
-    return TopicFilter::componentCount(p == locationPickerView_.get());
-}
-
-int FashionFoodViewController::pickerViewNumberOfRowsInComponent(PickerView* p, int component) {
-    return filter_.rowCount(p == locationPickerView_.get(), component);
-}
-
-double FashionFoodViewController::pickerViewWidthForComponent(PickerView* p, int component) {
-    return TopicFilter::componentWidth(p == locationPickerView_.get(), component);
-}
-
-std::optional<std::string> FashionFoodViewController::pickerViewTitleForRow(PickerView* p, int row, int component) {
-    return filter_.rowTitle(p == locationPickerView_.get(), row, component);
-}
-
-void FashionFoodViewController::pickerViewDidSelectRow(PickerView* p, int row, int component) {
-    filter_.turned(*p, p == locationPickerView_.get(), row, component);
+    openSheet(*this, index, sharedAs<FashionFoodViewController>(), std::nullopt);
 }
 
 void FashionFoodViewController::queltActionSheetDismiss() {
     Reporting::sharedInstance()->pushEvent(109098, "");
-    if (tabSelectedIndex_ == 1) {
-        if (auto item = filter_.commitDish()) currentDish_ = item->itemId;
-    } else {
-        if (auto item = filter_.commitLocation()) currentLocation_ = item->itemId;
-    }
+    commitSheet();
     if (tabView_) tabViewItemForIndex(tabView_.get(), tabSelectedIndex_);
     const std::string key = currentLocation_.empty() ? cityKey() : currentLocation_;
     clearFashion();

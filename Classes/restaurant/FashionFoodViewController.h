@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "Classes/restaurant/FashionShop.h"
-#include "Classes/restaurant/TopicFilter.h"
+#include "Classes/restaurant/TopicFilterSheets.h"
 #include "Classes/widgets/KWXTabView.h"
-#include "Classes/widgets/QueltActionSheet.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/Label.h"
@@ -22,9 +21,7 @@ class FashionFoodViewController : public RequestUIViewController,
                                   public kit::TableViewDelegate,
                                   public KWXTabViewDataSource,
                                   public KWXTabViewDelegate,
-                                  public kit::PickerViewDataSource,
-                                  public kit::PickerViewDelegate,
-                                  public queltActionSheetDelegate {
+                                  public TopicFilterSheets {
 public:
     static constexpr const char* kTitle = "特色餐厅";
     static constexpr const char* kNoContent = "暂无相关专题";
@@ -56,14 +53,10 @@ public:
     int total() const { return total_; }
     bool isLoadingMore() const { return isLoadingMore_; }
     bool isLoadingNew() const { return isLoadingNew_; }
-    const std::string& currentLocation() const { return currentLocation_; }
-    const std::string& currentDish() const { return currentDish_; }
     const std::shared_ptr<kit::TableView>& table() const { return table_; }
     const std::shared_ptr<KWXTabView>& tabView() const { return tabView_; }
     const std::shared_ptr<kit::Label>& nocontentLab() const { return nocontentLab_; }
-    const std::shared_ptr<kit::PickerView>& locationPickerView() const { return locationPickerView_; }
     const std::shared_ptr<kit::PickerView>& dishPickerView() const { return dishPickerView_; }
-    TopicFilter& filter() { return filter_; }
 
     // Table.
     int tableViewNumberOfRowsInSection(kit::TableView*, int section) override;
@@ -74,14 +67,9 @@ public:
     void tableViewDidSelectRowAtIndexPath(kit::TableView*, const kit::IndexPath&) override;
     void scrollViewDidEndDecelerating(kit::ScrollView*) override;
 
-    // Tabs, pickers, sheet.
+    // Tabs and sheet.
     void tabViewItemForIndex(KWXTabView* tabView, int index) override;
     void tabViewDidSelected(KWXTabView* tabView, int index) override;
-    int numberOfComponentsInPickerView(kit::PickerView*) override;
-    int pickerViewNumberOfRowsInComponent(kit::PickerView*, int component) override;
-    double pickerViewWidthForComponent(kit::PickerView*, int component) override;
-    std::optional<std::string> pickerViewTitleForRow(kit::PickerView*, int row, int component) override;
-    void pickerViewDidSelectRow(kit::PickerView*, int row, int component) override;
     void queltActionSheetDismiss() override;
 
     // Carried over from the work detail screen; no control here uses them.
@@ -101,14 +89,9 @@ private:
 
     std::vector<FashionShopPtr> fashionArr_;
     std::shared_ptr<KWXTabView> tabView_;
-    int tabSelectedIndex_ = 0;
     std::shared_ptr<kit::TableView> table_;
     std::shared_ptr<kit::ActivityIndicatorView> loading_;
     std::shared_ptr<kit::Label> nocontentLab_;
-    std::string currentLocation_, currentDish_;
-    TopicFilter filter_;
-    std::shared_ptr<kit::PickerView> locationPickerView_, dishPickerView_;
-    std::shared_ptr<QueltActionSheet> sheet_;
     int total_ = 0;
     bool isLoadingNew_ = false;
     bool isLoadingMore_ = false;

@@ -3,6 +3,7 @@
 #include "Classes/restaurant/AreaViewController.h"
 #include "Classes/restaurant/DishListViewController.h"
 #include "Classes/restaurant/ShopListViewController.h"
+#include "Classes/restaurant/TopicFilterSheets.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/TitledScreen.h"
 #include "kit/net/UrlEncoding.h"
@@ -46,17 +47,7 @@ void FoodRankEntryViewController::viewDidLoad() {
     isSupport = isSupported(cityId);
     if (isSupport) return;
     tableView_->setHidden(true);
-    auto panel = View::make(Rect(0, 50, 320, 460));
-    panel->setBackgroundColor(Color::clear());
-    auto face = std::make_shared<ImageView>(Rect(50, 0, 35, 35));
-    face->setImage(Image::named("jingya.png"));
-    panel->addSubview(face);
-    auto label = std::make_shared<Label>(Rect(90, 0, 230, 30));
-    label->setText(kComingSoon);
-    label->setFont(Font::systemFont(18));
-    label->setTextColor(Color::white());
-    label->setBackgroundColor(Color::clear());
-    panel->addSubview(label);
+    auto panel = TopicFilterSheets::comingSoonPanel(Color::white());
     view()->addSubview(panel);
 }
 

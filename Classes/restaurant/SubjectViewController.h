@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "Classes/restaurant/Subject.h"
-#include "Classes/restaurant/TopicFilter.h"
+#include "Classes/restaurant/TopicFilterSheets.h"
 #include "Classes/widgets/KWXTabView.h"
-#include "Classes/widgets/QueltActionSheet.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/RequestQueue.h"
@@ -45,9 +44,7 @@ class SubjectViewController : public kit::ViewController,
                               public kit::TableViewDelegate,
                               public KWXTabViewDataSource,
                               public KWXTabViewDelegate,
-                              public kit::PickerViewDataSource,
-                              public kit::PickerViewDelegate,
-                              public queltActionSheetDelegate {
+                              public TopicFilterSheets {
 public:
     static constexpr const char* kTitle = "编辑推荐";
     static constexpr const char* kComingSoon = "即将开通，敬请关注";
@@ -82,16 +79,12 @@ public:
     bool isLoadingMore() const { return isLoadingMore_; }
     bool isSupport() const { return isSupport_; }
     const std::string& currentCity() const { return currentCity_; }
-    const std::string& currentLocation() const { return currentLocation_; }
-    const std::string& currentDish() const { return currentDish_; }
     const std::map<std::string, kit::ImagePtr>& icons() const { return icons_; }
-    TopicFilter& filter() { return filter_; }
     const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<kit::Label>& notice() const { return notice_; }
     const std::shared_ptr<kit::ActivityIndicatorView>& spinner() const { return spinner_; }
     const std::shared_ptr<KWXTabView>& tabView() const { return tabView_; }
-    const std::shared_ptr<kit::PickerView>& locationPickerView() const { return locationPickerView_; }
-    const std::shared_ptr<kit::PickerView>& pickerView() const { return pickerView_; }
+    const std::shared_ptr<kit::PickerView>& pickerView() const { return dishPickerView_; }
     // The picture a row shows now (downloaded, cached or the placeholder).
     kit::ImagePtr pictureForRow(int row);
 
@@ -102,14 +95,9 @@ public:
     void tableViewDidSelectRowAtIndexPath(kit::TableView*, const kit::IndexPath&) override;
     void scrollViewDidEndDragging(kit::ScrollView*, bool decelerate) override;
 
-    // Tabs, pickers, sheet.
+    // Tabs and sheet.
     void tabViewItemForIndex(KWXTabView* tabView, int index) override;
     void tabViewDidSelected(KWXTabView* tabView, int index) override;
-    int numberOfComponentsInPickerView(kit::PickerView*) override;
-    int pickerViewNumberOfRowsInComponent(kit::PickerView*, int component) override;
-    double pickerViewWidthForComponent(kit::PickerView*, int component) override;
-    std::optional<std::string> pickerViewTitleForRow(kit::PickerView*, int row, int component) override;
-    void pickerViewDidSelectRow(kit::PickerView*, int row, int component) override;
     void queltActionSheetDismiss() override;
     void queltActionSheetCancel() override {}
 
@@ -127,10 +115,7 @@ private:
     std::shared_ptr<kit::TableView> tableView_;
     std::shared_ptr<kit::ActivityIndicatorView> spinner_;
     std::shared_ptr<kit::Label> notice_;
-    std::shared_ptr<kit::PickerView> pickerView_, locationPickerView_;
     std::shared_ptr<KWXTabView> tabView_;
-    std::shared_ptr<QueltActionSheet> sheet_;
-    int tabSelectedIndex_ = 0;
     std::vector<SubjectPtr> subjects_;
     kit::HttpRequestPtr request_;
     unsigned total_ = 0;
@@ -140,7 +125,6 @@ private:
     std::set<std::string> iconsRefused_;          // rows whose picture failed: not asked again
     std::set<std::string> downloadFiles_;         // files of downloads not read yet
     bool isLoadingMore_ = false;
-    std::string currentCity_, currentLocation_, currentDish_;
-    TopicFilter filter_;
+    std::string currentCity_;
     bool isSupport_ = false;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Classes/shell/RazozAppDelegate.h"
+#include "kit/foundation/Allocator.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
@@ -25,6 +26,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kit::tuneAllocator();
     bool headless = false, windowed = false;
     kit::host::HeadlessOptions headlessOptions;
     kit::host::WindowOptions windowOptions;

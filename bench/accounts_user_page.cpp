@@ -2,8 +2,9 @@
 // - a page of ten posts read with the post-list reader and placed into date and post rows,
 //   against libxml2's bare whole-document parse of the same reply (the floor of any reader
 //   built on it);
-// - the square centre crops of 30 thumbnails of 640 x 480, against cv::resize of the same
-//   centre squares to their own size (OpenCV's way of making such a crop a picture of its own).
+// - the square centre crops of 30 thumbnails of 640 x 480, against cv::cvtColor of the same
+//   centre squares into pictures of their own in the drawing engine's byte order (blue first),
+//   which is what our crop hands back: a copy with red and blue swapped, in one pass.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
@@ -96,7 +97,7 @@ void BM_UserPageThumbnails_OpenCV(benchmark::State& state) {
             const int side = std::min(t.cols, t.rows);
             const cv::Rect centre((t.cols - side) / 2, (t.rows - side) / 2, side, side);
             cv::Mat square;
-            cv::resize(t(centre), square, cv::Size(side, side));
+            cv::cvtColor(t(centre), square, cv::COLOR_RGBA2BGRA);
             benchmark::DoNotOptimize(square.data);
         }
     });

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/foundation/Allocator.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
@@ -43,6 +44,7 @@ class AppHost {
 public:
     // `screen`: a screen size to use instead of the settings' one.
     explicit AppHost(std::optional<kit::Size> screen = std::nullopt) {
+        kit::tuneAllocator();  // as the app sets it at start-up
         kit::Settings::shared().reload();
         kit::UserDefaults::resetForHome();
         kit::Application::shared().reset();

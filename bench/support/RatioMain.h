@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "kit/foundation/Allocator.h"
+
 namespace bench {
 
 // Runs body once untimed, so every output buffer it creates exists before the timed loop
@@ -68,6 +70,7 @@ private:
 
 // `after` prints what a program adds below the ratios (a budget, say).
 inline int runWithRatios(int argc, char** argv, void (*after)(const RatioReporter&) = nullptr) {
+    kit::tuneAllocator();  // as the app sets it at start-up
     cv::setNumThreads(1);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -1,11 +1,11 @@
 #include "Classes/accounts/CityDao.h"
 
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "kit/data/Database.h"
 
 namespace {
 std::shared_ptr<kit::Database> catalogue() {
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     return app ? app->db : nullptr;
 }
 }  // namespace

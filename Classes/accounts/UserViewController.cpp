@@ -11,7 +11,7 @@
 #include "Classes/community/StringStyleContent.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/ImageCache.h"
 #include "Classes/widgets/ImageScale.h"
@@ -622,13 +622,13 @@ void UserViewController::actionSheetClickedButtonAtIndex(ActionSheet* sheet, int
     const std::string title = sheet->buttonTitleAtIndex(index);
     auto* nav = navigationController();
     if (title == "登录") {
-        auto app = RazozAppDelegate::shared();
+        auto app = AppState::shared();
         std::shared_ptr<Login2ViewController> login = app ? app->loginController : nullptr;
         if (!login) {
             login = std::make_shared<Login2ViewController>();
             if (app) app->loginController = login;
         }
-        if (app) login->setLoginDelegate(std::weak_ptr<LoginDelegate>(app));
+        if (auto d = std::dynamic_pointer_cast<LoginDelegate>(app)) login->setLoginDelegate(std::weak_ptr<LoginDelegate>(d));
         presentViewController(std::make_shared<NavigationController>(login), true);
     } else if (title == "注册") {
         presentViewController(std::make_shared<NavigationController>(std::make_shared<RegViewController>()), true);

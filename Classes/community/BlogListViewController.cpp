@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Classes/accounts/UserViewController.h"
 #include "Classes/community/BlogCell.h"
 #include "Classes/community/NoneTableViewCell.h"
 #include "Classes/community/NoneZorazReviewCell.h"
 #include "Classes/community/RichPicViewController.h"
 #include "Classes/community/StringStyleContent.h"
 #include "Classes/community/TopicBlogListViewController.h"
-#include "Classes/restaurant/FoodStoreDetailController.h"
-#include "Classes/restaurant/GoogleMapViewController.h"
+#include "Classes/base/ScreenOpener.h"
 #include "Classes/restaurant/Restaurant.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
@@ -588,8 +586,7 @@ void BlogListViewController::clickContentLabel(const std::string& url) {
         pushScreen(web);
     } else if (scheme == "user") {
         if (!isDigits(host)) return;
-        pushScreen(UserViewController::initWithNibName(
-            "UserViewController", host, UserDefaults::standard().stringForKey("vexa_uid").value_or("")));
+        pushScreen(ScreenOpener::userPage(host, UserDefaults::standard().stringForKey("vexa_uid").value_or("")));
     } else if (scheme == "keyword") {
         auto topic = std::make_shared<TopicBlogListViewController>();
         topic->setUpTopicListWithKeyword(host);
@@ -610,12 +607,7 @@ void BlogListViewController::clickContentLabel(const std::string& url) {
 }
 
 ViewControllerPtr BlogListViewController::restaurantScreen(const std::string& shopId) {
-    auto detail = FoodStoreDetailController::create();
-    auto model = Restaurant::create();
-    model->shopID = shopId;
-    detail->setModel(model);
-    detail->setPersonalStage(true);  // the page loads the restaurant by its id
-    return detail;
+    return ScreenOpener::restaurantDetail(shopId);
 }
 
 void BlogListViewController::selectReviewRow(TableView* tv, const IndexPath& ip) {
@@ -671,17 +663,12 @@ void BlogListViewController::lookUpPosition(const std::string& host) {
 }
 
 void BlogListViewController::showMap(const std::string& latitude, const std::string& longitude) {
-    auto map = std::make_shared<GoogleMapViewController>();
-    map->setLatitude(latitude);
-    map->setLongitude(longitude);
-    map->setTitle("我的位置");
-    presentViewController(NavigationController::create(map), true);
+    presentViewController(NavigationController::create(ScreenOpener::placeMap(latitude, longitude)), true);
 }
 
 void BlogListViewController::clickOnIcon(int index) {
     if (index < 0 || size_t(index) >= blogArray_.size()) return;
-    pushScreen(UserViewController::initWithNibName("UserViewController", textOf(blogArray_[size_t(index)]->userId),
-                                                   VexaUtils::loginId().value_or("")));
+    pushScreen(ScreenOpener::userPage(textOf(blogArray_[size_t(index)]->userId), VexaUtils::loginId().value_or("")));
 }
 
 void BlogListViewController::clickOnGif(int index) {

@@ -1,12 +1,12 @@
 #include "Classes/community/FollowStatusDao.h"
 
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "kit/data/Database.h"
 
 namespace {
 
 std::shared_ptr<kit::Database> appUserDb() {
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     return app ? app->userDb : nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "Classes/community/FollowerViewController.h"
 
-#include "Classes/accounts/UserViewController.h"
+#include "Classes/base/ScreenOpener.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/HtmlEntities.h"
@@ -134,8 +134,7 @@ kit::TableViewCellPtr FollowerViewController::itemCell(kit::TableView* tv, size_
 }
 
 void FollowerViewController::itemSelected(size_t index) {
-    auto page = UserViewController::initWithNibName("UserViewController", followers_[index].userid,
-                                                    VexaUtils::loginId().value_or(""));
+    auto page = ScreenOpener::userPage(followers_[index].userid, VexaUtils::loginId().value_or(""));
     if (auto nav = pushingNavigation()) nav->pushViewController(page, true);
 }
 

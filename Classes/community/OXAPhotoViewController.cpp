@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Classes/community/OXAPhotoImageView.h"
-#include "Classes/restaurant/FoodStoreDetailController.h"
+#include "Classes/base/ScreenOpener.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/MyBarButtonItem.h"
@@ -484,10 +484,7 @@ void OXAPhotoViewController::selectShopAction() {
     if (pageIndex_ < 0 || size_t(pageIndex_) >= list.size()) return;
     auto nav = navigationController();
     if (!nav) return;
-    auto detail = FoodStoreDetailController::create();
-    detail->model()->shopID = list[size_t(pageIndex_)].resId;
-    detail->setPersonalStage(true);
-    nav->pushViewController(detail, true);
+    nav->pushViewController(ScreenOpener::restaurantDetail(list[size_t(pageIndex_)].resId), true);
 }
 
 void OXAPhotoViewController::requestVoteCount(std::shared_ptr<kit::HttpRequest>& slot, const std::string& url,

@@ -1,6 +1,6 @@
 #include "Classes/community/ReplyListViewController.h"
 
-#include "Classes/accounts/UserViewController.h"
+#include "Classes/base/ScreenOpener.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/ImageCache.h"
@@ -296,7 +296,7 @@ void ReplyListViewController::onClickUser(ExButton& avatar) {
 }
 
 void ReplyListViewController::openMember(const std::string& userId) {
-    auto page = UserViewController::initWithNibName("UserViewController", userId, VexaUtils::loginId().value_or(""));
+    auto page = ScreenOpener::userPage(userId, VexaUtils::loginId().value_or(""));
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 

@@ -1,6 +1,6 @@
 #include "Classes/community/YizanListViewController.h"
 
-#include "Classes/accounts/UserViewController.h"
+#include "Classes/base/ScreenOpener.h"
 #include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/ImageCache.h"
@@ -336,7 +336,7 @@ void YizanListViewController::tableViewDidSelectRowAtIndexPath(kit::TableView* t
 }
 
 void YizanListViewController::openMember(const std::string& userId) {
-    auto page = UserViewController::initWithNibName("UserViewController", userId, VexaUtils::loginId().value_or(""));
+    auto page = ScreenOpener::userPage(userId, VexaUtils::loginId().value_or(""));
     if (auto nav = navigationController()) nav->pushViewController(page, true);
 }
 

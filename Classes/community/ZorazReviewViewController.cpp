@@ -4,7 +4,7 @@
 
 #include "Classes/community/NearZorazReviewViewController.h"
 #include "Classes/community/NewZorazReviewViewController.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/ui/Application.h"
@@ -98,7 +98,7 @@ void ZorazReviewViewController::switchToView(int index) {
             controller2_ = std::make_shared<NearZorazReviewViewController>();
             controller2_->setDelegate(self);
             adopt(controller2_);
-            auto app = RazozAppDelegate::shared();
+            auto app = AppState::shared();
             const auto& fix = app ? app->launchingLocation : std::nullopt;
             // Without a fix the service is asked about 0.000000, 0.000000.
             controller2_->setUpWithLongitude(sixDecimals(fix ? fix->longitude : 0),
@@ -110,7 +110,7 @@ void ZorazReviewViewController::switchToView(int index) {
             controller1_ = std::make_shared<NewZorazReviewViewController>();
             controller1_->setDelegate(self);
             adopt(controller1_);
-            auto app = RazozAppDelegate::shared();
+            auto app = AppState::shared();
             controller1_->setUpWithLocation(app ? app->currentCity : std::string(), true);
         }
         shown = controller1_;

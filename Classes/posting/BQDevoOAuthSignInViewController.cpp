@@ -1,7 +1,7 @@
 #include "Classes/posting/BQDevoOAuthSignInViewController.h"
 
 #include "Classes/posting/ShareInfo.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/UserDatabase.h"
 #include "kit/foundation/Log.h"
 #include "kit/ui/AlertView.h"
@@ -10,7 +10,7 @@
 namespace {
 
 void storeDevo(const ShareInfo& info) {
-    auto db = RazozAppDelegate::shared() && RazozAppDelegate::shared()->userDb ? RazozAppDelegate::shared()->userDb
+    auto db = AppState::shared() && AppState::shared()->userDb ? AppState::shared()->userDb
                                                                                 : UserDatabase::open();
     if (!ShareInfoDao(db).insert(info)) kit::Log::warning("devo sign-in: the share row was not stored");
 }

@@ -2,7 +2,7 @@
 
 #include "Classes/posting/PostText.h"
 #include "Classes/posting/SendStateEngine.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/UserDatabase.h"
 #include "Classes/widgets/ImageScale.h"
@@ -31,7 +31,7 @@ constexpr double kCloseDelay = 0.7;
 constexpr double kDevoSignInDelay = 0.5;
 
 std::shared_ptr<kit::Database> userDatabase() {
-    if (auto app = RazozAppDelegate::shared(); app && app->userDb) return app->userDb;
+    if (auto app = AppState::shared(); app && app->userDb) return app->userDb;
     return UserDatabase::open();
 }
 

@@ -5,7 +5,7 @@
 #include "Classes/restaurant/SearchViewController.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/shell/UserLocationManager.h"
 #include "Classes/widgets/MoreTableCell.h"
@@ -120,7 +120,7 @@ void SearNearFoodStoreCell::layoutSubviews() {
 
 SearNearFoodStoreViewController::SearNearFoodStoreViewController() {
     setTitle(kTitle);
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     if (app && app->launchingLocation && isFresh(app->launchingLocationTime, currentStamp()))
         setCurrentLocation(*app->launchingLocation);
     // Otherwise the fix is taken once the screen is there to hear it (viewDidLoad).
@@ -296,7 +296,7 @@ void SearNearFoodStoreViewController::reLocation() {
 void SearNearFoodStoreViewController::locationManagerDidReceiveLocation(::LocationManager*, const kit::Location& fix) {
     locationing_ = false;
     stopSpinner();
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     if (!currentLocation_ || !app || !app->launchingLocation || fix.distanceFrom(*app->launchingLocation) > kMinimumMove)
         setCurrentLocation(fix);
     if (currentLocation_) searchByCoordinate2D(currentLocation_->latitude, currentLocation_->longitude);
@@ -311,7 +311,7 @@ void SearNearFoodStoreViewController::locationManagerDidFail(::LocationManager*)
 void SearNearFoodStoreViewController::setCurrentLocation(const kit::Location& fix) {
     currentLocation_ = fix;
     lastLocationTime_ = currentStamp();
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     if (app && app->launchingLocation &&
         !(app->launchingLocation->latitude == fix.latitude && app->launchingLocation->longitude == fix.longitude) &&
         fix.distanceFrom(*app->launchingLocation) > kMinimumMove)
@@ -496,7 +496,7 @@ void SearNearFoodStoreViewController::keywordSearch(const std::string& word, int
     tableViewDataMode_ = 1;
     searchMode_ = 1;
     isSearch_ = true;
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     auto path = searchPath(word, start, app ? app->currentCity : std::string());
     cancelKeywordRequest();
     if (!path) {

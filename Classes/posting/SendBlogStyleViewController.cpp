@@ -1,7 +1,6 @@
 #include "Classes/posting/SendBlogStyleViewController.h"
 
-#include "Classes/CameraNew/camera_newViewController.h"
-#include "Classes/beauty_view/MyImagePickerViewController.h"
+#include "Classes/base/ScreenOpener.h"
 #include "Classes/posting/ZorazShared.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/widgets/MyBarButtonItem.h"
@@ -117,8 +116,7 @@ void SendBlogStyleViewController::pickerPictureFromAlbum() {
 }
 
 void SendBlogStyleViewController::openAlbum(bool collage) {
-    auto picker = std::make_shared<MyImagePickerViewController>("MyImagePickerViewController");
-    picker->set_is_come_from_cover_pin(collage);
+    auto picker = ScreenOpener::albumPicker(collage);
     if (auto* nav = navigationController()) {
         nav->setNavigationBarHidden(true);
         nav->pushViewController(picker, true);
@@ -129,7 +127,7 @@ void SendBlogStyleViewController::cameraNewView() {
     kit::Application::shared().setStatusBarHidden(true);
     if (auto* nav = navigationController()) {
         nav->setNavigationBarHidden(true);
-        nav->pushViewController(std::make_shared<camera_newViewController>(), false);
+        nav->pushViewController(ScreenOpener::camera(), false);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "Classes/restaurant/AddRestaurantViewController.h"
 
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Device.h"
@@ -69,7 +69,7 @@ void AddRestaurantViewController::loadView() {
     root->setBackgroundColor(Color::fromWords(254, 253, 248));
     setView(root);
 
-    auto appDelegate = RazozAppDelegate::shared();
+    auto appDelegate = AppState::shared();
     const std::string city = appDelegate ? appDelegate->currentCity : std::string();
     districtArray = {PickItem::withNameAndId("全部地区", city)};
     if (appDelegate && appDelegate->db) {
@@ -157,7 +157,7 @@ void AddRestaurantViewController::pickerViewDidSelectRow(PickerView* picker, int
     if (size_t(row) < districtArray.size() && districtArray[size_t(row)].itemId.size() >= 10) {
         const PickItem district = districtArray[size_t(row)];
         areaArray.push_back(PickItem::withNameAndId("全部商区", district.itemId));
-        auto app = RazozAppDelegate::shared();
+        auto app = AppState::shared();
         if (app && app->db) {
             for (auto& item : TbLocationDao(app->db).pickerItems(district.itemId)) areaArray.push_back(std::move(item));
         }

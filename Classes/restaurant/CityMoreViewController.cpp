@@ -5,7 +5,7 @@
 #include "Classes/restaurant/CatalogueStores.h"
 #include "Classes/restaurant/CityInitial.h"
 #include "Classes/restaurant/CityScreens.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 
@@ -150,7 +150,7 @@ void CityMoreViewController::tableViewDidSelectRowAtIndexPath(kit::TableView* tv
     if (ip.row >= static_cast<int>(cities.size())) return;
     const std::string key = cities[ip.row]->key.value_or("");
     const std::string name = cities[ip.row]->name.value_or("");
-    if (auto app = RazozAppDelegate::shared()) {
+    if (auto app = AppState::shared()) {
         app->currentCity = key;
         app->currentCityName = name;
     }

@@ -8,7 +8,7 @@
 #include "Classes/restaurant/CityXMLParser.h"
 #include "Classes/restaurant/CurrentCityXMLParser.h"
 #include "Classes/restaurant/CityScreens.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Log.h"
@@ -39,7 +39,7 @@ CityViewController::~CityViewController() {
 }
 
 void CityViewController::getCityFromDb() {
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     if (!app) return;
     TbCityDao dao(app->db);
     for (const auto& city : dao.allCity()) {
@@ -108,7 +108,7 @@ void CityViewController::viewDidLoad() {
             }));
     }
 
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     if (app && !app->gpsCityKey.empty() && !app->gpsCityName.empty()) {
         gpsString = app->gpsCityName;
         located = true;
@@ -191,7 +191,7 @@ void CityViewController::parserDidEndParsingData(LibXMLParser* p) {
         const std::string name = first->name.value_or("");
         if (!key.empty() && !name.empty()) {
             gpsString = name;
-            if (auto app = RazozAppDelegate::shared()) {
+            if (auto app = AppState::shared()) {
                 app->gpsCityKey = key;
                 app->gpsCityName = name;
             }
@@ -272,7 +272,7 @@ kit::ViewPtr CityViewController::tableViewViewForHeaderInSection(kit::TableView*
 
 void CityViewController::tableViewDidSelectRowAtIndexPath(kit::TableView* tv, const kit::IndexPath& ip) {
     if (tv) tv->deselectRowAtIndexPath(ip, true);
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     if (isKey) {
         if (selCityArr.empty() || ip.row >= static_cast<int>(selCityArr.size())) return;
         const auto& city = selCityArr[ip.row];
@@ -299,7 +299,7 @@ void CityViewController::tableViewDidSelectRowAtIndexPath(kit::TableView* tv, co
 }
 
 void CityViewController::takeCity(const std::string& key, const std::string& name) {
-    if (auto app = RazozAppDelegate::shared()) {
+    if (auto app = AppState::shared()) {
         if (key != app->currentCity) {
             app->reflashCity = true;
             app->currentCity = key;

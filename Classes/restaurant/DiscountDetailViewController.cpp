@@ -1,6 +1,6 @@
 #include "Classes/restaurant/DiscountDetailViewController.h"
 
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/Text.h"
 #include "kit/ui/BarButtonItem.h"
@@ -143,7 +143,7 @@ void DiscountDetailViewController::viewDidUnload() {
 
 void DiscountDetailViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     if (app && app->reflashCity) {
         if (auto* nav = navigationController()) nav->popToRootViewController(animated);
     }

@@ -2,7 +2,7 @@
 
 #include "Classes/restaurant/ShopListTableCell.h"
 #include "Classes/restaurant/ShopListViewController.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/shell/TitledScreen.h"
 #include "kit/net/UrlEncoding.h"
@@ -86,7 +86,7 @@ void DishListViewController::tableViewDidSelectRowAtIndexPath(TableView* tv, con
     list->setTitle(name);
     list->setHiddenTabView(true);
     if (auto* nav = navigationController()) nav->pushViewController(list, true);
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     const std::string city = app ? app->currentCity : cityKey;
     if (style == 2) list->search(city, "ALL", "", "", "", name, 0, ShopListViewController::kPageSize);
     else list->search(city, name, "", "", "", "", 0, ShopListViewController::kPageSize);

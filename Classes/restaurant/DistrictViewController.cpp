@@ -3,7 +3,7 @@
 #include "Classes/restaurant/AreaViewController.h"
 #include "Classes/restaurant/ShopListTableCell.h"
 #include "Classes/restaurant/ShopListViewController.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/shell/TitledScreen.h"
 #include "kit/foundation/Device.h"
@@ -21,7 +21,7 @@ constexpr unsigned kEdgeLeft = 1u << 1, kEdgeBottom = 1u << 2, kEdgeRight = 1u <
 std::string escaped(const std::string& value) { return url::escapeValue(value, url::Encoding::Utf8).value_or(""); }
 
 std::string currentCityKey() {
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     return app ? app->currentCity : std::string();
 }
 

@@ -11,7 +11,7 @@
 #include "Classes/restaurant/SearchReplies.h"
 #include "Classes/restaurant/SuggestionWords.h"
 #include "Classes/shell/Modular.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/UserLocationManager.h"
 #include "Classes/widgets/MyBarButtonItem.h"
@@ -31,7 +31,7 @@ constexpr int kLabelTag = 100;
 // The platform's rectangle edges.
 constexpr unsigned kEdgeLeft = 1u << 1, kEdgeBottom = 1u << 2, kEdgeRight = 1u << 3;
 
-std::shared_ptr<RazozAppDelegate> app() { return RazozAppDelegate::shared(); }
+std::shared_ptr<AppState> app() { return AppState::shared(); }
 std::string cityKey() {
     auto a = app();
     return a ? a->currentCity : std::string();

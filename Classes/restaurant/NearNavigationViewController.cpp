@@ -2,7 +2,7 @@
 
 #include "Classes/restaurant/NearViewController.h"
 #include "Classes/restaurant/ShopImageViewController.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -39,7 +39,7 @@ std::vector<PickItem> NearNavigationViewController::fixedDishes() {
 NearNavigationViewController::NearNavigationViewController() {
     setTitle(kTitle);
     dishArray = fixedDishes();
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     if (app && app->db) allDish = TbDishDao(app->db).pickerItems();
 }
 

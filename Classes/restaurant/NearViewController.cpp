@@ -11,7 +11,7 @@
 #include "Classes/restaurant/ShopListViewController.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/TitledScreen.h"
@@ -67,7 +67,7 @@ NearViewController::NearViewController() {
                       PickItem::withNameAndId("2000米", "2000"), PickItem::withNameAndId("3000米", "3000"),
                       PickItem::withNameAndId("5000米", "5000")};
     dishArray_ = {PickItem::withNameAndId("菜系", "")};
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     if (app && app->db) {
         for (auto& item : TbDishDao(app->db).pickerItems()) dishArray_.push_back(std::move(item));
     }
@@ -219,7 +219,7 @@ void NearViewController::locationManagerDidReceiveLocation(::LocationManager*, c
     loging("location DidReceive: " + nowText());
     locationing_ = false;
     stopSpinner();
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     const bool replace = !currentLocation_ || !app || !app->launchingLocation ||
                          fix.distanceFrom(*app->launchingLocation) > kMinimumMove;
     if (replace) setCurrentLocation(fix);
@@ -238,7 +238,7 @@ void NearViewController::setCurrentLocation(const kit::Location& fix) {
     currentLatitude = fixed(fix.latitude);
     currentLongtitude = fixed(fix.longitude);
     lastLocationTime_ = currentStamp();
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     if (app && app->launchingLocation && !(app->launchingLocation->latitude == fix.latitude &&
                                            app->launchingLocation->longitude == fix.longitude) &&
         fix.distanceFrom(*app->launchingLocation) > kMinimumMove)

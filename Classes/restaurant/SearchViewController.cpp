@@ -7,7 +7,7 @@
 #include "Classes/restaurant/SuggestionWords.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/TitledScreen.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/widgets/MyBarButtonItem.h"
@@ -37,7 +37,7 @@ constexpr unsigned kEdgeLeft = 1u << 1, kEdgeBottom = 1u << 2, kEdgeRight = 1u <
 constexpr const char* kNoNetwork = "您的网络好像出问题了!请检查网络!";
 
 std::string cityKey() {
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     return app ? app->currentCity : std::string();
 }
 

@@ -9,7 +9,7 @@
 #include "Classes/restaurant/ZuoPingDetailController.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/ImageCache.h"
@@ -18,6 +18,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
 
 using namespace kit;
@@ -215,7 +216,7 @@ void ShopImageViewController::requestFoodImageList(const std::string& path, int 
 
     std::string query;
     if (clmbarSelect != 0) {
-        auto app = RazozAppDelegate::shared();
+        auto app = AppState::shared();
         if (!app || !app->launchingLocation) {
             alert("无法获取用户所在位置！");
             isRefresh_ = isMore_ = false;  // nothing was asked
@@ -226,7 +227,7 @@ void ShopImageViewController::requestFoodImageList(const std::string& path, int 
                       app->launchingLocation->longitude, pageFrom, pageSize);
         query = path + buf;
     } else {
-        auto app = RazozAppDelegate::shared();
+        auto app = AppState::shared();
         const std::string city = app ? app->currentCity : std::string();
         query = path + "?s=" + std::to_string(pageFrom) + "&l=" + std::to_string(pageSize) +
                 "&lid=" + url::escapeValue(city);

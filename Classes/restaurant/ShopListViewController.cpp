@@ -10,7 +10,7 @@
 #include "Classes/restaurant/ShopListTableCell.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/shell/TitledScreen.h"
 #include "Classes/widgets/MoreTableCell.h"
@@ -545,14 +545,14 @@ void ShopListViewController::tabViewItemForIndex(KWXTabView* tv, int index) {
 }
 
 std::string ShopListViewController::pickerCityKey() const {
-    if (auto app = RazozAppDelegate::shared(); app && !app->currentCity.empty()) return app->currentCity;
+    if (auto app = AppState::shared(); app && !app->currentCity.empty()) return app->currentCity;
     return currentCity_;
 }
 
 void ShopListViewController::loadDistricts() {
     if (districtsLoaded_) return;
     districtsLoaded_ = true;
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     auto db = app ? app->db : nullptr;
     const std::string city = pickerCityKey();
     districtArray_ = {PickItem::withNameAndId("全部地区", city)};
@@ -571,7 +571,7 @@ void ShopListViewController::loadAreas() {
     // Only a district has areas; the whole-city row has a nine-digit key.
     if (district.itemId.size() < 10) return;
     areaArray_.push_back(PickItem::withNameAndId("全部商区", district.itemId));
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     if (app && app->db) {
         for (auto& item : TbLocationDao(app->db).pickerItems(district.itemId)) areaArray_.push_back(std::move(item));
     }

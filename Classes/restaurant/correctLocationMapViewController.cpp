@@ -1,7 +1,7 @@
 #include "Classes/restaurant/correctLocationMapViewController.h"
 
 #include "Classes/CameraNew/dealImagePart.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "Classes/widgets/VexaUtils.h"
@@ -131,7 +131,7 @@ void correctLocationMapViewController::submit() {
     if (request_) return;
     if (!VexaUtils::isLogin()) {
         // Nothing goes out for a visitor: the login screen comes first.
-        if (auto app = RazozAppDelegate::shared()) app->loginFromCtl(sharedAs<correctLocationMapViewController>());
+        if (auto app = AppState::shared()) app->loginFromCtl(sharedAs<correctLocationMapViewController>());
         return;
     }
     const std::string url = "http://" + Settings::shared().get(Settings::kApiHostCellular) +

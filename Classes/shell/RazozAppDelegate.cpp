@@ -45,9 +45,6 @@ constexpr const char* kFriendsName = "zoraz_friends.sqlite3";
 constexpr const char* kGuideFlag = "showGuideView_1.3";
 constexpr int kGuideViewTag = 1000;
 
-// Session keys kept in the keychain instead of the user defaults.
-bool isSessionSecret(const std::string& key) { return key == "vexa_psw" || key == "vexa_password"; }
-
 // The start-up defaults, written only where a key is absent.
 const std::vector<std::pair<std::string, kit::Value>>& startupDefaults() {
     static const std::vector<std::pair<std::string, kit::Value>> table = {
@@ -402,11 +399,6 @@ void RazozAppDelegate::logOut() {
     auto& defaults = kit::UserDefaults::standard();
     defaults.setString("vexa_uid", "");
     defaults.synchronize();
-}
-
-std::string RazozAppDelegate::sessionPassword(const std::string& key) {
-    if (!isSessionSecret(key)) return "";
-    return kit::Keychain::password(kSessionKeychainService, key).value_or("");
 }
 
 void RazozAppDelegate::autoRelocationTimer(kit::Timer*) { UserLocationManager::sharedInstance()->locateCurrentCity(); }

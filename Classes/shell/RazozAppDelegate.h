@@ -1,18 +1,16 @@
 #pragma once
-// The application delegate: the launch sequence, life-cycle events, the app-wide state
-// every screen reads (chosen city, last fix, databases), the first city choice, the
-// guide's close and the login session.
-#include <atomic>
+// The application delegate: the launch sequence, life-cycle events, the first city choice,
+// the guide's close and the login session. The app-wide state screens read is its AppState
+// part, which it fills at launch.
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "Classes/accounts/LoginDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/restaurant/CitySelectDelegate.h"
 #include "Classes/shell/GuideViewDelegate.h"
-#include "kit/location/Location.h"
 #include "kit/ui/Application.h"
 
 namespace kit {
@@ -33,6 +31,7 @@ class RazozAppDelegate : public kit::ApplicationDelegate,
                          public CitySelectDelegate,
                          public GuideViewDelegate,
                          public LoginDelegate,
+                         public AppState,
                          public std::enable_shared_from_this<RazozAppDelegate> {
 public:
     RazozAppDelegate();
@@ -70,45 +69,24 @@ public:
     void hideViewControllerWithBtnClicked(bool clicked) override;
 
     // Login session.
-    void loginFromCtl(const std::shared_ptr<kit::ViewController>& from);
+    void loginFromCtl(const std::shared_ptr<kit::ViewController>& from) override;
     void LoginSuccess(const std::string& userId) override;
     void LoginFail() override {}
     void devoLoginSuccess(const std::shared_ptr<ShareInfo>& info) override;
     void saveUserId(const std::string& uid, const std::string& password, const std::string& userName,
                     const std::string& loginType);
-    void saveUserId(const std::string& uid, const std::string& password);
+    void saveUserId(const std::string& uid, const std::string& password) override;
     void logOut();
     void autoRelocationTimer(kit::Timer* timer);
 
-    // The session passwords ("vexa_psw", "vexa_password") live in the keychain, never in
-    // the user defaults; readers of those keys ask here. "" when none is stored.
-    static constexpr const char* kSessionKeychainService = "razoz.login-session";
-    static std::string sessionPassword(const std::string& key);
-
     // How the process ends after an "update" launch (tests replace it).
     std::function<void(int)> exitProcess = [](int status) { std::exit(status); };
-
-    // App-wide state (main thread unless marked).
-    std::string currentCity;
-    std::string currentCityName;
-    std::string gpsCityKey;
-    std::string gpsCityName;
-    std::atomic<bool> reflashCity{false};
-    std::shared_ptr<City> locationCity;
-    std::optional<kit::Location> launchingLocation;
-    std::atomic<int> launchingLocationTime{0};
-    std::atomic<int> loginNearViewTimes{0};  // also reset by the nearby prefetch thread
-    std::shared_ptr<ThemeActivityModel> topicInfo;
-
-    std::shared_ptr<kit::Database> db;      // catalogue
-    std::shared_ptr<kit::Database> userDb;  // user data; background jobs write it serialised
 
     std::shared_ptr<kit::NavigationController> cityNavigationController;
     std::shared_ptr<OnePageController> iphoneMain;
     std::shared_ptr<kit::NavigationController> onePageNavController;
     std::shared_ptr<GuideViewController> gc;
     std::shared_ptr<AppUpdateManager> appUpdateManager;
-    std::shared_ptr<Login2ViewController> loginController;
     std::shared_ptr<kit::ViewController> loginFromController;
 
 private:

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/accounts/Login2ViewController.h"
-#include "Classes/accounts/RegViewController.h"
+#include "Classes/base/ScreenOpener.h"
 #include "Classes/widgets/VexaUtils.h"
 #include "kit/ui/NavigationController.h"
 
@@ -138,8 +137,8 @@ bool RequestUIViewController::showActionSheetWhenNotLogin() {
 void RequestUIViewController::actionSheetClickedButtonAtIndex(kit::ActionSheet* sheet, int index) {
     (void)sheet;
     kit::ViewControllerPtr screen;
-    if (index == 0) screen = std::make_shared<Login2ViewController>();
-    else if (index == 1) screen = std::make_shared<RegViewController>();
+    if (index == 0) screen = ScreenOpener::login();
+    else if (index == 1) screen = ScreenOpener::registration();
     else return;
     auto* nav = navigationController();
     if (!nav) return;

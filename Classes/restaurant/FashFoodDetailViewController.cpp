@@ -4,7 +4,6 @@
 
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/posting/PostText.h"
-#include "Classes/posting/ShareInfo.h"
 #include "Classes/restaurant/ShopListViewController.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
@@ -17,7 +16,6 @@
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/VexaUtils.h"
 #include "kit/foundation/Settings.h"
-#include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -464,26 +462,6 @@ void FashFoodDetailViewController::presentQuickShare(int sendType, const std::st
     if (!window) return;
     window->addSubview(panel_->view());
     window->bringSubviewToFront(panel_->view().get());
-}
-
-void FashFoodDetailViewController::removeBlogQuickSendView(BlogQuickSendViewController* panel) {
-    if (!panel_ || panel_.get() != panel) return;
-    panel_->view()->removeFromSuperview();
-    panel_.reset();
-}
-
-void FashFoodDetailViewController::devoOAuthSignInView(BlogQuickSendViewController* panel) {
-    removeBlogQuickSendView(panel);
-    if (zorAzEngine_) zorAzEngine_->logIn();
-}
-
-void FashFoodDetailViewController::engineDidLogIn(DevoZorazEngine* engine) {
-    UserDefaults::standard().setDouble("devo-zoraz-oauth-expireTime", engine->expireTime());
-    UserDefaults::standard().synchronize();
-    auto app = RazozAppDelegate::shared();
-    ShareInfoDao dao(app ? app->userDb : nullptr);
-    dao.insert(ShareInfo("devo", engine->accessToken().value_or(""), "", "oauth", engine->userID().value_or(""), true,
-                         true));
 }
 
 void FashFoodDetailViewController::engineDidFailToLogInWithError(DevoZorazEngine*, const std::string&) {

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "Classes/accounts/LoginDelegate.h"
-#include "Classes/posting/BlogQuickSendViewController.h"
-#include "Classes/posting/DevoZorazEngine.h"
 #include "Classes/restaurant/FashionShop.h"
+#include "Classes/restaurant/QuickSendHost.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/Label.h"
@@ -41,9 +40,8 @@ private:
 class FashFoodDetailViewController : public RequestUIViewController,
                                      public kit::TableViewDataSource,
                                      public kit::TableViewDelegate,
-                                     public BlogQuickSendViewDelegate,
+                                     public QuickSendHost,
                                      public LoginDelegate,
-                                     public DevoZorazEngineDelegate,
                                      public kit::MessageComposeViewControllerDelegate {
 public:
     static constexpr const char* kTitle = "特色餐厅";
@@ -86,8 +84,6 @@ public:
     const std::string& fashTitle() const { return fashTitle_; }
     const std::shared_ptr<kit::TableView>& table() const { return table_; }
     const std::shared_ptr<kit::View>& toolView() const { return toolView_; }
-    const std::shared_ptr<BlogQuickSendViewController>& panel() const { return panel_; }
-    const std::shared_ptr<DevoZorazEngine>& zorAzEngine() const { return zorAzEngine_; }
     // Opens the quick-share panel on the window (kept in one place for the share flow).
     virtual void presentQuickShare(int sendType, const std::string& text, kit::ImagePtr image);
 
@@ -99,9 +95,6 @@ public:
     void scrollViewDidEndDragging(kit::ScrollView*, bool decelerate) override;
 
     void actionSheetClickedButtonAtIndex(kit::ActionSheet* sheet, int index) override;
-    void removeBlogQuickSendView(BlogQuickSendViewController* panel) override;
-    void devoOAuthSignInView(BlogQuickSendViewController* panel) override;
-    void engineDidLogIn(DevoZorazEngine* engine) override;
     void engineDidFailToLogInWithError(DevoZorazEngine*, const std::string& error) override;
     void LoginSuccess(const std::string& userId) override;
     void LoginFail() override;
@@ -126,6 +119,4 @@ private:
     QueuePtr queue_;
     std::vector<std::string> downloading_;
     bool isMore_ = false;
-    std::shared_ptr<DevoZorazEngine> zorAzEngine_;
-    std::shared_ptr<BlogQuickSendViewController> panel_;
 };

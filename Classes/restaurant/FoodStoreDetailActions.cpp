@@ -4,7 +4,6 @@
 #include "Classes/accounts/UserViewController.h"
 #include "Classes/community/TopicBlogListViewController.h"
 #include "Classes/posting/SendBlogStyleViewController.h"
-#include "Classes/posting/ShareInfo.h"
 #include "Classes/posting/ZorazShared.h"
 #include "Classes/restaurant/BrowsingHistoryDao.h"
 #include "Classes/restaurant/CollectionDao.h"
@@ -25,7 +24,6 @@
 #include "Classes/widgets/VexaUtils.h"
 #include "Classes/widgets/WebViewController.h"
 #include "kit/foundation/Log.h"
-#include "kit/foundation/UserDefaults.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -150,27 +148,6 @@ void FoodStoreDetailController::presentQuickShare(int sendType, const std::strin
     if (!window) window = Application::shared().keyWindow();
     if (!window) return;
     window->addSubview(panel_->view());
-}
-
-void FoodStoreDetailController::removeBlogQuickSendView(BlogQuickSendViewController* panel) {
-    if (!panel_ || panel_.get() != panel) return;
-    panel_->view()->removeFromSuperview();
-    panel_.reset();
-}
-
-void FoodStoreDetailController::devoOAuthSignInView(BlogQuickSendViewController* panel) {
-    removeBlogQuickSendView(panel);
-    if (zorAzEngine_) zorAzEngine_->logIn();
-}
-
-void FoodStoreDetailController::engineDidLogIn(DevoZorazEngine* engine) {
-    UserDefaults::standard().setDouble("devo-zoraz-oauth-expireTime", engine->expireTime());
-    UserDefaults::standard().synchronize();
-    auto app = RazozAppDelegate::shared();
-    // The token goes to the share-account store only; it is never written to the log.
-    ShareInfoDao dao(app ? app->userDb : nullptr);
-    dao.insert(ShareInfo("devo", engine->accessToken().value_or(""), "", "oauth", engine->userID().value_or(""), true,
-                         true));
 }
 
 void FoodStoreDetailController::engineDidFailToLogInWithError(DevoZorazEngine*, const std::string& error) {

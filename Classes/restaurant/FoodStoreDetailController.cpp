@@ -263,20 +263,28 @@ kit::HttpRequestPtr FoodStoreDetailController::startRequest(const std::string& u
     return request;
 }
 
-// The record from the reply cached under either network's address, else from the service.
-void FoodStoreDetailController::loadRecord(const std::string& path, CachedEmpty empty) {
-    if (cRequest_) {
-        cRequest_->clearDelegates();
-        cRequest_->cancel();
-        cRequest_.reset();
-    }
-    const std::string url = NetworkUtils::creatRequestUrl(path);
+void FoodStoreDetailController::cancelRequest(HttpRequestPtr& request) {
+    if (!request) return;
+    request->clearDelegates();
+    request->cancel();
+    request.reset();
+}
+
+std::optional<std::string> FoodStoreDetailController::cachedReply(const std::string& path, CachedEmpty empty) {
     auto usable = [empty](const std::optional<std::string>& d) {
         return d && (empty == CachedEmpty::IsAReply || !d->empty());
     };
     std::optional<std::string> cached = DiskCache::shared().data(ImageCache::keyFor(NetworkUtils::creatRequestWIFI(path)));
     if (!usable(cached)) cached = DiskCache::shared().data(ImageCache::keyFor(NetworkUtils::creatRequestWWAN(path)));
-    if (usable(cached)) {
+    if (!usable(cached)) return std::nullopt;
+    return cached;
+}
+
+// The record from the reply cached under either network's address, else from the service.
+void FoodStoreDetailController::loadRecord(const std::string& path, CachedEmpty empty) {
+    cancelRequest(cRequest_);
+    const std::string url = NetworkUtils::creatRequestUrl(path);
+    if (auto cached = cachedReply(path, empty)) {
         parseFoodStoreDetailXml(*cached);
         buildAfterRecord();
         return;
@@ -513,17 +521,11 @@ ViewPtr FoodStoreDetailController::customTopView(const Restaurant& r) {
 // --- the coupon
 
 void FoodStoreDetailController::requestShopDiscount(const std::string& shopID) {
-    if (discountReq_) {
-        discountReq_->clearDelegates();
-        discountReq_->cancel();
-        discountReq_.reset();
-    }
+    cancelRequest(discountReq_);
     const std::string path = std::string(kCouponPath) + "?resid=" + url::escapeValue(shopID) + "&s=0&l=1";
     const std::string url = NetworkUtils::creatRequestUrl(path);
     Log::debug("餐厅优惠信息:" + url);
-    std::optional<std::string> cached = DiskCache::shared().data(ImageCache::keyFor(NetworkUtils::creatRequestWIFI(path)));
-    if (!cached || cached->empty()) cached = DiskCache::shared().data(ImageCache::keyFor(NetworkUtils::creatRequestWWAN(path)));
-    if (cached && !cached->empty()) {
+    if (auto cached = cachedReply(path, CachedEmpty::IsMissing)) {
         parseXmlDiscount(*cached);
         reloadTable();
         return;

@@ -12,13 +12,12 @@
 
 #include "Classes/accounts/LoginDelegate.h"
 #include "Classes/community/MiniBlog.h"
-#include "Classes/posting/BlogQuickSendViewController.h"
-#include "Classes/posting/DevoZorazEngine.h"
 #include "Classes/restaurant/DiscountModel.h"
 #include "Classes/restaurant/Restaurant.h"
 #include "Classes/restaurant/ZuoPing.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "Classes/widgets/FullImageButton.h"
+#include "Classes/restaurant/QuickSendHost.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "Classes/widgets/StyledContentLabel.h"
 #include "kit/ui/MessageComposeViewController.h"
@@ -38,9 +37,8 @@ class FoodStoreDetailController : public RequestUIViewController,
                                   public DRNButtonBarDelegate,
                                   public StyledContentLabelDelegate,
                                   public LoginDelegate,
-                                  public BlogQuickSendViewDelegate,
+                                  public QuickSendHost,
                                   public kit::PullToRefreshHeaderDelegate,
-                                  public DevoZorazEngineDelegate,
                                   public kit::MessageComposeViewControllerDelegate,
                                   public kit::NavigationControllerDelegate,
                                   public FullImageButtonDelegate {
@@ -79,7 +77,6 @@ public:
     // 100 keeps the shake tip and shakes off.
     int motionNum() const { return motionNum_; }
     void setMotionNum(int n) { motionNum_ = n; }
-    const std::shared_ptr<DevoZorazEngine>& zorAzEngine() const { return zorAzEngine_; }
 
     // The image of a star text: its leading digits as a number, 0 when none; only 0 to 5 have one.
     static std::optional<std::string> starImageFor(const std::string& star);
@@ -170,9 +167,6 @@ public:
     bool pullToRefreshHeaderIsLoading(kit::PullToRefreshHeader*) override { return reloading_; }
 
     void actionSheetClickedButtonAtIndex(kit::ActionSheet* sheet, int index) override;
-    void removeBlogQuickSendView(BlogQuickSendViewController* panel) override;
-    void devoOAuthSignInView(BlogQuickSendViewController* panel) override;
-    void engineDidLogIn(DevoZorazEngine* engine) override;
     void engineDidFailToLogInWithError(DevoZorazEngine*, const std::string& error) override;
     void LoginSuccess(const std::string& userId) override;
     void LoginFail() override;
@@ -204,7 +198,6 @@ public:
     // The image addresses queued and not yet ended, in order.
     const std::vector<std::string>& queuedImages() const { return queuedImages_; }
     const std::shared_ptr<kit::PullToRefreshHeader>& refreshHeader() const { return refreshScrollView_; }
-    const std::shared_ptr<BlogQuickSendViewController>& panel() const { return panel_; }
     // The last table reload's count (tests see whether a reload happened).
     int reloadCount() const { return reloadCount_; }
 
@@ -220,6 +213,20 @@ private:
     kit::HttpRequestPtr startRequest(const std::string& url, void (FoodStoreDetailController::*done)(kit::HttpRequest&),
                                      void (FoodStoreDetailController::*failed)());
     void loadRecord(const std::string& path, CachedEmpty empty);
+    // Drops a request still running, its answers unheard.
+    static void cancelRequest(kit::HttpRequestPtr& request);
+    // The reply cached under either network's address (the WIFI one first).
+    static std::optional<std::string> cachedReply(const std::string& path, CachedEmpty empty);
+    // The posts and photos tabs load alike. Offline while reloading or loading more (`more`)
+    // ends the load; else a cached reply (`showCached`, true when it had one) is shown,
+    // offline says so, and the spinner turns. True when the request is to go.
+    bool tabLoadGoes(bool& more, const std::function<bool()>& showCached);
+    // A further page is read as it comes; a first page empties the list (`clear`) and its
+    // cache when reloading, and is kept when it read and the service answered 200.
+    void tabReplied(kit::HttpRequest& r, bool& more, const std::function<void()>& clear,
+                    const std::function<bool(const std::string&)>& parse);
+    // Says what failed; true when it was a further page.
+    bool tabFailed(bool& more);
     void recordDone(kit::HttpRequest& r);
     void recordFailed();
     void buildAfterRecord();
@@ -249,7 +256,6 @@ private:
     bool foodImageStage_ = false;
     std::string cityId_;
     int motionNum_ = 100;
-    std::shared_ptr<DevoZorazEngine> zorAzEngine_;
 
     DiscountModelPtr discModel_ = std::make_shared<DiscountModel>();
     std::vector<std::string> titleArray_, subtitleArray_;
@@ -278,6 +284,5 @@ private:
     std::vector<std::string> queuedImages_;
     std::vector<std::shared_ptr<kit::Timer>> timers_;
     std::shared_ptr<kit::ViewController> loginController_;
-    std::shared_ptr<BlogQuickSendViewController> panel_;
     std::shared_ptr<kit::MessageComposeViewController> composer_;
 };

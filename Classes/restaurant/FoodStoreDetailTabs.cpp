@@ -71,72 +71,83 @@ std::string FoodStoreDetailController::postsUrl(const std::string& shopID, int f
 }
 
 void FoodStoreDetailController::requestFoodstoreComment(const std::string& shopID, int from, int count) {
-    if (blogRequest_) {
-        blogRequest_->clearDelegates();
-        blogRequest_->cancel();
-        blogRequest_.reset();
-    }
+    cancelRequest(blogRequest_);
     const std::string path = postsUrl(shopID, from, count);
     const std::string url = NetworkUtils::creatRequestUrl(path);
     Log::debug("餐厅微博:" + url + " _reloading = " + std::to_string(reloading_) +
                " isLoadingMore = " + std::to_string(isLoadingMore_));
-    const bool offline = NetworkUnit::sharedInstance()->isNetworkDisable();
-    if (reloading_ || isLoadingMore_) {
-        if (offline) {
-            alertTitled(kNoNetworkTitle);
-            isLoadingMore_ = false;
-            after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
-            return;
-        }
-    } else {
-        std::optional<std::string> cached = DiskCache::shared().data(ImageCache::keyFor(NetworkUtils::creatRequestWIFI(path)));
-        if (!cached || cached->empty())
-            cached = DiskCache::shared().data(ImageCache::keyFor(NetworkUtils::creatRequestWWAN(path)));
-        if (cached && !cached->empty()) {
-            parseBlogXml(*cached);
-            return;
-        }
-        if (offline) {
-            alertTitled(kNoNetworkTitle);
-            return;
-        }
-        if (loadingAni_) loadingAni_->startAnimating();
-    }
+    const bool goes = tabLoadGoes(isLoadingMore_, [this, &path] {
+        auto cached = cachedReply(path, CachedEmpty::IsMissing);
+        if (cached) parseBlogXml(*cached);
+        return cached.has_value();
+    });
+    if (!goes) return;
     blogRequest_ = startRequest(url, &FoodStoreDetailController::postsDone, &FoodStoreDetailController::postsFailed);
 }
 
 void FoodStoreDetailController::postsDone(HttpRequest& r) {
     blogRequest_.reset();
+    tabReplied(r, isLoadingMore_, [this] { commArr_.clear(); },
+               [this](const std::string& data) { return parseBlogXml(data); });
+}
+
+void FoodStoreDetailController::postsFailed() {
+    blogRequest_.reset();
+    if (tabFailed(isLoadingMore_)) reloadTable();
+}
+
+// --- a tab's list
+
+bool FoodStoreDetailController::tabLoadGoes(bool& more, const std::function<bool()>& showCached) {
+    const bool offline = NetworkUnit::sharedInstance()->isNetworkDisable();
+    if (reloading_ || more) {
+        if (!offline) return true;
+        alertTitled(kNoNetworkTitle);
+        more = false;
+        after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
+        return false;
+    }
+    if (showCached()) return false;
+    if (offline) {
+        alertTitled(kNoNetworkTitle);
+        return false;
+    }
+    if (loadingAni_) loadingAni_->startAnimating();
+    return true;
+}
+
+void FoodStoreDetailController::tabReplied(HttpRequest& r, bool& more, const std::function<void()>& clear,
+                                           const std::function<bool(const std::string&)>& parse) {
     if (loadingAni_) loadingAni_->stopAnimating();
-    if (isLoadingMore_) {
-        isLoadingMore_ = false;
-        parseBlogXml(r.responseString());
+    if (more) {
+        // Cleared first: the rows the page adds end in "显示更多" again.
+        more = false;
+        parse(r.responseString());
         return;
     }
     const std::string reqUrl = infoOf(r, "reqUrl");
     if (reloading_) {
         after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
-        commArr_.clear();
+        clear();
         DiskCache::shared().remove(ImageCache::keyFor(reqUrl));
     }
-    if (parseBlogXml(r.responseString()) && r.responseStatusCode() == 200)
+    if (parse(r.responseString()) && r.responseStatusCode() == 200)
         DiskCache::shared().storeData(ImageCache::keyFor(reqUrl), r.responseData());
 }
 
-void FoodStoreDetailController::postsFailed() {
-    blogRequest_.reset();
+bool FoodStoreDetailController::tabFailed(bool& more) {
     if (reloading_) {
         after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
         alertTitled("刷新失败!");
     }
-    if (isLoadingMore_) {
-        isLoadingMore_ = false;
+    if (more) {
+        more = false;
         alertTitled("加载更多失败!");
-        reloadTable();
-    } else {
-        if (loadingAni_) loadingAni_->stopAnimating();
-        alertTitled(kRequestFailedTitle);
+        return true;
     }
+    if (loadingAni_) loadingAni_->stopAnimating();
+    alertTitled(kRequestFailedTitle);
+    return false;
 }
 
 bool FoodStoreDetailController::parseBlogXml(const std::string& data) {
@@ -183,70 +194,31 @@ bool FoodStoreDetailController::parseBlogXml(const std::string& data) {
 // --- dish photos
 
 void FoodStoreDetailController::requestFoodImage(const std::string& shopID, int from, int count) {
-    if (imgRequest_) {
-        imgRequest_->clearDelegates();
-        imgRequest_->cancel();
-        imgRequest_.reset();
-    }
+    cancelRequest(imgRequest_);
     const std::string url = NetworkUtils::creatRequestUrl(std::string(kPhotosPath) + "?resid=" + url::escapeValue(shopID) +
                                                           "&s=" + std::to_string(from) + "&l=" + std::to_string(count));
     Log::debug("餐厅美图:" + url);
-    const bool offline = NetworkUnit::sharedInstance()->isNetworkDisable();
-    if (isMore_ || reloading_) {
-        if (offline) {
-            alertTitled(kNoNetworkTitle);
-            isMore_ = false;
-            after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
-            return;
-        }
-    } else {
+    const bool goes = tabLoadGoes(isMore_, [this, &url] {
         auto cached = DiskCache::shared().data(ImageCache::keyFor(url));
-        if (cached && !cached->empty()) {
-            parseFoodImageXml(*cached);
-            reloadTable();
-            return;
-        }
-        if (offline) {
-            alertTitled(kNoNetworkTitle);
-            return;
-        }
-        if (loadingAni_) loadingAni_->startAnimating();
-    }
+        if (!cached || cached->empty()) return false;
+        parseFoodImageXml(*cached);
+        reloadTable();
+        return true;
+    });
+    if (!goes) return;
     imgRequest_ = startRequest(url, &FoodStoreDetailController::photosDone, &FoodStoreDetailController::photosFailed);
 }
 
 void FoodStoreDetailController::photosDone(HttpRequest& r) {
     imgRequest_.reset();
-    if (loadingAni_) loadingAni_->stopAnimating();
-    if (isMore_) {
-        parseFoodImageXml(r.responseString());
-        isMore_ = false;
-    } else {
-        const std::string reqUrl = infoOf(r, "reqUrl");
-        if (reloading_) {
-            after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
-            foodImgArr_.clear();
-            DiskCache::shared().remove(ImageCache::keyFor(reqUrl));
-        }
-        if (parseFoodImageXml(r.responseString()) && r.responseStatusCode() == 200)
-            DiskCache::shared().storeData(ImageCache::keyFor(reqUrl), r.responseData());
-    }
+    tabReplied(r, isMore_, [this] { foodImgArr_.clear(); },
+               [this](const std::string& data) { return parseFoodImageXml(data); });
     reloadTable();
 }
 
 void FoodStoreDetailController::photosFailed() {
     imgRequest_.reset();
-    if (reloading_) {
-        after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
-        alertTitled("刷新失败!");
-    }
-    if (isMore_) {
-        alertTitled("加载更多失败!");
-        isMore_ = false;
-    } else {
-        if (loadingAni_) loadingAni_->stopAnimating();
-        alertTitled(kRequestFailedTitle);
-    }
+    tabFailed(isMore_);
     reloadTable();
 }
 

@@ -8,6 +8,7 @@
 #include "Classes/beauty_view/ToolPixels.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/ImageContext.h"
+#include "kit/graphics/OpacityMix.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ std::optional<Common> common(const kit::ValueDict& dic) {
 
 kit::ImagePtr RecoverVirualParam::addImage(const kit::ImagePtr& base, const kit::ImagePtr& overlay) {
     if (!base) return nullptr;
+    // The context's bytes in one pass where it would only copy and mix.
+    if (kit::ImagePtr drawn = kit::drawnOver(base, overlay)) return drawn;
     const kit::Size size = base->size();
     kit::ImageContextScope scope(size, false, base->scale());
     if (!scope.context()) return base;

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "VexaImage/blur/VexaBlur.h"
+#include "VexaImage/face/CircleMaskCanvas.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "VexaImage/mask/VexaFocusMask.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/ImageContext.h"
+#include "kit/graphics/PixelConvert.h"
 
 namespace {
 
@@ -94,6 +96,29 @@ void drawRamp(kit::BitmapContext& ctx, const kit::Gradient& g, int y0, int y1, i
     ctx.clipToRect(kit::Rect(-reach, std::min(y0, y1), 2 * reach, std::abs(y1 - y0)));
     ctx.drawLinearGradient(g, kit::Point{0, double(y0)}, kit::Point{0, double(y1)}, 0);
     ctx.restoreGState();
+}
+
+// The blurred photo on a canvas of `size` (its own size when empty), the disc of radius1 made
+// clear and the ring out to radius2 faded to it.
+kit::ImagePtr cutRing(const kit::ImagePtr& blurred, int radius1, int radius2, int cenx, int ceny, kit::Size size = {}) {
+    if (size.width <= 0 && blurred) size = blurred->size();
+    kit::ImageContextScope scope(size);
+    kit::BitmapContext* ctx = scope.context();
+    if (ctx == nullptr) return nullptr;
+    kit::ImageContext::drawImage(blurred, kit::Rect(0, 0, size.width, size.height));
+    ctx->setBlendMode(kit::BlendMode::Copy);
+    ctx->setFillColor(kit::Color::rgba(1, 1, 1, 0));
+    ctx->fillEllipseInRect(kit::Rect(cenx - radius1, ceny - radius1, 2.0 * radius1, 2.0 * radius1));
+    ctx->setBlendMode(kit::BlendMode::DestinationIn);
+    const kit::Point centre{double(cenx), double(ceny)};
+    // Only what the gradient paints is touched: the disc up to its end circle.
+    ctx->saveGState();
+    ctx->addEllipseInRect(kit::Rect(cenx - radius2, ceny - radius2, 2.0 * radius2, 2.0 * radius2));
+    ctx->clip();
+    ctx->drawRadialGradient(fade(true), centre, radius1, centre, radius2,
+                            kit::GradientDrawing::DrawsBeforeStartLocation);
+    ctx->restoreGState();
+    return scope.image();
 }
 
 }  // namespace
@@ -194,25 +219,59 @@ kit::ImagePtr ImageUtil::createCircleMask(const kit::ImagePtr& image, int radius
     cenx = toolLength(cenx);
     ceny = toolLength(ceny);
     const kit::Size size = photoSize(image);
+    const int w = truncated(size.width), h = truncated(size.height);
+    // The canvas changes only the pixels round the ring; elsewhere it hands back the blurred
+    // photo as drawn. A photo drawn as stored has them in its bytes: only the ring's square
+    // goes through a canvas of its own.
+    const bool plain = image->scale() == 1.0 && image->orientation() == kit::ImageOrientation::Up &&
+                       image->pixelWidth() == w && image->pixelHeight() == h;
+    if (!plain || radius1 < 0 || radius2 < 0) return vexa::circleMaskOnCanvas(image, radius1, radius2, cenx, ceny, sigma, radius);
     const kit::ImagePtr blurred = blurredPhoto(image, sigma, radius);
-    kit::ImageContextScope scope(size);
-    kit::BitmapContext* ctx = scope.context();
-    if (ctx == nullptr) return nullptr;
-    kit::ImageContext::drawImage(blurred, kit::Rect(0, 0, size.width, size.height));
-    ctx->setBlendMode(kit::BlendMode::Copy);
-    ctx->setFillColor(kit::Color::rgba(1, 1, 1, 0));
-    ctx->fillEllipseInRect(kit::Rect(cenx - radius1, ceny - radius1, 2.0 * radius1, 2.0 * radius1));
-    ctx->setBlendMode(kit::BlendMode::DestinationIn);
-    const kit::Point centre{double(cenx), double(ceny)};
-    // Only what the gradient paints is touched: the disc up to its end circle.
-    ctx->saveGState();
-    ctx->addEllipseInRect(kit::Rect(cenx - radius2, ceny - radius2, 2.0 * radius2, 2.0 * radius2));
-    ctx->clip();
-    ctx->drawRadialGradient(fade(true), centre, radius1, centre, radius2,
-                            kit::GradientDrawing::DrawsBeforeStartLocation);
-    ctx->restoreGState();
-    return scope.image();
+    if (!blurred || blurred->pixelWidth() != w || blurred->pixelHeight() != h) return nullptr;
+    // Two pixels beyond either disc: the edges' antialiasing stays inside.
+    const int reach = std::max(radius1, radius2) + 2;
+    const int x0 = std::clamp(cenx - reach, 0, w), x1 = std::clamp(cenx + reach, 0, w);
+    const int y0 = std::clamp(ceny - reach, 0, h), y1 = std::clamp(ceny + reach, 0, h);
+    kit::ImagePtr ring;
+    if (x1 > x0 && y1 > y0) {
+        const int rw = x1 - x0, rh = y1 - y0;
+        kit::PixelFormat packed;
+        packed.bytesPerRow = size_t(rw) * 4;
+        const kit::ImagePtr square = kit::Image::createFilled(rw, rh, packed, [&](uint8_t* out) {
+            for (int y = 0; y < rh; ++y)
+                std::memcpy(out + size_t(y) * rw * 4, blurred->bytes() + (size_t(y0 + y) * w + x0) * 4, size_t(rw) * 4);
+        });
+        ring = cutRing(square, radius1, radius2, cenx - x0, ceny - y0);
+        if (!ring || ring->pixelWidth() != rw || ring->pixelHeight() != rh) return nullptr;
+    }
+    kit::PixelFormat native;
+    native.alpha = kit::AlphaInfo::PremultipliedFirst;
+    native.order = kit::ByteOrder::Little32;
+    native.bytesPerRow = size_t(w) * 4;
+    return kit::Image::createFilled(w, h, native, [&](uint8_t* out) {
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = out + size_t(y) * w * 4;
+            const uint8_t* from = blurred->bytes() + size_t(y) * w * 4;
+            if (!ring || y < y0 || y >= y1) {
+                kit::pixels::rgbaPremultipliedToNative(from, row, size_t(w));
+                continue;
+            }
+            kit::pixels::rgbaPremultipliedToNative(from, row, size_t(x0));
+            std::memcpy(row + size_t(x0) * 4, ring->bytes() + size_t(y - y0) * ring->bytesPerRow(), size_t(x1 - x0) * 4);
+            kit::pixels::rgbaPremultipliedToNative(from + size_t(x1) * 4, row + size_t(x1) * 4, size_t(w - x1));
+        }
+    });
 }
+
+namespace vexa {
+
+kit::ImagePtr circleMaskOnCanvas(const kit::ImagePtr& image, int radius1, int radius2, int cenx, int ceny, int sigma,
+                                 int radius) {
+    if (!image) return nullptr;
+    return cutRing(blurredPhoto(image, sigma, radius), radius1, radius2, cenx, ceny, photoSize(image));
+}
+
+}  // namespace vexa
 
 kit::ImagePtr ImageUtil::linearBlur(const kit::ImagePtr& image, int inner, int outer, float angle, int cenx, int ceny,
                                     int sigma, int radius) {

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include "kit/graphics/PixelConvert.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -16,6 +19,15 @@ bool drawnAsStored(const Image& image) {
     const int w = image.pixelWidth();
     return image.scale() == 1.0 && image.orientation() == ImageOrientation::Up &&
            image.format() == PixelFormat{8, 32, AlphaInfo::PremultipliedLast, ByteOrder::Default, size_t(w) * 4, false};
+}
+
+PixelFormat nativeFormat(int w) {
+    return PixelFormat{8, 32, AlphaInfo::PremultipliedFirst, ByteOrder::Little32, size_t(w) * 4, false};
+}
+
+bool drawnAsNative(const Image& image) {
+    return image.scale() == 1.0 && image.orientation() == ImageOrientation::Up &&
+           image.format() == nativeFormat(image.pixelWidth());
 }
 
 // The engine's product of two bytes over 255: rounded to nearest through a shift.
@@ -117,6 +129,27 @@ ImagePtr mixedOver(const ImagePtr& under, const ImagePtr& over, double alpha) {
             return;
         }
         mixRow(under->bytes(), over->bytes(), out, n, alpha >= 1 ? 255 : maskByte(alpha));
+    });
+}
+
+ImagePtr drawnOver(const ImagePtr& under, const ImagePtr& over) {
+    if (!under || !over) return nullptr;
+    const bool underRgba = drawnAsStored(*under), overRgba = drawnAsStored(*over);
+    if ((!underRgba && !drawnAsNative(*under)) || (!overRgba && !drawnAsNative(*over))) return nullptr;
+    const int w = under->pixelWidth(), h = under->pixelHeight();
+    if (over->pixelWidth() != w || over->pixelHeight() != h) return nullptr;
+    const size_t stride = size_t(w) * 4;
+    return Image::createFilled(w, h, nativeFormat(w), [&](uint8_t* out) {
+        // Drawing RGBA swaps red and blue, and alpha stays the fourth byte: each row is
+        // swapped, then mixed at full opacity (the engine's over) while still in cache.
+        std::vector<uint8_t> u(underRgba ? stride : 0), o(overRgba ? stride : 0);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* ur = under->bytes() + y * stride;
+            const uint8_t* orow = over->bytes() + y * stride;
+            if (underRgba) pixels::rgbaPremultipliedToNative(ur, u.data(), size_t(w)), ur = u.data();
+            if (overRgba) pixels::rgbaPremultipliedToNative(orow, o.data(), size_t(w)), orow = o.data();
+            mixRow(ur, orow, out + y * stride, size_t(w), 255);
+        }
     });
 }
 

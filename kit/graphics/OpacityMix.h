@@ -12,4 +12,11 @@ namespace kit {
 // than 1, an orientation other than Up, or other than RGBA premultiplied-last bytes.
 ImagePtr mixedOver(const ImagePtr& under, const ImagePtr& over, double alpha);
 
+// What an image context of `under`'s size makes (the drawing engine's byte order: blue, green,
+// red, alpha, premultiplied-first, scale 1) when `under` is drawn, then `over` over it, both
+// filling it. nullptr where the context would resample or convert: the two of different pixel
+// sizes, a scale other than 1, an orientation other than Up, or bytes other than packed
+// premultiplied RGBA or the engine's order.
+ImagePtr drawnOver(const ImagePtr& under, const ImagePtr& over);
+
 }  // namespace kit

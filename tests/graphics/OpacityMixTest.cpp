@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/graphics/BitmapContext.h"
+#include "kit/graphics/ImageContext.h"
 #include "kit/graphics/OpacityMix.h"
 
 using namespace kit;
@@ -98,4 +99,65 @@ TEST(OpacityMix, PicturesTheLoopDoesNotCoverAreLeftToTheCanvas) {
     straight.alpha = AlphaInfo::Last;
     EXPECT_FALSE(mixedOver(under, Image::create(8, 6, straight, std::vector<uint8_t>(8 * 6 * 4, 9)), 0.5));
     EXPECT_FALSE(mixedOver(nullptr, under, 0.5));
+}
+
+namespace {
+
+// What an image context makes of `under` drawn, then `over` over it.
+ImagePtr contextOver(const ImagePtr& under, const ImagePtr& over) {
+    const Size size = under->size();
+    ImageContextScope scope(size);
+    ImageContext::drawImage(under, {0, 0, size.width, size.height});
+    ImageContext::drawImage(over, {0, 0, over->size().width, over->size().height});
+    return scope.image();
+}
+
+// The same pixels in the engine's byte order.
+ImagePtr nativeOf(const ImagePtr& image) {
+    const int w = image->pixelWidth(), h = image->pixelHeight();
+    PixelFormat native{8, 32, AlphaInfo::PremultipliedFirst, ByteOrder::Little32, size_t(w) * 4, false};
+    std::vector<uint8_t> px = bytesOf(image);
+    for (size_t i = 0; i < px.size(); i += 4) std::swap(px[i], px[i + 2]);
+    return Image::create(w, h, native, std::move(px));
+}
+
+}  // namespace
+
+TEST(DrawnOver, GivesTheContextBytesForEitherByteOrderAndSeeThroughPixels) {
+    // Odd sizes leave tails beside the wide loops; a see-through top shows the lower picture.
+    const ImagePtr under = premultiplied(37, 11, 3, false), seeThroughUnder = premultiplied(37, 11, 4, true);
+    const ImagePtr over = premultiplied(37, 11, 8, true), opaqueOver = premultiplied(37, 11, 9, false);
+    const auto [greyUnder, greyOver] = everyGreyPair();
+    struct Pair {
+        ImagePtr under, over;
+        const char* what;
+    };
+    const Pair pairs[] = {
+        {under, over, "RGBA under see-through RGBA"},
+        {seeThroughUnder, over, "see-through both"},
+        {under, opaqueOver, "an opaque top"},
+        {under, nativeOf(over), "an engine-order top"},
+        {nativeOf(seeThroughUnder), over, "an engine-order bottom"},
+        {nativeOf(under), nativeOf(over), "both in engine order"},
+        {greyUnder, greyOver, "every grey pair"},
+    };
+    for (const Pair& p : pairs) {
+        const ImagePtr drawn = drawnOver(p.under, p.over);
+        const ImagePtr reference = contextOver(p.under, p.over);
+        ASSERT_TRUE(drawn && reference) << p.what;
+        EXPECT_EQ(drawn->format(), reference->format()) << p.what;
+        EXPECT_TRUE(bytesOf(drawn) == bytesOf(reference)) << p.what;
+    }
+}
+
+TEST(DrawnOver, PicturesTheContextWouldResampleOrConvertAreLeftToIt) {
+    const ImagePtr under = premultiplied(8, 6, 1, false);
+    EXPECT_FALSE(drawnOver(under, premultiplied(8, 5, 2, false)));
+    EXPECT_FALSE(drawnOver(under, under->withScaleAndOrientation(1, ImageOrientation::Left)));
+    EXPECT_FALSE(drawnOver(under->withScaleAndOrientation(2, ImageOrientation::Up), under));
+    PixelFormat straight;
+    straight.alpha = AlphaInfo::First;
+    straight.order = ByteOrder::Little32;
+    EXPECT_FALSE(drawnOver(under, Image::create(8, 6, straight, std::vector<uint8_t>(8 * 6 * 4, 9))));
+    EXPECT_FALSE(drawnOver(nullptr, under));
 }

@@ -1,13 +1,20 @@
 #include "Classes/beauty_view/beauty_camera_color_view.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "Classes/beauty_view/PickerMotion.h"
 #include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
+#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/create_active_factory.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Text.h"
 #include "kit/ui/Button.h"
@@ -22,11 +29,55 @@ namespace {
 constexpr const char* kTabNames[] = {"常用", "文艺", "个性", "浓重"};
 const kit::Color kTabGrey = kit::Color::rgba(192 / 255.0, 192 / 255.0, 192 / 255.0);
 
+std::mutex& previewLookLock() {
+    static std::mutex* lock = new std::mutex;  // never destroyed, like what it guards
+    return *lock;
+}
+
+beauty_camera_color_view::PreviewLook& installedPreviewLook() {
+    static auto* look = new beauty_camera_color_view::PreviewLook;  // guarded by previewLookLock()
+    return *look;
+}
+
 }  // namespace
+
+// The job holds this, never the tool. A look under way cannot be stopped, so the tool going
+// waits for it (one small picture); a job not started yet is not waited for, it ends at its
+// first step. No look starts once the tool has gone, which also keeps a job from drawing
+// while the process tears down what the looks use.
+struct beauty_camera_color_view::PreviewJob {
+    std::mutex lock;  // guards both flags
+    std::condition_variable idle;
+    bool stopped = false;
+    bool drawing = false;
+
+    // Worker: runs one step unless stopped; false when stopped.
+    bool step(const std::function<void()>& draw) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (stopped) return false;
+            drawing = true;
+        }
+        draw();
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            drawing = false;
+        }
+        idle.notify_all();
+        return true;
+    }
+    // Main thread: when this returns no step runs and none will start.
+    void stop() {
+        std::unique_lock<std::mutex> hold(lock);
+        stopped = true;
+        idle.wait(hold, [this] { return !drawing; });
+    }
+};
 
 beauty_camera_color_view::beauty_camera_color_view(const kit::Rect& frame) : vexa_camera_beauaty_base_view(frame) {}
 
 beauty_camera_color_view::~beauty_camera_color_view() {
+    stopLookPreviews();
     if (scroll_base) scroll_base->teardown();
 }
 
@@ -66,6 +117,95 @@ void beauty_camera_color_view::init_with_scroll(kit::ViewPtr strip, const std::s
                          picker_motion::kBarsDuration);
     if (scroll_base) view()->bringSubviewToFront(scroll_base.get());
     transteToLastColorClass(key);
+    showLookPreviews();
+}
+
+// --- previews of the looks
+
+beauty_camera_color_view::PreviewLook beauty_camera_color_view::installPreviewLook(PreviewLook look) {
+    std::lock_guard<std::mutex> hold(previewLookLock());
+    std::swap(installedPreviewLook(), look);
+    return look;
+}
+
+void beauty_camera_color_view::showLookPreviews() {
+    stopLookPreviews();
+    if (!scroll_base) return;
+    if (!scroll_base->isBuilding()) {
+        makeLookPreviews();
+        return;
+    }
+    // The build's worker still has cells to add. Any strip's build posts the notification,
+    // and before it counts as built: look again once the posting build has finished.
+    std::weak_ptr<beauty_camera_color_view> weak = std::static_pointer_cast<beauty_camera_color_view>(selfController());
+    stripBuilt_ = kit::NotificationCenter::defaultCenter().addObserver(
+        scroll_view_base::kRefreshNotification, [weak](const kit::Notification&) {
+            kit::RunLoop::main().post([weak] {
+                auto self = weak.lock();
+                if (self && self->stripBuilt_.active() && self->scroll_base && !self->scroll_base->isBuilding())
+                    self->makeLookPreviews();
+            });
+        });
+}
+
+void beauty_camera_color_view::stopLookPreviews() {
+    stripBuilt_.reset();
+    if (previews_) previews_->stop();
+    previews_.reset();
+}
+
+void beauty_camera_color_view::makeLookPreviews() {
+    stripBuilt_.reset();
+    auto h = hub();
+    if (!h || !scroll_base) return;
+    kit::ImagePtr photo = h->getsourceImage();
+    if (!photo && uiimageView_) photo = uiimageView_->image();
+    if (!photo) return;
+    std::vector<std::string> keys;
+    for (const auto& cell : scroll_base->cells())
+        if (cell) keys.push_back(cell->key());
+    PreviewLook look;
+    {
+        std::lock_guard<std::mutex> hold(previewLookLock());
+        look = installedPreviewLook();
+    }
+    if (!look) {
+        look = [](const kit::ImagePtr& small, const std::string& key) {
+            // As the tool applies a picked look: its opacity, no frame.
+            return dealImagePart::afterDealImageWithSpecialColorFrame(small, kSource, key, kSource,
+                                                                      key == kHualiLook ? 0.6f : 1.0f);
+        };
+    }
+    auto job = std::make_shared<PreviewJob>();
+    previews_ = job;
+    using Previews = std::map<std::string, kit::ImagePtr>;
+    kit::WorkerPool::shared().postTaskAndReply(
+        std::static_pointer_cast<beauty_camera_color_view>(selfController()),
+        [job, photo, keys, look] {
+            Previews previews;
+            kit::ImagePtr small;
+            const kit::Size side{kPreviewSide, kPreviewSide};
+            if (!job->step([&] { small = ImageScale::cropCenterAndScaleImageToSize(photo, side); })) return previews;
+            if (!small) return previews;
+            for (const auto& key : keys) {
+                if (key == kSource) {
+                    previews[key] = small;
+                    continue;
+                }
+                kit::ImagePtr picture;
+                if (!job->step([&] { picture = look(small, key); })) return Previews{};
+                if (picture) previews[key] = picture;
+            }
+            return previews;
+        },
+        [job](beauty_camera_color_view& tool, Previews previews) {
+            if (tool.previews_ != job || !tool.scroll_base) return;  // a later job replaced this one
+            tool.previews_.reset();
+            for (const auto& [key, picture] : previews) {
+                auto cell = tool.scroll_base->cellForKey(key);
+                if (cell && cell->thumbnail()) cell->thumbnail()->setImage(picture);
+            }
+        });
 }
 
 // --- picking, results
@@ -383,6 +523,7 @@ void beauty_camera_color_view::pressed_color_class(kit::Button* sender) {
             const double h = scroll_base->frame().height();
             scroll_base->setFrame({0, view()->frame().height() - h, 320, h});
             view()->addSubview(scroll_base);
+            showLookPreviews();
         }
     }
     _current_index = n;

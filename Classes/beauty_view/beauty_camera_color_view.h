@@ -4,7 +4,8 @@
 // processed picture, cancel puts back the look and the lists of the entry. The stacked-looks
 // panel, its add button and the class tabs are built but stay out of the user's reach (the
 // colour-effect list never holds more than the source entry); the opacity panel and the tip
-// are never built. Main thread only.
+// are never built. Main thread only, but for the previews of the looks, drawn on a worker.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "Classes/beauty_view/scroll_base_view_change_delegate.h"
 #include "Classes/beauty_view/vexa_camera_beauaty_base_view.h"
+#include "kit/foundation/NotificationCenter.h"
 
 class scroll_view_base;
 namespace kit {
@@ -107,8 +109,22 @@ public:
     const std::shared_ptr<kit::Label>& tabLabel(int n) const { return tabLabels_[n - 1]; }
     int currentClass() const { return _current_index; }
 
+    // The strip's cells show the photo itself ("原图") and the photo in each look, drawn small
+    // on a worker once the strip has all its cells; a cell keeps its own picture until then.
+    // A new call (or the tool going) stops the previous job.
+    void showLookPreviews();
+    // Side of the previews in pixels (the cells' thumbnails are 40 points).
+    static constexpr double kPreviewSide = 80;
+    // Draws one preview: the small photo in the look of `key`, on a worker. Process-wide and
+    // taken when a job starts; empty is the editor's own pipeline. Returns the one replaced.
+    using PreviewLook = std::function<kit::ImagePtr(const kit::ImagePtr& photo, const std::string& key)>;
+    static PreviewLook installPreviewLook(PreviewLook look);
+
 private:
+    struct PreviewJob;  // what the tool and its preview job share
     void askForProcessing() { deal_image_depend_type(); }
+    void makeLookPreviews();
+    void stopLookPreviews();
     void setTabImages(int current);
 
     std::shared_ptr<scroll_view_base> scroll_base;
@@ -125,4 +141,6 @@ private:
     int _current_index = 1;
     std::weak_ptr<create_color_scroll_delegate> create_scroll_delegate_;
     std::map<std::string, bool> some_ui_hidden_state_dic;
+    kit::Observation stripBuilt_;
+    std::shared_ptr<PreviewJob> previews_;
 };

@@ -3,7 +3,11 @@
 // selected, moved, turned, sized and deleted.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "Classes/beauty_view/VexaSlider.h"
 #include "Classes/beauty_view/beauty_camera_color_view.h"
@@ -13,8 +17,10 @@
 #include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/beauty_view/special_decorate.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
+#include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/LXPageControl.h"
 #include "kit/foundation/Files.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Window.h"
 #include "tests/beauty_view/ToolFixtures.h"
@@ -37,6 +43,68 @@ protected:
         settle();
     }
     std::string frameFile() const { return layout::tmpFile(layout::kCurrentFrameFile); }
+};
+
+// A preview look that counts its calls, draws each as one grey, and holds call number
+// `holdAt` until opened (or until the object goes, so a failed test never hangs a tool).
+class HeldLook {
+public:
+    explicit HeldLook(int holdAt) : holdAt_(holdAt) {}
+    kit::ImagePtr draw(const kit::ImagePtr& photo) {
+        std::unique_lock<std::mutex> l(lock_);
+        ++inside_;
+        if (++calls_ == holdAt_) {
+            held_ = true;
+            wake_.wait(l, [this] { return open_; });
+        }
+        --inside_;
+        return tooltest::RecordingPixels::make(photo->pixelWidth(), photo->pixelHeight(), 77);
+    }
+    void open() {
+        {
+            std::lock_guard<std::mutex> l(lock_);
+            open_ = true;
+        }
+        wake_.notify_all();
+    }
+    bool held() const {
+        std::lock_guard<std::mutex> l(lock_);
+        return held_;
+    }
+    int calls() const {
+        std::lock_guard<std::mutex> l(lock_);
+        return calls_;
+    }
+    int inside() const {
+        std::lock_guard<std::mutex> l(lock_);
+        return inside_;
+    }
+
+private:
+    const int holdAt_;
+    mutable std::mutex lock_;  // guards everything below
+    std::condition_variable wake_;
+    int calls_ = 0, inside_ = 0;
+    bool held_ = false, open_ = false;
+};
+
+// The colour tool's previews drawn by a held look while it lives.
+class InstalledHeldLook {
+public:
+    explicit InstalledHeldLook(int holdAt)
+        : look_(std::make_shared<HeldLook>(holdAt)),
+          previous_(beauty_camera_color_view::installPreviewLook(
+              [look = look_](const kit::ImagePtr& photo, const std::string&) { return look->draw(photo); })) {}
+    ~InstalledHeldLook() {
+        look_->open();
+        beauty_camera_color_view::installPreviewLook(std::move(previous_));
+    }
+    HeldLook& operator*() const { return *look_; }
+    HeldLook* operator->() const { return look_.get(); }
+
+private:
+    std::shared_ptr<HeldLook> look_;
+    beauty_camera_color_view::PreviewLook previous_;
 };
 
 }  // namespace
@@ -101,6 +169,77 @@ TEST_P(PickerTools, ColourPickConfirmAndCancelAgainstTheEditorsLists) {
     ASSERT_TRUE(driver_.tap(tool->confirmButton().get()));
     backToMain();
     EXPECT_EQ(slots[2], "kept_frame.png");
+}
+
+TEST_P(PickerTools, ColourStripShowsThePhotoAndThePhotoInEachLook) {
+    editor_->set_color_main(std::make_shared<color_main_manager>());
+    auto tool = open<beauty_camera_color_view>(BeautyMainViewController::kColours);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NE(tool->strip(), nullptr);
+    const int side = int(beauty_camera_color_view::kPreviewSide);
+    auto isPreview = [&](const kit::ImagePtr& p) { return p && p->pixelWidth() == side && p->pixelHeight() == side; };
+    ASSERT_TRUE(driver_.pumpUntil([&] {
+        if (tool->strip()->isBuilding() || tool->strip()->cells().size() != 9) return false;
+        for (const auto& cell : tool->strip()->cells())
+            if (!isPreview(cell->thumbnail()->image())) return false;
+        return true;
+    })) << [&] {
+        std::string why = std::to_string(tool->strip()->cells().size()) + (tool->strip()->isBuilding() ? " building" : "");
+        for (const auto& cell : tool->strip()->cells()) {
+            auto p = cell->thumbnail()->image();
+            why += " " + cell->key() + "=" + (p ? std::to_string(p->pixelWidth()) + "x" + std::to_string(p->pixelHeight()) : "none");
+        }
+        return why;
+    }();
+    // "原图" shows the photo itself, cut square; the looks change it.
+    const auto plain = ImageScale::cropCenterAndScaleImageToSize(editor_->getsourceImage(), {double(side), double(side)});
+    ASSERT_NE(plain, nullptr);
+    const auto source = tool->strip()->cellForKey(beauty_camera_color_view::kSource)->thumbnail()->image();
+    EXPECT_EQ(source->rgbaPremultipliedBytes(), plain->rgbaPremultipliedBytes());
+    int differing = 0;
+    for (const auto& cell : tool->strip()->cells())
+        if (cell->key() != beauty_camera_color_view::kSource &&
+            cell->thumbnail()->image()->rgbaPremultipliedBytes() != plain->rgbaPremultipliedBytes())
+            ++differing;
+    EXPECT_GE(differing, 6) << "most looks visibly change the photo";
+}
+
+TEST_P(PickerTools, ColourPreviewsStopWithTheToolAndNoneLandsAfterIt) {
+    editor_->set_color_main(std::make_shared<color_main_manager>());
+    // The tool goes while its job draws the first, a middle or the last of the eight looks.
+    for (int holdAt : {1, 4, 8}) {
+        SCOPED_TRACE(holdAt);
+        InstalledHeldLook look(holdAt);
+        auto tool = open<beauty_camera_color_view>(BeautyMainViewController::kColours);
+        ASSERT_NE(tool, nullptr);
+        const auto strip = tool->strip();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return look->held(); }));
+        std::vector<kit::ImagePtr> before;
+        for (const auto& cell : strip->cells()) before.push_back(cell->thumbnail()->image());
+
+        // The held look is let go only once the tool is gone: going, the tool waits for it.
+        std::weak_ptr<beauty_camera_color_view> gone = tool;
+        tool.reset();
+        std::atomic<bool> giveUp{false};
+        std::thread opener([&] {
+            while (!gone.expired() && !giveUp) std::this_thread::yield();
+            look->open();
+        });
+        editor_->createView(BeautyMainViewController::kMainScreen);
+        const bool released = driver_.pumpUntil([&] { return gone.expired(); });
+        giveUp = true;
+        opener.join();
+        ASSERT_TRUE(released) << "the editor still holds the tool";
+        EXPECT_EQ(look->inside(), 0) << "the tool went while its job was drawing";
+
+        ASSERT_TRUE(driver_.pumpUntil([] { return kit::WorkerPool::shared().busyCount() == 0; }));
+        driver_.pump();
+        EXPECT_EQ(look->calls(), holdAt) << "no look starts after the tool went";
+        ASSERT_EQ(strip->cells().size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(strip->cells()[i]->thumbnail()->image(), before[i]) << strip->cells()[i]->key();
+    }
 }
 
 TEST_P(PickerTools, ColourDealTypesOtherThanOneAndTwoAskNothingAndTouchesHideTheBars) {

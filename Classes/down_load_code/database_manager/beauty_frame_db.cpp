@@ -175,37 +175,13 @@ void beauty_frame_db::loadFrameTable(kit::Database& db) {
 }
 
 void beauty_frame_db::loadNumbered(const std::string& query) {
-    auto db = material_store::open();
-    if (!db) return;
-    auto rows = db->executeQuery(query);
-    if (!rows.ok()) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    frameArrayDic.clear();
-    frameNameDic.clear();
-    frameDirFlagDic.clear();
-    framePushId.clear();
-    for (int k = 1; rows.next(); ++k) {
-        const std::string key = rows.text("frameImageName");
-        // Every listed frame keeps its name, the four-piece ones too.
-        frame_all_name[key] = rows.text("frameName");
-        frameNameDic[key] = rows.text("frameName");
-        frameDirFlagDic[key] = rows.text("frameFlag");
-        frameIdDic[key] = rows.text("frameId");
-        framePushId[key] = rows.text("framePushId");
-        frameArrayDic[key] = k;
-        max_pos = static_cast<int>(rows.integer("framePosition"));
-    }
+    material_store::loadNumbered(mutex_, query, "frame",
+                                 {frameArrayDic, frameNameDic, frame_all_name, frameDirFlagDic, frameIdDic, framePushId,
+                                  max_pos});
 }
 
 void beauty_frame_db::return_data_by_all() {
-    if (auto db = material_store::open()) {
-        auto rows = db->executeQuery("select * from frameInformation");
-        if (rows.ok()) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            _all_frame_flag_dic.clear();
-            while (rows.next()) _all_frame_flag_dic[rows.text("frameImageName")] = rows.text("frameFlag");
-        }
-    }
+    material_store::loadAllFlags(mutex_, "frame", _all_frame_flag_dic);
     loadNumbered(
         "select * from frameInformation where frameCount = '0' or frameFlag = '4' or frameFlag = '1' order by "
         "framePosition");

@@ -173,36 +173,12 @@ void beauty_freepuzzle_db::init_down_load_table_dic() {
 }
 
 void beauty_freepuzzle_db::loadNumbered(const std::string& query) {
-    auto db = material_store::open();
-    if (!db) return;
-    auto rows = db->executeQuery(query);
-    if (!rows.ok()) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    positions_.clear();
-    names_.clear();
-    flags_.clear();
-    pushIds_.clear();
-    for (int k = 1; rows.next(); ++k) {
-        const std::string key = rows.text("freepuzzleImageName");
-        names_[key] = rows.text("freepuzzleName");
-        allNames_[key] = rows.text("freepuzzleName");
-        flags_[key] = rows.text("freepuzzleFlag");
-        ids_[key] = rows.text("freepuzzleId");
-        pushIds_[key] = rows.text("freepuzzlePushId");
-        positions_[key] = k;
-        maxPos_ = static_cast<int>(rows.integer("freepuzzlePosition"));
-    }
+    material_store::loadNumbered(mutex_, query, "freepuzzle",
+                                 {positions_, names_, allNames_, flags_, ids_, pushIds_, maxPos_});
 }
 
 void beauty_freepuzzle_db::return_data_by_all() {
-    if (auto db = material_store::open()) {
-        auto rows = db->executeQuery("select * from freepuzzleInformation");
-        if (rows.ok()) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            allFlags_.clear();
-            while (rows.next()) allFlags_[rows.text("freepuzzleImageName")] = rows.text("freepuzzleFlag");
-        }
-    }
+    material_store::loadAllFlags(mutex_, "freepuzzle", allFlags_);
     loadNumbered("select * from freepuzzleInformation where freepuzzleCount = '0' or freepuzzleFlag = '4' or "
                  "freepuzzleFlag = '1' order by freepuzzlePosition");
 }

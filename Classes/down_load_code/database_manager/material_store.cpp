@@ -123,4 +123,39 @@ bool writeTextArchive(const std::string& path, const TextMap& map) {
     return false;
 }
 
+void loadNumbered(std::mutex& lock, const std::string& query, const std::string& prefix, const NumberedMaps& maps) {
+    auto db = open();
+    if (!db) return;
+    auto rows = db->executeQuery(query);
+    if (!rows.ok()) return;
+    const std::string keyAt = prefix + "ImageName", nameAt = prefix + "Name", flagAt = prefix + "Flag",
+                      idAt = prefix + "Id", pushIdAt = prefix + "PushId", positionAt = prefix + "Position";
+    std::lock_guard<std::mutex> guard(lock);
+    maps.positions.clear();
+    maps.names.clear();
+    maps.flags.clear();
+    maps.pushIds.clear();
+    for (int k = 1; rows.next(); ++k) {
+        const std::string key = rows.text(keyAt);
+        // Every listed item keeps its name, the four-piece frames too.
+        maps.allNames[key] = rows.text(nameAt);
+        maps.names[key] = rows.text(nameAt);
+        maps.flags[key] = rows.text(flagAt);
+        maps.ids[key] = rows.text(idAt);
+        maps.pushIds[key] = rows.text(pushIdAt);
+        maps.positions[key] = k;
+        maps.maxPos = static_cast<int>(rows.integer(positionAt));
+    }
+}
+
+void loadAllFlags(std::mutex& lock, const std::string& prefix, TextMap& flags) {
+    auto db = open();
+    if (!db) return;
+    auto rows = db->executeQuery("select * from " + prefix + "Information");
+    if (!rows.ok()) return;
+    std::lock_guard<std::mutex> guard(lock);
+    flags.clear();
+    while (rows.next()) flags[rows.text(prefix + "ImageName")] = rows.text(prefix + "Flag");
+}
+
 }  // namespace material_store

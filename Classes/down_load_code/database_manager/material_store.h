@@ -5,6 +5,7 @@
 // outlives the operation or pass that opened it.
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,5 +67,18 @@ int intValue(const kit::Value& value);
 TextMap readTextArchive(const std::string& path);
 // Replaces the whole archive (atomically); false, logged, when it cannot be written.
 bool writeTextArchive(const std::string& path, const TextMap& map);
+
+// The maps a numbered load fills; frames and free-collage frames are read alike.
+struct NumberedMaps {
+    PlaceMap& positions;
+    TextMap &names, &allNames, &flags, &ids, &pushIds;
+    int& maxPos;
+};
+// Each row of the query, numbered from 1 in its order, by its "<prefix>ImageName": under
+// `lock` the positions, names, flags and push ids are replaced (ids and all names are only
+// added to). Nothing changes when the table cannot be read.
+void loadNumbered(std::mutex& lock, const std::string& query, const std::string& prefix, const NumberedMaps& maps);
+// Every row's "<prefix>Flag" of "<prefix>Information" replaces `flags`, under `lock`.
+void loadAllFlags(std::mutex& lock, const std::string& prefix, TextMap& flags);
 
 }  // namespace material_store

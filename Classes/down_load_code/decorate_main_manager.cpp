@@ -184,21 +184,12 @@ kit::ViewPtr decorate_main_manager::buildStrip(material_strip_kind kind, const k
     order.kind = kind;
     order.frame = frame;
     order.count = counted ? return_download_able_count() : 0;
-    {
-        std::lock_guard lock(mutex_);
-        order.pos = posMap_;
-        order.name = nameMap_;
-        order.flag = flagMap_;
-    }
+    order.copyMaps(mutex_, posMap_, nameMap_, flagMap_);
     order.key = key;
     order.delegate = std::move(delegate);
     order.decorate_show = std::static_pointer_cast<decorate_show_down_load_view_delegate>(shared_from_this());
-    auto made = material_strips::make(order);
+    auto made = material_strips::makeHeld(order, mutex_, decorate_scrl);
     if (!made) return nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        decorate_scrl = made;
-    }
     markFirstPending();
     return made->strip_view();
 }
@@ -246,15 +237,9 @@ void decorate_main_manager::reset_decorate_scrl() {
     auto s = strip();
     if (!s) return;
     const int count = return_download_able_count();
-    material_store::PlaceMap pos;
-    material_store::TextMap names, flags;
-    {
-        std::lock_guard lock(mutex_);
-        pos = posMap_;
-        names = nameMap_;
-        flags = flagMap_;
-    }
-    s->clear_and_reinit_pos(pos, names, flags, count, kNoDecoration);
+    material_strip_order maps;
+    maps.copyMaps(mutex_, posMap_, nameMap_, flagMap_);
+    s->clear_and_reinit_pos(maps.pos, maps.name, maps.flag, count, kNoDecoration);
 }
 
 void decorate_main_manager::clear_decorate_scroll_view() {

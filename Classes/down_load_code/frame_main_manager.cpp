@@ -203,21 +203,21 @@ kit::ViewPtr frame_main_manager::init_frame_scroll(std::weak_ptr<scroll_base_vie
     order.kind = type == 1 ? material_strip_kind::frame_without_more : material_strip_kind::frame;
     order.frame = kit::Rect(0, 363.5, 320, 100);
     if (type != 1) order.count = return_download_able_count();
-    {
-        std::lock_guard lock(mutex_);
-        order.pos = posMap_;
-        order.name = nameMap_;
-        order.flag = flagMap_;
-    }
+    order.copyMaps(mutex_, posMap_, nameMap_, flagMap_);
+    return showStrip(order, std::move(delegate), key, std::nullopt);
+}
+
+kit::ViewPtr frame_main_manager::showStrip(material_strip_order& order,
+                                           std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                                           const std::string& key, const std::optional<material_store::TextMap>& bsFlags) {
     order.key = key;
     order.delegate = std::move(delegate);
     order.frame_show = std::static_pointer_cast<frame_show_down_load_view_delegate>(shared_from_this());
-    auto made = material_strips::make(order);
+    std::function<void()> keepFlags;
+    if (bsFlags) keepFlags = [this, &bsFlags] { _bs_flag_dic = bsFlags; };
+    auto made = material_strips::makeHeld(order, mutex_, frame_scrl, keepFlags);
     if (!made) return nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        frame_scrl = made;
-    }
+    if (bsFlags) frameFailures = 0;
     markFirstPending();
     return made->strip_view();
 }
@@ -228,15 +228,9 @@ void frame_main_manager::reset_frame_scrl() {
     auto s = strip();
     if (!s) return;
     const int count = return_download_able_count();
-    material_store::PlaceMap pos;
-    material_store::TextMap names, flags;
-    {
-        std::lock_guard lock(mutex_);
-        pos = posMap_;
-        names = nameMap_;
-        flags = flagMap_;
-    }
-    s->clear_and_reinit_pos(pos, names, flags, count, kCurrentKey);
+    material_strip_order maps;
+    maps.copyMaps(mutex_, posMap_, nameMap_, flagMap_);
+    s->clear_and_reinit_pos(maps.pos, maps.name, maps.flag, count, kCurrentKey);
 }
 
 void frame_main_manager::clear_frame_scroll_view() {
@@ -257,19 +251,7 @@ kit::ViewPtr frame_main_manager::buildGivenStrip(std::weak_ptr<scroll_base_view_
     order.pos = pos;
     order.name = name;
     order.flag = flag;
-    order.key = key;
-    order.delegate = std::move(delegate);
-    order.frame_show = std::static_pointer_cast<frame_show_down_load_view_delegate>(shared_from_this());
-    auto made = material_strips::make(order);
-    if (!made) return nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        frame_scrl = made;
-        _bs_flag_dic = flag;
-    }
-    frameFailures = 0;
-    markFirstPending();
-    return made->strip_view();
+    return showStrip(order, std::move(delegate), key, flag);
 }
 
 kit::ViewPtr frame_main_manager::init_bs_frame_scroll(std::weak_ptr<scroll_base_view_change_delegate> delegate,

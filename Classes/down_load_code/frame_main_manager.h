@@ -129,6 +129,9 @@ private:
                                  const material_store::PlaceMap& pos, const material_store::TextMap& name,
                                  const material_store::TextMap& flag, const std::string& key);
     std::optional<size_t> catalogueIndex(const FrameCatalogue& dic, const std::string& key) const;
+    // Shows the order's strip; given big-frame flags are kept with it and zero the failures.
+    kit::ViewPtr showStrip(material_strip_order& order, std::weak_ptr<scroll_base_view_change_delegate> delegate,
+                           const std::string& key, const std::optional<material_store::TextMap>& bsFlags);
 
     const std::string _xml_url;
     const std::string _base_url;

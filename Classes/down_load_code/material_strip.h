@@ -66,6 +66,10 @@ struct material_strip_order {
     std::weak_ptr<scroll_base_view_change_delegate> delegate;
     std::weak_ptr<frame_show_down_load_view_delegate> frame_show;
     std::weak_ptr<decorate_show_down_load_view_delegate> decorate_show;
+
+    // The manager's maps, copied under the lock that guards them.
+    void copyMaps(std::mutex& lock, const material_store::PlaceMap& p, const material_store::TextMap& n,
+                  const material_store::TextMap& f);
 };
 
 namespace material_strips {
@@ -74,5 +78,9 @@ using Maker = std::function<std::shared_ptr<material_strip>(const material_strip
 // Installed once by the strips' side (and by tests); without one no strip is built.
 void setMaker(Maker maker);
 std::shared_ptr<material_strip> make(const material_strip_order& order);
+// Makes the order's strip and keeps it in `held` under `lock`, with `alsoLocked` run under
+// the same hold; none when no strip is made.
+std::shared_ptr<material_strip> makeHeld(const material_strip_order& order, std::mutex& lock,
+                                         std::weak_ptr<material_strip>& held, const std::function<void()>& alsoLocked = {});
 
 }  // namespace material_strips

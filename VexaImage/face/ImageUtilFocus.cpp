@@ -46,6 +46,24 @@ kit::Gradient fade(bool in) {
 
 // The photo blurred by the direct Gaussian through a record; nil when it has no pixels.
 kit::ImagePtr blurredPhoto(const kit::ImagePtr& image, int sigma, int radius) {
+    // A photo stored as the record's bytes is blurred in the picture it becomes, with the
+    // record's steps: no record of its own and no copy back.
+    if (image && image->scale() == 1.0) {
+        const int w = image->pixelWidth(), h = image->pixelHeight();
+        kit::PixelFormat packed;
+        packed.bytesPerRow = size_t(w) * 4;
+        const kit::Size size = photoSize(image);
+        if (w > 0 && h > 0 && size.width == w && size.height == h && image->format() == packed) {
+            return kit::Image::createFilled(w, h, packed, [&](uint8_t* out) {
+                std::memcpy(out, image->bytes(), packed.bytesPerRow * size_t(h));
+                vexa::_VexaImage view;
+                vexa::initImage(&view, w, h, 32, out);
+                vexa::unpremultiplyAlpha(&view);
+                vexa::gaussBlurMask(out, w, h, sigma, radius);
+                vexa::premultiplyAlpha(&view);
+            });
+        }
+    }
     vexa::_VexaImage record;
     ImageUtil::UIImage2stImage(image, &record);
     if (record.pData != nullptr) vexa::gaussBlurMask(record.pData, record.nWidth, record.nHeight, sigma, radius);

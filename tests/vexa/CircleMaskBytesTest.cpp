@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "VexaImage/blur/VexaBlur.h"
 #include "VexaImage/face/CircleMaskCanvas.h"
 #include "VexaImage/face/ImageUtil.h"
 
@@ -83,5 +85,23 @@ TEST(CircleMaskBytes, NegativeRadiiAndScaledPhotosAreDrawnOnTheWholeCanvas) {
         const kit::ImagePtr canvas = vexa::circleMaskOnCanvas(c.image, c.r1, c.r2, 10, 10, 2, 2);
         ASSERT_TRUE(mask && canvas);
         EXPECT_TRUE(bytesOf(mask) == bytesOf(canvas));
+    }
+}
+
+TEST(CircleMaskBytes, OutsideTheRingIsThePhotoBlurredThroughARecord) {
+    // See-through pixels: the record is unpremultiplied before the blur and premultiplied after.
+    for (const bool seeThrough : {false, true}) {
+        const kit::ImagePtr source = photo(53, 41, seeThrough);
+        vexa::_VexaImage record;
+        ImageUtil::UIImage2stImage(source, &record);
+        ASSERT_NE(record.pData, nullptr);
+        vexa::gaussBlurMask(record.pData, 53, 41, 4, 3);
+        const kit::ImagePtr blurred = ImageUtil::stImage2UIImage(&record);
+        // A ring wholly off the photo leaves every pixel blurred, in the engine's byte order.
+        const kit::ImagePtr mask = ImageUtil::createCircleMask(source, 5, 9, -100, -100, 4, 3);
+        ASSERT_TRUE(blurred && mask);
+        std::vector<uint8_t> want = bytesOf(blurred);
+        for (size_t i = 0; i < want.size(); i += 4) std::swap(want[i], want[i + 2]);
+        EXPECT_TRUE(bytesOf(mask) == want) << seeThrough;
     }
 }

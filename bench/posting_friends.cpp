@@ -1,12 +1,14 @@
 // The @-friend database with 10,000 friends (the networks' lists go up to that many), two ways:
 // - ours: DBOper's import (one transaction, avatar names checked) and the picker's read of the
 //   list grouped by index title;
-// - the yardstick: bare sqlite3 on a copy of the same shipped database, the same rows inserted
-//   by one prepared statement in one transaction and selected back into the same grouping.
+// - the yardstick: bare sqlite3 on a copy of the same shipped database, the same rows (avatar
+//   URL digests included, by bare libcrypto) inserted by one prepared statement in one
+//   transaction and selected back into the same grouping.
 // Each run reports its peak heap (C++ allocations) and SQLite's own peak; the ratio
 // ours/Sqlite is printed at the end.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <openssl/evp.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -87,6 +89,21 @@ struct Row {
 };
 using Grouped = std::map<std::string, std::vector<Row>>;
 
+// The lower-case hex MD5 of a URL, as the friend table keeps it ("" for no URL).
+std::string md5Hex(const std::string& url) {
+    if (url.empty()) return {};
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(url.data(), url.size(), digest, &size, EVP_md5(), nullptr) != 1) std::abort();
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex(size * 2, '0');
+    for (unsigned int i = 0; i < size; ++i) {
+        hex[2 * i] = kDigits[digest[i] >> 4];
+        hex[2 * i + 1] = kDigits[digest[i] & 15];
+    }
+    return hex;
+}
+
 // The same rows in the same grouping, by sqlite3 alone.
 size_t bareImportAndRead(sqlite3* db, const std::string& key) {
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -106,7 +123,8 @@ size_t bareImportAndRead(sqlite3* db, const std::string& key) {
         sqlite3_bind_text(ins, 2, f.id.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(ins, 3, f.screen_name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(ins, 4, f.profile_image_url.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(ins, 5, "", -1, SQLITE_STATIC);
+        const std::string md5 = md5Hex(f.profile_image_url);
+        sqlite3_bind_text(ins, 5, md5.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(ins, 6, 0);
         sqlite3_bind_text(ins, 7, uri.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(ins, 8, "0", -1, SQLITE_STATIC);

@@ -160,26 +160,25 @@ std::optional<std::vector<FriendRow>> DBOper::get_friends(const std::string& par
 std::optional<std::vector<FriendListing>> DBOper::get_friend_listing(const std::string& partnerKey) {
     auto db = open();
     if (!db) return std::nullopt;
-    // The same rows in the same order as get_friends, only the columns a list shows.
-    auto rs = db->executeQuery(
-        "select uid, name, img_url, img_uri, has_img, beSelected, FirstSortSection from friend_tbl where partner_name=? ",
-        partnerKey);
-    if (!rs.ok()) return std::nullopt;
+    // The same rows in the same order as get_friends, only the columns a list shows, read
+    // straight from the query.
     std::vector<FriendListing> rows;
-    rows.reserve(rs.rowCount());
     int selected = 0;
-    while (rs.next()) {
-        FriendListing& row = rows.emplace_back();
-        FriendWrapper& f = row.wrapper;
-        f.friend_uid = rs.text(0);
-        f.friend_name = rs.text(1);
-        f.friend_url = rs.text(2);
-        f.friend_uri = rs.text(3);
-        f.has_image = rs.boolean(4);
-        f.has_been_selected = FriendWrapper::boolValue(rs.text(5));
-        row.title = rs.text(6);
-        selected += f.has_been_selected;
-    }
+    const bool ok = db->executeQueryRows(
+        "select uid, name, img_url, img_uri, has_img, beSelected, FirstSortSection from friend_tbl where partner_name=? ",
+        {partnerKey}, [&](const kit::StatementRow& rs) {
+            FriendListing& row = rows.emplace_back();
+            FriendWrapper& f = row.wrapper;
+            f.friend_uid = rs.text(0);
+            f.friend_name = rs.text(1);
+            f.friend_url = rs.text(2);
+            f.friend_uri = rs.text(3);
+            f.has_image = rs.boolean(4);
+            f.has_been_selected = FriendWrapper::boolValue(rs.text(5));
+            row.title = rs.text(6);
+            selected += f.has_been_selected;
+        });
+    if (!ok) return std::nullopt;
     std::reverse(rows.begin(), rows.end());
     kit::Log::info("get db finish partner:" + partnerKey + ",cout:" + std::to_string(rows.size()) +
                    " ,selectcount:" + std::to_string(selected));

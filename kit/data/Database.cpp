@@ -21,6 +21,8 @@ const char* beginStatement(Database::TransactionKind kind) {
     }
 }
 
+// Texts and blobs are bound without a copy: the arguments outlive the statement's run, and
+// every call clears the bindings (finish) before it returns.
 int bindValue(sqlite3_stmt* stmt, int i, const SqlValue& v) {
     switch (v.type()) {
         case SqlValue::Type::Null: return sqlite3_bind_null(stmt, i);
@@ -28,34 +30,16 @@ int bindValue(sqlite3_stmt* stmt, int i, const SqlValue& v) {
         case SqlValue::Type::Real: return sqlite3_bind_double(stmt, i, std::get<double>(v.variant()));
         case SqlValue::Type::Text: {
             auto& t = std::get<std::string>(v.variant());
-            return sqlite3_bind_text64(stmt, i, t.data(), t.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            return sqlite3_bind_text64(stmt, i, t.data(), t.size(), SQLITE_STATIC, SQLITE_UTF8);
         }
         case SqlValue::Type::Blob: {
             auto& b = std::get<Blob>(v.variant());
             // A null pointer would bind NULL; an empty blob stays an empty blob.
             if (b.empty()) return sqlite3_bind_zeroblob(stmt, i, 0);
-            return sqlite3_bind_blob64(stmt, i, b.data(), b.size(), SQLITE_TRANSIENT);
+            return sqlite3_bind_blob64(stmt, i, b.data(), b.size(), SQLITE_STATIC);
         }
     }
     return SQLITE_MISUSE;
-}
-
-SqlValue columnValue(sqlite3_stmt* stmt, int i) {
-    switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_INTEGER: return SqlValue(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
-        case SQLITE_FLOAT: return SqlValue(sqlite3_column_double(stmt, i));
-        case SQLITE_TEXT: {
-            auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            int n = sqlite3_column_bytes(stmt, i);
-            return SqlValue(std::string(p ? p : "", p ? static_cast<size_t>(n) : 0));
-        }
-        case SQLITE_BLOB: {
-            auto p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, i));
-            int n = sqlite3_column_bytes(stmt, i);
-            return SqlValue(p ? Blob(p, p + n) : Blob());
-        }
-        default: return SqlValue();
-    }
 }
 
 }  // namespace
@@ -243,18 +227,11 @@ ResultSet Database::executeQueryWithArguments(std::string_view sql, const std::v
         const char* name = sqlite3_column_name(stmt, i);
         names.emplace_back(name ? name : "");
     }
-    std::vector<std::vector<SqlValue>> rows;
+    ResultSet result(std::move(names));
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        std::vector<SqlValue> row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i) row.push_back(columnValue(stmt, i));
-        rows.push_back(std::move(row));
-    }
-    ResultSet result;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) result.appendRow(stmt);
     if (rc == SQLITE_DONE) {
         clearError();
-        result = ResultSet(std::move(names), std::move(rows));
     } else {
         // Half a result would read as a complete one: a failed query has no rows.
         recordError(rc, sql);
@@ -263,6 +240,33 @@ ResultSet Database::executeQueryWithArguments(std::string_view sql, const std::v
     finish(stmt, cached);
     syncTransactionLock();
     return result;
+}
+
+bool Database::executeQueryRows(std::string_view sql, const std::vector<SqlValue>& args,
+                                const std::function<void(const StatementRow&)>& onRow) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    bool cached = false;
+    sqlite3_stmt* stmt = prepare(sql, args, cached);
+    if (!stmt) return false;
+    // The statement is finished however the rows end, a throwing onRow included.
+    struct Finish {
+        Database& db;
+        sqlite3_stmt* stmt;
+        bool cached;
+        ~Finish() {
+            db.finish(stmt, cached);
+            db.syncTransactionLock();
+        }
+    } finishing{*this, stmt, cached};
+    const StatementRow row(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) onRow(row);
+    if (rc != SQLITE_DONE) {
+        recordError(rc, sql);
+        return false;
+    }
+    clearError();
+    return true;
 }
 
 bool Database::executeStatements(std::string_view sql) {

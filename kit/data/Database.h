@@ -13,6 +13,7 @@
 //  - hold(): for a caller that needs several calls in a row (an update, then its
 //    changes() or lastInsertRowId()) without another thread in between.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "kit/data/ResultSet.h"
 #include "kit/data/SqlValue.h"
+#include "kit/data/StatementRow.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -52,15 +54,22 @@ public:
     bool executeUpdateWithArguments(std::string_view sql, const std::vector<SqlValue>& args);
     template <typename... Args>
     bool executeUpdate(std::string_view sql, const Args&... args) {
-        return executeUpdateWithArguments(sql, std::vector<SqlValue>{SqlValue(args)...});
+        return executeUpdateWithArguments(sql, argumentsOf(args...));
     }
 
     // Runs one query and returns all its rows; a failure gives a result with ok() false.
     ResultSet executeQueryWithArguments(std::string_view sql, const std::vector<SqlValue>& args);
     template <typename... Args>
     ResultSet executeQuery(std::string_view sql, const Args&... args) {
-        return executeQueryWithArguments(sql, std::vector<SqlValue>{SqlValue(args)...});
+        return executeQueryWithArguments(sql, argumentsOf(args...));
     }
+
+    // Runs one query and hands each row to `onRow` as SQLite steps to it, keeping no copy: for
+    // a caller that reads each row once. The handle stays locked while it runs, so `onRow` must
+    // not use this handle nor wait on a thread that does. False when the query fails (the rows
+    // handed before a failure while stepping are not a whole result).
+    bool executeQueryRows(std::string_view sql, const std::vector<SqlValue>& args,
+                          const std::function<void(const StatementRow&)>& onRow);
 
     // Runs a script of fixed statements separated by ";" (schemas); binds nothing.
     bool executeStatements(std::string_view sql);
@@ -97,6 +106,14 @@ public:
     }
 
 private:
+    // Each argument copied once (a braced list would copy every text twice).
+    template <typename... Args>
+    static std::vector<SqlValue> argumentsOf(const Args&... args) {
+        std::vector<SqlValue> values;
+        values.reserve(sizeof...(Args));
+        (values.emplace_back(args), ...);
+        return values;
+    }
     sqlite3_stmt* prepare(std::string_view sql, const std::vector<SqlValue>& args, bool& cached);
     void finish(sqlite3_stmt* stmt, bool cached);
     void recordError(int code, std::string_view sql);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +124,121 @@ TEST_F(DatabaseTest, ColumnsReadByNameOrIndexWithSqlConversions) {
     }
     EXPECT_FALSE(rs.next());
     EXPECT_TRUE(rs.isNull(0));  // past the end there is no row
+}
+
+// A result set keeps its rows in shared storage that grows while the query steps: every row
+// reads back whole after the growth, and again after a rewind.
+TEST_F(DatabaseTest, ResultSetKeepsEveryRowWholeAsItGrows) {
+    Database db(":memory:");
+    ASSERT_TRUE(db.open());
+    ASSERT_TRUE(db.executeUpdate("CREATE TABLE t (id INTEGER PRIMARY KEY, words TEXT, bytes BLOB, n)"));
+    constexpr int kRows = 3000;
+    auto wordsOf = [](int i) { return std::string(static_cast<size_t>(i % 257), static_cast<char>('a' + i % 26)); };
+    auto bytesOf = [](int i) { return Blob(static_cast<size_t>(i % 5), static_cast<uint8_t>(i % 3)); };
+    {
+        kit::Transaction txn(db);
+        for (int i = 0; i < kRows; ++i)
+            ASSERT_TRUE(db.executeUpdate("INSERT INTO t VALUES (?, ?, ?, ?)", i, wordsOf(i), bytesOf(i),
+                                         i % 2 ? SqlValue(i * 0.5) : SqlValue(nullptr)));
+        ASSERT_TRUE(txn.commit());
+    }
+    auto rs = db.executeQuery("SELECT id, words, bytes, n FROM t ORDER BY id");
+    ASSERT_TRUE(rs.ok());
+    EXPECT_EQ(rs.rowCount(), static_cast<size_t>(kRows));
+    for (int pass = 0; pass < 2; ++pass) {
+        int i = 0;
+        for (; rs.next(); ++i) {
+            ASSERT_EQ(rs.integer(0), i);
+            ASSERT_EQ(rs.text("words"), wordsOf(i)) << i;
+            ASSERT_EQ(rs.blob(2), bytesOf(i)) << i;
+            ASSERT_EQ(rs.value(2).type(), SqlValue::Type::Blob) << i;
+            ASSERT_EQ(rs.isNull(3), i % 2 == 0) << i;
+            if (i % 2) ASSERT_EQ(rs.real(3), i * 0.5) << i;
+        }
+        EXPECT_EQ(i, kRows);
+        rs.rewind();
+    }
+    rs.close();
+    EXPECT_FALSE(rs.next());
+    EXPECT_EQ(rs.rowCount(), 0u);
+}
+
+// A row read straight from the query reads as the same row of a result set does, whatever
+// the stored type and whatever it is read as.
+TEST_F(DatabaseTest, RowsReadStraightFromTheQueryReadAsAResultSetsRows) {
+    Database db(":memory:");
+    ASSERT_TRUE(db.open());
+    ASSERT_TRUE(db.executeUpdate("CREATE TABLE t (id INTEGER PRIMARY KEY, v)"));
+    const std::vector<SqlValue> stored = {
+        SqlValue("12abc"),
+        SqlValue(" -7.5e2x"),
+        SqlValue(""),
+        SqlValue("北京"),
+        SqlValue(std::string("a\0b", 3)),
+        SqlValue(Blob{0x00, 0xff, 0x31}),
+        SqlValue(Blob{}),
+        SqlValue(nullptr),
+        SqlValue(int64_t{9223372036854775807}),
+        SqlValue(-3),
+        SqlValue(2.0),
+        SqlValue(0.1),
+        SqlValue(1e300),
+    };
+    for (size_t i = 0; i < stored.size(); ++i)
+        ASSERT_TRUE(db.executeUpdate("INSERT INTO t VALUES (?, ?)", static_cast<int>(i), stored[i]));
+
+    const std::string sql = "SELECT v, id FROM t ORDER BY id";
+    auto rs = db.executeQuery(sql);
+    size_t seen = 0;
+    ASSERT_TRUE(db.executeQueryRows(sql, {}, [&](const kit::StatementRow& row) {
+        ASSERT_TRUE(rs.next());
+        SCOPED_TRACE(seen);
+        EXPECT_EQ(row.columnCount(), 2);
+        EXPECT_EQ(row.value(0), stored[seen]);
+        EXPECT_EQ(row.value(0), rs.value(0));
+        EXPECT_EQ(row.isNull(0), rs.isNull(0));
+        EXPECT_EQ(row.text(0), rs.text(0));
+        EXPECT_EQ(row.integer(0), rs.integer(0));
+        EXPECT_EQ(row.boolean(0), rs.boolean(0));
+        EXPECT_EQ(row.real(0), rs.real(0));
+        ++seen;
+    }));
+    EXPECT_EQ(seen, stored.size());
+    EXPECT_FALSE(rs.next());
+    {
+        LogCapture log;
+        ASSERT_TRUE(db.executeQueryRows("SELECT 1", {}, [](const kit::StatementRow& row) {
+            EXPECT_TRUE(row.isNull(4));
+            EXPECT_EQ(row.text(-1), "");
+            EXPECT_EQ(row.integer(1), 0);
+        }));
+        EXPECT_TRUE(log.contains("no column at index 4"));
+    }
+}
+
+TEST_F(DatabaseTest, RowsReadStraightFromTheQueryFailAndLeaveTheStatementClean) {
+    Database db(":memory:");
+    ASSERT_TRUE(db.open());
+    db.setShouldCacheStatements(true);
+    ASSERT_TRUE(db.executeStatements("CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('a'); INSERT INTO t VALUES ('b');"));
+    int calls = 0;
+    auto count = [&](const kit::StatementRow&) { ++calls; };
+    EXPECT_FALSE(db.executeQueryRows("SELEKT v FROM t", {}, count));
+    EXPECT_TRUE(db.hadError());
+    EXPECT_FALSE(db.executeQueryRows("SELECT v FROM t WHERE v = ?", {}, count));  // an argument short
+    EXPECT_EQ(calls, 0);
+
+    // A reader that stops by throwing leaves the cached statement reset for the next run.
+    const std::string sql = "SELECT v FROM t WHERE v > ? ORDER BY v";
+    EXPECT_THROW(db.executeQueryRows(sql, {""}, [](const kit::StatementRow&) { throw std::runtime_error("stop"); }),
+                 std::runtime_error);
+    std::vector<std::string> read;
+    EXPECT_TRUE(db.executeQueryRows(sql, {""}, [&](const kit::StatementRow& row) { read.push_back(row.text(0)); }));
+    EXPECT_EQ(read, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(db.hadError());
+    // The handle is free again: another thread gets it.
+    std::thread other([&] { EXPECT_EQ(countRows(db, "t"), 2); });
+    other.join();
 }
 
 TEST_F(DatabaseTest, CachedStatementIsReusedWithOtherArguments) {

@@ -195,16 +195,7 @@ void beauty_frame_db::insert_postion_with_key(const std::vector<std::string>* ke
                                               const std::vector<kit::Value>* places,
                                               const std::vector<kit::Value>* saveFlags) {
     if (!keys || !places || !saveFlags) return;
-    auto db = material_store::open();
-    if (!db || !db->executeUpdate("delete from frame_position")) return;
-    for (size_t i = 0; i < keys->size() && i < places->size() && i < saveFlags->size(); ++i) {
-        const int place = material_store::intValue((*places)[i]);
-        if (place == 0 || place == 9999) continue;
-        if (!db->executeUpdate("replace into frame_position(frameImageName, framePosition, frame_save_flag) "
-                               "values(?, ?, ?)",
-                               (*keys)[i], place, material_store::intValue((*saveFlags)[i])))
-            return;
-    }
+    material_store::replacePositions("frame", *keys, *places, *saveFlags);
 }
 
 int beauty_frame_db::insertFrame(const std::string& key, const std::string& name, const std::string& id,

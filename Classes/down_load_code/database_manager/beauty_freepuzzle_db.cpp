@@ -230,16 +230,7 @@ void beauty_freepuzzle_db::insert_postion_with_key(const std::vector<std::string
                                                    const std::vector<kit::Value>* places,
                                                    const std::vector<kit::Value>* saveFlags) {
     if (!keys || !places || !saveFlags) return;
-    auto db = material_store::open();
-    if (!db || !db->executeUpdate("delete from freepuzzle_position")) return;
-    for (size_t i = 0; i < keys->size() && i < places->size() && i < saveFlags->size(); ++i) {
-        const int place = material_store::intValue((*places)[i]);
-        if (place == 0 || place == 9999) continue;
-        if (!db->executeUpdate("replace into freepuzzle_position(freepuzzleImageName, freepuzzlePosition, "
-                               "freepuzzle_save_flag) values(?, ?, ?)",
-                               (*keys)[i], place, material_store::intValue((*saveFlags)[i])))
-            return;
-    }
+    material_store::replacePositions("freepuzzle", *keys, *places, *saveFlags);
 }
 
 bool beauty_freepuzzle_db::updatefreepuzzle(const std::string& key, const std::string& count) {

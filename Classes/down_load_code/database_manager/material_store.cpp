@@ -148,6 +148,19 @@ void loadNumbered(std::mutex& lock, const std::string& query, const std::string&
     }
 }
 
+void replacePositions(const std::string& prefix, const std::vector<std::string>& keys,
+                      const std::vector<kit::Value>& places, const std::vector<kit::Value>& saveFlags) {
+    auto db = open();
+    if (!db || !db->executeUpdate("delete from " + prefix + "_position")) return;
+    const std::string replace = "replace into " + prefix + "_position(" + prefix + "ImageName, " + prefix +
+                                "Position, " + prefix + "_save_flag) values(?, ?, ?)";
+    for (size_t i = 0; i < keys.size() && i < places.size() && i < saveFlags.size(); ++i) {
+        const int place = intValue(places[i]);
+        if (place == 0 || place == 9999) continue;
+        if (!db->executeUpdate(replace, keys[i], place, intValue(saveFlags[i]))) return;
+    }
+}
+
 void loadAllFlags(std::mutex& lock, const std::string& prefix, TextMap& flags) {
     auto db = open();
     if (!db) return;

@@ -78,6 +78,10 @@ struct NumberedMaps {
 // `lock` the positions, names, flags and push ids are replaced (ids and all names are only
 // added to). Nothing changes when the table cannot be read.
 void loadNumbered(std::mutex& lock, const std::string& query, const std::string& prefix, const NumberedMaps& maps);
+// The catalogue's places replace "<prefix>_position" (rows placed 0 or 9999 left out); the
+// first failed write stops it.
+void replacePositions(const std::string& prefix, const std::vector<std::string>& keys,
+                      const std::vector<kit::Value>& places, const std::vector<kit::Value>& saveFlags);
 // Every row's "<prefix>Flag" of "<prefix>Information" replaces `flags`, under `lock`.
 void loadAllFlags(std::mutex& lock, const std::string& prefix, TextMap& flags);
 

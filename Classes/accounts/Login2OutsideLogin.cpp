@@ -4,7 +4,7 @@
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/posting/ShareInfo.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/shell/UserDatabase.h"
@@ -20,7 +20,7 @@ using namespace kit;
 namespace {
 
 std::shared_ptr<kit::Database> userDatabase() {
-    if (auto app = RazozAppDelegate::shared(); app && app->userDb) return app->userDb;
+    if (auto app = AppState::shared(); app && app->userDb) return app->userDb;
     return UserDatabase::open();
 }
 
@@ -133,7 +133,7 @@ void Login2ViewController::createBindAccountDidFinish(HttpRequest& request) {
         titleAlert(kBindFailedReply);
         return;
     }
-    if (auto app = RazozAppDelegate::shared()) app->saveUserId(uid, password);
+    if (auto app = AppState::shared()) app->saveUserId(uid, password);
     if (!loginDelegate()) return;
     if (bindTimer_) bindTimer_->invalidate();
     std::weak_ptr<Login2ViewController> weak = sharedAs<Login2ViewController>();
@@ -170,6 +170,6 @@ void Login2ViewController::stepDone(const Info& info) {
         step->setDelegate({});
     }
     if (!uid.empty() && !password.empty())
-        if (auto app = RazozAppDelegate::shared()) app->saveUserId(uid, password);
+        if (auto app = AppState::shared()) app->saveUserId(uid, password);
     if (auto d = loginDelegate()) d->LoginSuccess(uid);
 }

@@ -7,7 +7,7 @@
 #include "Classes/accounts/RegViewController.h"
 #include "Classes/accounts/WaitingAlert.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/MyBarButtonItem.h"
@@ -114,7 +114,7 @@ void Login2ViewController::loadView() {
 
     auto& defaults = UserDefaults::standard();
     const std::string name = defaults.stringForKey("vexa_name").value_or("");
-    const std::string password = RazozAppDelegate::sessionPassword("vexa_psw");
+    const std::string password = AppState::sessionPassword("vexa_psw");
     if (!name.empty()) tempUserName_->setText(name);
     if (!password.empty()) tempPassword_->setText(password);
     Reporting::sharedInstance()->pushEvent(102113, "");
@@ -283,7 +283,7 @@ void Login2ViewController::requestFailed(HttpRequest&) {
 }
 
 void Login2ViewController::loginSuccess(const std::string& userId) {
-    if (auto app = RazozAppDelegate::shared())
+    if (auto app = AppState::shared())
         app->saveUserId(userId, tempPassword_->text(), tempUserName_->text(), type != 0 ? "ByUserId" : "ByUserName");
     if (auto d = loginDelegate()) d->LoginSuccess(userId);
 }

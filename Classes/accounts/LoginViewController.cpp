@@ -4,7 +4,7 @@
 
 #include "Classes/accounts/AccountBarItem.h"
 #include "Classes/accounts/RegViewController.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/ShellXml.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Keychain.h"
@@ -180,7 +180,7 @@ void LoginViewController::saveSetting() {
     d.setString("vexa_uid", std::to_string(_vexaUid));
     d.setString("vexa_username", userName_->text());
     // The one keychain item of the session password, never the user defaults.
-    Keychain::setPassword(passWord_->text(), RazozAppDelegate::kSessionKeychainService, "vexa_password");
+    Keychain::setPassword(passWord_->text(), AppState::kSessionKeychainService, "vexa_password");
     d.synchronize();
 }
 

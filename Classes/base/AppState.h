@@ -32,12 +32,22 @@ public:
     static std::string sessionPassword(const std::string& key);
     static bool isSessionSecret(const std::string& key) { return key == "vexa_psw" || key == "vexa_password"; }
 
+    // The @-friend database copied from the bundle into Documents (0600) when no copy is
+    // there yet; a copy an older version left readable by all is made private. Any thread.
+    static void copyFriendDatabase();
+    // A bundle resource copied to `to` with the given mode; false (logged) when it failed.
+    static bool copyResource(const std::string& name, const std::string& to, unsigned mode);
+
     // The app's window.
     virtual std::shared_ptr<kit::Window> window() const = 0;
     // The login session, run by the delegate: the login screen over `from`, and the
     // account a login screen confirmed.
     virtual void loginFromCtl(const std::shared_ptr<kit::ViewController>& from) = 0;
     virtual void saveUserId(const std::string& uid, const std::string& password) = 0;
+    virtual void saveUserId(const std::string& uid, const std::string& password, const std::string& userName,
+                            const std::string& loginType) = 0;
+    // Whether the home screens are up (the first city choice is behind).
+    virtual bool homeShown() const = 0;
 
     // App-wide state (main thread unless marked).
     std::string currentCity;

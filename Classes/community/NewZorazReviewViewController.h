@@ -7,8 +7,9 @@
 
 #include "Classes/community/BlogListViewController.h"
 #include "Classes/community/ZorazReviewDelegate.h"
+#include "Classes/posting/SendStartScreen.h"
 
-class NewZorazReviewViewController : public BlogListViewController {
+class NewZorazReviewViewController : public BlogListViewController, public SendStartScreen {
 public:
     static constexpr const char* kTitle = "微博食评";
     static constexpr const char* kSendTitle = "发微博";
@@ -23,7 +24,8 @@ public:
     // Stores the city key and loads the first page, cache first (the flag has no effect).
     void setUpWithLocation(const std::string& cityKey, bool refresh);
     // After a review was sent from here: pull the header down and reload the first page.
-    void blogSendCallBackFunc();
+    Kind sendStartKind() const override { return Kind::Reviews; }
+    void blogSendCallBackFunc() override;
 
     void pullDownToRefresh() override;
     void pullUpToRefresh() override;

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "Classes/community/BlogListViewController.h"
+#include "Classes/posting/SendStartScreen.h"
 
-class TopicBlogListViewController : public BlogListViewController {
+class TopicBlogListViewController : public BlogListViewController, public SendStartScreen {
 public:
+    Kind sendStartKind() const override { return Kind::TopicFeed; }
     static constexpr const char* kJoinTitle = "参与";
 
     // The screen of the interface file "TopicBlogListViewController".

@@ -8,6 +8,7 @@
 
 class TopicDetailBlogListViewController : public TopicBlogListViewController {
 public:
+    Kind sendStartKind() const override { return Kind::TopicDetail; }
     static constexpr int kPictureTag = 1001;
     static constexpr const char* kPlaceholder = "load_header_imge.png";
 

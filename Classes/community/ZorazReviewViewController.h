@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/community/ZorazReviewDelegate.h"
+#include "Classes/posting/SendStartScreen.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "kit/ui/ViewController.h"
 
@@ -15,8 +16,10 @@ class NearZorazReviewViewController;
 
 class ZorazReviewViewController : public kit::ViewController,
                                   public DRNButtonBarDelegate,
-                                  public ZorazReviewDelegate {
+                                  public ZorazReviewDelegate,
+                                  public SendStartScreen {
 public:
+    Kind sendStartKind() const override { return Kind::TopicFeed; }
     static constexpr const char* kTitle = "微博食评";
     static constexpr const char* kNewestTab = "最 新";
     static constexpr const char* kNearbyTab = "附 近";

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Files.h"
@@ -45,7 +45,7 @@ std::string networkOf(const std::string& partnerKey) { return partnerKey.substr(
 std::string DBOper::dataFilePath() { return kit::Paths::documents() + "/zoraz_friends.sqlite3"; }
 
 void DBOper::initDB() {
-    RazozAppDelegate::copyFriendDatabase();
+    AppState::copyFriendDatabase();
     kit::Log::info("数据库附加成功");
 }
 

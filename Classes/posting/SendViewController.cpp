@@ -2,20 +2,14 @@
 
 #include <cstdio>
 
-#include "Classes/community/NewZorazReviewViewController.h"
-#include "Classes/community/TopicBlogListViewController.h"
-#include "Classes/community/TopicDetailBlogListViewController.h"
-#include "Classes/community/ZorazReviewViewController.h"
 #include "Classes/posting/PostText.h"
+#include "Classes/posting/SendStartScreen.h"
 #include "Classes/posting/ZorazFriendViewCtl.h"
 #include "Classes/posting/ZorazShared.h"
-#include "Classes/restaurant/FoodStoreDetailController.h"
-#include "Classes/restaurant/MainViewController.h"
 #include "Classes/restaurant/Restaurant.h"
 #include "Classes/shell/Banner.h"
 #include "Classes/shell/NetworkUnit.h"
-#include "Classes/shell/OnePageController.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/UserDatabase.h"
 #include "Classes/widgets/ImageHelper.h"
@@ -48,7 +42,7 @@ constexpr PostService kQueueOrder[] = {PostService::Tencent, PostService::Devo, 
                                        PostService::Renren, PostService::QZone};
 
 std::shared_ptr<kit::Database> userDatabase() {
-    if (auto app = RazozAppDelegate::shared(); app && app->userDb) return app->userDb;
+    if (auto app = AppState::shared(); app && app->userDb) return app->userDb;
     return UserDatabase::open();
 }
 
@@ -634,35 +628,25 @@ void SendViewController::returnToStart(bool afterSend) {
     auto stack = nav->viewControllers();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         kit::ViewController* vc = it->get();
-        if (auto* detail = dynamic_cast<FoodStoreDetailController*>(vc)) {
+        auto* start = dynamic_cast<SendStartScreen*>(vc);
+        if (!start) continue;
+        switch (start->sendStartKind()) {
+        case SendStartScreen::Kind::StoreDetail:
+        case SendStartScreen::Kind::Home:
             nav->popToViewController(vc, true);
-            if (afterSend) detail->blogSendCallBackFunc();
+            if (afterSend) start->blogSendCallBackFunc();
             return;
-        }
-        if (auto* reviews = dynamic_cast<NewZorazReviewViewController*>(vc)) {
+        case SendStartScreen::Kind::Reviews:
             if (!afterSend) continue;
             nav->popToViewController(vc, true);
-            reviews->blogSendCallBackFunc();
+            start->blogSendCallBackFunc();
             return;
-        }
-        // The topic detail is a topic feed too: it is recognised first.
-        if (dynamic_cast<TopicDetailBlogListViewController*>(vc)) {
+        case SendStartScreen::Kind::TopicDetail:
             nav->popToViewController(vc, true);
             return;
-        }
-        if (dynamic_cast<TopicBlogListViewController*>(vc) || dynamic_cast<ZorazReviewViewController*>(vc)) {
+        case SendStartScreen::Kind::TopicFeed:
             if (!afterSend) continue;
             nav->popToViewController(vc, true);
-            return;
-        }
-        if (auto* home = dynamic_cast<MainViewController*>(vc)) {
-            nav->popToViewController(vc, true);
-            if (afterSend) home->blogSendCallBackFunc();
-            return;
-        }
-        if (auto* page = dynamic_cast<OnePageController*>(vc)) {
-            nav->popToViewController(vc, true);
-            if (afterSend) page->blogSendCallBackFunc();
             return;
         }
     }

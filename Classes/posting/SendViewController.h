@@ -15,7 +15,7 @@
 #include "Classes/posting/ShareAccountBinder.h"
 #include "Classes/posting/ThemeChooserViewController2.h"
 #include "Classes/posting/ZorazFriendViewCtl.h"
-#include "Classes/restaurant/AddRestaurantViewController.h"
+#include "Classes/posting/RestaurantPick.h"
 #include "Classes/widgets/LocationManager.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/TextField.h"

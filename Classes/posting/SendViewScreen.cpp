@@ -4,24 +4,18 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Classes/accounts/Login2ViewController.h"
-#include "Classes/community/TopicBlogListViewController.h"
-#include "Classes/community/TopicDetailBlogListViewController.h"
-#include "Classes/community/ZorazReviewViewController.h"
 #include "Classes/posting/PostText.h"
+#include "Classes/posting/SendStartScreen.h"
 #include "Classes/posting/SendViewController.h"
-#include "Classes/posting/SearNearFoodStoreViewController.h"
+#include "Classes/base/ScreenOpener.h"
 #include "Classes/posting/ZorazSendRelateRestaurantLib.h"
 #include "Classes/posting/ZorazShared.h"
-#include "Classes/restaurant/FoodStoreDetailController.h"
-#include "Classes/restaurant/MainViewController.h"
 #include "Classes/restaurant/Restaurant.h"
 #include "Classes/shell/AppUtils.h"
 #include "Classes/shell/Banner.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/OnePageController.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/UserDatabase.h"
 #include "Classes/widgets/ImageScale.h"
@@ -235,7 +229,7 @@ void SendViewController::buildScreen() {
 void SendViewController::viewWillAppear(bool) {
     kit::Application::shared().setStatusBarHidden(true);
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false);
-    if (auto app = RazozAppDelegate::shared()) app->topicInfo.reset();
+    if (auto app = AppState::shared()) app->topicInfo.reset();
 }
 
 void SendViewController::setEditViewFrame() {
@@ -519,9 +513,9 @@ void SendViewController::setupLocateRestaurantView() {
 
 void SendViewController::selectRes() {
     Reporting::sharedInstance()->pushEvent(109052, std::string());
-    auto picker = std::make_shared<SearNearFoodStoreViewController>();
-    picker->setDelegate(std::static_pointer_cast<RestaurantPickDelegate>(sharedAs<SendViewController>()));
-    presentViewController(kit::NavigationController::create(picker), true);
+    presentViewController(kit::NavigationController::create(ScreenOpener::restaurantPicker(
+                              std::static_pointer_cast<RestaurantPickDelegate>(sharedAs<SendViewController>()))),
+                          true);
 }
 
 void SendViewController::searNearFoodStoreWithRestaurant(const std::shared_ptr<Restaurant>& restaurant) {
@@ -836,9 +830,9 @@ void SendViewController::alertViewClickedButtonAtIndex(kit::AlertView* alert, in
         auto stack = nav->viewControllers();
         for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
             kit::ViewController* vc = it->get();
-            if (dynamic_cast<FoodStoreDetailController*>(vc) || dynamic_cast<ZorazReviewViewController*>(vc) ||
-                dynamic_cast<TopicBlogListViewController*>(vc) || dynamic_cast<TopicDetailBlogListViewController*>(vc) ||
-                dynamic_cast<MainViewController*>(vc) || dynamic_cast<OnePageController*>(vc)) {
+            // Every start but the review feed.
+            auto* start = dynamic_cast<SendStartScreen*>(vc);
+            if (start && start->sendStartKind() != SendStartScreen::Kind::Reviews) {
                 nav->popToViewController(vc, false);
                 return;
             }
@@ -910,8 +904,7 @@ void SendViewController::tapSwitch(PostService s) {
     const bool bound = s == PostService::Vexa ? !loginId().empty() : info.on;
     if (!bound) {
         if (s == PostService::Vexa) {
-            auto login = std::make_shared<Login2ViewController>();
-            login->setLoginDelegate(std::static_pointer_cast<LoginDelegate>(sharedAs<SendViewController>()));
+            auto login = ScreenOpener::login(std::static_pointer_cast<LoginDelegate>(sharedAs<SendViewController>()));
             loginController_ = login;
             presentViewController(kit::NavigationController::create(login), true);
         } else {

@@ -2,7 +2,7 @@
 
 #include "Classes/posting/TokenHandOver.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/UserDatabase.h"
 #include "Classes/widgets/VexaUtils.h"
@@ -42,7 +42,7 @@ ShareAccountBinder::~ShareAccountBinder() {
 }
 
 std::shared_ptr<kit::Database> ShareAccountBinder::db() const {
-    if (auto app = RazozAppDelegate::shared(); app && app->userDb) return app->userDb;
+    if (auto app = AppState::shared(); app && app->userDb) return app->userDb;
     return UserDatabase::open();
 }
 
@@ -185,7 +185,7 @@ void ShareAccountBinder::tapRow(std::optional<OutsideNetwork> n, const std::shar
     auto& reporting = *Reporting::sharedInstance();
     if (!n) {
         if (VexaUtils::loginId().value_or("").empty()) {
-            if (auto app = RazozAppDelegate::shared()) app->loginFromCtl(host_.lock());
+            if (auto app = AppState::shared()) app->loginFromCtl(host_.lock());
         } else {
             logoutAlert_ = kit::AlertView::create("", "确定注销？", alerts, std::string("取消"), {"确定"});
             logoutAlert_->show();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/posting/RestaurantPick.h"
 #include "Classes/restaurant/CatalogueStores.h"
 #include "Classes/restaurant/Restaurant.h"
 #include "Classes/widgets/KWXTabView.h"
@@ -21,20 +22,6 @@ namespace kit {
 class HttpRequest;
 class ProgressHUD;
 }
-
-// What the restaurant picker's delegate (the post composer) answers.
-class RestaurantPickDelegate {
-public:
-    virtual ~RestaurantPickDelegate() = default;
-    virtual void searNearFoodStoreWithRestaurant(const RestaurantPtr&) {}
-};
-
-// The opener of mode 1: the picker, which names its delegate.
-class RestaurantPickerHost {
-public:
-    virtual ~RestaurantPickerHost() = default;
-    virtual std::shared_ptr<RestaurantPickDelegate> pickDelegate() const = 0;
-};
 
 class AddRestaurantViewController : public kit::ViewController,
                                     public KWXTabViewDataSource,

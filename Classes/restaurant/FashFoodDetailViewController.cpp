@@ -7,7 +7,7 @@
 #include "Classes/restaurant/ShopListViewController.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/shell/TitledScreen.h"
@@ -457,7 +457,7 @@ void FashFoodDetailViewController::presentQuickShare(int sendType, const std::st
         std::static_pointer_cast<BlogQuickSendViewDelegate>(sharedAs<FashFoodDetailViewController>()));
     if (!retURl.empty()) panel_->setLinkString(retURl);
     std::shared_ptr<Window> window;
-    if (auto app = RazozAppDelegate::shared()) window = app->window();
+    if (auto app = AppState::shared()) window = app->window();
     if (!window) window = Application::shared().keyWindow();
     if (!window) return;
     window->addSubview(panel_->view());

@@ -8,7 +8,7 @@
 #include "Classes/restaurant/ZuoPingDetailController.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/shell/TitledScreen.h"
@@ -49,7 +49,7 @@ std::shared_ptr<MyBarButtonItem> refreshItem(MyBarButtonItem::Selector action) {
 
 FashionFoodViewController::FashionFoodViewController() {
     setTitle(kTitle);
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     filter_.load(cityKey(), app ? app->db : nullptr);
 }
 
@@ -61,7 +61,7 @@ FashionFoodViewController::~FashionFoodViewController() {
 }
 
 std::string FashionFoodViewController::cityKey() const {
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     return app ? app->currentCity : std::string();
 }
 

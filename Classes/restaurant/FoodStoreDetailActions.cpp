@@ -13,7 +13,7 @@
 #include "Classes/restaurant/DetailPhotoViewer.h"
 #include "Classes/restaurant/QuartzImageView.h"
 #include "Classes/shell/NetworkUnit.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/widgets/GifPlayViewController.h"
 #include "Classes/widgets/ImageCache.h"
@@ -144,7 +144,7 @@ void FoodStoreDetailController::presentQuickShare(int sendType, const std::strin
         sendType, text, std::static_pointer_cast<BlogQuickSendViewDelegate>(sharedAs<FoodStoreDetailController>()));
     if (withRestaurantId) panel_->setRestaurantID(textOf(model_->shopID));
     std::shared_ptr<Window> window;
-    if (auto app = RazozAppDelegate::shared()) window = app->window();
+    if (auto app = AppState::shared()) window = app->window();
     if (!window) window = Application::shared().keyWindow();
     if (!window) return;
     window->addSubview(panel_->view());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/posting/SendStartScreen.h"
 #include "Classes/accounts/LoginDelegate.h"
 #include "Classes/community/MiniBlog.h"
 #include "Classes/restaurant/DiscountModel.h"
@@ -41,7 +42,8 @@ class FoodStoreDetailController : public RequestUIViewController,
                                   public kit::PullToRefreshHeaderDelegate,
                                   public kit::MessageComposeViewControllerDelegate,
                                   public kit::NavigationControllerDelegate,
-                                  public FullImageButtonDelegate {
+                                  public FullImageButtonDelegate,
+                                  public SendStartScreen {
 public:
     static constexpr const char* kTitle = "餐厅详情";
     static constexpr const char* kInfoPath = "FoodSearch/res_info.php";
@@ -114,7 +116,8 @@ public:
     int getImgRow() const;
     void imgDownLoad(const std::string& url, const std::string& stage, int index);
     void btnPressed(int tag);
-    void blogSendCallBackFunc();
+    Kind sendStartKind() const override { return Kind::StoreDetail; }
+    void blogSendCallBackFunc() override;
     void reloadTableViewDataSource();
     void doneLoadingTableViewData();
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/posting/SendStartScreen.h"
 #include "Classes/restaurant/SearchViewController.h"
 #include "Classes/restaurant/ShopListTableCell.h"
 #include "Classes/restaurant/SuggestionWords.h"
@@ -25,7 +26,8 @@ class MainViewController : public kit::ViewController,
                            public kit::TableViewDelegate,
                            public kit::SearchBarDelegate,
                            public SearchTableDelegate,
-                           public kit::NavigationControllerDelegate {
+                           public kit::NavigationControllerDelegate,
+                           public SendStartScreen {
 public:
     static constexpr const char* kTitle = "找餐厅";
     static constexpr const char* kAdSlot = "2235";
@@ -63,7 +65,8 @@ public:
     void DismissSearchBar() override { tableViewReload(); }
 
     // The post composer comes back here after a post.
-    void blogSendCallBackFunc() {}
+    Kind sendStartKind() const override { return Kind::Home; }
+    void blogSendCallBackFunc() override {}
     void blogSendCallBackAndBrowse();
 
     // Search bar.

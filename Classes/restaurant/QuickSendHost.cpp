@@ -1,7 +1,7 @@
 #include "Classes/restaurant/QuickSendHost.h"
 
 #include "Classes/posting/ShareInfo.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "kit/foundation/UserDefaults.h"
 
 void QuickSendHost::removeBlogQuickSendView(BlogQuickSendViewController* panel) {
@@ -18,7 +18,7 @@ void QuickSendHost::devoOAuthSignInView(BlogQuickSendViewController* panel) {
 void QuickSendHost::engineDidLogIn(DevoZorazEngine* engine) {
     kit::UserDefaults::standard().setDouble("devo-zoraz-oauth-expireTime", engine->expireTime());
     kit::UserDefaults::standard().synchronize();
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     // The token goes to the share-account store only; it is never written to the log.
     ShareInfoDao dao(app ? app->userDb : nullptr);
     dao.insert(ShareInfo("devo", engine->accessToken().value_or(""), "", "oauth", engine->userID().value_or(""), true,

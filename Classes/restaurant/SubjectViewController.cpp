@@ -6,7 +6,7 @@
 #include "Classes/restaurant/TopicPictureFile.h"
 #include "Classes/shell/NetworkUnit.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "Classes/shell/Reporting.h"
 #include "Classes/shell/ShellXml.h"
 #include "Classes/shell/TitledScreen.h"
@@ -84,7 +84,7 @@ void SubjectTableCell::layoutSubviews() {
 
 SubjectViewController::SubjectViewController(const std::string& city) : currentCity_(city) {
     setTitle(kTitle);
-    auto app = RazozAppDelegate::shared();
+    auto app = AppState::shared();
     filter_.load(city, app ? app->db : nullptr);
 }
 

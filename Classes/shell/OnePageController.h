@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/posting/SendStartScreen.h"
 #include "kit/ui/ViewController.h"
 
 namespace kit {
@@ -17,7 +18,7 @@ class ImageView;
 class Timer;
 }  // namespace kit
 
-class OnePageController : public kit::ViewController {
+class OnePageController : public kit::ViewController, public SendStartScreen {
 public:
     // The part of the centre piece under the finger.
     static constexpr int kTagNone = 1000;
@@ -79,7 +80,8 @@ public:
     void enterFullScreen(const std::map<std::string, std::string>& ad);
     void hudWasHidden(kit::View* hud);
     void blogSendCallBackAndBrowse();
-    void blogSendCallBackFunc() {}
+    Kind sendStartKind() const override { return Kind::Home; }
+    void blogSendCallBackFunc() override {}
     void blogSendCallBackFuncTimer() {}
 
     // Whether the device has a camera to open (the image picker's answer); without one the

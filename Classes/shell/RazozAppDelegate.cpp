@@ -41,7 +41,6 @@
 namespace {
 
 constexpr const char* kCatalogueName = "food.sqlite";
-constexpr const char* kFriendsName = "zoraz_friends.sqlite3";
 constexpr const char* kGuideFlag = "showGuideView_1.3";
 constexpr int kGuideViewTag = 1000;
 
@@ -93,20 +92,6 @@ kit::TableView* firstTableView(kit::View* v) {
     for (const auto& sub : v->subviews())
         if (auto t = firstTableView(sub.get())) return t;
     return nullptr;
-}
-
-bool copyResource(const std::string& name, const std::string& to, unsigned mode) {
-    auto from = kit::Bundle::main().pathForResource(name, "");
-    if (!from) {
-        kit::Log::warning("The resource " + name + " is not in the application bundle");
-        return false;
-    }
-    auto data = kit::files::read(*from);
-    if (!data || !kit::files::writeAtomic(to, *data, mode)) {
-        kit::Log::warning("Could not copy " + name + " to " + to);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -204,12 +189,6 @@ void RazozAppDelegate::initDatabase() {
 
     db = std::make_shared<kit::Database>(catalogue);
     if (db->open(kit::Database::OpenMode::ReadWrite)) db->setShouldCacheStatements(true);
-}
-
-void RazozAppDelegate::copyFriendDatabase() {
-    const std::string friends = kit::files::join(kit::Paths::documents(), kFriendsName);
-    if (!kit::files::exists(friends)) copyResource(kFriendsName, friends, 0600);
-    else kit::files::ensurePrivateFile(friends);  // an older version left it readable by all
 }
 
 void RazozAppDelegate::initializeUserDefaults() {

@@ -56,9 +56,6 @@ public:
 
     // Start-up steps.
     void initDatabase();
-    // The @-friend database copied from the bundle into Documents (0600) when no copy is
-    // there yet; a copy an older version left readable by all is made private. Any thread.
-    static void copyFriendDatabase();
     void initializeUserDefaults();
     void initUserDb();
     void customNavigationBar();
@@ -74,9 +71,10 @@ public:
     void LoginFail() override {}
     void devoLoginSuccess(const std::shared_ptr<ShareInfo>& info) override;
     void saveUserId(const std::string& uid, const std::string& password, const std::string& userName,
-                    const std::string& loginType);
+                    const std::string& loginType) override;
     void saveUserId(const std::string& uid, const std::string& password) override;
     void logOut();
+    bool homeShown() const override { return iphoneMain != nullptr; }
     void autoRelocationTimer(kit::Timer* timer);
 
     // How the process ends after an "update" launch (tests replace it).

@@ -5,7 +5,7 @@
 #include "Classes/restaurant/CatalogueStores.h"
 #include "Classes/restaurant/CurrentCityXMLParser.h"
 #include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/base/AppState.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DateText.h"
 #include "kit/foundation/Files.h"
@@ -65,14 +65,14 @@ std::shared_ptr<UserLocationManager> UserLocationManager::sharedInstance() {
 
 std::shared_ptr<UserLocationManager> UserLocationManager::create() {
     std::shared_ptr<UserLocationManager> m(new UserLocationManager);
-    m->appDelegate_ = RazozAppDelegate::shared();
+    m->appDelegate_ = AppState::shared();
     return m;
 }
 
-std::shared_ptr<RazozAppDelegate> UserLocationManager::appDelegate() const {
+std::shared_ptr<AppState> UserLocationManager::appDelegate() const {
     if (auto d = appDelegate_.lock()) return d;
     // Made before the delegate was installed: find it now.
-    return RazozAppDelegate::shared();
+    return AppState::shared();
 }
 
 // --- the saved city
@@ -141,7 +141,7 @@ void UserLocationManager::setLaunchingLocation(const kit::Location& location) {
     if (d->launchingLocation && d->launchingLocation->distanceFrom(location) < kMinimumMove) return;
     d->launchingLocation = location;
     d->launchingLocationTime = locationStamp(kit::Clock::nowSeconds());
-    std::weak_ptr<RazozAppDelegate> weakDelegate = d;
+    std::weak_ptr<AppState> weakDelegate = d;
     kit::WorkerPool::shared().post([location, weakDelegate] {
         prefetchNearby(location);
         // The delegate is a main-thread object: reset the counter there.
@@ -210,7 +210,7 @@ void UserLocationManager::parserDidEndParsingData(LibXMLParser* parser) {
             break;
         }
     }
-    if (!stands || alertTimes_ != 0 || !d->iphoneMain) return;
+    if (!stands || alertTimes_ != 0 || !d->homeShown()) return;
     alertTimes_ = 1;
     kit::Log::info("是否切换城市");
     const std::string& name = *city->name;

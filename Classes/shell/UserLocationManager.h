@@ -14,7 +14,7 @@
 #include "kit/location/Location.h"
 #include "kit/ui/AlertView.h"
 
-class RazozAppDelegate;
+class AppState;
 class CurrentCityXMLParser;
 
 class UserLocationManager : public LocationManagerDelegate,
@@ -76,9 +76,9 @@ public:
 
 private:
     UserLocationManager();
-    std::shared_ptr<RazozAppDelegate> appDelegate() const;
+    std::shared_ptr<AppState> appDelegate() const;
 
-    std::weak_ptr<RazozAppDelegate> appDelegate_;
+    std::weak_ptr<AppState> appDelegate_;
     std::shared_ptr<LocationManager> locationManager_;
     std::shared_ptr<CurrentCityXMLParser> cityParser_;
     std::atomic<int> alertTimes_{0};

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Classes/accounts/UserViewController.h"
-#include "Classes/community/BlogListReader.h"
-#include "Classes/widgets/ImageScale.h"
+#include "Classes/base/ImageScale.h"
+#include "Classes/community/model/BlogListReader.h"
 #include "bench/support/PhotoBytes.h"
 #include "bench/support/RatioMain.h"
 #include "kit/foundation/Log.h"

@@ -12,7 +12,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
-#include "Classes/beauty_view/MyImagePickerViewController.h"
+#include "Classes/CameraNew/MyImagePickerViewController.h"
 #include "kit/graphics/Image.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "Classes/CameraNew/PintuShakeLayouts.h"
 #include "Classes/CameraNew/PintuViewController.h"
+#include "Classes/CameraNew/model/PintuShakeLayouts.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
@@ -26,8 +26,8 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/ScrollView.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/Window.h"
 
 namespace {

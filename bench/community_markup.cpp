@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Classes/community/BlogListViewController.h"
-#include "Classes/community/StringStyleContent.h"
+#include "Classes/community/model/StringStyleContent.h"
 #include "bench/support/RatioMain.h"
 #include "kit/foundation/Log.h"
 

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/BeautyMainView.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
-#include "Classes/beauty_view/vexa_camera_deal_img_delegate.h"
+#include "Classes/beauty_view/model/vexa_camera_deal_img_delegate.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
 #include "VexaImage/face/ImageFilter.h"
 #include "VexaImage/face/ImageUtil.h"

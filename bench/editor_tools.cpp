@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
-#include "Classes/beauty_view/RecoverVirualParam.h"
-#include "Classes/beauty_view/SeniorVirualParam.h"
-#include "Classes/beauty_view/SliderPreviewWorker.h"
-#include "Classes/beauty_view/ToolPixels.h"
 #include "Classes/beauty_view/VexaSlider.h"
+#include "Classes/beauty_view/model/RecoverVirualParam.h"
+#include "Classes/beauty_view/model/SeniorVirualParam.h"
+#include "Classes/beauty_view/model/SliderPreviewWorker.h"
+#include "Classes/beauty_view/model/ToolPixels.h"
 #include "Classes/beauty_view/vexa_camera_light_compare_view.h"
 #include "VexaImage/blur/VexaBlur.h"
 #include "VexaImage/face/ImageFilter.h"

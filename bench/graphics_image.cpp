@@ -18,8 +18,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "Classes/widgets/ImageHelper.h"
-#include "Classes/widgets/ImageScale.h"
+#include "Classes/base/ImageHelper.h"
+#include "Classes/base/ImageScale.h"
 #include "kit/graphics/Image.h"
 
 namespace {

@@ -28,9 +28,9 @@
 #include "bench/support/LoopbackServer.h"
 #include "bench/support/PhotoBytes.h"
 
-#include "Classes/posting/SendStateEngine.h"
-#include "Classes/posting/ZorazShared.h"
-#include "Classes/widgets/ImageHelper.h"
+#include "Classes/base/ImageHelper.h"
+#include "Classes/posting/model/SendStateEngine.h"
+#include "Classes/posting/model/ZorazShared.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "Classes/community/StringStyleContent.h"
+#include "Classes/base/ImageScale.h"
+#include "Classes/community/model/StringStyleContent.h"
 #include "Classes/restaurant/FeedCellForOrlimo.h"
-#include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/MyTextStyleSheet.h"
-#include "bench/support/PlainPango.h"
 #include "bench/support/PhotoImage.h"
+#include "bench/support/PlainPango.h"
 #include "bench/support/RatioMain.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/Image.h"

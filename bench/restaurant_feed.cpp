@@ -23,8 +23,8 @@
 
 #include "bench/support/LoopbackServer.h"
 
-#include "Classes/restaurant/RestaurantAbstractXMLParser.h"
-#include "Classes/restaurant/SaxPushParser.h"
+#include "Classes/restaurant/model/RestaurantAbstractXMLParser.h"
+#include "Classes/restaurant/model/SaxPushParser.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/Subject.h"
-#include "Classes/widgets/ImageCache.h"
-#include "Classes/widgets/ImageScale.h"
+#include "Classes/base/ImageCache.h"
+#include "Classes/base/ImageScale.h"
+#include "Classes/restaurant/model/Subject.h"
 #include "bench/support/PhotoBytes.h"
 #include "bench/support/RatioMain.h"
 #include "kit/foundation/Files.h"

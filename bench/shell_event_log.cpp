@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "bench/support/AppHost.h"
-#include "Classes/shell/Reporting.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Classes/CameraNew/BeautifyImageController.h"
-#include "Classes/CameraNew/CropGeometry.h"
 #include "Classes/CameraNew/CropView.h"
+#include "Classes/CameraNew/model/CropGeometry.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/Text.h"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "Classes/CameraNew/CropGeometry.h"
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/CropGeometry.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
+#include "Classes/base/ImageScale.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
-#include "Classes/widgets/ImageScale.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"

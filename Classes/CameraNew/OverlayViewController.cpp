@@ -1,6 +1,6 @@
 #include "Classes/CameraNew/OverlayViewController.h"
 
-#include "Classes/widgets/ImageScale.h"
+#include "Classes/base/ImageScale.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "Classes/CameraNew/CropGeometry.h"
+#include "Classes/CameraNew/model/CropGeometry.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Text.h"

@@ -2,12 +2,12 @@
 // brightness and contrast sliders with their preview, bubble and full-size pass.
 #include <cmath>
 
-#include "Classes/CameraNew/CropGeometry.h"
 #include "Classes/CameraNew/PickerImageController.h"
+#include "Classes/CameraNew/model/CropGeometry.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
-#include "Classes/beauty_view/SharePicCode.h"
+#include "Classes/beauty_view/model/SharePicCode.h"
 #include "Classes/posting/SendViewController.h"
-#include "Classes/posting/ZorazShared.h"
+#include "Classes/posting/model/ZorazShared.h"
 #include "Classes/widgets/VexaUtil.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Clock.h"

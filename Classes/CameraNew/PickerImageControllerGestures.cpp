@@ -2,8 +2,8 @@
 // the re-fit after a turn and the cover snap that ends them.
 #include <cmath>
 
-#include "Classes/CameraNew/CropGeometry.h"
 #include "Classes/CameraNew/PickerImageController.h"
+#include "Classes/CameraNew/model/CropGeometry.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/ImageView.h"
 

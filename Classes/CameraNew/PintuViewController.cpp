@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "Classes/down_load_code/database_manager/DealImageDatabase.h"
 #include "Classes/widgets/MyBarButtonItem.h"
@@ -14,8 +14,8 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/ScrollView.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/Snapshot.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/CameraNew/PintuViewCallBackDelegate.h"
 #include "Classes/CameraNew/PuzzleControllerView.h"
+#include "Classes/beauty_view/PintuViewCallBackDelegate.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Image.h"
 #include "kit/media/picker/ImagePickerController.h"

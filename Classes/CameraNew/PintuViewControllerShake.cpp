@@ -2,8 +2,8 @@
 // editing of single photos by touch and by the zoom buttons.
 #include <cmath>
 
-#include "Classes/CameraNew/PintuShakeLayouts.h"
 #include "Classes/CameraNew/PintuViewController.h"
+#include "Classes/CameraNew/model/PintuShakeLayouts.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Log.h"
 #include "kit/media/AudioPlayer.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/down_load_code/DownloadHost.h"
 #include "Classes/down_load_code/database_manager/beauty_decorate_db.h"
@@ -18,8 +18,8 @@
 #include "kit/foundation/WorkerPool.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
-#include "kit/ui/ScrollView.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/Snapshot.h"
 
 namespace {

@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "Classes/shell/Reporting.h"
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/widgets/VexaUtil.h"
 #include "Classes/widgets/create_active_factory.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/ui/Animation.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/Animation.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/ImageView.h"

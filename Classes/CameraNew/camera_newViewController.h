@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/CameraNew/PintuViewCallBackDelegate.h"
 #include "Classes/CameraNew/UIImagePickerAndAVCaptureController.h"
+#include "Classes/beauty_view/PintuViewCallBackDelegate.h"
 #include "Classes/beauty_view/picker_imageClass.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"

@@ -7,9 +7,9 @@
 #include "Classes/CameraNew/PintuViewController.h"
 #include "Classes/CameraNew/camera_newViewController.h"
 
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/beauty_view/PickStrip.h"
-#include "Classes/posting/ZorazShared.h"
-#include "Classes/shell/Reporting.h"
+#include "Classes/posting/model/ZorazShared.h"
 #include "Classes/widgets/ImageUtilView.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "VexaImage/face/ImageUtil.h"

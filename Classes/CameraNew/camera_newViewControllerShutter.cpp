@@ -1,9 +1,9 @@
 // The camera screen's shutter: the timer settings, the countdown ticks, the delivery of a shot
 // and its hand-off to the editor, cut to the ratio and zoom.
 #include "Classes/CameraNew/camera_newViewController.h"
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
-#include "Classes/posting/ZorazShared.h"
-#include "Classes/shell/Reporting.h"
+#include "Classes/posting/model/ZorazShared.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"

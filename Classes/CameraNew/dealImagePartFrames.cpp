@@ -5,8 +5,8 @@
 #include <array>
 #include <cmath>
 
-#include "Classes/CameraNew/dealImagePart.h"
-#include "Classes/CameraNew/dealImagePartInternal.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePartInternal.h"
 #include "VexaImage/face/ImageBorder.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Bundle.h"

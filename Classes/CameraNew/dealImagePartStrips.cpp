@@ -3,8 +3,8 @@
 // and the collage pass. Keys and file names keep the spellings these variants always had.
 #include <cmath>
 
-#include "Classes/CameraNew/dealImagePart.h"
-#include "Classes/CameraNew/dealImagePartInternal.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePartInternal.h"
 #include "Classes/down_load_code/database_manager/DealImageDatabase.h"
 #include "Classes/widgets/ImageUtilView.h"
 #include "VexaImage/face/ImageBorder.h"

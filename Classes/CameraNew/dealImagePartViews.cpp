@@ -1,8 +1,8 @@
 // The progress overlays and the view captures of the pipeline (main thread).
 #include <cmath>
 
-#include "Classes/CameraNew/dealImagePart.h"
-#include "Classes/CameraNew/dealImagePartInternal.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePartInternal.h"
 #include "Classes/widgets/ImageUtilView.h"
 #include "kit/graphics/Text.h"
 #include "kit/ui/Application.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "Classes/ExceptionReportting/ReportingCore.h"
 #include "Classes/ExceptionReportting/SmtpMessage.h"
-#include "Classes/shell/ReportingCore.h"
 
 class RuntimeReportting : public ReportingCore, public SmtpMessageDelegate {
 public:

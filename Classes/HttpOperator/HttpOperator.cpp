@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <map>
 
-#include "Classes/shell/NetworkUnit.h"
-#include "Classes/shell/ShellXml.h"
+#include "Classes/base/NetworkUnit.h"
+#include "Classes/base/ShellXml.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Files.h"

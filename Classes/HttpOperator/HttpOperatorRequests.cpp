@@ -4,8 +4,8 @@
 #include <random>
 
 #include "Classes/HttpOperator/HttpOperator.h"
-#include "Classes/shell/NetworkUnit.h"
-#include "Classes/shell/ShellXml.h"
+#include "Classes/base/NetworkUnit.h"
+#include "Classes/base/ShellXml.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"

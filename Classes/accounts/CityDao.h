@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/CatalogueStores.h"
+#include "Classes/restaurant/model/CatalogueStores.h"
 
 class CityDao : public BaseDao {
 public:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/CatalogueStores.h"
+#include "Classes/restaurant/model/CatalogueStores.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/PickerView.h"
 

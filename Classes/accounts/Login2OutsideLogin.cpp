@@ -1,13 +1,13 @@
 // The login screen's outside-network side: Devo Zoraz and Tencent Zoraz authorisation, the
 // share account they leave, and the service's bind of an own account to the outside one.
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/accounts/DevoLoginStep2ViewController.h"
 #include "Classes/accounts/Login2ViewController.h"
-#include "Classes/posting/ShareInfo.h"
-#include "Classes/shell/NetworkUtils.h"
 #include "Classes/base/AppState.h"
-#include "Classes/shell/Reporting.h"
-#include "Classes/shell/ShellXml.h"
-#include "Classes/shell/UserDatabase.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/ShellXml.h"
+#include "Classes/base/UserDatabase.h"
+#include "Classes/posting/model/ShareInfo.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"

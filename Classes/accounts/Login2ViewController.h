@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "Classes/accounts/DevoLoginStep2ViewDelegate.h"
-#include "Classes/accounts/LoginDelegate.h"
 #include "Classes/accounts/LoginTypeActionSheet.h"
 #include "Classes/accounts/RegViewDelegate.h"
-#include "Classes/posting/DevoZorazEngine.h"
+#include "Classes/base/LoginDelegate.h"
 #include "Classes/posting/TencentZoraz.h"
+#include "Classes/posting/model/DevoZorazEngine.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"

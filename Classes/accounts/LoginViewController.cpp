@@ -5,7 +5,7 @@
 #include "Classes/accounts/AccountBarItem.h"
 #include "Classes/accounts/RegViewController.h"
 #include "Classes/base/AppState.h"
-#include "Classes/shell/ShellXml.h"
+#include "Classes/base/ShellXml.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Keychain.h"
 #include "kit/foundation/Settings.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Classes/accounts/LocationQueltActionSheet.h"
-#include "Classes/accounts/UpdateUserInfoEngine.h"
-#include "Classes/accounts/User.h"
+#include "Classes/accounts/model/UpdateUserInfoEngine.h"
+#include "Classes/accounts/model/User.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/graphics/Image.h"
 #include "kit/media/picker/ImagePickerController.h"

@@ -1,7 +1,7 @@
 #include "Classes/accounts/SendMailViewController.h"
 
 #include "Classes/accounts/AccountBarItem.h"
-#include "Classes/accounts/AccountText.h"
+#include "Classes/accounts/model/AccountText.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Controls.h"

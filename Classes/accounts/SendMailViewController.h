@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/accounts/SendMailEngine.h"
+#include "Classes/accounts/model/SendMailEngine.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/TextField.h"

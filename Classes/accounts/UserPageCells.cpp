@@ -1,6 +1,6 @@
 #include "Classes/accounts/UserPageCells.h"
 
-#include "Classes/widgets/StringDateStr.h"
+#include "Classes/base/StringDateStr.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"

@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "Classes/accounts/User.h"
-#include "Classes/community/MiniBlog.h"
+#include "Classes/accounts/model/User.h"
 #include "Classes/community/PersonalBlogListViewController.h"
+#include "Classes/community/model/MiniBlog.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/graphics/Image.h"

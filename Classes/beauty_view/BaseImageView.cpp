@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/widgets/ImageUtilView.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
 #include "Classes/widgets/create_active_factory.h"

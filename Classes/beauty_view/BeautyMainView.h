@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/beauty_view/vexa_camera_deal_img_delegate.h"
+#include "Classes/beauty_view/model/vexa_camera_deal_img_delegate.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"

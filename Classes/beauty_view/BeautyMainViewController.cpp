@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/beauty_view/BeautyMainView.h"
-#include "Classes/beauty_view/SharePicCode.h"
 #include "Classes/beauty_view/VirualOpertator.h"
 #include "Classes/beauty_view/beauty_camera_color_view.h"
 #include "Classes/beauty_view/beauty_camera_decorate_view.h"
 #include "Classes/beauty_view/beauty_camera_frame_view.h"
+#include "Classes/beauty_view/model/SharePicCode.h"
 #include "Classes/beauty_view/vexa_camera_bh_white_view.h"
 #include "Classes/beauty_view/vexa_camera_light_compare_view.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
@@ -16,9 +17,8 @@
 #include "Classes/down_load_code/DownloadHost.h"
 #include "Classes/down_load_code/database_manager/DealImageDatabase.h"
 #include "Classes/posting/DBOper.h"
-#include "Classes/posting/ZorazShared.h"
-#include "Classes/shell/AppUtils.h"
-#include "Classes/shell/Reporting.h"
+#include "Classes/posting/model/ZorazShared.h"
+#include "Classes/widgets/AppUtils.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "Classes/CameraNew/PintuViewCallBackDelegate.h"
+#include "Classes/beauty_view/BeautyEditorHub.h"
+#include "Classes/beauty_view/PintuViewCallBackDelegate.h"
+#include "Classes/beauty_view/deal_image_with_param.h"
+#include "Classes/beauty_view/model/decorate_xy_tran.h"
+#include "Classes/beauty_view/scroll_base_view_change_delegate.h"
 #include "Classes/down_load_code/add_down_load_delegate.h"
 #include "Classes/down_load_code/down_load_base_view.h"
-#include "Classes/beauty_view/BeautyEditorHub.h"
-#include "Classes/beauty_view/scroll_base_view_change_delegate.h"
-#include "Classes/beauty_view/deal_image_with_param.h"
-#include "Classes/beauty_view/decorate_xy_tran.h"
 #include "Classes/posting/SendViewController.h"
 #include "kit/foundation/Value.h"
 #include "kit/graphics/Geometry.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
-#include "Classes/beauty_view/RecoverVirualParam.h"
-#include "Classes/beauty_view/ToolPixels.h"
 #include "Classes/beauty_view/VexaSlider.h"
+#include "Classes/beauty_view/model/RecoverVirualParam.h"
+#include "Classes/beauty_view/model/ToolPixels.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
 #include "Classes/widgets/create_active_factory.h"
 #include "VexaImage/blur/VexaBlur.h"

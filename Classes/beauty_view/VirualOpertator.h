@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/beauty_view/SeniorVirualParam.h"
-#include "Classes/beauty_view/vexa_camera_deal_img_delegate.h"
+#include "Classes/beauty_view/model/SeniorVirualParam.h"
+#include "Classes/beauty_view/model/vexa_camera_deal_img_delegate.h"
 #include "kit/foundation/Value.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"

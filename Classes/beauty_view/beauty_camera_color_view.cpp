@@ -3,12 +3,12 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "Classes/CameraNew/model/dealImagePart.h"
+#include "Classes/base/ImageScale.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "Classes/beauty_view/PickerMotion.h"
 #include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
-#include "Classes/CameraNew/dealImagePart.h"
-#include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/create_active_factory.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "Classes/beauty_view/PickerMotion.h"
 #include "Classes/beauty_view/scroll_view_base.h"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "Classes/shell/Reporting.h"
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "kit/foundation/Log.h"
 
 void beauty_decorate::touchesBegan(const kit::Touches&, const kit::Event&) {

@@ -1,6 +1,6 @@
 #include "Classes/beauty_view/deal_image_with_param.h"
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "VexaImage/face/ImageFilter.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Log.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/beauty_view/vexa_camera_deal_img_delegate.h"
+#include "Classes/beauty_view/model/vexa_camera_deal_img_delegate.h"
 #include "kit/graphics/Image.h"
 
 namespace kit {

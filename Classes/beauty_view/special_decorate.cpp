@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/widgets/create_active_factory.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Text.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Classes/beauty_view/ToolPixels.h"
 #include "Classes/beauty_view/VexaSlider.h"
+#include "Classes/beauty_view/model/ToolPixels.h"
 #include "kit/graphics/Color.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Controls.h"

@@ -1,7 +1,7 @@
 #include "Classes/beauty_view/vexa_camera_light_compare_view.h"
 
-#include "Classes/beauty_view/ToolPixels.h"
 #include "Classes/beauty_view/VexaSlider.h"
+#include "Classes/beauty_view/model/ToolPixels.h"
 #include "kit/graphics/Color.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"

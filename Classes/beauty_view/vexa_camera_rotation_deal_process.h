@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/beauty_view/decorate_xy_tran.h"
+#include "Classes/beauty_view/model/decorate_xy_tran.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "Classes/beauty_view/BeautyMainViewController.h"
-#include "Classes/beauty_view/SliderPreviewWorker.h"
-#include "Classes/beauty_view/ToolPixels.h"
 #include "Classes/beauty_view/VexaSlider.h"
+#include "Classes/beauty_view/model/SliderPreviewWorker.h"
+#include "Classes/beauty_view/model/ToolPixels.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
 #include "Classes/widgets/create_active_factory.h"
 #include "kit/foundation/Bundle.h"

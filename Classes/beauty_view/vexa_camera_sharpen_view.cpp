@@ -1,7 +1,7 @@
 #include "Classes/beauty_view/vexa_camera_sharpen_view.h"
 
-#include "Classes/beauty_view/ToolPixels.h"
 #include "Classes/beauty_view/VexaSlider.h"
+#include "Classes/beauty_view/model/ToolPixels.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Text.h"

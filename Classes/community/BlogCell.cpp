@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/widgets/ImageScale.h"
+#include "Classes/base/ImageScale.h"
 
 using namespace kit;
 

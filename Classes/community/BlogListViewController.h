@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/community/BlogListReader.h"
+#include "Classes/community/model/BlogListReader.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "Classes/widgets/StyledContentLabel.h"
 #include "kit/graphics/Image.h"

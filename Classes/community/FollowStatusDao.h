@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/community/MiniBlog.h"
-#include "Classes/community/ReplyState.h"
+#include "Classes/community/model/MiniBlog.h"
+#include "Classes/community/model/ReplyState.h"
 
 namespace kit {
 class Database;

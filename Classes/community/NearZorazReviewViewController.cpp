@@ -1,8 +1,8 @@
 #include "Classes/community/NearZorazReviewViewController.h"
 
+#include "Classes/base/NetworkUnit.h"
+#include "Classes/base/NetworkUtils.h"
 #include "Classes/community/NewZorazReviewViewController.h"
-#include "Classes/shell/NetworkUnit.h"
-#include "Classes/shell/NetworkUtils.h"
 #include "kit/foundation/Log.h"
 #include "kit/net/UrlEncoding.h"
 

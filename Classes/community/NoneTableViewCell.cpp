@@ -1,6 +1,6 @@
 #include "Classes/community/NoneTableViewCell.h"
 
-#include "Classes/widgets/ImageScale.h"
+#include "Classes/base/ImageScale.h"
 
 using namespace kit;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/community/OXAPhoto.h"
+#include "Classes/community/model/OXAPhoto.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/ImageLoader.h"
 #include "kit/ui/ScrollView.h"

@@ -4,10 +4,10 @@
 #include <any>
 #include <cmath>
 
-#include "Classes/community/OXAPhotoImageView.h"
+#include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ScreenOpener.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/ShellXml.h"
+#include "Classes/base/ShellXml.h"
+#include "Classes/community/OXAPhotoImageView.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Log.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/community/OXAPhoto.h"
+#include "Classes/community/model/OXAPhoto.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/MailComposer.h"

@@ -1,6 +1,6 @@
 #include "Classes/community/OnlyOneBlogViewController.h"
 
-#include "Classes/shell/NetworkUtils.h"
+#include "Classes/base/NetworkUtils.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Device.h"
 

@@ -1,8 +1,8 @@
 #include "Classes/community/PagedListScreen.h"
 
+#include "Classes/base/StringHelper.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
-#include "Classes/widgets/StringHelper.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Log.h"
 #include "kit/net/DiskCache.h"

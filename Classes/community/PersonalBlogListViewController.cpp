@@ -1,9 +1,9 @@
 #include "Classes/community/PersonalBlogListViewController.h"
 
+#include "Classes/base/ImageScale.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/ShellXml.h"
 #include "Classes/community/RichPicViewController.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/ShellXml.h"
-#include "Classes/widgets/ImageScale.h"
 #include "kit/foundation/Log.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"

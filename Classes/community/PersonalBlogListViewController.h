@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/accounts/User.h"
+#include "Classes/accounts/model/User.h"
 #include "Classes/community/PagedListScreen.h"
 
 class User;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/community/ReplyState.h"
 #include "Classes/community/YizanListViewController.h"
+#include "Classes/community/model/ReplyState.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/ShellXml.h"
-#include "Classes/widgets/ImageScale.h"
+#include "Classes/base/ImageScale.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/ShellXml.h"
+#include "Classes/base/StringHelper.h"
 #include "Classes/widgets/MyBarButtonItem.h"
-#include "Classes/widgets/StringHelper.h"
 #include "Classes/widgets/StyledContentLabel.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Files.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <climits>
 
+#include "Classes/base/NetworkUnit.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/ShellXml.h"
+#include "Classes/base/StringHelper.h"
 #include "Classes/community/TopicBlogListViewController.h"
-#include "Classes/shell/NetworkUnit.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/ShellXml.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
-#include "Classes/widgets/StringHelper.h"
 #include "Classes/widgets/VexaUtil.h"
 #include "kit/foundation/Log.h"
 #include "kit/net/DiskCache.h"

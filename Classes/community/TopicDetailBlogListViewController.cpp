@@ -1,6 +1,6 @@
 #include "Classes/community/TopicDetailBlogListViewController.h"
 
-#include "Classes/widgets/StringHelper.h"
+#include "Classes/base/StringHelper.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/HttpRequest.h"

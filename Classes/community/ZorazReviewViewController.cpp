@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "Classes/base/AppState.h"
+#include "Classes/base/ImageScale.h"
 #include "Classes/community/NearZorazReviewViewController.h"
 #include "Classes/community/NewZorazReviewViewController.h"
-#include "Classes/base/AppState.h"
-#include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"

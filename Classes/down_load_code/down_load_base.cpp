@@ -1,6 +1,6 @@
 #include "Classes/down_load_code/down_load_base.h"
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/HttpOperator/HttpOperator.h"
 #include "Classes/down_load_code/UIProgressBar.h"
 #include "kit/foundation/Files.h"

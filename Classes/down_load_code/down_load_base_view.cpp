@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/HttpOperator/HttpOperator.h"
 #include "Classes/down_load_code/UIProgressBar.h"
 #include "Classes/widgets/LXPageControl.h"

@@ -1,6 +1,6 @@
 #include "Classes/down_load_code/down_load_xml_base.h"
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/down_load_code/down_load_base.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"

@@ -1,6 +1,6 @@
 #include "Classes/down_load_code/frame_down_load.h"
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 
 void frame_tubiao_down_load::down_load() {
     if (!ensureIcon()) return;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/down_load_code/add_down_load_delegate.h"
 #include "Classes/down_load_code/database_manager/beauty_frame_db.h"
 #include "kit/foundation/Bundle.h"

@@ -1,8 +1,8 @@
 #include "Classes/posting/BQDevoOAuthSignInViewController.h"
 
-#include "Classes/posting/ShareInfo.h"
 #include "Classes/base/AppState.h"
-#include "Classes/shell/UserDatabase.h"
+#include "Classes/base/UserDatabase.h"
+#include "Classes/posting/model/ShareInfo.h"
 #include "kit/foundation/Log.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Screen.h"

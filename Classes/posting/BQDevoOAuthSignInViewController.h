@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/posting/DevoZorazEngine.h"
+#include "Classes/posting/model/DevoZorazEngine.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/ViewController.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/posting/DevoZorazEngine.h"
-#include "Classes/posting/ShareInfo.h"
 #include "Classes/posting/TencentZoraz.h"
+#include "Classes/posting/model/DevoZorazEngine.h"
+#include "Classes/posting/model/ShareInfo.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/WebView.h"

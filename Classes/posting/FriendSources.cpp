@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/ShellXml.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/ShellXml.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"

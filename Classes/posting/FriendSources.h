@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "Classes/posting/DBOper.h"
-#include "Classes/posting/DevoZorazEngine.h"
 #include "Classes/posting/TencentZoraz.h"
+#include "Classes/posting/model/DevoZorazEngine.h"
 
 namespace kit {
 class HttpRequest;

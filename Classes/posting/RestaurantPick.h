@@ -3,7 +3,7 @@
 // the picker's "添加餐厅" form finds who to hand a typed name to.
 #include <memory>
 
-#include "Classes/restaurant/Restaurant.h"
+#include "Classes/restaurant/model/Restaurant.h"
 
 // What the restaurant picker's delegate (the post composer) answers.
 class RestaurantPickDelegate {

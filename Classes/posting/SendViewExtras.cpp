@@ -6,11 +6,11 @@
 #include <fstream>
 #include <optional>
 
-#include "Classes/posting/LogText.h"
-#include "Classes/posting/PostText.h"
+#include "Classes/ExceptionReportting/Reporting.h"
+#include "Classes/base/ImageScale.h"
 #include "Classes/posting/SendViewController.h"
-#include "Classes/shell/Reporting.h"
-#include "Classes/widgets/ImageScale.h"
+#include "Classes/posting/model/LogText.h"
+#include "Classes/posting/model/PostText.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"

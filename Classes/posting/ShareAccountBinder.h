@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "Classes/posting/DevoZorazEngine.h"
-#include "Classes/posting/ShareInfo.h"
 #include "Classes/posting/TencentZoraz.h"
+#include "Classes/posting/model/DevoZorazEngine.h"
+#include "Classes/posting/model/ShareInfo.h"
 
 namespace kit {
 class AlertView;

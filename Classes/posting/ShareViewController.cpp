@@ -1,7 +1,7 @@
 #include "Classes/posting/ShareViewController.h"
 
+#include "Classes/base/VexaUtils.h"
 #include "Classes/widgets/MyBarButtonItem.h"
-#include "Classes/widgets/VexaUtils.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Classes/shell/AppUtils.h"
-#include "Classes/shell/NetworkUtils.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/widgets/AppUtils.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DateText.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/posting/HotTopics.h"
+#include "Classes/posting/model/HotTopics.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/widgets/ImageScale.h"
+#include "Classes/base/ImageScale.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/KeyedArchive.h"

@@ -1,7 +1,7 @@
 #include "Classes/restaurant/AddRestaurantViewController.h"
 
 #include "Classes/base/AppState.h"
-#include "Classes/shell/ShellXml.h"
+#include "Classes/base/ShellXml.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Log.h"

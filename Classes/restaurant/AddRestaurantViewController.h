@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Classes/posting/RestaurantPick.h"
-#include "Classes/restaurant/CatalogueStores.h"
-#include "Classes/restaurant/Restaurant.h"
+#include "Classes/restaurant/model/CatalogueStores.h"
+#include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/KWXTabView.h"
 #include "Classes/widgets/QueltActionSheet.h"
 #include "kit/ui/AlertView.h"

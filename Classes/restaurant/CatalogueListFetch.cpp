@@ -1,9 +1,9 @@
 #include "Classes/restaurant/CatalogueListFetch.h"
 
-#include "Classes/restaurant/RestaurantAbstractXMLParser.h"
-#include "Classes/shell/NetworkUnit.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/ShellXml.h"
+#include "Classes/base/NetworkUnit.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/ShellXml.h"
+#include "Classes/restaurant/model/RestaurantAbstractXMLParser.h"
 #include "kit/foundation/Log.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/HttpRequest.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "Classes/restaurant/CatalogueStores.h"
-#include "Classes/restaurant/CityInitial.h"
-#include "Classes/restaurant/CityScreens.h"
 #include "Classes/base/AppState.h"
+#include "Classes/restaurant/CityScreens.h"
+#include "Classes/restaurant/model/CatalogueStores.h"
+#include "Classes/restaurant/model/CityInitial.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 

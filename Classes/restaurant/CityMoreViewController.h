@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/restaurant/CitySelectDelegate.h"
-#include "Classes/restaurant/Location.h"
+#include "Classes/base/CitySelectDelegate.h"
+#include "Classes/restaurant/model/Location.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TableView.h"

@@ -1,6 +1,6 @@
 #include "Classes/restaurant/CityScreens.h"
 
-#include "Classes/shell/UserLocationManager.h"
+#include "Classes/widgets/UserLocationManager.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Device.h"
 #include "kit/graphics/Image.h"

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "Classes/restaurant/CatalogueStores.h"
-#include "Classes/restaurant/CityInitial.h"
-#include "Classes/restaurant/CityMoreViewController.h"
-#include "Classes/restaurant/CityXMLParser.h"
-#include "Classes/restaurant/CurrentCityXMLParser.h"
-#include "Classes/restaurant/CityScreens.h"
 #include "Classes/base/AppState.h"
+#include "Classes/restaurant/CityMoreViewController.h"
+#include "Classes/restaurant/CityScreens.h"
+#include "Classes/restaurant/model/CatalogueStores.h"
+#include "Classes/restaurant/model/CityInitial.h"
+#include "Classes/restaurant/model/CityXMLParser.h"
+#include "Classes/restaurant/model/CurrentCityXMLParser.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Log.h"

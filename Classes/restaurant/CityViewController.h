@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/CitySelectDelegate.h"
-#include "Classes/restaurant/LibXMLParser.h"
-#include "Classes/restaurant/Location.h"
+#include "Classes/base/CitySelectDelegate.h"
+#include "Classes/restaurant/model/LibXMLParser.h"
+#include "Classes/restaurant/model/Location.h"
 #include "kit/location/LocationManager.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TableView.h"

@@ -1,6 +1,6 @@
 #include "Classes/restaurant/DetailPhotoViewer.h"
 
-#include "Classes/widgets/FullScreenPhotoViewController.h"
+#include "Classes/community/FullScreenPhotoViewController.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
 

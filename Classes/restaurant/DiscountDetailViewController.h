@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "Classes/restaurant/DiscountXMLParser.h"
 #include "Classes/restaurant/TelephoneAlertView.h"
+#include "Classes/restaurant/model/DiscountXMLParser.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"

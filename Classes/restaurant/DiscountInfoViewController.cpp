@@ -1,10 +1,10 @@
 #include "Classes/restaurant/DiscountInfoViewController.h"
 
+#include "Classes/base/ImageCache.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/ShellXml.h"
 #include "Classes/restaurant/DetailCells.h"
 #include "Classes/restaurant/DetailPhotoViewer.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/ShellXml.h"
-#include "Classes/widgets/ImageCache.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/DiskCache.h"

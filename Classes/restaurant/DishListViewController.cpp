@@ -1,10 +1,10 @@
 #include "Classes/restaurant/DishListViewController.h"
 
+#include "Classes/base/AppState.h"
+#include "Classes/base/ShellXml.h"
 #include "Classes/restaurant/ShopListTableCell.h"
 #include "Classes/restaurant/ShopListViewController.h"
-#include "Classes/base/AppState.h"
-#include "Classes/shell/ShellXml.h"
-#include "Classes/shell/TitledScreen.h"
+#include "Classes/widgets/TitledScreen.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"

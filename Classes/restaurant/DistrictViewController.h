@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Classes/restaurant/CatalogueListFetch.h"
-#include "Classes/restaurant/Location.h"
+#include "Classes/restaurant/model/Location.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"

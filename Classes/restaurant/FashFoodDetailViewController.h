@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/accounts/LoginDelegate.h"
+#include "Classes/base/LoginDelegate.h"
 #include "Classes/restaurant/FashionShop.h"
 #include "Classes/restaurant/QuickSendHost.h"
 #include "Classes/widgets/RequestUIViewController.h"

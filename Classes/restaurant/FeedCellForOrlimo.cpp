@@ -1,6 +1,6 @@
 #include "Classes/restaurant/FeedCellForOrlimo.h"
 
-#include "Classes/widgets/ImageCache.h"
+#include "Classes/base/ImageCache.h"
 #include "kit/ui/StyledText.h"
 
 using namespace kit;

@@ -1,11 +1,11 @@
 #include "Classes/restaurant/FoodRankEntryViewController.h"
 
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/restaurant/AreaViewController.h"
 #include "Classes/restaurant/DishListViewController.h"
 #include "Classes/restaurant/ShopListViewController.h"
 #include "Classes/restaurant/TopicFilterSheets.h"
-#include "Classes/shell/Reporting.h"
-#include "Classes/shell/TitledScreen.h"
+#include "Classes/widgets/TitledScreen.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"

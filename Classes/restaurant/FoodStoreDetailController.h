@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "Classes/base/LoginDelegate.h"
+#include "Classes/community/model/MiniBlog.h"
 #include "Classes/posting/SendStartScreen.h"
-#include "Classes/accounts/LoginDelegate.h"
-#include "Classes/community/MiniBlog.h"
 #include "Classes/restaurant/DiscountModel.h"
-#include "Classes/restaurant/Restaurant.h"
+#include "Classes/restaurant/QuickSendHost.h"
 #include "Classes/restaurant/ZuoPing.h"
+#include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "Classes/widgets/FullImageButton.h"
-#include "Classes/restaurant/QuickSendHost.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "Classes/widgets/StyledContentLabel.h"
 #include "kit/ui/MessageComposeViewController.h"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "Classes/restaurant/correctLocationMapViewController.h"
-#include "Classes/shell/TitledScreen.h"
 #include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/widgets/TitledScreen.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Settings.h"

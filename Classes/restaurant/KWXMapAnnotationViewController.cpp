@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "Classes/base/NetworkUtils.h"
 #include "Classes/restaurant/FoodStoreDetailController.h"
-#include "Classes/restaurant/RestaurantAbstractXMLParser.h"
 #include "Classes/restaurant/ShopListViewController.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/TitledScreen.h"
+#include "Classes/restaurant/model/RestaurantAbstractXMLParser.h"
 #include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/widgets/TitledScreen.h"
 #include "kit/foundation/Log.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/Application.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Classes/base/LocationManager.h"
 #include "Classes/restaurant/KWXMapAnnotation.h"
-#include "Classes/restaurant/LibXMLParser.h"
-#include "Classes/restaurant/Restaurant.h"
-#include "Classes/widgets/LocationManager.h"
+#include "Classes/restaurant/model/LibXMLParser.h"
+#include "Classes/restaurant/model/Restaurant.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/MapView.h"

@@ -12,7 +12,7 @@
 #include "Classes/restaurant/SearchViewController.h"
 #include "Classes/restaurant/ShopListTableCell.h"
 #include "Classes/restaurant/SuggestionWords.h"
-#include "Classes/shell/CustUIButton.h"
+#include "Classes/widgets/CustUIButton.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"

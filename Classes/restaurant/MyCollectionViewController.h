@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/BrowsingHistoryDao.h"
-#include "Classes/restaurant/CollectionDao.h"
-#include "Classes/restaurant/Restaurant.h"
+#include "Classes/restaurant/model/BrowsingHistoryDao.h"
+#include "Classes/restaurant/model/CollectionDao.h"
+#include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/TableView.h"

@@ -1,9 +1,9 @@
 #include "Classes/restaurant/NearNavigationViewController.h"
 
+#include "Classes/ExceptionReportting/Reporting.h"
+#include "Classes/base/AppState.h"
 #include "Classes/restaurant/NearViewController.h"
 #include "Classes/restaurant/ShopImageViewController.h"
-#include "Classes/base/AppState.h"
-#include "Classes/shell/Reporting.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/CatalogueStores.h"
+#include "Classes/restaurant/model/CatalogueStores.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/CatalogueStores.h"
-#include "Classes/restaurant/LibXMLParser.h"
-#include "Classes/restaurant/Restaurant.h"
+#include "Classes/base/LocationManager.h"
+#include "Classes/restaurant/model/CatalogueStores.h"
+#include "Classes/restaurant/model/LibXMLParser.h"
+#include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/KWXTabView.h"
-#include "Classes/widgets/LocationManager.h"
 #include "Classes/widgets/QueltActionSheet.h"
 #include "kit/location/Location.h"
 #include "kit/ui/Controls.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Classes/widgets/ImageResample.h"
-#include "Classes/widgets/ImageScale.h"
+#include "Classes/base/ImageResample.h"
+#include "Classes/base/ImageScale.h"
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/Text.h"
 

@@ -1,7 +1,7 @@
 #include "Classes/restaurant/QuickSendHost.h"
 
-#include "Classes/posting/ShareInfo.h"
 #include "Classes/base/AppState.h"
+#include "Classes/posting/model/ShareInfo.h"
 #include "kit/foundation/UserDefaults.h"
 
 void QuickSendHost::removeBlogQuickSendView(BlogQuickSendViewController* panel) {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Classes/posting/BlogQuickSendViewController.h"
-#include "Classes/posting/DevoZorazEngine.h"
+#include "Classes/posting/model/DevoZorazEngine.h"
 
 class QuickSendHost : public BlogQuickSendViewDelegate, public DevoZorazEngineDelegate {
 public:

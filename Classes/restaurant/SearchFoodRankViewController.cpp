@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/ShellXml.h"
 #include "Classes/restaurant/FoodStoreDetailController.h"
 #include "Classes/restaurant/ShopListTableCell.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/ShellXml.h"
-#include "Classes/shell/TitledScreen.h"
 #include "Classes/widgets/MoreTableCell.h"
+#include "Classes/widgets/TitledScreen.h"
 #include "Classes/widgets/VexaUtil.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/Restaurant.h"
+#include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/Controls.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/SearchReplies.h"
 #include "Classes/restaurant/ShopListTableCell.h"
 #include "Classes/restaurant/SuggestionWords.h"
+#include "Classes/restaurant/model/SearchReplies.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/ScrollView.h"

@@ -9,7 +9,7 @@
 
 #include "Classes/restaurant/Photo.h"
 #include "Classes/restaurant/QuartzImageView.h"
-#include "Classes/restaurant/Restaurant.h"
+#include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/AlertView.h"

@@ -4,17 +4,17 @@
 #include <cctype>
 #include <cstdio>
 
+#include "Classes/base/AppState.h"
+#include "Classes/base/NetworkUnit.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/ShellXml.h"
 #include "Classes/restaurant/FoodStoreDetailController.h"
 #include "Classes/restaurant/KWXMapAnnotationViewController.h"
-#include "Classes/restaurant/RestaurantAbstractXMLParser.h"
 #include "Classes/restaurant/ShopListTableCell.h"
-#include "Classes/shell/NetworkUnit.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/base/AppState.h"
-#include "Classes/shell/ShellXml.h"
-#include "Classes/shell/TitledScreen.h"
+#include "Classes/restaurant/model/RestaurantAbstractXMLParser.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/widgets/TitledScreen.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Log.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/LibXMLParser.h"
-#include "Classes/restaurant/Restaurant.h"
-#include "Classes/restaurant/Subject.h"
+#include "Classes/restaurant/model/LibXMLParser.h"
+#include "Classes/restaurant/model/Restaurant.h"
+#include "Classes/restaurant/model/Subject.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/RequestQueue.h"
 #include "kit/ui/Controls.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/Subject.h"
 #include "Classes/restaurant/TopicFilterSheets.h"
+#include "Classes/restaurant/model/Subject.h"
 #include "Classes/widgets/KWXTabView.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/HttpRequest.h"

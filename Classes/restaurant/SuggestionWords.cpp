@@ -1,8 +1,8 @@
 #include "Classes/restaurant/SuggestionWords.h"
 
-#include "Classes/restaurant/SearchReplies.h"
+#include "Classes/base/NetworkUtils.h"
 #include "Classes/restaurant/ShopListViewController.h"
-#include "Classes/shell/NetworkUtils.h"
+#include "Classes/restaurant/model/SearchReplies.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "kit/foundation/Log.h"
 #include "kit/ui/NavigationController.h"

@@ -1,6 +1,6 @@
 #include "Classes/restaurant/TelephoneAlertView.h"
 
-#include "Classes/posting/PostText.h"
+#include "Classes/posting/model/PostText.h"
 
 using namespace kit;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/CatalogueStores.h"
+#include "Classes/restaurant/model/CatalogueStores.h"
 
 namespace kit {
 class Database;

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
+#include "Classes/ExceptionReportting/Reporting.h"
+#include "Classes/base/HtmlEntities.h"
+#include "Classes/base/ImageCache.h"
+#include "Classes/base/ImageScale.h"
+#include "Classes/base/NetworkUnit.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/ShellXml.h"
 #include "Classes/restaurant/DetailPhotoViewer.h"
 #include "Classes/restaurant/FoodStoreDetailController.h"
 #include "Classes/restaurant/GoogleMapViewController.h"
-#include "Classes/shell/NetworkUnit.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/Reporting.h"
-#include "Classes/shell/ShellXml.h"
-#include "Classes/widgets/HtmlEntities.h"
-#include "Classes/widgets/ImageCache.h"
-#include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/ImageContext.h"

@@ -10,9 +10,9 @@
 
 #include "Classes/restaurant/CustScrollImgView.h"
 #include "Classes/restaurant/Photo.h"
-#include "Classes/restaurant/Restaurant.h"
 #include "Classes/restaurant/UIScrollTableView.h"
 #include "Classes/restaurant/ZuoPing.h"
+#include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"

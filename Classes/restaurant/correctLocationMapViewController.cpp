@@ -1,10 +1,10 @@
 #include "Classes/restaurant/correctLocationMapViewController.h"
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/base/AppState.h"
-#include "Classes/shell/ShellXml.h"
+#include "Classes/base/ShellXml.h"
+#include "Classes/base/VexaUtils.h"
 #include "Classes/widgets/MyBarButtonItem.h"
-#include "Classes/widgets/VexaUtils.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"

@@ -1,6 +1,6 @@
 #include "Classes/shell/BrandViewController.h"
 
-#include "Classes/widgets/ImageCache.h"
+#include "Classes/base/ImageCache.h"
 #include "kit/graphics/Color.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"

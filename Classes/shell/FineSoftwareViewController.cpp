@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "Classes/base/NetworkUnit.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/ShellXml.h"
 #include "Classes/shell/FineTableCell.h"
-#include "Classes/shell/NetworkUnit.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/ShellXml.h"
-#include "Classes/shell/TitledScreen.h"
 #include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/widgets/TitledScreen.h"
 #include "Classes/widgets/VexaUtil.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"

@@ -5,8 +5,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
-#include "Classes/shell/NetworkUnit.h"
-#include "Classes/shell/ShellXml.h"
+#include "Classes/base/NetworkUnit.h"
+#include "Classes/base/ShellXml.h"
 #include "Classes/widgets/QueltActionSheet.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/DateText.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "Classes/shell/GuideViewDelegate.h"
+#include "Classes/base/GuideViewDelegate.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/ViewController.h"

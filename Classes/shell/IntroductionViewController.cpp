@@ -1,7 +1,7 @@
 #include "Classes/shell/IntroductionViewController.h"
 
-#include "Classes/shell/TitledScreen.h"
 #include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/widgets/TitledScreen.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Settings.h"

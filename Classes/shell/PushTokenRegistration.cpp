@@ -1,8 +1,8 @@
 #include "Classes/shell/PushTokenRegistration.h"
 
-#include "Classes/shell/AppUtils.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/shell/ShellXml.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/ShellXml.h"
+#include "Classes/widgets/AppUtils.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"

@@ -2,7 +2,7 @@
 
 #include "Classes/community/FollowStatusDao.h"
 
-#include "Classes/restaurant/HistoryDao.h"
+#include "Classes/restaurant/model/HistoryDao.h"
 
 #include <cxxabi.h>
 
@@ -12,18 +12,18 @@
 
 #include "Classes/ExceptionReportting/UncaughtExceptionHandler.h"
 #include "Classes/accounts/Login2ViewController.h"
+#include "Classes/base/UserDatabase.h"
 #include "Classes/beauty_view/material_strip_maker.h"
-#include "Classes/posting/ShareInfo.h"
+#include "Classes/posting/model/ShareInfo.h"
 #include "Classes/restaurant/CityViewController.h"
-#include "Classes/restaurant/SearchRecordDao.h"
+#include "Classes/restaurant/model/SearchRecordDao.h"
+#include "Classes/shell/AppUpdateManager.h"
 #include "Classes/shell/GuideViewController.h"
 #include "Classes/shell/OnePageController.h"
-#include "Classes/shell/UserLocationManager.h"
-#include "Classes/shell/AppUpdateManager.h"
 #include "Classes/shell/PushTokenRegistration.h"
 #include "Classes/shell/ShellServices.h"
-#include "Classes/shell/UserDatabase.h"
 #include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/widgets/UserLocationManager.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Files.h"

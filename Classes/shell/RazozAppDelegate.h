@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "Classes/accounts/LoginDelegate.h"
 #include "Classes/base/AppState.h"
-#include "Classes/restaurant/CitySelectDelegate.h"
-#include "Classes/shell/GuideViewDelegate.h"
+#include "Classes/base/CitySelectDelegate.h"
+#include "Classes/base/GuideViewDelegate.h"
+#include "Classes/base/LoginDelegate.h"
 #include "kit/ui/Application.h"
 
 namespace kit {

@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "Classes/shell/NetworkUnit.h"
-#include "Classes/shell/TitledScreen.h"
-#include "Classes/widgets/StringHelper.h"
+#include "Classes/base/NetworkUnit.h"
+#include "Classes/base/StringHelper.h"
+#include "Classes/widgets/TitledScreen.h"
 #include "Classes/widgets/VexaUtil.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"

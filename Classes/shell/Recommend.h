@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/VexaRecommand.h"
+#include "Classes/shell/model/VexaRecommand.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"

@@ -1,13 +1,13 @@
 #include "Classes/base/ScreenOpener.h"
 
+#include "Classes/CameraNew/MyImagePickerViewController.h"
+#include "Classes/CameraNew/camera_newViewController.h"
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/accounts/RegViewController.h"
 #include "Classes/accounts/UserViewController.h"
-#include "Classes/beauty_view/MyImagePickerViewController.h"
-#include "Classes/CameraNew/camera_newViewController.h"
-#include "Classes/posting/SearNearFoodStoreViewController.h"
 #include "Classes/restaurant/FoodStoreDetailController.h"
 #include "Classes/restaurant/GoogleMapViewController.h"
+#include "Classes/restaurant/SearNearFoodStoreViewController.h"
 
 ScreenOpener::Screen ScreenOpener::login(const std::shared_ptr<LoginDelegate>& delegate) {
     auto screen = std::make_shared<Login2ViewController>();

@@ -1,10 +1,10 @@
 #include "Classes/shell/ShellServices.h"
 
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/ExceptionReportting/UncaughtExceptionHandler.h"
 #include "Classes/shell/AppUpdateManager.h"
-#include "Classes/shell/AppUtils.h"
 #include "Classes/shell/PushTokenRegistration.h"
-#include "Classes/shell/Reporting.h"
+#include "Classes/widgets/AppUtils.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/RunLoop.h"

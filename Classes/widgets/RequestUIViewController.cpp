@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Classes/base/ScreenOpener.h"
-#include "Classes/widgets/VexaUtils.h"
+#include "Classes/base/VexaUtils.h"
 #include "kit/ui/NavigationController.h"
 
 RequestUIViewController::RequestUIViewController() = default;

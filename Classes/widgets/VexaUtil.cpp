@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "Classes/shell/AppUtils.h"
-#include "Classes/widgets/JpegExif.h"
-#include "Classes/widgets/StringHelper.h"
+#include "Classes/base/JpegExif.h"
+#include "Classes/base/StringHelper.h"
+#include "Classes/widgets/AppUtils.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DateText.h"
 #include "kit/foundation/Device.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/widgets/LocationManager.h"
+#include "Classes/base/LocationManager.h"
 #include "kit/graphics/Image.h"
 #include "kit/location/Location.h"
 #include "kit/ui/AlertView.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Classes/accounts/AccountText.h"
 #include "Classes/accounts/RegViewController.h"
+#include "Classes/accounts/model/AccountText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/accounts/LoginDelegate.h"
+#include "Classes/base/LoginDelegate.h"
 #include "Classes/shell/RazozAppDelegate.h"
 #include "kit/foundation/Settings.h"
 #include "kit/ui/Application.h"

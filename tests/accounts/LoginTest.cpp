@@ -2,9 +2,9 @@
 
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/accounts/RegViewController.h"
-#include "Classes/posting/ShareInfo.h"
-#include "Classes/shell/UserDatabase.h"
-#include "Classes/widgets/StringHelper.h"
+#include "Classes/base/StringHelper.h"
+#include "Classes/base/UserDatabase.h"
+#include "Classes/posting/model/ShareInfo.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Keychain.h"
 #include "kit/foundation/UserDefaults.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/accounts/ModifyPersonalInfoViewController.h"
-#include "Classes/widgets/ImageCache.h"
+#include "Classes/base/ImageCache.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"

@@ -2,8 +2,8 @@
 
 #include "Classes/accounts/CityDao.h"
 #include "Classes/accounts/LocationQueltActionSheet.h"
-#include "Classes/accounts/User.h"
 #include "Classes/accounts/UserInfo.h"
+#include "Classes/accounts/model/User.h"
 #include "kit/data/Database.h"
 #include "tests/accounts/AccountsFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/accounts/RegViewController.h"
-#include "Classes/widgets/StringHelper.h"
+#include "Classes/base/StringHelper.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"

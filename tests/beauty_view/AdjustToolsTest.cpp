@@ -3,8 +3,8 @@
 // sure and cancel, touches on the photo.
 #include <gtest/gtest.h>
 
-#include "Classes/beauty_view/SliderPreviewWorker.h"
 #include "Classes/beauty_view/VexaSlider.h"
+#include "Classes/beauty_view/model/SliderPreviewWorker.h"
 #include "Classes/beauty_view/vexa_camera_bh_white_view.h"
 #include "Classes/beauty_view/vexa_camera_light_compare_view.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"

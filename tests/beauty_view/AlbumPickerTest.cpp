@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Classes/CameraNew/MyImagePickerViewController.h"
 #include "Classes/CameraNew/PickerImageController.h"
 #include "Classes/CameraNew/PintuViewController.h"
-#include "Classes/beauty_view/MyImagePickerViewController.h"
 #include "Classes/beauty_view/picker_imageClass.h"
 #include "kit/foundation/Settings.h"
 #include "kit/media/PhotoAlbum.h"

@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "Classes/beauty_view/RecoverVirualParam.h"
-#include "Classes/beauty_view/SeniorVirualParam.h"
 #include "Classes/beauty_view/VexaSlider.h"
 #include "Classes/beauty_view/VirualOpertator.h"
+#include "Classes/beauty_view/model/RecoverVirualParam.h"
+#include "Classes/beauty_view/model/SeniorVirualParam.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
-#include "kit/foundation/Clock.h"
 #include "VexaImage/mask/VexaFocusMask.h"
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 #include "kit/ui/Button.h"

@@ -5,15 +5,15 @@
 #include <regex>
 #include <set>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/beauty_view/BeautyMainView.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
-#include "Classes/beauty_view/SharePicCode.h"
+#include "Classes/beauty_view/model/SharePicCode.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
 #include "Classes/posting/SendViewController.h"
-#include "Classes/posting/ZorazShared.h"
-#include "Classes/shell/AppUtils.h"
-#include "Classes/shell/Reporting.h"
+#include "Classes/posting/model/ZorazShared.h"
+#include "Classes/widgets/AppUtils.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DateText.h"
 #include "kit/foundation/Files.h"

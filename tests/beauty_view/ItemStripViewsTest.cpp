@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/BaseImageView.h"
 #include "Classes/beauty_view/SpecialView.h"
 #include "Classes/beauty_view/beauty_decorate.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Classes/beauty_view/decorate_xy_tran.h"
+#include "Classes/beauty_view/model/decorate_xy_tran.h"
 #include "kit/ui/View.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Classes/base/ImageScale.h"
 #include "Classes/beauty_view/VexaSlider.h"
 #include "Classes/beauty_view/beauty_camera_color_view.h"
 #include "Classes/beauty_view/beauty_camera_decorate_view.h"
@@ -17,7 +18,6 @@
 #include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/beauty_view/special_decorate.h"
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
-#include "Classes/widgets/ImageScale.h"
 #include "Classes/widgets/LXPageControl.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/WorkerPool.h"

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/deal_image_with_param.h"
 #include "VexaImage/face/ImageFilter.h"
 #include "VexaImage/face/ImageUtil.h"

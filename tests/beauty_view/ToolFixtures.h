@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
-#include "Classes/beauty_view/ToolPixels.h"
+#include "Classes/beauty_view/model/ToolPixels.h"
 #include "kit/ui/Screen.h"
 #include "tests/camera/PipelineFixtures.h"
 #include "tests/support/ui/ScreenDriver.h"

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "Classes/CameraNew/CropGeometry.h"
 #include "Classes/CameraNew/NewPickerImageController.h"
 #include "Classes/CameraNew/PickerImageController.h"
+#include "Classes/CameraNew/model/CropGeometry.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "Classes/posting/SendViewController.h"
-#include "Classes/posting/ZorazShared.h"
+#include "Classes/posting/model/ZorazShared.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Settings.h"

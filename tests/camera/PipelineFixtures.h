@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "kit/foundation/Files.h"
 #include "kit/graphics/Snapshot.h"
 #include "tests/support/TempHome.h"

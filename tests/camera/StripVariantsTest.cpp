@@ -2,7 +2,7 @@
 // at a size, frames picked by a size from the frame cache, and the collage pass.
 #include <gtest/gtest.h>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/down_load_code/database_manager/DealImageDatabase.h"
 #include "VexaImage/face/ImageBorder.h"
 #include "VexaImage/face/ImageFilter.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "Classes/CameraNew/PintuShakeLayouts.h"
+#include "Classes/CameraNew/model/PintuShakeLayouts.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "kit/media/AudioPlayer.h"
 #include "kit/ui/Animation.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "Classes/CameraNew/PuzzleControllerView.h"
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/material_strip_maker.h"
 #include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/down_load_code/DownloadHost.h"

@@ -2,7 +2,7 @@
 // layout sits in each list, and the two fits.
 #include <gtest/gtest.h>
 
-#include "Classes/CameraNew/PintuShakeLayouts.h"
+#include "Classes/CameraNew/model/PintuShakeLayouts.h"
 
 namespace {
 

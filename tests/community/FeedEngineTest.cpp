@@ -1,9 +1,9 @@
 // The feed engine's likes, picture caches, bulk fetches and position links.
 #include <gtest/gtest.h>
 
+#include "Classes/base/StringHelper.h"
 #include "Classes/community/TopicBlogListViewController.h"
 #include "Classes/restaurant/GoogleMapViewController.h"
-#include "Classes/widgets/StringHelper.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/DiskCache.h"
 #include "tests/community/FeedFixture.h"

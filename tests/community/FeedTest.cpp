@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "Classes/accounts/UserViewController.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/StringHelper.h"
+#include "Classes/base/VexaUtils.h"
 #include "Classes/community/BlogCell.h"
 #include "Classes/community/NewZorazReviewViewController.h"
 #include "Classes/community/RichPicViewController.h"
 #include "Classes/community/ThemeActivityViewController.h"
 #include "Classes/community/TopicBlogListViewController.h"
 #include "Classes/restaurant/FoodStoreDetailController.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/widgets/StringHelper.h"
-#include "Classes/widgets/VexaUtils.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/DiskCache.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Classes/accounts/UserViewController.h"
+#include "Classes/base/ImageCache.h"
 #include "Classes/community/YizanListViewController.h"
-#include "Classes/widgets/ImageCache.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Controls.h"

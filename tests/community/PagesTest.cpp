@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "Classes/accounts/User.h"
 #include "Classes/accounts/UserViewController.h"
+#include "Classes/accounts/model/User.h"
+#include "Classes/base/NetworkUtils.h"
+#include "Classes/base/StringHelper.h"
 #include "Classes/community/BlogCell.h"
 #include "Classes/community/FollowerViewController.h"
 #include "Classes/community/OnlyOneBlogViewController.h"
 #include "Classes/community/PersonalBlogListViewController.h"
 #include "Classes/community/RichPicViewController.h"
-#include "Classes/shell/NetworkUtils.h"
 #include "Classes/widgets/RequestUIViewController.h"
-#include "Classes/widgets/StringHelper.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"

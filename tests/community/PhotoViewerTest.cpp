@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Classes/community/FullScreenPhotoViewController.h"
 #include "Classes/community/OXAPhotoImageView.h"
 #include "Classes/community/OXAPhotoViewController.h"
 #include "Classes/widgets/FullImageButton.h"
-#include "Classes/widgets/FullScreenPhotoViewController.h"
 #include "kit/foundation/Clock.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/ui/Application.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Classes/community/BlogListReader.h"
-#include "Classes/community/MiniBlog.h"
+#include "Classes/community/model/BlogListReader.h"
+#include "Classes/community/model/MiniBlog.h"
 #include "kit/foundation/KeyedArchive.h"
 #include "tests/support/TempHome.h"
 

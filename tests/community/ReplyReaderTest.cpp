@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/community/ReplyState.h"
-#include "Classes/shell/NetworkUnit.h"
+#include "Classes/base/NetworkUnit.h"
+#include "Classes/community/model/ReplyState.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/ui/Application.h"

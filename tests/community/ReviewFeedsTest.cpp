@@ -2,6 +2,7 @@
 // detail's head view.
 #include <gtest/gtest.h>
 
+#include "Classes/base/StringHelper.h"
 #include "Classes/community/NearZorazReviewViewController.h"
 #include "Classes/community/NewZorazReviewViewController.h"
 #include "Classes/community/ThemeActivityTableCell.h"
@@ -10,7 +11,6 @@
 #include "Classes/posting/SendBlogStyleViewController.h"
 #include "Classes/restaurant/FoodStoreDetailController.h"
 #include "Classes/shell/RazozAppDelegate.h"
-#include "Classes/widgets/StringHelper.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ImageView.h"

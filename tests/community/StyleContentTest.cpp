@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/community/StringStyleContent.h"
-#include "Classes/shell/ShellXml.h"
+#include "Classes/base/ShellXml.h"
+#include "Classes/community/model/StringStyleContent.h"
 
 namespace {
 

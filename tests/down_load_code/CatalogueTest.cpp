@@ -5,11 +5,11 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/down_load_code/add_down_load_delegate.h"
 #include "Classes/down_load_code/decorate_main_manager.h"
-#include "Classes/down_load_code/frame_main_manager.h"
 #include "Classes/down_load_code/frame_down_load.h"
+#include "Classes/down_load_code/frame_main_manager.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Settings.h"
 #include "kit/graphics/Image.h"

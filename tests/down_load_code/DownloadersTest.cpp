@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/down_load_code/UIProgressBar.h"
 #include "Classes/down_load_code/decorate_down_load.h"
 #include "Classes/down_load_code/frame_down_load.h"

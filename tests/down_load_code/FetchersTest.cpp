@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/down_load_code/down_load_xml_base.h"
 #include "kit/foundation/Settings.h"
 #include "tests/support/FixtureServer.h"

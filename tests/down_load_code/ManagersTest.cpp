@@ -6,7 +6,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/material_strip_maker.h"
 #include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/down_load_code/add_down_load_delegate.h"
@@ -18,10 +18,10 @@
 #include "Classes/down_load_code/material_strip.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Settings.h"
-#include "kit/net/DiskCache.h"
 #include "kit/graphics/Image.h"
-#include "kit/ui/Application.h"
+#include "kit/net/DiskCache.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/ImageView.h"
 #include "tests/down_load_code/MaterialTestSupport.h"
 #include "tests/support/FixtureServer.h"

@@ -6,12 +6,12 @@
 #include <future>
 #include <nlohmann/json.hpp>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/down_load_code/DownloadHost.h"
 #include "Classes/down_load_code/UIProgressBar.h"
-#include "Classes/down_load_code/database_manager/sucaiCentre.h"
 #include "Classes/down_load_code/down_load_base_view.h"
 #include "Classes/down_load_code/frame_main_manager.h"
+#include "Classes/down_load_code/sucaiCentre.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"

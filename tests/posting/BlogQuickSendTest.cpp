@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/posting/BlogQuickSendViewController.h"
-#include "Classes/posting/SendStateEngine.h"
+#include "Classes/posting/model/SendStateEngine.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"

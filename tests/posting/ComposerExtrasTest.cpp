@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "Classes/posting/SendStateEngine.h"
 #include "Classes/posting/SendViewController.h"
-#include "Classes/posting/ZorazShared.h"
+#include "Classes/posting/model/SendStateEngine.h"
+#include "Classes/posting/model/ZorazShared.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Keychain.h"

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "Classes/posting/SendStateEngine.h"
 #include "Classes/posting/SendViewController.h"
-#include "Classes/posting/ZorazShared.h"
+#include "Classes/posting/model/SendStateEngine.h"
+#include "Classes/posting/model/ZorazShared.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/NavigationController.h"
 #include "tests/posting/PostingFixtures.h"

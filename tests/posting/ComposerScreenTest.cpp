@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Classes/posting/SearNearFoodStoreViewController.h"
 #include "Classes/posting/SendViewController.h"
-#include "Classes/posting/ZorazSendRelateRestaurantLib.h"
-#include "Classes/posting/ZorazShared.h"
-#include "Classes/restaurant/Restaurant.h"
-#include "Classes/shell/AppUtils.h"
+#include "Classes/posting/model/ZorazSendRelateRestaurantLib.h"
+#include "Classes/posting/model/ZorazShared.h"
+#include "Classes/restaurant/SearNearFoodStoreViewController.h"
+#include "Classes/restaurant/model/Restaurant.h"
+#include "Classes/widgets/AppUtils.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Button.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Classes/posting/DevoZorazEngine.h"
+#include "Classes/posting/model/DevoZorazEngine.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Keychain.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/net/HttpRequest.h"
 #include "tests/posting/PostingFixtures.h"
 #include "tests/support/FixtureServer.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/posting/LogText.h"
+#include "Classes/posting/model/LogText.h"
 
 TEST(LogText, MasksCredentialValuesAndKeepsTheRest) {
     struct Case {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "Classes/CameraNew/MyImagePickerViewController.h"
 #include "Classes/CameraNew/camera_newViewController.h"
-#include "Classes/beauty_view/MyImagePickerViewController.h"
 #include "Classes/posting/AlbumGuideViewController.h"
 #include "Classes/posting/SendBlogStyleViewController.h"
-#include "Classes/posting/ZorazShared.h"
+#include "Classes/posting/model/ZorazShared.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Button.h"

@@ -6,8 +6,8 @@
 #include <vector>
 #include <cstdlib>
 
-#include "Classes/posting/ShareInfo.h"
-#include "Classes/shell/UserDatabase.h"
+#include "Classes/base/UserDatabase.h"
+#include "Classes/posting/model/ShareInfo.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"

@@ -4,11 +4,11 @@
 
 #include <atomic>
 
-#include "Classes/posting/SearNearFoodStoreViewController.h"
-#include "Classes/posting/ZorazSendRelateRestaurantLib.h"
-#include "Classes/restaurant/SearchRecordDao.h"
+#include "Classes/posting/model/ZorazSendRelateRestaurantLib.h"
+#include "Classes/restaurant/SearNearFoodStoreViewController.h"
 #include "Classes/restaurant/SearchViewController.h"
-#include "Classes/shell/UserLocationManager.h"
+#include "Classes/restaurant/model/SearchRecordDao.h"
+#include "Classes/widgets/UserLocationManager.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Files.h"
 #include "kit/location/LocationManager.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Classes/posting/SettingViewController.h"
 #include "Classes/posting/TencentZoraz.h"
+#include "Classes/shell/SettingViewController.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Classes/posting/HotTopics.h"
 #include "Classes/posting/ThemeChooserViewController2.h"
-#include "Classes/shell/AppUtils.h"
+#include "Classes/posting/model/HotTopics.h"
+#include "Classes/widgets/AppUtils.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Files.h"
 #include "kit/ui/Button.h"

@@ -222,15 +222,15 @@ const std::map<std::string, std::vector<std::string>> kBuiltInFile = {
      {"guide1.jpg", "guide2.jpg", "guide3.jpg", "guide1-I5.jpg", "guide2-I5.jpg", "guide3-I5.jpg"}},
     {"Classes/CameraNew/OverlayViewController.cpp", {"-.png", "+.png"}},  // whole names that look like suffixes
     {"Classes/widgets/RatingView.cpp", {}},  // its callers' stems are literals of their own
-    {"Classes/posting/SendStateEngine.cpp", {}},
+    {"Classes/posting/model/SendStateEngine.cpp", {}},
     {"Classes/HttpOperator/HttpOperatorRequests.cpp", {}},  // upload part names
     {"Classes/posting/DBOper.cpp", {}},  // avatar file names in the avatar folder
     {"Classes/accounts/ModifyPersonalInfoViewController.cpp", {}},  // member pictures on the icon host
     {"Classes/beauty_view/BeautyMainViewController.cpp", {}},
-    {"Classes/beauty_view/SharePicCode.cpp", {}},
+    {"Classes/beauty_view/model/SharePicCode.cpp", {}},
     {"Classes/beauty_view/VirualOpertator.cpp", {}},  // the blur result it deletes from Documents
     {"Classes/beauty_view/beauty_decorate.cpp", {}},  // a statistics key named like its picture
-    {"Classes/shell/VexaRecommand.cpp", {}},
+    {"Classes/shell/model/VexaRecommand.cpp", {}},
 };
 
 // Names that look like pictures but are not read from the bundle: the editor's looks are

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/CatalogueXMLParser.h"
-#include "Classes/restaurant/CityXMLParser.h"
-#include "Classes/restaurant/CurrentCityXMLParser.h"
-#include "Classes/restaurant/DistrictXMLParser.h"
-#include "Classes/restaurant/HotAreaXMLParser.h"
+#include "Classes/restaurant/model/CatalogueXMLParser.h"
+#include "Classes/restaurant/model/CityXMLParser.h"
+#include "Classes/restaurant/model/CurrentCityXMLParser.h"
+#include "Classes/restaurant/model/DistrictXMLParser.h"
+#include "Classes/restaurant/model/HotAreaXMLParser.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/net/UrlEncoding.h"

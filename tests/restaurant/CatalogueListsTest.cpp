@@ -1,14 +1,14 @@
 // The district, area and dish lists: cache before network, bad replies, and what a row opens.
 #include <gtest/gtest.h>
 
+#include "Classes/base/NetworkUtils.h"
 #include "Classes/restaurant/AreaViewController.h"
 #include "Classes/restaurant/DishListViewController.h"
 #include "Classes/restaurant/DistrictViewController.h"
-#include "Classes/restaurant/RestaurantAbstractXMLParser.h"
-#include "Classes/shell/NetworkUtils.h"
+#include "Classes/restaurant/model/RestaurantAbstractXMLParser.h"
 #include "kit/net/DiskCache.h"
-#include "tests/restaurant/SearchScreensFixture.h"
 #include "tests/restaurant/ScreenSnapshot.h"
+#include "tests/restaurant/SearchScreensFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/restaurant/CatalogueStores.h"
+#include "Classes/restaurant/model/CatalogueStores.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/CityInitial.h"
 #include "Classes/restaurant/CityMoreViewController.h"
 #include "Classes/restaurant/CityViewController.h"
+#include "Classes/restaurant/model/CityInitial.h"
 #include "Classes/shell/RazozAppDelegate.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Files.h"

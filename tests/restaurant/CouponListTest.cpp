@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Classes/restaurant/DiscountDetailViewController.h"
-#include "Classes/restaurant/DiscountXMLParser.h"
+#include "Classes/restaurant/model/DiscountXMLParser.h"
 #include "kit/foundation/Log.h"
 #include "kit/ui/Application.h"
 #include "tests/restaurant/DetailFixture.h"

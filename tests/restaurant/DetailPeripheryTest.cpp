@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "Classes/restaurant/FoodBlogDetailViewController.h"
-#include "Classes/restaurant/HistoryDao.h"
 #include "Classes/restaurant/PhotoGridTableCell.h"
+#include "Classes/restaurant/model/HistoryDao.h"
 #include "kit/data/ResultSet.h"
 #include "kit/ui/Controls.h"
 #include "tests/restaurant/DetailFixture.h"

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <array>
 
+#include "Classes/base/ImageCache.h"
+#include "Classes/base/StringDateStr.h"
+#include "Classes/community/FullScreenPhotoViewController.h"
 #include "Classes/restaurant/FashionFoodViewController.h"
 #include "Classes/restaurant/ZuoPingDetailController.h"
 #include "Classes/widgets/FullImageButton.h"
-#include "Classes/widgets/FullScreenPhotoViewController.h"
 #include "Classes/widgets/GifPlayViewController.h"
-#include "Classes/widgets/ImageCache.h"
 #include "Classes/widgets/QueltActionSheet.h"
-#include "Classes/widgets/StringDateStr.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Classes/base/ImageCache.h"
 #include "Classes/restaurant/KWXMapAnnotationViewController.h"
 #include "Classes/restaurant/ShopImageViewController.h"
 #include "Classes/restaurant/ZuoPingDetailController.h"
-#include "Classes/widgets/ImageCache.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
 #include "tests/restaurant/DetailFixture.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Classes/base/ImageCache.h"
 #include "Classes/restaurant/SubjectDetailViewController.h"
 #include "Classes/restaurant/SubjectViewController.h"
-#include "Classes/widgets/ImageCache.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/VexaUtil.h"
 #include "kit/net/DiskCache.h"

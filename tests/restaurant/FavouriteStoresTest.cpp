@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Classes/restaurant/BrowsingHistoryDao.h"
+#include "Classes/base/UserDatabase.h"
 #include "Classes/restaurant/CollectionCell.h"
-#include "Classes/restaurant/CollectionDao.h"
+#include "Classes/restaurant/model/BrowsingHistoryDao.h"
+#include "Classes/restaurant/model/CollectionDao.h"
 #include "Classes/shell/RazozAppDelegate.h"
-#include "Classes/shell/UserDatabase.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/RunLoop.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/RestaurantAbstractXMLParser.h"
-#include "Classes/restaurant/SaxPushParser.h"
+#include "Classes/restaurant/model/RestaurantAbstractXMLParser.h"
+#include "Classes/restaurant/model/SaxPushParser.h"
 #include "kit/net/UrlEncoding.h"
 
 namespace {

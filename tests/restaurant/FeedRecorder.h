@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/LibXMLParser.h"
+#include "Classes/restaurant/model/LibXMLParser.h"
 #include "kit/foundation/RunLoop.h"
 
 template <typename Entry, typename... Records>

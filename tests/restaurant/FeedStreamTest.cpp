@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/RestaurantAbstractXMLParser.h"
+#include "Classes/restaurant/model/RestaurantAbstractXMLParser.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/restaurant/FoodDBUtils.h"
+#include "Classes/restaurant/model/FoodDBUtils.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"

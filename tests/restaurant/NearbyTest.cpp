@@ -4,7 +4,7 @@
 
 #include "Classes/restaurant/KWXMapAnnotationViewController.h"
 #include "Classes/restaurant/NearViewController.h"
-#include "Classes/shell/UserLocationManager.h"
+#include "Classes/widgets/UserLocationManager.h"
 #include "kit/foundation/Clock.h"
 #include "kit/location/LocationManager.h"
 #include "tests/restaurant/SearchScreensFixture.h"

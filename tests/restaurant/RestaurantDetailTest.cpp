@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "Classes/accounts/Login2ViewController.h"
-#include "Classes/restaurant/BrowsingHistoryDao.h"
-#include "Classes/restaurant/CollectionDao.h"
+#include "Classes/base/ImageCache.h"
+#include "Classes/base/NetworkUtils.h"
 #include "Classes/restaurant/DetailCells.h"
 #include "Classes/restaurant/DiscountInfoViewController.h"
 #include "Classes/restaurant/FeedCellForOrlimo.h"
 #include "Classes/restaurant/GoogleMapViewController.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/widgets/ImageCache.h"
+#include "Classes/restaurant/model/BrowsingHistoryDao.h"
+#include "Classes/restaurant/model/CollectionDao.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/UserDefaults.h"

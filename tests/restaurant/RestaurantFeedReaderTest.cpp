@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/RestaurantAbstractXMLParser.h"
+#include "Classes/restaurant/model/RestaurantAbstractXMLParser.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/restaurant/Restaurant.h"
+#include "Classes/restaurant/model/Restaurant.h"
 
 TEST(RestaurantRecord, NewRecordHasEveryFieldAbsent) {
     Restaurant r;

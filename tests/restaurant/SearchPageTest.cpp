@@ -2,9 +2,9 @@
 
 #include "Classes/restaurant/DishListViewController.h"
 #include "Classes/restaurant/DistrictViewController.h"
-#include "Classes/restaurant/SearchRecordDao.h"
-#include "Classes/restaurant/SearchReplies.h"
 #include "Classes/restaurant/SearchViewController.h"
+#include "Classes/restaurant/model/SearchRecordDao.h"
+#include "Classes/restaurant/model/SearchReplies.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Digest.h"

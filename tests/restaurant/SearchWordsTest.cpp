@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/SearchRecordDao.h"
+#include "Classes/restaurant/model/SearchRecordDao.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 #include "tests/support/TempHome.h"

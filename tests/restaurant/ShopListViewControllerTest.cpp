@@ -7,9 +7,9 @@
 
 #include "Classes/restaurant/FoodStoreDetailController.h"
 #include "Classes/restaurant/KWXMapAnnotationViewController.h"
-#include "Classes/restaurant/RestaurantAbstractXMLParser.h"
 #include "Classes/restaurant/ShopListTableCell.h"
 #include "Classes/restaurant/ShopListViewController.h"
+#include "Classes/restaurant/model/RestaurantAbstractXMLParser.h"
 #include "Classes/shell/RazozAppDelegate.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "kit/data/Database.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/Subject.h"
+#include "Classes/restaurant/model/Subject.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/ui/Application.h"

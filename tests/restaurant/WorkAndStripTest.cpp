@@ -3,9 +3,9 @@
 
 #include <set>
 
+#include "Classes/base/ImageCache.h"
+#include "Classes/base/NetworkUtils.h"
 #include "Classes/restaurant/ZuoPingDetailController.h"
-#include "Classes/shell/NetworkUtils.h"
-#include "Classes/widgets/ImageCache.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
 #include "tests/restaurant/DetailFixture.h"

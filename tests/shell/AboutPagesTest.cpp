@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "Classes/base/ImageCache.h"
+#include "Classes/base/Modular.h"
+#include "Classes/base/Setting.h"
 #include "Classes/shell/AppInfo.h"
 #include "Classes/shell/BrandViewController.h"
-#include "Classes/shell/CustUIButton.h"
 #include "Classes/shell/FeedbackViewController.h"
 #include "Classes/shell/IntroductionViewController.h"
-#include "Classes/shell/Modular.h"
-#include "Classes/shell/Setting.h"
-#include "Classes/shell/SettingTableCell.h"
-#include "Classes/widgets/ImageCache.h"
+#include "Classes/widgets/CustUIButton.h"
+#include "Classes/widgets/SettingTableCell.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"

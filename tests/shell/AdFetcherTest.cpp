@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/VexaAdvertisingNet.h"
+#include "Classes/shell/model/VexaAdvertisingNet.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 #include "kit/net/HttpRequest.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/AppUtils.h"
-#include "Classes/shell/KWAlertViewController.h"
+#include "Classes/widgets/AppUtils.h"
+#include "Classes/widgets/KWAlertViewController.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DateText.h"

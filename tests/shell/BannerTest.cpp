@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/shell/Banner.h"
+#include "Classes/widgets/Banner.h"
 #include "Classes/widgets/QueltActionSheet.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/UserDefaults.h"

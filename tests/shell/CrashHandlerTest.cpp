@@ -15,13 +15,13 @@
 #include <string>
 #include <thread>
 
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/ExceptionReportting/RuntimeReportting.h"
 #include "Classes/ExceptionReportting/UncaughtExceptionHandler.h"
-#include "Classes/shell/Reporting.h"
 #include "kit/foundation/Files.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "tests/support/TempHome.h"
 
 namespace {

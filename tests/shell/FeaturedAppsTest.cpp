@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Classes/base/NetworkUtils.h"
 #include "Classes/shell/FineSoftwareViewController.h"
 #include "Classes/shell/FineTableCell.h"
-#include "Classes/shell/NetworkUtils.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Digest.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/shell/NetworkUnit.h"
+#include "Classes/base/NetworkUnit.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"

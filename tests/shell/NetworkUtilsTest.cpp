@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/NetworkUtils.h"
+#include "Classes/base/NetworkUtils.h"
 #include "kit/foundation/Settings.h"
 #include "tests/support/TempHome.h"
 

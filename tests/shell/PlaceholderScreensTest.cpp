@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "Classes/CameraNew/MyImagePickerViewController.h"
 #include "Classes/accounts/Login2ViewController.h"
-#include "Classes/beauty_view/MyImagePickerViewController.h"
-#include "Classes/posting/ShareInfo.h"
-#include "Classes/posting/ZorazShared.h"
+#include "Classes/posting/model/ShareInfo.h"
+#include "Classes/posting/model/ZorazShared.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/UserDefaults.h"
 #include "tests/support/TempHome.h"

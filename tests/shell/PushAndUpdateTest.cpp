@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Classes/shell/AppUpdateManager.h"
-#include "Classes/shell/AppUtils.h"
 #include "Classes/shell/PushTokenRegistration.h"
+#include "Classes/widgets/AppUtils.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Settings.h"

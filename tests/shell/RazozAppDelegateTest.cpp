@@ -6,17 +6,17 @@
 #include <optional>
 #include <string>
 
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/ExceptionReportting/UncaughtExceptionHandler.h"
 #include "Classes/accounts/Login2ViewController.h"
-#include "Classes/posting/SettingViewController.h"
-#include "Classes/posting/ShareInfo.h"
+#include "Classes/posting/model/ShareInfo.h"
 #include "Classes/restaurant/CityViewController.h"
-#include "Classes/shell/AppUtils.h"
 #include "Classes/shell/GuideViewController.h"
 #include "Classes/shell/OnePageController.h"
-#include "Classes/shell/Reporting.h"
 #include "Classes/shell/RazozAppDelegate.h"
+#include "Classes/shell/SettingViewController.h"
 #include "Classes/shell/ShellServices.h"
+#include "Classes/widgets/AppUtils.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Keychain.h"

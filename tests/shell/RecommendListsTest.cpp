@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/VexaRecommand.h"
+#include "Classes/shell/model/VexaRecommand.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Classes/shell/Recommend.h"
-#include "Classes/shell/VexaRecommand.h"
+#include "Classes/shell/model/VexaRecommand.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "Classes/ExceptionReportting/Reporting.h"
+#include "Classes/base/NetworkUtils.h"
 #include "Classes/shell/FeedbackViewController.h"
-#include "Classes/shell/NetworkUtils.h"
 #include "Classes/shell/PushTokenRegistration.h"
-#include "Classes/shell/Reporting.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Settings.h"

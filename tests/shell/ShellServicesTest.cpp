@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/ExceptionReportting/UncaughtExceptionHandler.h"
 #include "Classes/shell/AppUpdateManager.h"
-#include "Classes/shell/AppUtils.h"
-#include "Classes/shell/Reporting.h"
 #include "Classes/shell/ShellServices.h"
+#include "Classes/widgets/AppUtils.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/ShellXml.h"
+#include "Classes/base/ShellXml.h"
 
 namespace {
 

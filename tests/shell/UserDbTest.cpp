@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/ExceptionReportting/RuntimeReportting.h"
-#include "Classes/restaurant/SearchRecordDao.h"
+#include "Classes/restaurant/model/SearchRecordDao.h"
 #include "Classes/shell/RazozAppDelegate.h"
-#include "Classes/shell/Reporting.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Files.h"

@@ -1,4 +1,4 @@
-#include "Classes/shell/UserLocationManager.h"
+#include "Classes/widgets/UserLocationManager.h"
 
 #include <gtest/gtest.h>
 

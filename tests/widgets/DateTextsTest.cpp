@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Classes/widgets/DateHelper.h"
-#include "Classes/widgets/StringDateStr.h"
-#include "Classes/widgets/StringHelper.h"
+#include "Classes/base/DateHelper.h"
+#include "Classes/base/StringDateStr.h"
+#include "Classes/base/StringHelper.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DateText.h"
 

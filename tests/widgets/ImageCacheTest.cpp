@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/widgets/ImageCache.h"
+#include "Classes/base/ImageCache.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "Classes/widgets/ImageHelper.h"
+#include "Classes/base/ImageHelper.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/ImageContext.h"

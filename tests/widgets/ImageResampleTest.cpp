@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Classes/widgets/ImageResample.h"
+#include "Classes/base/ImageResample.h"
 #include "kit/graphics/ImageContext.h"
 
 using namespace kit;

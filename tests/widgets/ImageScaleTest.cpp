@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Classes/widgets/ImageScale.h"
+#include "Classes/base/ImageScale.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "tests/support/TempHome.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/widgets/JpegExif.h"
+#include "Classes/base/JpegExif.h"
 #include "kit/graphics/Image.h"
 
 using namespace std::string_literals;

@@ -1,4 +1,4 @@
-#include "Classes/widgets/LocationManager.h"
+#include "Classes/base/LocationManager.h"
 
 #include <gtest/gtest.h>
 

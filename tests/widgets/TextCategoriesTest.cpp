@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "Classes/widgets/DataHelper.h"
-#include "Classes/widgets/StringHelper.h"
-#include "Classes/widgets/StringUrlEncoding.h"
-#include "Classes/widgets/StringZRExtend.h"
+#include "Classes/base/DataHelper.h"
+#include "Classes/base/StringHelper.h"
+#include "Classes/base/StringUrlEncoding.h"
+#include "Classes/base/StringZRExtend.h"
 #include "kit/foundation/Clock.h"
 
 using namespace std::string_literals;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Classes/widgets/JpegExif.h"
-#include "Classes/widgets/StringHelper.h"
+#include "Classes/base/JpegExif.h"
+#include "Classes/base/StringHelper.h"
 #include "Classes/widgets/VexaUtil.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DateText.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Classes/widgets/StringHelper.h"
-#include "Classes/widgets/VexaUtils.h"
+#include "Classes/base/StringHelper.h"
+#include "Classes/base/VexaUtils.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"

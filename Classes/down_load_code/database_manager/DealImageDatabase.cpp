@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "Classes/CameraNew/dealImagePart.h"
+#include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/down_load_code/database_manager/beauty_color_db.h"
 #include "Classes/down_load_code/database_manager/beauty_decorate_db.h"
 #include "Classes/down_load_code/database_manager/beauty_frame_db.h"

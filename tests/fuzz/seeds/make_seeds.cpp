@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/Restaurant.h"
+#include "Classes/restaurant/model/Restaurant.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/KeyedArchive.h"
 #include "kit/foundation/Paths.h"

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/restaurant/CityXMLParser.h"
-#include "Classes/restaurant/CurrentCityXMLParser.h"
-#include "Classes/restaurant/DistrictXMLParser.h"
-#include "Classes/restaurant/HotAreaXMLParser.h"
-#include "Classes/restaurant/RestaurantAbstractXMLParser.h"
+#include "Classes/restaurant/model/CityXMLParser.h"
+#include "Classes/restaurant/model/CurrentCityXMLParser.h"
+#include "Classes/restaurant/model/DistrictXMLParser.h"
+#include "Classes/restaurant/model/HotAreaXMLParser.h"
+#include "Classes/restaurant/model/RestaurantAbstractXMLParser.h"
 #include "kit/foundation/Value.h"
 #include "tests/fuzz/FuzzTargets.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "Classes/community/StringStyleContent.h"
-#include "Classes/shell/ShellXml.h"
+#include "Classes/base/ShellXml.h"
+#include "Classes/community/model/StringStyleContent.h"
 #include "kit/foundation/Text.h"
 #include "tests/fuzz/FuzzTargets.h"
 

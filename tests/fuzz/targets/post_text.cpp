@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "Classes/widgets/HtmlEntities.h"
-#include "Classes/widgets/DataHelper.h"
-#include "Classes/widgets/StringHelper.h"
-#include "Classes/widgets/StringUrlEncoding.h"
+#include "Classes/base/DataHelper.h"
+#include "Classes/base/HtmlEntities.h"
+#include "Classes/base/StringHelper.h"
+#include "Classes/base/StringUrlEncoding.h"
 #include "kit/foundation/Text.h"
 #include "tests/fuzz/FuzzTargets.h"
 

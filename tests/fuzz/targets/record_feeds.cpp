@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/community/ReplyState.h"
-#include "Classes/restaurant/DiscountXMLParser.h"
-#include "Classes/restaurant/StreamingFeedReader.h"
-#include "Classes/restaurant/Subject.h"
+#include "Classes/community/model/ReplyState.h"
+#include "Classes/restaurant/model/DiscountXMLParser.h"
+#include "Classes/restaurant/model/StreamingFeedReader.h"
+#include "Classes/restaurant/model/Subject.h"
 #include "tests/fuzz/FuzzTargets.h"
 
 namespace razoz::fuzz {

@@ -6,20 +6,20 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/accounts/User.h"
-#include "Classes/community/BlogListReader.h"
+#include "Classes/accounts/model/User.h"
+#include "Classes/base/ShellXml.h"
 #include "Classes/community/ThemeActivityModel.h"
 #include "Classes/community/ThemeActivityViewController.h"
+#include "Classes/community/model/BlogListReader.h"
 #include "Classes/posting/FriendSources.h"
-#include "Classes/posting/HotTopics.h"
-#include "Classes/posting/SearNearFoodStoreViewController.h"
-#include "Classes/posting/SendStateEngine.h"
+#include "Classes/posting/model/HotTopics.h"
+#include "Classes/posting/model/SendStateEngine.h"
 #include "Classes/restaurant/FashionFoodViewController.h"
-#include "Classes/restaurant/SearchReplies.h"
+#include "Classes/restaurant/SearNearFoodStoreViewController.h"
+#include "Classes/restaurant/model/SearchReplies.h"
 #include "Classes/shell/AppUpdateManager.h"
 #include "Classes/shell/FrontPageBanner.h"
-#include "Classes/shell/ShellXml.h"
-#include "Classes/shell/VexaRecommand.h"
+#include "Classes/shell/model/VexaRecommand.h"
 #include "kit/foundation/Value.h"
 #include "tests/fuzz/FuzzTargets.h"
 

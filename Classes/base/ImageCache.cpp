@@ -1,0 +1,34 @@
+#include "Classes/base/ImageCache.h"
+
+#include "kit/foundation/Digest.h"
+#include "kit/foundation/Files.h"
+#include "kit/foundation/Log.h"
+#include "kit/net/DiskCache.h"
+
+using namespace kit;
+
+std::string ImageCache::keyFor(const std::string& urlOrPath) { return Digest::md5Hex(urlOrPath); }
+
+ImagePtr ImageCache::getImageByCache(const std::string& urlOrPath) {
+    auto bytes = DiskCache::shared().data(keyFor(urlOrPath));
+    if (!bytes) return nullptr;
+    return Image::decode(*bytes);
+}
+
+bool ImageCache::cacheImageImageData(const std::string& urlOrPath, std::string_view data) {
+    return DiskCache::shared().storeData(keyFor(urlOrPath), data, DiskCache::kPictureTimeOut);
+}
+
+bool ImageCache::cacheImageSourcePath(const std::string& url, const std::string& sourcePath) {
+    auto bytes = files::read(sourcePath);
+    if (!bytes || !Image::decode(*bytes)) {
+        Log::warning("ImageCache: not a picture file, nothing stored");
+        return false;
+    }
+    if (!DiskCache::shared().storeData(keyFor(url), *bytes, DiskCache::kPictureTimeOut)) return false;
+    // Only once the entry is stored; a failed deletion is of no consequence.
+    files::remove(sourcePath);
+    return true;
+}
+
+void ImageCache::clearCacheImage(const std::string& urlOrPath) { DiskCache::shared().remove(keyFor(urlOrPath)); }

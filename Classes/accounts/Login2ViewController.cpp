@@ -457,24 +457,17 @@ void Login2ViewController::hideKeyboard() {
 }
 
 bool Login2ViewController::gestureRecognizerShouldReceiveTouch(GestureRecognizer*, const Touch& touch) {
-    // Buttons keep their taps; so do the boxes, which take the focus at the end of a touch
-    // that a recognizer would otherwise cancel.
-    auto v = touch.view.lock();
-    return !dynamic_cast<Button*>(v.get()) && !dynamic_cast<TextField*>(v.get());
+    return FormKeyboard::recognizerTakes(touch);
 }
 
 void Login2ViewController::resetTextViewFrame(double keyboardHeight) {
     if (view()->subviews().size() != 1) return;
-    Rect f = view()->frame();
-    f.origin.y = 216 - keyboardHeight;
-    view()->setFrame(f);
+    keyboardRoom_.raise(*view(), keyboardHeight);
 }
 
 void Login2ViewController::resetHideTextViewFrame() {
     if (view()->subviews().size() != 1) return;
-    Rect f = view()->frame();
-    f.origin.y = 0;
-    view()->setFrame(f);
+    keyboardRoom_.lower(*view());
 }
 
 TableViewCellPtr Login2ViewController::tableViewCellForRowAtIndexPath(TableView*, const IndexPath&) {

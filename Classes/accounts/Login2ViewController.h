@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Classes/accounts/DevoLoginStep2ViewDelegate.h"
+#include "Classes/accounts/FormKeyboard.h"
 #include "Classes/accounts/LoginTypeActionSheet.h"
 #include "Classes/accounts/RegViewDelegate.h"
 #include "Classes/base/LoginDelegate.h"
@@ -160,4 +161,5 @@ private:
     std::shared_ptr<kit::HttpRequest> bindRequest_;
     std::shared_ptr<kit::HttpRequest> tencentTokenRequest_;
     std::shared_ptr<kit::Timer> bindTimer_;
+    FormKeyboard keyboardRoom_{216};
 };

@@ -151,30 +151,12 @@ void RegViewController::hideKeyboard() {
 }
 
 bool RegViewController::gestureRecognizerShouldReceiveTouch(GestureRecognizer*, const Touch& touch) {
-    // Buttons keep their taps; so do the boxes, which take the focus at the end of a touch
-    // that a recognizer would otherwise cancel.
-    auto v = touch.view.lock();
-    return !dynamic_cast<Button*>(v.get()) && !dynamic_cast<TextField*>(v.get());
+    return FormKeyboard::recognizerTakes(touch);
 }
 
-// The view moves relative to where the navigation placed it (below its bar), not to the
-// top of the navigation's own view, which would slide the form under the bar.
-void RegViewController::resetTextViewFrame(double keyboardHeight) {
-    Rect f = view()->frame();
-    if (!raised_) restingY_ = f.origin.y;
-    raised_ = true;
-    const double y = 226 - keyboardHeight;
-    f.origin.y = restingY_ + (y < 0 ? y : 0);
-    view()->setFrame(f);
-}
+void RegViewController::resetTextViewFrame(double keyboardHeight) { keyboardRoom_.raise(*view(), keyboardHeight); }
 
-void RegViewController::resetHideTextViewFrame() {
-    if (!raised_) return;
-    raised_ = false;
-    Rect f = view()->frame();
-    f.origin.y = restingY_;
-    view()->setFrame(f);
-}
+void RegViewController::resetHideTextViewFrame() { keyboardRoom_.lower(*view()); }
 
 TableViewCellPtr RegViewController::tableViewCellForRowAtIndexPath(TableView*, const IndexPath&) {
     return std::make_shared<TableViewCell>();

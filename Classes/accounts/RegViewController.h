@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Classes/accounts/FormKeyboard.h"
 #include "Classes/accounts/RegViewDelegate.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -93,7 +94,5 @@ private:
     kit::ImagePtr _codeImage;
     std::shared_ptr<kit::HttpRequest> request_;
     kit::Observation keyboardShown_, keyboardHidden_;
-    // Where the view rests while no keyboard moves it.
-    double restingY_ = 0;
-    bool raised_ = false;
+    FormKeyboard keyboardRoom_{226};
 };

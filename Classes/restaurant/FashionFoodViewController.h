@@ -19,13 +19,10 @@
 class FashionFoodViewController : public RequestUIViewController,
                                   public kit::TableViewDataSource,
                                   public kit::TableViewDelegate,
-                                  public KWXTabViewDataSource,
-                                  public KWXTabViewDelegate,
                                   public TopicFilterSheets {
 public:
     static constexpr const char* kTitle = "特色餐厅";
     static constexpr const char* kNoContent = "暂无相关专题";
-    static constexpr const char* kComingSoon = "即将开通，敬请关注";
     static constexpr int kPageSize = 6;
     static constexpr double kRowExtent = 265;
     static constexpr double kMoreExtent = 70;

@@ -42,12 +42,9 @@ private:
 class SubjectViewController : public kit::ViewController,
                               public kit::TableViewDataSource,
                               public kit::TableViewDelegate,
-                              public KWXTabViewDataSource,
-                              public KWXTabViewDelegate,
                               public TopicFilterSheets {
 public:
     static constexpr const char* kTitle = "编辑推荐";
-    static constexpr const char* kComingSoon = "即将开通，敬请关注";
     static constexpr const char* kNoResult = "没有找到结果";
     static constexpr int kPageSize = 10;
     static constexpr int kMaxPictureDownloads = 10;

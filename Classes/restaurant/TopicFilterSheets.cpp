@@ -67,7 +67,7 @@ ViewPtr TopicFilterSheets::comingSoonPanel(const Color& textColor) {
     face->setImage(Image::named("jingya.png"));
     panel->addSubview(face);
     auto label = std::make_shared<Label>(Rect(90, 0, 230, 30));
-    label->setText("即将开通，敬请关注");
+    label->setText(kComingSoon);
     label->setFont(Font::systemFont(18));
     label->setTextColor(textColor);
     label->setBackgroundColor(Color::clear());

@@ -1,13 +1,14 @@
 #pragma once
-// The district/area and cuisine sheets of the topic lists, as the featured column and the
-// editor's topics both run them: a tab opens its sheet on the filter's wheels, and the sheet's
-// "确定" commits the turned rows as the list's location or cuisine. Also the notice a city
-// without the list shows.
+// The filter tabs of the topic lists and their district/area and cuisine sheets, as the
+// featured column and the editor's topics both run them: a tab opens its sheet on the filter's
+// wheels, and the sheet's "确定" commits the turned rows as the list's location or cuisine. Also
+// the notice a city without the list shows.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "Classes/restaurant/TopicFilter.h"
+#include "Classes/widgets/KWXTabView.h"
 #include "Classes/widgets/QueltActionSheet.h"
 #include "kit/ui/PickerView.h"
 
@@ -17,10 +18,14 @@ class View;
 class ViewController;
 }  // namespace kit
 
-class TopicFilterSheets : public kit::PickerViewDataSource,
+class TopicFilterSheets : public KWXTabViewDataSource,
+                          public KWXTabViewDelegate,
+                          public kit::PickerViewDataSource,
                           public kit::PickerViewDelegate,
                           public queltActionSheetDelegate {
 public:
+    static constexpr const char* kComingSoon = "即将开通，敬请关注";
+
     TopicFilter& filter() { return filter_; }
     const std::shared_ptr<kit::PickerView>& locationPickerView() const { return locationPickerView_; }
     const std::string& currentLocation() const { return currentLocation_; }

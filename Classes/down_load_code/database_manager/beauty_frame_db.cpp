@@ -123,21 +123,7 @@ void beauty_frame_db::reset_frame_table() {
 void beauty_frame_db::init_down_load_table_dic() { loadPlaces(material_store::open().get()); }
 
 void beauty_frame_db::loadPlaces(kit::Database* db) {
-    material_store::KeyAtMap places;
-    if (db) {
-        auto rows = db->executeQuery("select frameImageName, framePosition, frame_save_flag from frame_position");
-        while (rows.next()) {
-            const std::string key = rows.text(0);
-            if (!material_store::materialFileExists(key)) continue;
-            const auto saveFlag = rows.integer(2);
-            bool take = saveFlag == 2;
-            if (saveFlag == 1) {
-                const int present = material_store::aspectFilesPresent(key);
-                take = present == 1 || present >= 3;
-            }
-            if (take) places[static_cast<int>(rows.integer(1)) - 1] = key;
-        }
-    }
+    auto places = material_store::readPlaces(db, "frame");
     std::lock_guard<std::mutex> lock(mutex_);
     position_frame_dic = std::move(places);
 }

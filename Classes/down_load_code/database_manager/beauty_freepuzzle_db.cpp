@@ -151,23 +151,8 @@ beauty_freepuzzle_db::beauty_freepuzzle_db()
 }
 
 void beauty_freepuzzle_db::init_down_load_table_dic() {
-    material_store::KeyAtMap places;
-    if (auto db = material_store::open()) {
-        auto rows = db->executeQuery(
-            "select freepuzzleImageName, freepuzzlePosition, freepuzzle_save_flag from freepuzzle_position");
-        while (rows.next()) {
-            const std::string key = rows.text(0);
-            kit::Log::debug("freepuzzle_position:" + rows.text(1) + " freepuzzleImageName:" + key);
-            if (!material_store::materialFileExists(key)) continue;
-            const auto saveFlag = rows.integer(2);
-            bool take = saveFlag == 2;
-            if (saveFlag == 1) {
-                const int present = material_store::aspectFilesPresent(key);
-                take = present == 1 || present >= 3;
-            }
-            if (take) places[static_cast<int>(rows.integer(1)) - 1] = key;
-        }
-    }
+    auto db = material_store::open();
+    auto places = material_store::readPlaces(db.get(), "freepuzzle", true);
     std::lock_guard<std::mutex> lock(mutex_);
     downloadPlaces_ = std::move(places);
 }

@@ -171,4 +171,24 @@ void loadAllFlags(std::mutex& lock, const std::string& prefix, TextMap& flags) {
     while (rows.next()) flags[rows.text(prefix + "ImageName")] = rows.text(prefix + "Flag");
 }
 
+KeyAtMap readPlaces(kit::Database* db, const std::string& prefix, bool logRows) {
+    KeyAtMap places;
+    if (!db) return places;
+    auto rows = db->executeQuery("select " + prefix + "ImageName, " + prefix + "Position, " + prefix +
+                                 "_save_flag from " + prefix + "_position");
+    while (rows.next()) {
+        const std::string key = rows.text(0);
+        if (logRows) kit::Log::debug(prefix + "_position:" + rows.text(1) + " " + prefix + "ImageName:" + key);
+        if (!materialFileExists(key)) continue;
+        const auto saveFlag = rows.integer(2);
+        bool take = saveFlag == 2;
+        if (saveFlag == 1) {
+            const int present = aspectFilesPresent(key);
+            take = present == 1 || present >= 3;
+        }
+        if (take) places[static_cast<int>(rows.integer(1)) - 1] = key;
+    }
+    return places;
+}
+
 }  // namespace material_store

@@ -84,5 +84,9 @@ void replacePositions(const std::string& prefix, const std::vector<std::string>&
                       const std::vector<kit::Value>& places, const std::vector<kit::Value>& saveFlags);
 // Every row's "<prefix>Flag" of "<prefix>Information" replaces `flags`, under `lock`.
 void loadAllFlags(std::mutex& lock, const std::string& prefix, TextMap& flags);
+// The places of "<prefix>_position" whose material is usable: saved whole (flag 2), or
+// downloaded (flag 1) with one or at least three of its aspect files present. Each row read
+// is logged at debug level when `logRows`. Empty without a database.
+KeyAtMap readPlaces(kit::Database* db, const std::string& prefix, bool logRows = false);
 
 }  // namespace material_store

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "VexaImage/blur/VexaBlur.h"
-#include "kit/foundation/Log.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -135,11 +134,8 @@ VEXA_MASK_CLONES void storeRow(unsigned char* __restrict out, const int32_t* __r
 }  // namespace
 
 int gaussBlurMask(unsigned char* bytes, int width, int height, double sigma, int radius) {
-    if (kit::Log::enabled(kit::Log::Level::Debug)) {
-        char line[96];
-        std::snprintf(line, sizeof line, "gaussBlurMask w:%d h:%d s:%f r:%d", width, height, sigma, radius);
-        kit::Log::debug(line);
-    }
+    // Once a call, never inside the loops below.
+    std::printf("w:%d h:%d s:%f r:%d", width, height, sigma, radius);
     // The tool's radius is small; a larger one would make a huge kernel and a huge loop.
     if (bytes == nullptr || width <= 0 || height <= 0 || radius < 0 || radius > kMaxMaskBlurRadius) return 0;
     const size_t count = bufferSizeFor(width, height, 32);

@@ -71,15 +71,14 @@ kit::ImagePtr blurredPhoto(const kit::ImagePtr& image, int sigma, int radius) {
 }
 
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The tool's arguments at debug level: the line sits on the path of every preview.
+// Once a call, never inside a pixel loop.
 void log(const char* format, ...) {
-    if (!kit::Log::enabled(kit::Log::Level::Debug)) return;
     char line[256];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    kit::Log::debug(line);
+    kit::Log::info(line);
 }
 
 // A copy of the photo's premultiplied bytes blurred, masked by `mask`, then mixed onto

@@ -101,6 +101,13 @@ std::shared_ptr<FoodStoreDetailController> FoodStoreDetailController::create() {
 
 FoodStoreDetailController::Weak FoodStoreDetailController::weakSelf() { return sharedAs<FoodStoreDetailController>(); }
 
+std::shared_ptr<FoodStoreDetailController> FoodStoreDetailController::createForShop(OptText shopId) {
+    auto screen = create();
+    screen->model_->shopID = std::move(shopId);
+    screen->setPersonalStage(true);
+    return screen;
+}
+
 void FoodStoreDetailController::setModel(RestaurantPtr model) { model_ = model ? std::move(model) : Restaurant::create(); }
 
 void FoodStoreDetailController::after(double seconds, std::function<void(FoodStoreDetailController&)> fn) {

@@ -64,6 +64,8 @@ public:
     FoodStoreDetailController();
     ~FoodStoreDetailController() override;
     static std::shared_ptr<FoodStoreDetailController> create();
+    // The page of a restaurant known only by its id: it loads the restaurant itself.
+    static std::shared_ptr<FoodStoreDetailController> createForShop(OptText shopId);
 
     // Set right after construction, before the page is pushed.
     const RestaurantPtr& model() const { return model_; }

@@ -288,9 +288,7 @@ void KWXMapAnnotationViewController::actionSheetClickedButtonAtIndex(ActionSheet
 
 void KWXMapAnnotationViewController::rightCalloutAccessory(int index) {
     if (index < 0 || size_t(index) >= restaurants_.size()) return;
-    auto detail = FoodStoreDetailController::create();
-    detail->model()->shopID = restaurants_[size_t(index)]->shopID;
-    detail->setPersonalStage(true);
+    auto detail = FoodStoreDetailController::createForShop(restaurants_[size_t(index)]->shopID);
     if (auto* nav = navigationController()) nav->pushViewController(detail, true);
 }
 

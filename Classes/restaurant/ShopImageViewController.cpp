@@ -596,9 +596,7 @@ void ShopImageViewController::shopAction() {
     if (pageSelect_ < 0 || size_t(pageSelect_) >= resModelArr_.size()) return;
     const std::string id = textOf(resModelArr_[size_t(pageSelect_)]->shopID);
     if (id.empty()) return;
-    auto detail = FoodStoreDetailController::create();
-    detail->model()->shopID = id;
-    detail->setPersonalStage(true);
+    auto detail = FoodStoreDetailController::createForShop(id);
     if (auto* nav = navigationController()) nav->pushViewController(detail, true);
 }
 

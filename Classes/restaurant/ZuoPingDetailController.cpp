@@ -354,9 +354,7 @@ void ZuoPingDetailController::imgButAction(int tag) {
 
 void ZuoPingDetailController::shopAction() {
     if (!resModel_ || resModel_->shopID.value_or("").empty()) return;
-    auto detail = FoodStoreDetailController::create();
-    detail->model()->shopID = resModel_->shopID;
-    detail->setPersonalStage(true);
+    auto detail = FoodStoreDetailController::createForShop(resModel_->shopID);
     if (auto* nav = navigationController()) nav->pushViewController(detail, true);
 }
 

@@ -22,10 +22,7 @@ ScreenOpener::Screen ScreenOpener::userPage(const std::string& shownId, const st
 }
 
 ScreenOpener::Screen ScreenOpener::restaurantDetail(const std::string& shopId) {
-    auto detail = FoodStoreDetailController::create();
-    detail->model()->shopID = shopId;
-    detail->setPersonalStage(true);  // the page loads the restaurant by its id
-    return detail;
+    return FoodStoreDetailController::createForShop(shopId);
 }
 
 ScreenOpener::Screen ScreenOpener::placeMap(const std::string& latitude, const std::string& longitude) {

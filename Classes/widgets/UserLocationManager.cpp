@@ -65,12 +65,12 @@ std::shared_ptr<UserLocationManager> UserLocationManager::sharedInstance() {
 
 std::shared_ptr<UserLocationManager> UserLocationManager::create() {
     std::shared_ptr<UserLocationManager> m(new UserLocationManager);
-    m->appDelegate_ = AppState::shared();
+    m->appState_ = AppState::shared();
     return m;
 }
 
-std::shared_ptr<AppState> UserLocationManager::appDelegate() const {
-    if (auto d = appDelegate_.lock()) return d;
+std::shared_ptr<AppState> UserLocationManager::appState() const {
+    if (auto d = appState_.lock()) return d;
     // Made before the delegate was installed: find it now.
     return AppState::shared();
 }
@@ -78,7 +78,7 @@ std::shared_ptr<AppState> UserLocationManager::appDelegate() const {
 // --- the saved city
 
 void UserLocationManager::loadCurrentCity() {
-    auto d = appDelegate();
+    auto d = appState();
     auto saved = kit::UserDefaults::standard().arrayForKey(kCurrentCityKey);
     if (!d || !saved || saved->size() < 2) return;
     const std::string* key = (*saved)[0].asString();
@@ -114,7 +114,7 @@ void UserLocationManager::locationManagerDidReceiveLocation(LocationManager* fet
     setLaunchingLocation(location);
     kit::NotificationCenter::defaultCenter().post(kLocationFinishNotification, location);
     kit::Log::debug(formatF("locationManagerDidReceiveLocation %f %f ", location.latitude, location.longitude));
-    auto d = appDelegate();
+    auto d = appState();
     if (!d || d->currentCity.empty()) return;
     getCurrentByGps(formatF("%f", location.latitude), formatF("%f", location.longitude));
 }
@@ -136,30 +136,30 @@ std::string UserLocationManager::prefetchPath(const kit::Location& location) {
 }
 
 void UserLocationManager::setLaunchingLocation(const kit::Location& location) {
-    auto d = appDelegate();
+    auto d = appState();
     if (!d) return;
     if (d->launchingLocation && d->launchingLocation->distanceFrom(location) < kMinimumMove) return;
     d->launchingLocation = location;
     d->launchingLocationTime = locationStamp(kit::Clock::nowSeconds());
-    std::weak_ptr<AppState> weakDelegate = d;
-    kit::WorkerPool::shared().post([location, weakDelegate] {
+    std::weak_ptr<AppState> weakState = d;
+    kit::WorkerPool::shared().post([location, weakState] {
         prefetchNearby(location);
-        // The delegate is a main-thread object: reset the counter there.
-        kit::performOnMainThread([weakDelegate] {
-            if (auto app = weakDelegate.lock()) app->loginNearViewTimes = 0;
+        // The app state is main-thread state: reset the counter there.
+        kit::performOnMainThread([weakState] {
+            if (auto app = weakState.lock()) app->loginNearViewTimes = 0;
         });
     });
 }
 
 void UserLocationManager::updateLocationResCache(const kit::Location& location) {
     prefetchNearby(location);
-    if (auto d = appDelegate()) d->loginNearViewTimes = 0;
+    if (auto d = appState()) d->loginNearViewTimes = 0;
 }
 
 // --- the city of the fix
 
 void UserLocationManager::getCurrentByGps(const std::string& latitude, const std::string& longtitude) {
-    auto d = appDelegate();
+    auto d = appState();
     if (d) d->locationCity = nullptr;
     // Only the latest question's answer counts.
     if (cityParser_) cityParser_->cancel();
@@ -178,11 +178,11 @@ void UserLocationManager::parserDidParseItems(LibXMLParser* parser, const std::v
     if (!parser || parser->identify != kCurrentCityIdentity) return;
     auto cities = LibXMLParser::itemsOf<City>(items);
     if (cities.empty()) return;
-    if (auto d = appDelegate()) d->locationCity = cities.front();
+    if (auto d = appState()) d->locationCity = cities.front();
 }
 
 bool UserLocationManager::isSupportedCity(const std::string& key) {
-    auto d = appDelegate();
+    auto d = appState();
     if (!d) return false;
     for (const auto& city : TbCityDao(d->db).allCity()) {
         if (city.key == key) return true;
@@ -196,7 +196,7 @@ std::vector<LocationPtr>& UserLocationManager::getAllCitys(std::vector<LocationP
 
 void UserLocationManager::parserDidEndParsingData(LibXMLParser* parser) {
     if (parser == cityParser_.get()) lookingUpCity_ = false;
-    auto d = appDelegate();
+    auto d = appState();
     if (!d) return;
     auto city = d->locationCity;
     if (!city || !nonEmpty(city->key) || !nonEmpty(city->name) || *city->key == d->currentCity ||
@@ -226,7 +226,7 @@ void UserLocationManager::alertViewClickedButtonAtIndex(kit::AlertView* alert, i
         return;
     }
     if (index != 1) return;
-    auto d = appDelegate();
+    auto d = appState();
     if (!d || !d->locationCity || !nonEmpty(d->locationCity->key) || !nonEmpty(d->locationCity->name)) return;
     d->reflashCity = true;
     d->currentCity = *d->locationCity->key;

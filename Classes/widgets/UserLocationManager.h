@@ -76,9 +76,9 @@ public:
 
 private:
     UserLocationManager();
-    std::shared_ptr<AppState> appDelegate() const;
+    std::shared_ptr<AppState> appState() const;
 
-    std::weak_ptr<AppState> appDelegate_;
+    std::weak_ptr<AppState> appState_;
     std::shared_ptr<LocationManager> locationManager_;
     std::shared_ptr<CurrentCityXMLParser> cityParser_;
     std::atomic<int> alertTimes_{0};

@@ -48,10 +48,14 @@ protected:
         kit::Screen::setOverrideSize(kit::Size{320, 480});
         opener_ = std::make_shared<Opener>();
         nav_ = driver_.showInNavigation(opener_);
+        // The editor's background set-up ends by deleting the photo kept before blur; a file
+        // put there first tells when it has run, so no test races it.
+        const std::string pre = layout::tmpFile(BeautyMainViewController::kPreBlurFile);
+        ASSERT_TRUE(kit::files::writeAtomic(pre, "set-up not run"));
         editor_ = BeautyMainViewController::create();
         editor_->setCallBackDelegate(opener_);
         nav_->pushViewController(editor_, false);
-        driver_.pump();
+        ASSERT_TRUE(driver_.pumpUntil([&] { return !kit::files::exists(pre); }));
     }
     void TearDown() override {
         settle();

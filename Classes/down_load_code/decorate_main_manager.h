@@ -6,9 +6,7 @@
 // decoration kind, is zeroed only by a strip rebuild.
 //
 // Threads and the lock as for frames.
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "Classes/down_load_code/decorate_down_load.h"
 #include "Classes/down_load_code/down_load_base_view.h"
 #include "Classes/down_load_code/down_load_xml_base.h"
+#include "Classes/down_load_code/material_pack_manager.h"
 #include "Classes/down_load_code/material_strip.h"
 #include "kit/ui/View.h"
 
@@ -25,7 +24,8 @@ class add_down_load_delegate;
 class beauty_decorate_db;
 class scroll_base_view_change_delegate;
 
-class decorate_main_manager : public decorate_tubiao_down_load_delegate,
+class decorate_main_manager : public material_pack_manager<decorate_main_manager, DecorateCatalogue>,
+                              public decorate_tubiao_down_load_delegate,
                               public decorate_sub_down_load_delegate,
                               public decorate_youhuo_down_load_delegate,
                               public decorate_power_down_load_delegate,
@@ -36,7 +36,6 @@ class decorate_main_manager : public decorate_tubiao_down_load_delegate,
 public:
     static constexpr const char* kNoDecoration = "beauty_SourcePicture.jpg";
     static constexpr const char* kFailureFormat = "有%d个下载失败";
-    static constexpr const char* kPanelClosed = "down_load_base_will_remove_from_superview";
 
     // init_with_download_xml_link:with_delegate:with_class:with_base_url: — `tableClass`
     // names the kind's table class ("beauty_decorate_smoke", ...); the host is not owned.
@@ -76,7 +75,6 @@ public:
     void downloading_decorate_img_with_key(const std::string& key);
     void down_load_decorate(const std::vector<std::string>& keys) override;
     void delete_down_load_decorate(const std::vector<std::string>& keys) override;
-    void down_load_base_will_remove_from_superview() override;
     void down_load_decorate_xml_over(const std::optional<DecorateCatalogue>& dic, const std::vector<std::string>* thumb,
                                      const std::vector<std::string>* big_thumb) override;
 
@@ -91,16 +89,9 @@ public:
     // The failures of every decoration kind since the last strip rebuild.
     static int failureCount();
 
-    const std::string& xmlLink() const { return _xml_url; }
     const std::string& tableClass() const { return tableClass_; }
-    const std::string& baseUrl() const { return _base_url; }
-    std::shared_ptr<add_down_load_delegate> host() const;
     std::string currentKey() const { return kNoDecoration; }
     std::optional<DecorateCatalogue> return_decorate_xml_dic() const;
-    std::vector<std::string> pendingDownloads() const;
-    material_store::TextMap flagMap() const;
-    std::string err_msg() const;
-    bool hasStrip() const;
 
 private:
     decorate_main_manager(std::string xmlLink, std::weak_ptr<add_down_load_delegate> host, std::string tableClass,
@@ -109,26 +100,34 @@ private:
     kit::ViewPtr buildStrip(material_strip_kind kind, const kit::Rect& frame,
                             std::weak_ptr<scroll_base_view_change_delegate> delegate, const std::string& key,
                             bool counted = true);
-    std::shared_ptr<material_strip> strip() const;
-    void removePending(const std::string& key);
-    std::optional<std::string> firstPending() const;
-    void markFirstPending();
     bool markDownloaded(const std::string& key);
-    static std::optional<size_t> catalogueIndex(const DecorateCatalogue& dic, const std::string& key);
-    std::shared_ptr<down_load_base_delegate> asDelegate();
 
-    const std::string _xml_url;
+    // What the shared steps ask of a manager.
+    friend class material_pack_manager<decorate_main_manager, DecorateCatalogue>;
+    using icon_job = decorate_tubiao_down_load;
+    using new_job = decorate_down_load;
+    using listed_job = decorate_youhuo_down_load;
+    using panel_view = decorate_down_load_view;
+    // The provisional row ("00") of catalogue item i.
+    bool insertProvisional(const DecorateCatalogue& dic, size_t i);
+    static std::vector<std::string> piecesOf(const DecorateCatalogue& dic, size_t i);
+
     const std::string tableClass_;
-    const std::string _base_url;
     const std::shared_ptr<beauty_decorate_db> decorate_db;
-    mutable std::mutex mutex_;  // guards every field below
-    std::weak_ptr<add_down_load_delegate> host_;
+    // Guarded by the base's lock, as the maps are.
     std::weak_ptr<material_strip> decorate_scrl;
     std::vector<std::string> _decorate_down_load_array;
     std::optional<DecorateCatalogue> _decorate_down_load_xml_dic;
     std::shared_ptr<down_load_decorate_xml_dic> decorate_xml;
-    material_store::PlaceMap posMap_;
-    material_store::TextMap nameMap_, flagMap_, pushIdMap_;
     bool _show_special_type_flag = false;
-    std::string err_msg_;
+
+    static constexpr material_pack_parts<decorate_main_manager, DecorateCatalogue, beauty_decorate_db,
+                                         down_load_decorate_xml_dic>
+        packParts{&decorate_main_manager::_decorate_down_load_array,
+                  &decorate_main_manager::_decorate_down_load_xml_dic,
+                  &decorate_main_manager::decorate_scrl,
+                  &decorate_main_manager::decorate_db,
+                  &decorate_main_manager::decorate_xml,
+                  &HttpOperator::translate_beauty_decorate_class_not_check_JSON,
+                  &decorate_main_manager::reset_decorate_scrl};
 };

@@ -11,6 +11,8 @@
 #include "kit/net/HttpRequest.h"
 #include "kit/social/OAuth2Session.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/ViewController.h"
 
 namespace {
@@ -220,4 +222,34 @@ bool ShareAccountBinder::answerAlert(kit::AlertView* alert, int index, const std
     unbind(static_cast<OutsideNetwork>(tag - kUnbindTag), true);
     reload();
     return true;
+}
+
+void ShareAccountBinder::layRow(kit::View& content, std::optional<OutsideNetwork> n, double x, const std::string& state,
+                                double stateX, int stateTag) {
+    struct Look {
+        const char* icon;
+        const char* title;
+    };
+    static constexpr Look kOwn{"share_vexa.png", "分享到VEXA微博"};
+    static constexpr Look kNetworks[] = {{"share_devo.png", "分享到新浪微博"},
+                                         {"share_qq.png", "分享到腾讯微博"},
+                                         {"share_renren.png", "分享到人人网"},
+                                         {"share_qzone.png", "分享到QQ空间"}};
+    const Look& look = n ? kNetworks[static_cast<int>(*n)] : kOwn;
+    auto icon = kit::View::make<kit::ImageView>(kit::Rect{x, 6, 32, 32});
+    icon->setImage(kit::Image::named(look.icon));
+    content.addSubview(icon);
+    auto title = kit::View::make<kit::Label>(kit::Rect{x + 37, 9, 150, 25});
+    title->setText(look.title);
+    title->setFont(kit::Font::systemFont(16));
+    title->setTextColor(kit::Color::gray(0.4));
+    title->setBackgroundColor(kit::Color::clear());
+    content.addSubview(title);
+    auto label = kit::View::make<kit::Label>(kit::Rect{stateX, 9, 100, 25});
+    label->setTag(stateTag);
+    label->setText(state);
+    label->setFont(kit::Font::systemFont(14));
+    label->setTextColor(kit::Color::gray(state == "已绑定" ? 0.4 : 0.6));
+    label->setBackgroundColor(kit::Color::clear());
+    content.addSubview(label);
 }

@@ -21,6 +21,7 @@ class Database;
 class HttpRequest;
 class QQSession;
 class RenrenSession;
+class View;
 class ViewController;
 }  // namespace kit
 
@@ -61,6 +62,12 @@ public:
     // The answer to a question tapRow asked; false for any other alert. `reload` runs after
     // a logout or an unbind.
     bool answerAlert(kit::AlertView* alert, int index, const std::function<void()>& reload);
+
+    // A share row's look in a cell's content, as the settings and the share configuration
+    // show it: the network's icon at `x` and title (the own community's without a network),
+    // and the state ("已绑定" is darker) with its tag at `stateX`.
+    static void layRow(kit::View& content, std::optional<OutsideNetwork> n, double x, const std::string& state,
+                       double stateX, int stateTag);
 
     // The Renren user id: the kept default, else the token's last 9 characters.
     static std::string renrenUserId(const std::string& token);

@@ -10,16 +10,6 @@
 
 namespace {
 
-struct RowLook {
-    const char* icon;
-    const char* title;
-};
-const RowLook kRows[] = {{"share_devo.png", "分享到新浪微博"},
-                         {"share_qq.png", "分享到腾讯微博"},
-                         {"share_vexa.png", "分享到VEXA微博"},
-                         {"share_renren.png", "分享到人人网"},
-                         {"share_qzone.png", "分享到QQ空间"}};
-
 OutsideNetwork networkOf(ShareViewController::Row row) {
     switch (row) {
         case ShareViewController::kDevo: return OutsideNetwork::Devo;
@@ -99,23 +89,8 @@ kit::TableViewCellPtr ShareViewController::tableViewCellForRowAtIndexPath(kit::T
     const double width = tv->bounds().width();
     auto cell = std::make_shared<kit::TableViewCell>(kit::TableViewCellStyle::Default, "Cell");
     cell->setBackgroundColor(kit::Color::clear());
-    auto icon = kit::View::make<kit::ImageView>(kit::Rect{5, 6, 32, 32});
-    icon->setImage(kit::Image::named(kRows[row].icon));
-    cell->contentView().addSubview(icon);
-    auto title = kit::View::make<kit::Label>(kit::Rect{42, 9, 150, 25});
-    title->setText(kRows[row].title);
-    title->setFont(kit::Font::systemFont(16));
-    title->setTextColor(kit::Color::gray(0.4));
-    title->setBackgroundColor(kit::Color::clear());
-    cell->contentView().addSubview(title);
-    const std::string state = stateText(row);
-    auto label = kit::View::make<kit::Label>(kit::Rect{width - 120, 9, 100, 25});
-    label->setTag(kStateLabelTag);
-    label->setText(state);
-    label->setFont(kit::Font::systemFont(14));
-    label->setTextColor(kit::Color::gray(state == "已绑定" ? 0.4 : 0.6));
-    label->setBackgroundColor(kit::Color::clear());
-    cell->contentView().addSubview(label);
+    ShareAccountBinder::layRow(cell->contentView(), row == kVexa ? std::nullopt : std::optional(networkOf(row)), 5,
+                               stateText(row), width - 120, kStateLabelTag);
     auto arrow = kit::View::make<kit::ImageView>(kit::Rect{width - 38, 15, 13, 13});
     arrow->setImage(kit::Image::named("cellRight.png"));
     cell->contentView().addSubview(arrow);

@@ -29,16 +29,6 @@ namespace {
 
 constexpr double kCacheMessageDelay = 1.5;
 
-struct ShareRow {
-    const char* icon;
-    const char* title;
-};
-const ShareRow kShareRows[] = {{"share_vexa.png", "分享到VEXA微博"},
-                               {"share_devo.png", "分享到新浪微博"},
-                               {"share_qq.png", "分享到腾讯微博"},
-                               {"share_renren.png", "分享到人人网"},
-                               {"share_qzone.png", "分享到QQ空间"}};
-
 OutsideNetwork networkOf(int row) { return static_cast<OutsideNetwork>(row - SettingViewController::kDevo); }
 
 }  // namespace
@@ -124,24 +114,8 @@ kit::TableViewCellPtr SettingViewController::tableViewCellForRowAtIndexPath(kit:
         if (row == kDevo) binder_->reload(OutsideNetwork::Devo);
         auto cell = std::make_shared<kit::TableViewCell>(kit::TableViewCellStyle::Default, "Cell");
         cell->setBackgroundColor(kit::Color::fromWords(240, 236, 221));
-        const ShareRow& r = kShareRows[row - kVexa];
-        auto icon = kit::View::make<kit::ImageView>(kit::Rect{10, 6, 32, 32});
-        icon->setImage(kit::Image::named(r.icon));
-        cell->contentView().addSubview(icon);
-        auto title = kit::View::make<kit::Label>(kit::Rect{47, 9, 150, 25});
-        title->setText(r.title);
-        title->setFont(kit::Font::systemFont(16));
-        title->setTextColor(kit::Color::gray(0.4));
-        title->setBackgroundColor(kit::Color::clear());
-        cell->contentView().addSubview(title);
-        const std::string state = stateText(static_cast<Row>(row));
-        auto label = kit::View::make<kit::Label>(kit::Rect{tv->bounds().width() - 85, 9, 100, 25});
-        label->setTag(kStateLabelTag);
-        label->setText(state);
-        label->setFont(kit::Font::systemFont(14));
-        label->setTextColor(kit::Color::gray(state == "已绑定" ? 0.4 : 0.6));
-        label->setBackgroundColor(kit::Color::clear());
-        cell->contentView().addSubview(label);
+        ShareAccountBinder::layRow(cell->contentView(), row == kVexa ? std::nullopt : std::optional(networkOf(row)), 10,
+                                   stateText(static_cast<Row>(row)), tv->bounds().width() - 85, kStateLabelTag);
         auto arrow = kit::View::make<kit::ImageView>(kit::Rect{305, 17, 5, 8});
         arrow->setImage(kit::Image::named("cellRightArrow.png"));
         cell->contentView().addSubview(arrow);

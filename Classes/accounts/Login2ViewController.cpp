@@ -248,16 +248,11 @@ void Login2ViewController::checkAccountByUserName(const std::string& userName, c
 
 void Login2ViewController::startCheck(const std::string& url) {
     if (checkRequest_) checkRequest_->cancel();
-    std::weak_ptr<Login2ViewController> weak = sharedAs<Login2ViewController>();
     checkRequest_ = HttpRequest::create(url);
     checkRequest_->setTimeOutSeconds(60);
     checkRequest_->setNumberOfTimesToRetryOnTimeout(1);
-    checkRequest_->setCompletionCallback([weak](HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFinished(r);
-    });
-    checkRequest_->setFailedCallback([weak](HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFailed(r);
-    });
+    checkRequest_->reportTo(weakAs<Login2ViewController>(), &Login2ViewController::requestFinished,
+                            &Login2ViewController::requestFailed);
     checkRequest_->startAsynchronous();
 }
 

@@ -214,19 +214,14 @@ void RegViewController::submit() {
 
 void RegViewController::startForm(const std::string& path, std::vector<std::pair<std::string, std::string>> fields) {
     if (request_) request_->cancel();
-    std::weak_ptr<RegViewController> weak = sharedAs<RegViewController>();
     request_ = HttpRequest::create(NetworkUtils::creatRequestUrl(path));
     for (auto& [k, v] : fields) request_->addPostValue(k, v);
     request_->setPostFormat(HttpRequest::PostFormat::UrlEncoded);
     request_->setRequestMethod("POST");
     request_->setTimeOutSeconds(60);
     request_->setNumberOfTimesToRetryOnTimeout(1);
-    request_->setCompletionCallback([weak](HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFinished(r);
-    });
-    request_->setFailedCallback([weak](HttpRequest& r) {
-        if (auto s = weak.lock()) s->requestFailed(r);
-    });
+    request_->reportTo(weakAs<RegViewController>(), &RegViewController::requestFinished,
+                       &RegViewController::requestFailed);
     request_->startAsynchronous();
 }
 

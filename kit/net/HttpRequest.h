@@ -144,6 +144,18 @@ public:
     // --- callbacks (asynchronous use)
     void setCompletionCallback(Callback cb);
     void setFailedCallback(Callback cb);
+    // Both results go to the target's member functions, only while it lives: a screen may be
+    // gone when the reply comes.
+    template <class T>
+    void reportTo(const std::weak_ptr<T>& target, void (T::*finished)(HttpRequest&),
+                  void (T::*failed)(HttpRequest&)) {
+        setCompletionCallback([target, finished](HttpRequest& r) {
+            if (auto t = target.lock()) ((*t).*finished)(r);
+        });
+        setFailedCallback([target, failed](HttpRequest& r) {
+            if (auto t = target.lock()) ((*t).*failed)(r);
+        });
+    }
     // Each chunk as it arrives; while set, the body is not kept in responseData().
     void setDataReceivedCallback(DataCallback cb);
     // Drops every callback; nothing more is delivered, the transfer goes on.

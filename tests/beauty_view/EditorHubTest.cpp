@@ -17,6 +17,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
+#include "tests/beauty_view/EditorSetUp.h"
 #include "tests/camera/PipelineFixtures.h"
 #include "tests/support/ui/ScreenDriver.h"
 
@@ -48,14 +49,12 @@ protected:
         kit::Screen::setOverrideSize(kit::Size{320, 480});
         opener_ = std::make_shared<Opener>();
         nav_ = driver_.showInNavigation(opener_);
-        // The editor's background set-up ends by deleting the photo kept before blur; a file
-        // put there first tells when it has run, so no test races it.
-        const std::string pre = layout::tmpFile(BeautyMainViewController::kPreBlurFile);
-        ASSERT_TRUE(kit::files::writeAtomic(pre, "set-up not run"));
+        std::string setUp;
+        ASSERT_TRUE(editorsetup::mark(setUp));
         editor_ = BeautyMainViewController::create();
         editor_->setCallBackDelegate(opener_);
         nav_->pushViewController(editor_, false);
-        ASSERT_TRUE(driver_.pumpUntil([&] { return !kit::files::exists(pre); }));
+        ASSERT_TRUE(driver_.pumpUntil([&] { return editorsetup::ran(setUp); }));
     }
     void TearDown() override {
         settle();

@@ -24,6 +24,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/Screen.h"
+#include "tests/beauty_view/EditorSetUp.h"
 #include "tests/camera/PipelineFixtures.h"
 #include "tests/support/ui/ScreenDriver.h"
 
@@ -119,9 +120,11 @@ protected:
         kit::Screen::setOverrideSize(kit::Size{320, 480});
         ZorazShared::sharedData().clear();
         nav_ = driver_.showInNavigation(std::make_shared<kit::ViewController>());
+        std::string setUp;
+        ASSERT_TRUE(editorsetup::mark(setUp));
         editor_ = BeautyMainViewController::create();
         nav_->pushViewController(editor_, false);
-        driver_.pump();
+        ASSERT_TRUE(driver_.pumpUntil([&] { return editorsetup::ran(setUp); }));
     }
     void TearDown() override {
         kit::PhotoAlbum::shared().setFailsWrites(false);

@@ -235,7 +235,10 @@ TEST_P(PickerTools, ColourPreviewsStopWithTheToolAndNoneLandsAfterIt) {
 
         ASSERT_TRUE(driver_.pumpUntil([] { return kit::WorkerPool::shared().busyCount() == 0; }));
         driver_.pump();
-        EXPECT_EQ(look->calls(), holdAt) << "no look starts after the tool went";
+        // The job may begin one more look between the last reference going and the destructor
+        // raising the stop flag (the opener lets the held look go at the first of the two);
+        // the destructor waits for that look and nothing it draws lands. No further one starts.
+        EXPECT_LE(look->calls(), std::min(holdAt + 1, 8)) << "no look starts after the tool went";
         ASSERT_EQ(strip->cells().size(), before.size());
         for (size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(strip->cells()[i]->thumbnail()->image(), before[i]) << strip->cells()[i]->key();

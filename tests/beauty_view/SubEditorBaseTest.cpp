@@ -14,6 +14,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Screen.h"
+#include "tests/beauty_view/EditorSetUp.h"
 #include "tests/camera/PipelineFixtures.h"
 #include "tests/support/ui/ScreenDriver.h"
 
@@ -48,9 +49,11 @@ protected:
     void SetUp() override {
         PipelineTest::SetUp();
         kit::Screen::setOverrideSize(kit::Size{320, 480});
+        std::string setUp;
+        ASSERT_TRUE(editorsetup::mark(setUp));
         editor_ = BeautyMainViewController::create();
         driver_.showInNavigation(editor_);
-        driver_.pump();
+        ASSERT_TRUE(driver_.pumpUntil([&] { return editorsetup::ran(setUp); }));
     }
     void TearDown() override {
         settle();

@@ -14,6 +14,7 @@
 #include "Classes/beauty_view/BeautyMainViewController.h"
 #include "Classes/beauty_view/model/ToolPixels.h"
 #include "kit/ui/Screen.h"
+#include "tests/beauty_view/EditorSetUp.h"
 #include "tests/camera/PipelineFixtures.h"
 #include "tests/support/ui/ScreenDriver.h"
 
@@ -128,9 +129,11 @@ protected:
         kit::Screen::setOverrideSize(kit::Size{320, tall_ ? 568.0 : 480.0});
         pixels_ = std::make_shared<RecordingPixels>();
         previous_ = ToolPixels::install(pixels_);
+        std::string setUp;
+        ASSERT_TRUE(editorsetup::mark(setUp));
         editor_ = BeautyMainViewController::create();
         driver_.showInNavigation(editor_);
-        driver_.pump();
+        ASSERT_TRUE(driver_.pumpUntil([&] { return editorsetup::ran(setUp); }));
     }
     void TearDown() override {
         pixels_->openGate();

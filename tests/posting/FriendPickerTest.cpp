@@ -21,6 +21,12 @@ struct Composer : kit::ViewController, ZorazFriend {
 class FriendPicker : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The friend sources are process-wide and keep the listener they were made with: an
+        // earlier test's composer must not be the one that hears this picker's fetches.
+        VexaFriendShip::releaseInstance();
+        QQZorazFriendShip::releaseInstance();
+        DevoZorazFriendShip::releaseInstance();
+        RenrenFriendShip::releaseInstance();
         razoz::test::pointSettingsAt(server);
         DBOper::initDB();
         ASSERT_EQ(DBOper::import_friends("VEXA_9", {{"1", "alice", "", std::nullopt}, {"2", "bob", "", std::nullopt}}), 0);

@@ -57,10 +57,12 @@ bool readExtension(GifFileType* gif, Control* control) {
     int code = 0;
     GifByteType* ext = nullptr;
     if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) return false;
-    if (control && code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
-        GraphicsControlBlock gcb;
-        DGifExtensionToGCB(ext[0], ext + 1, &gcb);
-        *control = {gcb.DisposalMode, gcb.TransparentColor, gcb.DelayTime};
+    // The library reads only a block of exactly four bytes; any other length is ignored and
+    // the frame keeps the defaults.
+    if (control && code == GRAPHICS_EXT_FUNC_CODE && ext) {
+        GraphicsControlBlock gcb{};
+        if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK)
+            *control = {gcb.DisposalMode, gcb.TransparentColor, gcb.DelayTime};
     }
     while (ext) {
         if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return false;

@@ -357,6 +357,36 @@ TEST_F(ImageCodec, GifFramesTogetherStayWithinTheAnimationLimit) {
     EXPECT_FALSE(lines.empty());
 }
 
+TEST_F(ImageCodec, GifControlBlocksOfAnotherLengthAreIgnored) {
+    // A graphics-control block holds four bytes. Longer ones, whatever their first bytes say
+    // (here: restore the previous picture, 655.35 s, index 0 transparent), leave the frame
+    // with the defaults.
+    for (int length : {5, 15, 16}) {
+        SCOPED_TRACE(length);
+        GifWriter writer;
+        int error = 0;
+        GifFileType* gif = EGifOpen(&writer, GifWriter::write, &error);
+        GifColorType colours[2] = {{255, 0, 0}, {0, 0, 255}};
+        ColorMapObject* map = GifMakeMapObject(2, colours);
+        EGifSetGifVersion(gif, true);
+        EGifPutScreenDesc(gif, 2, 1, 1, 0, map);
+        std::vector<GifByteType> block(size_t(length), 0);
+        block[0] = (DISPOSE_PREVIOUS << 2) | 1;
+        block[1] = block[2] = 0xFF;
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, length, block.data());
+        EGifPutImageDesc(gif, 0, 0, 2, 1, false, nullptr);
+        GifByteType row[2] = {0, 1};
+        EGifPutLine(gif, row, 2);
+        EGifCloseFile(gif, &error);
+        GifFreeMapObject(map);
+
+        const auto frames = Image::decodeGif(writer.out);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].delay, 0);
+        EXPECT_EQ(pixelAt(frames[0].image, 0, 0), (std::vector<uint8_t>{255, 0, 0, 255}));
+    }
+}
+
 TEST_F(ImageCodec, BadDataGivesNothingAndALogLine) {
     const std::string png = *stripes(40, 40)->pngData();
     const std::string jpeg = *stripes(40, 40)->jpegData(0.8);

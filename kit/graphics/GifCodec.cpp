@@ -1,5 +1,7 @@
-// GIF frames through giflib's record interface, so that each frame's size is checked before
-// any raster is allocated. Frames are composed on the logical screen the way browsers do.
+// GIF frames through giflib's record interface, so that each frame's size and the decoding
+// work of all of them are checked before any raster is allocated. Frames are composed on the
+// logical screen the way browsers do; the screen clips them, and rows below it are skipped
+// undecoded.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -74,12 +76,40 @@ bool frameSizeValid(const GifImageDesc& desc) {
     return desc.Width > 0 && desc.Height > 0 && sizeAllowed(desc.Width, desc.Height);
 }
 
+// The rows of a frame that are decoded: the screen clips a frame, and the rows of a plain
+// frame below the screen's bottom are skipped undecoded. Interlaced frames spread their rows
+// over the whole height in every pass, so they decode whole unless wholly off the screen.
+int rowsToDecode(const GifImageDesc& desc, int sw, int sh) {
+    if (desc.Left >= sw || desc.Top >= sh) return 0;
+    if (desc.Interlace) return desc.Height;
+    return std::min(desc.Height, sh - desc.Top);
+}
+
+// Skips what is left of the frame's pixel data without decoding it.
+bool skipFrameData(GifFileType* gif, bool started) {
+    GifByteType* block = nullptr;
+    if (!started) {
+        int codeSize = 0;
+        if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return false;
+    } else if (DGifGetCodeNext(gif, &block) == GIF_ERROR) {
+        return false;
+    }
+    while (block) {
+        if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
+    }
+    return true;
+}
+
+thread_local uint64_t decodedPixels = 0;
+
 // The first pass reads only the records: how many frames, whether one of them covers the
-// whole screen, and that every frame's size is sound. No raster is decoded and nothing
-// the size of the screen is allocated.
+// whole screen, that every frame's size is sound, and the decoding work (the pixels of the
+// rows that will be decoded) of every frame. No raster is decoded and nothing the size of
+// the screen is allocated.
 struct Layout {
     int frames = 0;
     bool screenFilled = false;
+    uint64_t work = 0;
 };
 
 std::optional<Layout> scan(std::string_view data, std::string& error) {
@@ -106,67 +136,58 @@ std::optional<Layout> scan(std::string_view data, std::string& error) {
         if (!frameSizeValid(desc))
             return stop("frame size " + std::to_string(desc.Width) + "x" + std::to_string(desc.Height));
         ++layout.frames;
+        layout.work += uint64_t(rowsToDecode(desc, sw, sh)) * uint64_t(desc.Width);
+        if (layout.work > Image::kMaxGifPixels) return stop("frames exceed the animation decoding limit");
         if (desc.Left <= 0 && desc.Top <= 0 && int64_t{desc.Left} + desc.Width >= sw &&
             int64_t{desc.Top} + desc.Height >= sh) {
             layout.screenFilled = true;
         }
-        int codeSize = 0;
-        GifByteType* block = nullptr;
-        if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) return stop("truncated frame");
-        while (block) {
-            if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) return stop("truncated frame");
-        }
+        if (!skipFrameData(gif.get(), false)) return stop("truncated frame");
     }
 }
 
-// The frame's colour indices, rows top first; grown row by row as they decode, so a frame
-// whose data stops early costs no more than what it held. Empty on a decoding error.
-std::vector<GifByteType> readIndices(GifFileType* gif, const GifImageDesc& desc) {
-    const size_t width = size_t(desc.Width);
-    std::vector<int> rows;  // rows in file order; interlaced frames come in four passes
-    rows.reserve(size_t(desc.Height));
-    if (desc.Interlace) {
-        static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass)
-            for (int y = start[pass]; y < desc.Height; y += step[pass]) rows.push_back(y);
-    } else {
-        for (int y = 0; y < desc.Height; ++y) rows.push_back(y);
+// Paints a decoded row's opaque indices onto the RGBA canvas, clipped to the screen.
+void paintRow(std::vector<uint8_t>& canvas, int sw, int sh, const GifImageDesc& desc, int y, const ColorMapObject* map,
+              const GifByteType* line, int transparent) {
+    const int cy = desc.Top + y;
+    if (cy < 0 || cy >= sh) return;
+    for (int x = 0; x < desc.Width; ++x) {
+        const int cx = desc.Left + x;
+        if (cx < 0 || cx >= sw) break;
+        const int index = line[x];
+        if (index == transparent) continue;
+        uint8_t* p = canvas.data() + (size_t(cy) * sw + cx) * 4;
+        if (index >= map->ColorCount) {
+            p[0] = p[1] = p[2] = 0;
+        } else {
+            p[0] = map->Colors[index].Red;
+            p[1] = map->Colors[index].Green;
+            p[2] = map->Colors[index].Blue;
+        }
+        p[3] = 255;
     }
-    std::vector<GifByteType> line(width);
-    std::vector<GifByteType> inFileOrder;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) return {};
-        inFileOrder.insert(inFileOrder.end(), line.begin(), line.end());
-    }
-    std::vector<GifByteType> indices(inFileOrder.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        std::memcpy(indices.data() + size_t(rows[i]) * width, inFileOrder.data() + i * width, width);
-    return indices;
 }
 
-// Paints the frame's opaque indices onto the RGBA canvas.
-void compose(std::vector<uint8_t>& canvas, int sw, int sh, const GifImageDesc& desc, const ColorMapObject* map,
-             const std::vector<GifByteType>& indices, int transparent) {
-    for (int y = 0; y < desc.Height; ++y) {
-        const int cy = desc.Top + y;
-        if (cy < 0 || cy >= sh) continue;
-        const GifByteType* line = indices.data() + size_t(y) * desc.Width;
-        for (int x = 0; x < desc.Width; ++x) {
-            const int cx = desc.Left + x;
-            if (cx < 0 || cx >= sw) continue;
-            const int index = line[x];
-            if (index == transparent) continue;
-            uint8_t* p = canvas.data() + (size_t(cy) * sw + cx) * 4;
-            if (index >= map->ColorCount) {
-                p[0] = p[1] = p[2] = 0;
-            } else {
-                p[0] = map->Colors[index].Red;
-                p[1] = map->Colors[index].Green;
-                p[2] = map->Colors[index].Blue;
-            }
-            p[3] = 255;
+// Decodes the frame's rows and paints each onto the canvas as it comes, so nothing the size
+// of the frame is held; rows no one sees are skipped (see rowsToDecode). False on a
+// decoding error.
+bool paintFrame(GifFileType* gif, std::vector<uint8_t>& canvas, int sw, int sh, const GifImageDesc& desc,
+                const ColorMapObject* map, int transparent) {
+    const int rows = rowsToDecode(desc, sw, sh);
+    if (rows == 0) return skipFrameData(gif, false);
+    std::vector<GifByteType> line(size_t(desc.Width));
+    static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+    const int passes = desc.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int first = desc.Interlace ? start[pass] : 0, by = desc.Interlace ? step[pass] : 1;
+        for (int y = first; y < rows; y += by) {
+            if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) return false;
+            decodedPixels += uint64_t(desc.Width);
+            paintRow(canvas, sw, sh, desc, y, map, line.data(), transparent);
         }
     }
+    // The library ends the frame's data itself once every row is read.
+    return rows == desc.Height || skipFrameData(gif, true);
 }
 
 }  // namespace
@@ -175,7 +196,9 @@ bool looksLikeGif(std::string_view d) {
     return d.size() >= 6 && (d.substr(0, 6) == "GIF87a" || d.substr(0, 6) == "GIF89a");
 }
 
-std::vector<GifFrame> decodeGif(std::string_view data) {
+uint64_t decodedGifPixels() { return decodedPixels; }
+
+std::vector<GifFrame> decodeGif(std::string_view data, size_t maxFrames) {
     std::string error;
     Reader reader{data};
     auto gif = open(reader, error);
@@ -210,18 +233,16 @@ std::vector<GifFrame> decodeGif(std::string_view data) {
             return fail("frame size " + std::to_string(desc.Width) + "x" + std::to_string(desc.Height));
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         if (!map) return fail("no colour map");
-        const std::vector<GifByteType> indices = readIndices(gif.get(), desc);
-        if (indices.empty()) return fail("truncated frame");
-
         if (canvas.empty()) canvas.assign(size_t(sw) * sh * 4, 0);
         if (control.disposal == DISPOSE_PREVIOUS) previous = canvas;
-        compose(canvas, sw, sh, desc, map, indices, control.transparent);
+        if (!paintFrame(gif.get(), canvas, sw, sh, desc, map, control.transparent)) return fail("truncated frame");
         PixelFormat f;
         f.alpha = AlphaInfo::Last;
         f.bytesPerRow = size_t(sw) * 4;
         ImagePtr image = Image::create(sw, sh, f, canvas);
         if (!image) return fail("frame not made");
         frames.push_back({image, control.delay / 100.0});
+        if (frames.size() >= maxFrames) break;
 
         if (control.disposal == DISPOSE_BACKGROUND) {
             for (int y = std::max(0, desc.Top); y < std::min(sh, desc.Top + desc.Height); ++y) {

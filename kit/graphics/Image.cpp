@@ -1,5 +1,6 @@
 #include "kit/graphics/Image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -18,6 +19,47 @@ bool sizeAllowed(long long width, long long height) {
     if (width <= 0 || height <= 0) return false;
     if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max()) return false;
     return static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) <= Image::kMaxPixels;
+}
+
+int reductionFactor(long long width, long long height, uint64_t maxPixels) {
+    if (width <= 0 || height <= 0) return 1;
+    maxPixels = std::max<uint64_t>(maxPixels, 1);
+    // No smaller factor fits: the area shrinks by its square at most, and a side by it.
+    const double area = double(width) * double(height) / double(maxPixels);
+    int factor = std::max({1, int(std::sqrt(area)), int((std::max(width, height) - 1) / int64_t(maxPixels))});
+    while (uint64_t((width + factor - 1) / factor) * uint64_t((height + factor - 1) / factor) > maxPixels) ++factor;
+    return factor;
+}
+
+RowReducer::RowReducer(int width, int height, int factor, uint8_t* out)
+    : width_(width), height_(height), factor_(std::max(factor, 1)), outWidth_((width + factor_ - 1) / factor_),
+      out_(out), sums_(size_t(outWidth_) * 4, 0) {}
+
+void RowReducer::addRow(const uint8_t* rgba) {
+    if (y_ >= height_) return;
+    for (int x = 0; x < width_; ++x, rgba += 4) {
+        uint64_t* s = &sums_[size_t(x / factor_) * 4];
+        const unsigned a = rgba[3];
+        s[0] += rgba[0] * a;
+        s[1] += rgba[1] * a;
+        s[2] += rgba[2] * a;
+        s[3] += a;
+    }
+    ++y_;
+    if (++rowsInBlock_ == factor_ || y_ == height_) flush();
+}
+
+void RowReducer::flush() {
+    for (int ox = 0; ox < outWidth_; ++ox) {
+        uint64_t* s = &sums_[size_t(ox) * 4];
+        const uint64_t count = uint64_t(std::min(factor_, width_ - ox * factor_)) * uint64_t(rowsInBlock_);
+        uint8_t* p = out_ + size_t(ox) * 4;
+        for (int c = 0; c < 3; ++c) p[c] = s[3] ? uint8_t((s[c] + s[3] / 2) / s[3]) : 0;
+        p[3] = uint8_t((s[3] + count / 2) / count);
+        s[0] = s[1] = s[2] = s[3] = 0;
+    }
+    out_ += size_t(outWidth_) * 4;
+    rowsInBlock_ = 0;
 }
 }  // namespace codecs
 
@@ -111,6 +153,36 @@ ImagePtr Image::decode(std::string_view data, double scale) {
     if (codecs::looksLikePng(data)) return codecs::decodePng(data, scale);
     if (codecs::looksLikeGif(data)) {
         auto frames = codecs::decodeGif(data);
+        if (frames.empty()) return nullptr;
+        ImagePtr first = frames.front().image;
+        if (scale == 1.0) return first;
+        return first->withScaleAndOrientation(scale, ImageOrientation::Up);
+    }
+    Log::warning("Image: data is not a JPEG, PNG or GIF picture");
+    return nullptr;
+}
+
+ImagePtr Image::decodeWithin(std::string_view data, uint64_t maxPixels, double scale) {
+    if (data.empty()) {
+        Log::warning("Image: no data to decode");
+        return nullptr;
+    }
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
+    maxPixels = std::clamp<uint64_t>(maxPixels, 1, kMaxPixels);
+    if (codecs::looksLikeJpeg(data)) return codecs::decodeJpeg(data, scale, maxPixels);
+    if (codecs::looksLikePng(data)) return codecs::decodePng(data, scale, maxPixels);
+    if (codecs::looksLikeGif(data)) {
+        // Only the first frame; a screen larger than the budget is refused before any pixel.
+        const std::string_view screen = data.substr(6);
+        if (screen.size() >= 4) {
+            const uint64_t w = uint8_t(screen[0]) | uint8_t(screen[1]) << 8, h = uint8_t(screen[2]) | uint8_t(screen[3]) << 8;
+            if (w * h > maxPixels) {
+                Log::warning("Image: GIF screen of " + std::to_string(w) + "x" + std::to_string(h) +
+                             " pixels exceeds the budget");
+                return nullptr;
+            }
+        }
+        auto frames = codecs::decodeGif(data, 1);
         if (frames.empty()) return nullptr;
         ImagePtr first = frames.front().image;
         if (scale == 1.0) return first;

@@ -84,9 +84,14 @@ struct JpegDecoder {
     bool created;
     bool cmyk;
     int exifOrientation;  // 1..8, 0 when absent
-    unsigned width;
+    unsigned width;   // of the output, after the library's own scaling
     unsigned height;
+    unsigned sourceWidth;
+    unsigned sourceHeight;
     unsigned char* out;  // rows of width x 4 bytes, given before the pixels are read
+    // When set, each output row goes to reduce(reducer, row) through `out` (one row) instead.
+    void (*reduce)(void* reducer, unsigned char* row, unsigned width);
+    void* reducer;
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -95,8 +100,9 @@ void destroyDecoder(JpegDecoder* d) {
     d->created = false;
 }
 
-// Step one: the header, the orientation and the output size.
-bool readJpegHeader(const unsigned char* data, unsigned long len, JpegDecoder* d) {
+// Step one: the header, the orientation and the output size: the library scales by 1/2, 1/4
+// or 1/8 while it decodes when the picture is larger than maxPixels.
+bool readJpegHeader(const unsigned char* data, unsigned long len, JpegDecoder* d, unsigned long long maxPixels) {
     std::memset(d, 0, sizeof *d);
     d->cinfo.err = jpeg_std_error(&d->err.pub);
     d->err.pub.error_exit = onJpegError;
@@ -119,7 +125,14 @@ bool readJpegHeader(const unsigned char* data, unsigned long len, JpegDecoder* d
     }
     d->cmyk = d->cinfo.jpeg_color_space == JCS_CMYK || d->cinfo.jpeg_color_space == JCS_YCCK;
     d->cinfo.out_color_space = d->cmyk ? JCS_CMYK : JCS_EXT_RGBX;
-    jpeg_calc_output_dimensions(&d->cinfo);
+    d->sourceWidth = d->cinfo.image_width;
+    d->sourceHeight = d->cinfo.image_height;
+    for (unsigned denom = 1; denom <= 8; denom *= 2) {
+        d->cinfo.scale_num = 1;
+        d->cinfo.scale_denom = denom;
+        jpeg_calc_output_dimensions(&d->cinfo);
+        if ((unsigned long long)d->cinfo.output_width * d->cinfo.output_height <= maxPixels) break;
+    }
     d->width = d->cinfo.output_width;
     d->height = d->cinfo.output_height;
     return true;
@@ -134,8 +147,9 @@ bool readJpegPixels(JpegDecoder* d) {
     }
     jpeg_start_decompress(&d->cinfo);
     while (d->cinfo.output_scanline < d->cinfo.output_height) {
-        JSAMPROW row = d->out + size_t(d->width) * 4 * d->cinfo.output_scanline;
+        JSAMPROW row = d->reduce ? d->out : d->out + size_t(d->width) * 4 * d->cinfo.output_scanline;
         jpeg_read_scanlines(&d->cinfo, &row, 1);
+        if (d->reduce) d->reduce(d->reducer, row, d->width);
     }
     jpeg_finish_decompress(&d->cinfo);
     if (d->err.dataMissing) std::memcpy(d->message, d->err.message, sizeof d->message);
@@ -195,6 +209,17 @@ bool encodeRaw(int width, int height, int quality, RawJpegOut* out) {
     return true;
 }
 
+// An output row, made opaque RGBA, into the reducer.
+void reduceCmykRow(void* reducer, unsigned char* row, unsigned width) {
+    cmykToRgbx(row, width);
+    static_cast<RowReducer*>(reducer)->addRow(row);
+}
+
+void reduceRgbxRow(void* reducer, unsigned char* row, unsigned width) {
+    for (unsigned x = 0; x < width; ++x) row[x * 4 + 3] = 255;
+    static_cast<RowReducer*>(reducer)->addRow(row);
+}
+
 ImageOrientation orientationFromExif(int v) {
     switch (v) {
         case 2: return ImageOrientation::UpMirrored;
@@ -214,33 +239,46 @@ bool looksLikeJpeg(std::string_view d) {
     return d.size() >= 3 && uint8_t(d[0]) == 0xFF && uint8_t(d[1]) == 0xD8 && uint8_t(d[2]) == 0xFF;
 }
 
-ImagePtr decodeJpeg(std::string_view data, double scale) {
+ImagePtr decodeJpeg(std::string_view data, double scale, uint64_t maxPixels) {
     JpegDecoder d;
-    if (!readJpegHeader(reinterpret_cast<const unsigned char*>(data.data()), data.size(), &d)) {
+    if (!readJpegHeader(reinterpret_cast<const unsigned char*>(data.data()), data.size(), &d, maxPixels)) {
         Log::warning(std::string("Image: JPEG not decoded: ") + d.message);
         return nullptr;
     }
-    if (!sizeAllowed(d.width, d.height)) {
+    if (!sizeAllowed(d.sourceWidth, d.sourceHeight)) {
         destroyDecoder(&d);
-        Log::warning("Image: JPEG of " + std::to_string(d.width) + "x" + std::to_string(d.height) +
+        Log::warning("Image: JPEG of " + std::to_string(d.sourceWidth) + "x" + std::to_string(d.sourceHeight) +
                      " pixels exceeds the limit");
         return nullptr;
     }
+    // What the library's scaling leaves above the budget is averaged down as the rows come.
+    const int factor = reductionFactor(d.width, d.height, maxPixels);
+    const int w = int((d.width + factor - 1) / factor), h = int((d.height + factor - 1) / factor);
+    const double pointScale = scale * double(w) / double(d.sourceWidth);
     PixelFormat f;
     f.alpha = AlphaInfo::NoneSkipLast;
-    f.bytesPerRow = size_t(d.width) * 4;
+    f.bytesPerRow = size_t(w) * 4;
     bool decoded = false;
     ImagePtr image;
     try {
         // The rows land in the picture's own storage, which needs no clearing first.
         image = Image::createFilled(
-            int(d.width), int(d.height), f,
+            w, h, f,
             [&](uint8_t* out) {
-                d.out = out;
+                if (factor == 1) {
+                    d.out = out;
+                    decoded = readJpegPixels(&d);
+                    if (decoded && d.cmyk) cmykToRgbx(out, size_t(d.width) * d.height);
+                    return;
+                }
+                std::vector<unsigned char> row(size_t(d.width) * 4);
+                RowReducer reducer(int(d.width), int(d.height), factor, out);
+                d.out = row.data();
+                d.reduce = d.cmyk ? reduceCmykRow : reduceRgbxRow;
+                d.reducer = &reducer;
                 decoded = readJpegPixels(&d);
-                if (decoded && d.cmyk) cmykToRgbx(out, size_t(d.width) * d.height);
             },
-            scale, orientationFromExif(d.exifOrientation));
+            factor == 1 && d.width == d.sourceWidth ? scale : pointScale, orientationFromExif(d.exifOrientation));
     } catch (const std::bad_alloc&) {
         destroyDecoder(&d);
         Log::warning("Image: no memory for a JPEG picture");

@@ -1,6 +1,7 @@
 // Pictures from outside bytes: a decoded picture is whole and consistent, or there is none.
 #include <string_view>
 
+#include "kit/graphics/Codecs.h"
 #include "kit/graphics/Image.h"
 #include "tests/fuzz/FuzzTargets.h"
 
@@ -33,7 +34,17 @@ int imageDecode(const uint8_t* data, size_t size) {
                   "the PNG of a decoded picture decodes to its size");
         }
     }
+    // Within a small budget, a picture comes reduced to it or not at all.
+    constexpr uint64_t kBudget = 32 * 32;
+    if (kit::ImagePtr small = kit::Image::decodeWithin(bytes, kBudget)) {
+        checkPicture(small);
+        check(uint64_t(small->pixelWidth()) * uint64_t(small->pixelHeight()) <= kBudget,
+              "a bounded picture is within its budget");
+    }
+    const uint64_t decodedBefore = kit::codecs::decodedGifPixels();
     const auto frames = kit::Image::decodeGif(bytes);
+    check(kit::codecs::decodedGifPixels() - decodedBefore <= kit::Image::kMaxGifPixels,
+          "GIF decoding stays within the animation budget");
     for (const auto& frame : frames) {
         check(frame.image != nullptr, "every GIF frame has a picture");
         checkPicture(frame.image);

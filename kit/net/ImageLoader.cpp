@@ -1,6 +1,7 @@
 #include "kit/net/ImageLoader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <list>
 #include <map>
 #include <vector>
@@ -16,9 +17,11 @@ struct ImageLoader::State : std::enable_shared_from_this<ImageLoader::State> {
         HttpRequestPtr request;
         std::vector<std::weak_ptr<ImageLoaderObserver>> observers;
     };
-    size_t memoryLimit = kDefaultMemoryLimit;
-    // Most recently used first.
+    size_t memoryLimit = kDefaultMemoryBytes;
+    uint64_t maxPixels = Image::kPicturePixels;
+    // Most recently used first; memoryBytes is the sum of their byte counts.
     std::list<std::pair<std::string, ImagePtr>> memory;
+    size_t memoryBytes = 0;
     std::map<std::string, Pending> pending;
     size_t started = 0;
 
@@ -29,10 +32,18 @@ struct ImageLoader::State : std::enable_shared_from_this<ImageLoader::State> {
         return memory.front().second;
     }
 
+    void forget(std::list<std::pair<std::string, ImagePtr>>::iterator it) {
+        memoryBytes -= it->second->byteCount();
+        memory.erase(it);
+    }
+
+    // The oldest pictures go until the rest fit; one larger than the whole limit is not kept.
     void remember(const std::string& url, const ImagePtr& image) {
-        memory.remove_if([&](const auto& e) { return e.first == url; });
+        auto old = std::find_if(memory.begin(), memory.end(), [&](const auto& e) { return e.first == url; });
+        if (old != memory.end()) forget(old);
         memory.emplace_front(url, image);
-        while (memory.size() > memoryLimit) memory.pop_back();
+        memoryBytes += image->byteCount();
+        while (!memory.empty() && memoryBytes > memoryLimit) forget(std::prev(memory.end()));
     }
 
     void start(const std::string& url) {
@@ -49,7 +60,7 @@ struct ImageLoader::State : std::enable_shared_from_this<ImageLoader::State> {
             }
             std::string body = r.responseData();
             WorkerPool::shared().postTaskAndReply(
-                self, [body = std::move(body)]() { return Image::decode(body); },
+                self, [body = std::move(body), budget = self->maxPixels]() { return Image::decodeWithin(body, budget); },
                 [url](State& s, ImagePtr image) { s.finish(url, image); });
         });
         request->setFailedCallback([weak, url](HttpRequest&) {
@@ -97,8 +108,9 @@ ImageLoader& ImageLoader::shared() {
     return *loader;
 }
 
-ImageLoader::ImageLoader(size_t memoryLimit) : state_(std::make_shared<State>()) {
-    state_->memoryLimit = std::max<size_t>(memoryLimit, 1);
+ImageLoader::ImageLoader(size_t memoryBytes, uint64_t maxPixels) : state_(std::make_shared<State>()) {
+    state_->memoryLimit = memoryBytes;
+    state_->maxPixels = maxPixels;
 }
 
 ImageLoader::~ImageLoader() {
@@ -134,6 +146,10 @@ void ImageLoader::cancelAllFor(const ImageLoaderObserver* observer) {
 
 size_t ImageLoader::activeCount() const { return state_->pending.size(); }
 size_t ImageLoader::startedCount() const { return state_->started; }
-void ImageLoader::clearMemory() { state_->memory.clear(); }
+size_t ImageLoader::memoryBytes() const { return state_->memoryBytes; }
+void ImageLoader::clearMemory() {
+    state_->memory.clear();
+    state_->memoryBytes = 0;
+}
 
 }  // namespace kit

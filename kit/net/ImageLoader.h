@@ -1,7 +1,8 @@
 #pragma once
 // Asynchronous picture loading by URL: one download per URL shared by every observer that
-// asked for it, decoding on the worker pool, a memory cache of decoded pictures, and
-// reports on the main thread. Used from the main thread only.
+// asked for it, decoding on the worker pool within a pixel budget, a memory cache of decoded
+// pictures bounded by their bytes, and reports on the main thread. Used from the main thread
+// only.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -21,13 +22,14 @@ public:
 
 class ImageLoader {
 public:
-    static constexpr size_t kDefaultMemoryLimit = 48;  // pictures kept decoded
+    static constexpr size_t kDefaultMemoryBytes = 48ull << 20;  // decoded pixels kept
     static constexpr double kTimeOutSeconds = 30;
     static constexpr uint64_t kMaxPictureBytes = 8ull << 20;
 
     // The process's loader (main thread).
     static ImageLoader& shared();
-    explicit ImageLoader(size_t memoryLimit = kDefaultMemoryLimit);
+    // Pictures of more than maxPixels are reduced while they decode (Image::decodeWithin).
+    explicit ImageLoader(size_t memoryBytes = kDefaultMemoryBytes, uint64_t maxPixels = Image::kPicturePixels);
     ~ImageLoader();
     ImageLoader(const ImageLoader&) = delete;
     ImageLoader& operator=(const ImageLoader&) = delete;
@@ -44,6 +46,8 @@ public:
     // Downloads running now, and started since creation (tests count shared downloads).
     size_t activeCount() const;
     size_t startedCount() const;
+    // The bytes of the pictures the memory cache holds.
+    size_t memoryBytes() const;
     void clearMemory();
 
     struct State;

@@ -2,7 +2,10 @@
 // memory cache, cancelling per observer, failures, and reports on the main thread.
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +36,29 @@ struct Watcher : kit::ImageLoaderObserver {
 std::string png() {
     auto image = kit::Image::createRGBA(4, 3, std::vector<uint8_t>(48, 255));
     return *image->pngData();
+}
+
+void appendPng(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void flushNothing(png_structp) {}
+
+// A white PNG of one-bit grey rows: 8000 x 8000 pixels in a few kilobytes.
+std::string blankPng(int width, int height) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) std::abort();
+    png_set_write_fn(png, &out, appendPng, flushNothing);
+    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(size_t(width + 7) / 8, 0xFF);
+    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 struct ImageLoaderTest : ::testing::Test {
@@ -93,6 +119,38 @@ TEST_F(ImageLoaderTest, RepliesThatAreNoPictureFailAndAreNotKept) {
     ASSERT_TRUE(pumpUntil([&] { return w->failed.size() == 3; }));
     EXPECT_TRUE(w->loaded.empty());
     for (const char* path : {"/missing.png", "/page.png", "/cut.png"}) EXPECT_FALSE(loader.cachedImage(server.url(path)));
+}
+
+TEST_F(ImageLoaderTest, PicturesComeWithinTheBudgetAndTheCacheWithinItsBytes) {
+    // A declared 8000 x 8000 picture comes reduced to the loader's budget.
+    server.route("GET", "/huge.png", CannedReply::text(blankPng(8000, 8000)).withContentType("image/png"));
+    auto w = std::make_shared<Watcher>();
+    loader.imageForURL(server.url("/huge.png"), w);
+    ASSERT_TRUE(pumpUntil([&] { return w->loaded.size() + w->failed.size() == 1; }));
+    const kit::ImagePtr huge = loader.cachedImage(server.url("/huge.png"));
+    ASSERT_TRUE(huge);
+    EXPECT_LE(uint64_t(huge->pixelWidth()) * uint64_t(huge->pixelHeight()), kit::Image::kPicturePixels);
+    EXPECT_LE(loader.memoryBytes(), kit::ImageLoader::kDefaultMemoryBytes);
+
+    // Room for three pictures of 40 x 40: the oldest go, whatever their count.
+    const size_t pictureBytes = 40 * 40 * 4;
+    kit::ImageLoader small(3 * pictureBytes + pictureBytes / 2);
+    for (int i = 0; i < 5; ++i) {
+        const std::string path = "/p" + std::to_string(i) + ".png";
+        server.route("GET", path, CannedReply::text(blankPng(40, 40)).withContentType("image/png"));
+        small.imageForURL(server.url(path), w);
+        ASSERT_TRUE(pumpUntil([&] { return small.activeCount() == 0; }));
+        EXPECT_LE(small.memoryBytes(), 3 * pictureBytes + pictureBytes / 2);
+    }
+    EXPECT_EQ(small.memoryBytes(), 3 * pictureBytes);
+    EXPECT_FALSE(small.cachedImage(server.url("/p1.png")));
+    EXPECT_TRUE(small.cachedImage(server.url("/p4.png")));
+
+    // One picture larger than the whole limit is shown but not kept.
+    kit::ImageLoader tiny(pictureBytes / 2);
+    tiny.imageForURL(server.url("/p0.png"), w);
+    ASSERT_TRUE(pumpUntil([&] { return tiny.activeCount() == 0; }));
+    EXPECT_EQ(tiny.memoryBytes(), 0u);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ bool looksLikePng(std::string_view data);
 bool looksLikeGif(std::string_view data);
 
 // nullptr (and a log line) on any failure; never a partly decoded picture. A picture of more
-// than maxPixels is reduced while it decodes by the smallest whole factor that fits it, its
-// size in points kept (the scale divided by the factor).
+// than maxPixels is reduced while it decodes by the smallest whole factor that fits it (at
+// the given scale, so it also measures that much less in points).
 ImagePtr decodeJpeg(std::string_view data, double scale, uint64_t maxPixels = Image::kMaxPixels);
 ImagePtr decodePng(std::string_view data, double scale, uint64_t maxPixels = Image::kMaxPixels);
 // At most maxFrames frames, the first ones.

@@ -1,4 +1,5 @@
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,13 +163,13 @@ ImagePtr Image::decode(std::string_view data, double scale) {
     return nullptr;
 }
 
-ImagePtr Image::decodeWithin(std::string_view data, uint64_t maxPixels, double scale) {
+ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double scale) {
     if (data.empty()) {
         Log::warning("Image: no data to decode");
         return nullptr;
     }
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
-    maxPixels = std::clamp<uint64_t>(maxPixels, 1, kMaxPixels);
+    maxPixels = std::clamp<uint64_t>(maxPixels, 1, Image::kMaxPixels);
     if (codecs::looksLikeJpeg(data)) return codecs::decodeJpeg(data, scale, maxPixels);
     if (codecs::looksLikePng(data)) return codecs::decodePng(data, scale, maxPixels);
     if (codecs::looksLikeGif(data)) {

@@ -78,11 +78,6 @@ public:
 
     // JPEG, PNG or GIF (first frame); nullptr and a log line for anything else.
     static ImagePtr decode(std::string_view data, double scale = 1.0);
-    // A picture from outside (a reply, its disk copy), for showing: a JPEG or PNG of more
-    // than maxPixels is reduced while it decodes by the smallest whole factor that fits, with
-    // its size in points kept (the scale divided by the factor); a GIF gives its first frame
-    // and is refused when its screen is larger. Within the budget it decodes as decode() does.
-    static ImagePtr decodeWithin(std::string_view data, uint64_t maxPixels, double scale = 1.0);
     static ImagePtr fromFile(const std::string& path, double scale = 1.0);
     // Every frame of a GIF with its delay; empty for data that is not a GIF, a GIF none of
     // whose frames covers its whole screen, or frames above kMaxGifPixels in all.
@@ -110,11 +105,6 @@ public:
     std::vector<uint8_t> rgbaPremultipliedBytes() const;
 
     static constexpr uint64_t kMaxPixels = 64ull * 1024 * 1024;
-    // Budgets for pictures from outside, a few times the screen's 640 x 1136 pixels at most:
-    // photos, posters and banners (2048 x 2048, 16 MiB decoded), and avatars, icons and
-    // thumbnails (1024 x 1024, 4 MiB).
-    static constexpr uint64_t kPicturePixels = 4ull * 1024 * 1024;
-    static constexpr uint64_t kIconPixels = 1024ull * 1024;
     // Every GIF frame comes out at the screen's size; all of them together hold at most this
     // many pixels (128 MiB of RGBA; 200 frames of 400 x 400). The app's animations are far below.
     static constexpr uint64_t kMaxGifPixels = 32ull * 1024 * 1024;

@@ -254,7 +254,6 @@ ImagePtr decodeJpeg(std::string_view data, double scale, uint64_t maxPixels) {
     // What the library's scaling leaves above the budget is averaged down as the rows come.
     const int factor = reductionFactor(d.width, d.height, maxPixels);
     const int w = int((d.width + factor - 1) / factor), h = int((d.height + factor - 1) / factor);
-    const double pointScale = scale * double(w) / double(d.sourceWidth);
     PixelFormat f;
     f.alpha = AlphaInfo::NoneSkipLast;
     f.bytesPerRow = size_t(w) * 4;
@@ -278,7 +277,7 @@ ImagePtr decodeJpeg(std::string_view data, double scale, uint64_t maxPixels) {
                 d.reducer = &reducer;
                 decoded = readJpegPixels(&d);
             },
-            factor == 1 && d.width == d.sourceWidth ? scale : pointScale, orientationFromExif(d.exifOrientation));
+            scale, orientationFromExif(d.exifOrientation));
     } catch (const std::bad_alloc&) {
         destroyDecoder(&d);
         Log::warning("Image: no memory for a JPEG picture");

@@ -130,7 +130,7 @@ ImagePtr decodeReducedPng(std::string_view data, double scale, uint64_t maxPixel
                 RowReducer reducer(int(r.width), int(r.height), factor, out);
                 decoded = readPngRows(&r, row.data(), reduceRow, &reducer);
             },
-            scale * double(w) / double(r.width));
+            scale);
     } catch (const std::bad_alloc&) {
         std::snprintf(r.message, sizeof r.message, "out of memory");
     }

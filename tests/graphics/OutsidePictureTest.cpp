@@ -15,6 +15,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/graphics/Codecs.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 
 using namespace kit;
 
@@ -137,7 +138,7 @@ protected:
 
 }  // namespace
 
-TEST_F(OutsidePicture, LargePicturesComeOutWithinTheBudgetAtTheirPointSize) {
+TEST_F(OutsidePicture, LargePicturesComeOutWithinTheBudget) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -145,28 +146,30 @@ TEST_F(OutsidePicture, LargePicturesComeOutWithinTheBudgetAtTheirPointSize) {
         int width, height;  // as declared
     };
     const Case cases[] = {
-        {"PNG of 8000 x 8000 in a few KB", blankPng(8000, 8000), Image::kPicturePixels, 8000, 8000},
-        {"PNG avatar of 8000 x 8000", blankPng(8000, 8000), Image::kIconPixels, 8000, 8000},
-        {"PNG of very long rows", blankPng(60000, 20), Image::kIconPixels, 60000, 20},
-        {"camera-sized JPEG", halvesJpeg(4000, 3000), Image::kPicturePixels, 4000, 3000},
+        {"PNG of 8000 x 8000 in a few KB", blankPng(8000, 8000), kOutsidePicturePixels, 8000, 8000},
+        {"PNG avatar of 8000 x 8000", blankPng(8000, 8000), kOutsideIconPixels, 8000, 8000},
+        {"PNG of very long rows", blankPng(60000, 20), kOutsideIconPixels, 60000, 20},
+        {"camera-sized JPEG", halvesJpeg(4000, 3000), kOutsidePicturePixels, 4000, 3000},
         {"JPEG past what the library's eighth reaches", halvesJpeg(640, 480), 1000, 640, 480},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (std::string(c.name).find("few KB") != std::string::npos) EXPECT_LT(c.bytes.size(), 32u * 1024);
-        ImagePtr image = Image::decodeWithin(c.bytes, c.budget, 2.0);
+        ImagePtr image = decodeOutsidePicture(c.bytes, c.budget, 2.0);
         ASSERT_TRUE(image);
         EXPECT_LE(pixelsOf(image), c.budget);
         EXPECT_GT(pixelsOf(image), c.budget / 8);  // reduced no further than it must
-        EXPECT_NEAR(image->size().width, c.width / 2.0, 1e-6);
-        EXPECT_NEAR(image->size().height, c.height / 2.0, c.height / 2.0 * 0.02);
+        // At the scale asked, so that it measures as little in points; its shape is kept.
+        EXPECT_EQ(image->scale(), 2.0);
+        EXPECT_NEAR(double(image->pixelWidth()) / image->pixelHeight(), double(c.width) / c.height,
+                    double(c.width) / c.height * 0.1);
     }
 }
 
 TEST_F(OutsidePicture, PicturesWithinTheBudgetDecodeAsBefore) {
     const std::string png = blankPng(300, 200), jpeg = halvesJpeg(300, 200);
     for (const std::string* bytes : {&png, &jpeg}) {
-        ImagePtr plain = Image::decode(*bytes, 2.0), bounded = Image::decodeWithin(*bytes, 300 * 200, 2.0);
+        ImagePtr plain = Image::decode(*bytes, 2.0), bounded = decodeOutsidePicture(*bytes, 300 * 200, 2.0);
         ASSERT_TRUE(plain && bounded);
         EXPECT_EQ(bounded->pixelWidth(), 300);
         EXPECT_EQ(bounded->pixelHeight(), 200);
@@ -181,7 +184,7 @@ TEST_F(OutsidePicture, ReducedPixelsAverageWhatTheyCover) {
     // white side of 5 pixels each.
     const std::vector<uint8_t> halves{0x00, 0x00, 0x0F, 0xFF, 0xFF};
     const std::string png = greyPng(40, 8, [&](int) { return halves; });
-    ImagePtr image = Image::decodeWithin(png, 40, 1.0);
+    ImagePtr image = decodeOutsidePicture(png, 40, 1.0);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 10);
     EXPECT_EQ(image->pixelHeight(), 2);
@@ -189,7 +192,7 @@ TEST_F(OutsidePicture, ReducedPixelsAverageWhatTheyCover) {
     EXPECT_EQ(pixelAt(image, 8, 0), (std::vector<uint8_t>{255, 255, 255, 255}));
 
     // A JPEG reduced past the library's eighth keeps its red and blue halves.
-    ImagePtr photo = Image::decodeWithin(halvesJpeg(640, 480), 1000, 1.0);
+    ImagePtr photo = decodeOutsidePicture(halvesJpeg(640, 480), 1000, 1.0);
     ASSERT_TRUE(photo);
     const auto left = pixelAt(photo, 2, photo->pixelHeight() / 2);
     const auto right = pixelAt(photo, photo->pixelWidth() - 3, photo->pixelHeight() / 2);
@@ -201,7 +204,7 @@ TEST_F(OutsidePicture, ReducedPixelsAverageWhatTheyCover) {
 
     // Transparent pixels add no colour to the average, only their alpha.
     std::string clearAndRed = *Image::createRGBA(2, 1, {255, 0, 0, 255, 0, 0, 0, 0})->pngData();
-    ImagePtr mixed = Image::decodeWithin(clearAndRed, 1, 1.0);
+    ImagePtr mixed = decodeOutsidePicture(clearAndRed, 1, 1.0);
     ASSERT_TRUE(mixed);
     ASSERT_EQ(pixelsOf(mixed), 1u);
     auto straight = std::vector<uint8_t>(mixed->bytes(), mixed->bytes() + 4);
@@ -222,7 +225,7 @@ TEST_F(OutsidePicture, WhatCannotBeReducedSafelyIsRefused) {
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         lines.clear();
-        EXPECT_FALSE(Image::decodeWithin(bytes, Image::kIconPixels));
+        EXPECT_FALSE(decodeOutsidePicture(bytes, kOutsideIconPixels));
         EXPECT_FALSE(lines.empty());
     }
 }
@@ -236,7 +239,7 @@ TEST_F(OutsidePicture, GifFramesPastTheScreenAreNotDecodedThere) {
     const auto frames = Image::decodeGif(gif);
     EXPECT_LE(codecs::decodedGifPixels() - before, 3u * 8000);
     for (const auto& frame : frames) EXPECT_EQ(pixelsOf(frame.image), 1u);
-    ImagePtr first = Image::decodeWithin(gif, Image::kIconPixels);
+    ImagePtr first = decodeOutsidePicture(gif, kOutsideIconPixels);
     EXPECT_LE(codecs::decodedGifPixels() - before, 4u * 8000);
     if (first) EXPECT_EQ(pixelsOf(first), 1u);
 

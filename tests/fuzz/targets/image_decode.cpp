@@ -3,6 +3,7 @@
 
 #include "kit/graphics/Codecs.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "tests/fuzz/FuzzTargets.h"
 
 namespace razoz::fuzz {
@@ -36,7 +37,7 @@ int imageDecode(const uint8_t* data, size_t size) {
     }
     // Within a small budget, a picture comes reduced to it or not at all.
     constexpr uint64_t kBudget = 32 * 32;
-    if (kit::ImagePtr small = kit::Image::decodeWithin(bytes, kBudget)) {
+    if (kit::ImagePtr small = kit::decodeOutsidePicture(bytes, kBudget)) {
         checkPicture(small);
         check(uint64_t(small->pixelWidth()) * uint64_t(small->pixelHeight()) <= kBudget,
               "a bounded picture is within its budget");

@@ -18,7 +18,7 @@ struct ImageLoader::State : std::enable_shared_from_this<ImageLoader::State> {
         std::vector<std::weak_ptr<ImageLoaderObserver>> observers;
     };
     size_t memoryLimit = kDefaultMemoryBytes;
-    uint64_t maxPixels = Image::kPicturePixels;
+    uint64_t maxPixels = kOutsidePicturePixels;
     // Most recently used first; memoryBytes is the sum of their byte counts.
     std::list<std::pair<std::string, ImagePtr>> memory;
     size_t memoryBytes = 0;
@@ -60,7 +60,7 @@ struct ImageLoader::State : std::enable_shared_from_this<ImageLoader::State> {
             }
             std::string body = r.responseData();
             WorkerPool::shared().postTaskAndReply(
-                self, [body = std::move(body), budget = self->maxPixels]() { return Image::decodeWithin(body, budget); },
+                self, [body = std::move(body), budget = self->maxPixels]() { return decodeOutsidePicture(body, budget); },
                 [url](State& s, ImagePtr image) { s.finish(url, image); });
         });
         request->setFailedCallback([weak, url](HttpRequest&) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 
 namespace kit {
 
@@ -28,8 +29,8 @@ public:
 
     // The process's loader (main thread).
     static ImageLoader& shared();
-    // Pictures of more than maxPixels are reduced while they decode (Image::decodeWithin).
-    explicit ImageLoader(size_t memoryBytes = kDefaultMemoryBytes, uint64_t maxPixels = Image::kPicturePixels);
+    // Pictures of more than maxPixels are reduced while they decode (decodeOutsidePicture).
+    explicit ImageLoader(size_t memoryBytes = kDefaultMemoryBytes, uint64_t maxPixels = kOutsidePicturePixels);
     ~ImageLoader();
     ImageLoader(const ImageLoader&) = delete;
     ImageLoader& operator=(const ImageLoader&) = delete;

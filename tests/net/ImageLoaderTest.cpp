@@ -12,6 +12,7 @@
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/ImageLoader.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
@@ -129,7 +130,7 @@ TEST_F(ImageLoaderTest, PicturesComeWithinTheBudgetAndTheCacheWithinItsBytes) {
     ASSERT_TRUE(pumpUntil([&] { return w->loaded.size() + w->failed.size() == 1; }));
     const kit::ImagePtr huge = loader.cachedImage(server.url("/huge.png"));
     ASSERT_TRUE(huge);
-    EXPECT_LE(uint64_t(huge->pixelWidth()) * uint64_t(huge->pixelHeight()), kit::Image::kPicturePixels);
+    EXPECT_LE(uint64_t(huge->pixelWidth()) * uint64_t(huge->pixelHeight()), kit::kOutsidePicturePixels);
     EXPECT_LE(loader.memoryBytes(), kit::ImageLoader::kDefaultMemoryBytes);
 
     // Room for three pictures of 40 x 40: the oldest go, whatever their count.

@@ -28,6 +28,8 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WorkerPool.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/Animation.h"
@@ -57,11 +59,14 @@ std::string mediaType(const HttpRequest& r) {
 }
 
 // A picture reply counts when it is 200, JPEG or PNG, and decodes.
-ImagePtr pictureOf(const HttpRequest& r) {
-    if (r.responseStatusCode() != 200) return nullptr;
+bool isPictureReply(const HttpRequest& r) {
+    if (r.responseStatusCode() != 200) return false;
     const std::string type = mediaType(r);
-    if (type != "image/jpeg" && type != "image/png") return nullptr;
-    return Image::decode(r.responseData());
+    return type == "image/jpeg" || type == "image/png";
+}
+
+ImagePtr pictureOf(const HttpRequest& r) {
+    return isPictureReply(r) ? decodeOutsidePicture(r.responseData(), kOutsidePicturePixels) : nullptr;
 }
 
 double scaledHeight(const ImagePtr& image) {
@@ -426,16 +431,21 @@ double BlogListViewController::blogHeight(size_t i) const { return contentHeight
 
 // --- icons and pictures
 
+ImagePtr BlogListViewController::feedPicture(std::string_view bytes, bool icon) {
+    // Icons show at 40 points, pictures at most a row wide: the budgets hold several times that.
+    ImagePtr image = decodeOutsidePicture(bytes, icon ? kOutsideIconPixels : kOutsidePicturePixels);
+    return icon && image ? ImageScale::cropCenterOfImage(image) : image;
+}
+
 ImagePtr BlogListViewController::getUserIcon(const std::string& key) const {
-    ImagePtr image;
-    if (auto it = userIconDic_.find(key); it != userIconDic_.end()) image = it->second;
-    else if (auto bytes = DiskCache::shared().data(key)) image = Image::decode(*bytes);
-    return image ? ImageScale::cropCenterOfImage(image) : nullptr;
+    if (auto it = userIconDic_.entries.find(key); it != userIconDic_.entries.end()) return it->second;
+    if (auto bytes = DiskCache::shared().data(key)) return feedPicture(*bytes, true);
+    return nullptr;
 }
 
 ImagePtr BlogListViewController::getBlogImage(const std::string& key) const {
-    if (auto it = statusImageDic_.find(key); it != statusImageDic_.end()) return it->second;
-    if (auto bytes = DiskCache::shared().data(key)) return Image::decode(*bytes);
+    if (auto it = statusImageDic_.entries.find(key); it != statusImageDic_.entries.end()) return it->second;
+    if (auto bytes = DiskCache::shared().data(key)) return feedPicture(*bytes, false);
     return nullptr;
 }
 
@@ -496,16 +506,23 @@ void BlogListViewController::downloadMainImages() {
 
 void BlogListViewController::downloadThrumb() {
     if (thumbDLQueue_) thumbDLQueue_->cancelAllOperations();
+    std::weak_ptr<BlogListViewController> weak = sharedAs<BlogListViewController>();
     thumbDLQueue_ = createRequestQueueWithMaxConcurrentOperationCount(
         5, {},
-        [](HttpRequest& r) {
+        [weak](HttpRequest& r) {
             auto key = r.userInfo().find("thrumb");
-            if (key == r.userInfo().end() || !pictureOf(r)) return;  // only pictures enter the cache
-            DiskCache::shared().storeData(key->second, r.responseData());
+            auto self = weak.lock();
+            if (!self || key == r.userInfo().end() || !isPictureReply(r)) return;
+            // Only pictures enter the cache; whether it is one is found on a worker.
+            auto body = std::make_shared<const std::string>(r.responseData());
+            WorkerPool::shared().postTaskAndReply(
+                self, [body] { return decodeOutsidePicture(*body, kOutsideIconPixels) != nullptr; },
+                [body, key = key->second](BlogListViewController&, bool picture) {
+                    if (picture) DiskCache::shared().storeData(key, *body);
+                });
         },
         nullptr);
     thumbDLQueue_->setShouldCancelAllRequestsOnFailure(false);
-    std::weak_ptr<BlogListViewController> weak = sharedAs<BlogListViewController>();
     thumbDLQueue_->setQueueDidFinishCallback([weak](RequestQueue&) {
         auto self = weak.lock();
         if (self && self->myTableView_) self->myTableView_->reloadData();
@@ -523,9 +540,16 @@ void BlogListViewController::downloadThrumb() {
     else if (myTableView_) myTableView_->reloadData();
 }
 
-void BlogListViewController::putInMemoryCache(std::map<std::string, ImagePtr>& cache, const std::string& key, ImagePtr image) {
-    if (cache.size() >= kMemoryCacheLimit) cache.clear();  // emptied wholesale, the disk keeps them
-    cache[key] = std::move(image);
+void BlogListViewController::putInMemoryCache(PictureCache& cache, const std::string& key, ImagePtr image) {
+    if (auto it = cache.entries.find(key); it != cache.entries.end()) {
+        cache.bytes -= it->second->byteCount();
+        cache.entries.erase(it);
+    }
+    // Emptied wholesale when full, by count or by bytes; the disk keeps them. A decoded
+    // picture is far below the byte limit, so the cache stays within it.
+    if (cache.entries.size() >= kMemoryCacheLimit || cache.bytes + image->byteCount() > kMemoryCacheBytes) cache.clear();
+    cache.bytes += image->byteCount();
+    cache.entries[key] = std::move(image);
 }
 
 BlogCell* BlogListViewController::visibleCell(size_t i) const {
@@ -534,8 +558,7 @@ BlogCell* BlogListViewController::visibleCell(size_t i) const {
 }
 
 void BlogListViewController::pictureFinished(HttpRequest& r, bool icon) {
-    ImagePtr image = pictureOf(r);
-    if (!image || blogArray_.empty()) return;  // the loading picture stays
+    if (!isPictureReply(r) || blogArray_.empty()) return;  // the loading picture stays
     const auto& info = r.userInfo();
     auto indexIt = info.find("iconIndex");
     if (indexIt == info.end()) return;
@@ -545,8 +568,20 @@ void BlogListViewController::pictureFinished(HttpRequest& r, bool icon) {
         auto it = info.find("imageUrl");
         if (it != info.end()) url = it->second;
     }
+    // Decoded on a worker; the row shows it when it comes.
+    auto body = std::make_shared<const std::string>(r.responseData());
+    WorkerPool::shared().postTaskAndReply(
+        sharedAs<BlogListViewController>(), [body, icon] { return feedPicture(*body, icon); },
+        [body, url, i, icon](BlogListViewController& self, ImagePtr image) {
+            self.pictureDecoded(url, *body, i, icon, image);
+        });
+}
+
+void BlogListViewController::pictureDecoded(const std::string& url, const std::string& body, size_t i, bool icon,
+                                            const ImagePtr& image) {
+    if (!image) return;
     const std::string key = StringHelper::md5(url);
-    DiskCache::shared().storeData(key, r.responseData());
+    DiskCache::shared().storeData(key, body);
     putInMemoryCache(icon ? userIconDic_ : statusImageDic_, key, image);
     if (i >= blogArray_.size()) return;
     const MiniBlog& post = *blogArray_[i];

@@ -2,8 +2,9 @@
 // The screen behind every post feed: one post per table section in a BlogCell, a
 // pull-to-refresh header, an empty-feed row and a load-more row. It sends the requests its
 // subclasses build, reads the replies, keeps each post's markup and heights, fetches icons
-// and pictures two at a time with a five-entry memory cache over the disk cache, and handles
-// the taps on a post. Subclasses fill the two refresh hooks and their own set-up.
+// and pictures two at a time, decodes them on workers within a budget fit for a feed row,
+// keeps them in memory caches of five entries and a bounded size over the disk cache, and
+// handles the taps on a post. Subclasses fill the two refresh hooks and their own set-up.
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@ public:
     static constexpr double kPullDistance = kit::PullToRefreshHeader::kTriggerDistance;
     static constexpr int kDeleteAlertTag = 123;
     static constexpr size_t kMemoryCacheLimit = 5;
+    static constexpr size_t kMemoryCacheBytes = 24ull << 20;  // decoded pixels in each cache
     static constexpr const char* kDeleteNotification = "deleteSucess";
 
     BlogListViewController();
@@ -97,8 +99,12 @@ public:
     void clickOnTuijian() {}
     void goBack();
 
-    // A picture reply that counts: status 200, a JPEG or PNG type, and bytes that decode.
+    // A picture reply that counts: status 200, a JPEG or PNG type, and bytes that decode
+    // (within kOutsidePicturePixels).
     static kit::ImagePtr decodedPicture(const kit::HttpRequest& request);
+    // A post's icon (cropped to its centre square) or picture from outside bytes, decoded
+    // within what a feed row shows of it.
+    static kit::ImagePtr feedPicture(std::string_view bytes, bool icon);
 
     static std::string getBlogSourceWithSendBy(const std::string& sendBy, const std::string& miniblogfrom);
 
@@ -117,8 +123,9 @@ public:
     const std::vector<MiniBlogPtr>& blogArray() const { return blogArray_; }
     const std::vector<std::string>& contentArray() const { return contentArray_; }
     const std::vector<int>& zanFlagArray() const { return zanFlagArray_; }
-    size_t memoryIconCount() const { return userIconDic_.size(); }
-    size_t memoryPictureCount() const { return statusImageDic_.size(); }
+    size_t memoryIconCount() const { return userIconDic_.entries.size(); }
+    size_t memoryPictureCount() const { return statusImageDic_.entries.size(); }
+    size_t memoryCacheBytes() const { return userIconDic_.bytes + statusImageDic_.bytes; }
     int total = 0;
     bool isLoadingMore = false;
     bool hasLoaded = false;
@@ -150,9 +157,19 @@ protected:
     static kit::ViewControllerPtr restaurantScreen(const std::string& shopId);
 
 private:
+    struct PictureCache {
+        std::map<std::string, kit::ImagePtr> entries;
+        size_t bytes = 0;  // of the decoded pixels
+        void clear() {
+            entries.clear();
+            bytes = 0;
+        }
+    };
     void pictureFinished(kit::HttpRequest& r, bool icon);
+    void pictureDecoded(const std::string& url, const std::string& body, size_t index, bool icon,
+                        const kit::ImagePtr& image);
     QueuePtr pictureQueue();
-    void putInMemoryCache(std::map<std::string, kit::ImagePtr>& cache, const std::string& key, kit::ImagePtr image);
+    void putInMemoryCache(PictureCache& cache, const std::string& key, kit::ImagePtr image);
     void zanRequestEnded(kit::HttpRequest& r, bool ok);
     void deleteRequestEnded(kit::HttpRequest& r, bool ok);
     void lookUpPosition(const std::string& host);
@@ -164,8 +181,8 @@ private:
     std::vector<int> zanFlagArray_;
     std::vector<int> iconDownloadFlagArray_;
     std::vector<int> imageDownloadFlagArray_;
-    std::map<std::string, kit::ImagePtr> userIconDic_;
-    std::map<std::string, kit::ImagePtr> statusImageDic_;
+    PictureCache userIconDic_;  // icons already cropped
+    PictureCache statusImageDic_;
     QueuePtr mainImageDLQueue_;
     QueuePtr iconImageDLQueue_;
     QueuePtr thumbDLQueue_;

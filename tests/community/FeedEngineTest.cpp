@@ -1,10 +1,16 @@
 // The feed engine's likes, picture caches, bulk fetches and position links.
 #include <gtest/gtest.h>
 
+#include <png.h>
+
+#include <cstdlib>
+
 #include "Classes/base/StringHelper.h"
 #include "Classes/community/TopicBlogListViewController.h"
 #include "Classes/restaurant/GoogleMapViewController.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WorkerPool.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "tests/community/FeedFixture.h"
 
@@ -15,6 +21,29 @@ namespace {
 const std::string kVote = "/dedide/dodoziva/MobileAPI/DizeVude/image_vote.php";
 const std::string kUnvote = "/dedide/dodoziva/MobileAPI/DizeVude/image_vote_cancel.php";
 const std::string kGps = "/dedide/dodoziva/MobileAPI/FoodSearch/get_offset_gps.php";
+
+// PNG bytes of a white picture in one-bit grey: 8000 x 8000 pixels take a few kilobytes.
+std::string hugePng(int width, int height) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) std::abort();
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(size_t(width + 7) / 8, 0xFF);
+    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
 
 struct FeedEngineTest : FeedTest {
     // A topic feed showing the reply.
@@ -146,6 +175,35 @@ TEST_F(FeedEngineTest, TheMemoryPictureCacheHoldsAtMostFiveAndRestartsWhenFull) 
     EXPECT_EQ(server.requestCount("/pic"), 7u);
 }
 
+TEST_F(FeedEngineTest, HugePicturesAndIconsAreKeptAtWhatARowShows) {
+    // A PNG of a few kilobytes declaring 8000 x 8000 pixels, as every picture and icon.
+    const std::string huge = hugePng(8000, 8000);
+    ASSERT_LT(huge.size(), 32u * 1024);
+    server.route("GET", "/huge.png", CannedReply::text(huge).withContentType("image/png"));
+    const std::string url = server.url("/huge.png");
+    auto feed = feedOf(posts(1, 2, 2, "", [&](int) {
+        return "<image-url>" + url + "</image-url><user-icon>" + url + "</user-icon>";
+    }));
+    ASSERT_EQ(feed->blogArray().size(), 2u);
+    feed->downloadMainImagesFromIndex(0, 2);
+    ASSERT_TRUE(driver.pumpUntil([&] { return feed->memoryIconCount() == 1 && feed->memoryPictureCount() == 1; }));
+    const kit::ImagePtr icon = feed->getUserIcon(StringHelper::md5(url));
+    const kit::ImagePtr picture = feed->getBlogImage(StringHelper::md5(url));
+    ASSERT_TRUE(icon && picture);
+    EXPECT_LE(uint64_t(icon->pixelWidth()) * uint64_t(icon->pixelHeight()), kit::kOutsideIconPixels);
+    EXPECT_LE(uint64_t(picture->pixelWidth()) * uint64_t(picture->pixelHeight()), kit::kOutsidePicturePixels);
+    EXPECT_EQ(icon->pixelWidth(), icon->pixelHeight());
+    EXPECT_LE(feed->memoryCacheBytes(), 2 * BlogListViewController::kMemoryCacheBytes);
+    // Nothing drawn from them is of the declared size either: the icon's crop is no larger.
+    EXPECT_LE(icon->size().width * icon->size().height, double(kit::kOutsideIconPixels));
+
+    // From the disk alone, the same budgets hold.
+    feed->didReceiveMemoryWarning();
+    const kit::ImagePtr fromDisk = feed->getBlogImage(StringHelper::md5(url));
+    ASSERT_TRUE(fromDisk);
+    EXPECT_LE(uint64_t(fromDisk->pixelWidth()) * uint64_t(fromDisk->pixelHeight()), kit::kOutsidePicturePixels);
+}
+
 TEST_F(FeedEngineTest, ThumbnailsEnterTheCacheOnlyAsPictures) {
     server.route("GET", "/thumb/good", CannedReply::text(png(20, 20)).withContentType("image/jpeg; charset=x"));
     server.route("GET", "/thumb/page", CannedReply::text("<html>no</html>").withContentType("text/html"));
@@ -161,7 +219,8 @@ TEST_F(FeedEngineTest, ThumbnailsEnterTheCacheOnlyAsPictures) {
     ASSERT_TRUE(driver.pumpUntil([&] {
         size_t asked = 0;
         for (const auto& name : names) asked += server.requestCount("/thumb/" + name);
-        return asked == 4 && thumbs->operationCount() == 0;
+        // Replies are checked on workers.
+        return asked == 4 && thumbs->operationCount() == 0 && kit::WorkerPool::shared().busyCount() == 0;
     }));
     driver.pump();
     EXPECT_EQ(server.requestCount("/thumb/held"), 0u);

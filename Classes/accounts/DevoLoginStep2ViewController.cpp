@@ -7,6 +7,7 @@
 #include "Classes/base/ShellXml.h"
 #include "Classes/posting/model/LogText.h"
 #include "kit/foundation/Log.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/AlertView.h"
@@ -297,7 +298,7 @@ void DevoLoginStep2ViewController::didLoadUserInfo(const std::map<std::string, s
 
 void DevoLoginStep2ViewController::downloadImageFinish(HttpRequest& request) {
     if (request.error() || request.responseStatusCode() != 200 || request.responseData().empty()) return;
-    auto image = Image::decode(request.responseData());
+    auto image = decodeOutsidePicture(request.responseData(), kOutsideIconPixels);
     if (!image) return;
     _userIcon = ImageScale::cropCenterAndScaleImageToSize(image, Size(50, 50));
     if (isViewLoaded())

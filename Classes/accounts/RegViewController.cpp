@@ -10,6 +10,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/WorkerPool.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/AlertView.h"
@@ -315,7 +316,7 @@ void RegViewController::onClickLabel() {
         out.codeId = *id;
         auto picture = load(NetworkUtils::creatRequestUrl(
             url::QueryBuilder().add("verifyid", *id).appendTo("User/get_code_image.php")));
-        if (picture) out.image = Image::decode(*picture);
+        if (picture) out.image = decodeOutsidePicture(*picture, kOutsideIconPixels);
         return out;
     };
     WorkerPool::shared().postTaskAndReply(sharedAs<RegViewController>(), fetch,

@@ -20,6 +20,7 @@
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/VexaUtil.h"
 #include "kit/foundation/Log.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/Application.h"
@@ -166,7 +167,7 @@ void UserViewController::showIcon() {
         url::escapeUrl(icon),
         [weak, icon](HttpRequest& r) {
             auto s = weak.lock();
-            auto image = s && r.responseStatusCode() == 200 ? Image::decode(r.responseData()) : nullptr;
+            auto image = s && r.responseStatusCode() == 200 ? decodeOutsidePicture(r.responseData(), kOutsideIconPixels) : nullptr;
             if (!image) return;
             s->fitIcon(image);
             ImageCache::cacheImageImageData(icon, r.responseData());
@@ -428,7 +429,7 @@ void UserViewController::fetchThumbnails() {
             auto s = weak.lock();
             if (!s || !isPictureReply(r)) return;
             const std::string url = r.userInfo().count("url") ? r.userInfo().at("url") : std::string();
-            auto image = Image::decode(r.responseData());
+            auto image = decodeOutsidePicture(r.responseData(), kOutsidePicturePixels);
             if (!image || url.empty()) return;
             ImageCache::cacheImageImageData(url, r.responseData());
             s->_imageDic[StringHelper::md5(url)] = ImageScale::cropCenterOfImage(image);

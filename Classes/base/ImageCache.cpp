@@ -3,6 +3,7 @@
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 
 using namespace kit;
@@ -12,7 +13,7 @@ std::string ImageCache::keyFor(const std::string& urlOrPath) { return Digest::md
 ImagePtr ImageCache::getImageByCache(const std::string& urlOrPath) {
     auto bytes = DiskCache::shared().data(keyFor(urlOrPath));
     if (!bytes) return nullptr;
-    return Image::decode(*bytes);
+    return decodeOutsidePicture(*bytes, kOutsidePicturePixels);
 }
 
 bool ImageCache::cacheImageImageData(const std::string& urlOrPath, std::string_view data) {
@@ -21,7 +22,7 @@ bool ImageCache::cacheImageImageData(const std::string& urlOrPath, std::string_v
 
 bool ImageCache::cacheImageSourcePath(const std::string& url, const std::string& sourcePath) {
     auto bytes = files::read(sourcePath);
-    if (!bytes || !Image::decode(*bytes)) {
+    if (!bytes || !decodeOutsidePicture(*bytes, kOutsidePicturePixels)) {
         Log::warning("ImageCache: not a picture file, nothing stored");
         return false;
     }

@@ -10,6 +10,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/ImageContext.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Path.h"
 #include "kit/net/HttpRequest.h"
 
@@ -85,7 +86,7 @@ ImagePtr ImageHelper::imageWithContentsOfURL(const std::string& url) {
         return nullptr;
     }
     if (request->responseData().empty()) return nullptr;
-    return Image::decode(request->responseData());
+    return decodeOutsidePicture(request->responseData(), kOutsidePicturePixels);
 }
 
 ImagePtr ImageHelper::imageWithResourcesPathCompontent(const std::string& component) {

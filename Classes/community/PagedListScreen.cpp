@@ -5,6 +5,7 @@
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Log.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/Label.h"
@@ -157,7 +158,7 @@ void PagedListScreen::loadIconWithUrlInBlog(size_t start) {
         const std::string url = iconUrlAt(i);
         if (url.empty()) continue;
         if (auto data = kit::DiskCache::shared().data(StringHelper::md5(url))) {
-            if (auto image = kit::Image::decode(*data)) {
+            if (auto image = kit::decodeOutsidePicture(*data, kit::kOutsideIconPixels)) {
                 icon_[url] = image;
                 continue;
             }
@@ -178,7 +179,7 @@ void PagedListScreen::loadIconWithUrlInBlog(size_t start) {
 void PagedListScreen::processImgWithRequest(kit::HttpRequest& r) {
     // Only a 200 whose body decodes is kept, on disk and in memory.
     if (r.responseStatusCode() != 200) return;
-    auto image = kit::Image::decode(r.responseData());
+    auto image = kit::decodeOutsidePicture(r.responseData(), kit::kOutsideIconPixels);
     if (!image) return;
     const std::string url = r.userInfo().count("iconUrl") ? r.userInfo().at("iconUrl") : r.url();
     kit::DiskCache::shared().storeData(StringHelper::md5(url), r.responseData(), kit::DiskCache::kPictureTimeOut);

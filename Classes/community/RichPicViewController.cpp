@@ -17,6 +17,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/WorkerPool.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -100,7 +101,7 @@ kit::ImagePtr ImagesManager::getImageWithUrl(const std::string& url, int type) {
     const bool retina = kit::Screen::mainScreen().currentModeSize().width == 640;
     const double side = type == 0 ? (retina ? 100 : 50) : (retina ? 290 : 145);
     if (auto data = kit::DiskCache::shared().data(StringHelper::md5(url))) {
-        if (auto image = kit::Image::decode(*data)) {
+        if (auto image = kit::decodeOutsidePicture(*data, kit::kOutsideIconPixels)) {
             auto scaled = ImageScale::cropCenterAndScaleImageToSize(image, {side, side});
             if (scaled) return cache[url] = scaled;
         }
@@ -230,7 +231,7 @@ double RichPicViewController::tableViewHeightForRowAtIndexPath(kit::TableView*, 
     kit::ImagePtr image = memoryImage(piece.imageUrl);
     if (!image) {
         if (auto data = kit::DiskCache::shared().data(StringHelper::md5(piece.imageUrl)))
-            if (auto decoded = kit::Image::decode(*data)) image = decoded;
+            if (auto decoded = kit::decodeOutsidePicture(*data, kit::kOutsidePicturePixels)) image = decoded;
     }
     return pieceHeight(image ? image : placeholder_, piece.title);
 }
@@ -248,7 +249,7 @@ void RichPicViewController::remember(const std::string& url, kit::ImagePtr image
 kit::ImagePtr RichPicViewController::pictureFor(const std::string& url) {
     if (auto image = memoryImage(url)) return image;
     if (auto data = kit::DiskCache::shared().data(StringHelper::md5(url))) {
-        if (auto image = kit::Image::decode(*data)) {
+        if (auto image = kit::decodeOutsidePicture(*data, kit::kOutsidePicturePixels)) {
             auto scaled = ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image));
             if (scaled) {
                 remember(url, scaled);
@@ -363,7 +364,7 @@ void RichPicViewController::imgRequestFinished(kit::HttpRequest& r, const std::s
             const auto bytes = kit::files::read(path);
             kit::files::remove(path);
             if (!bytes) return nullptr;
-            auto image = kit::Image::decode(*bytes);
+            auto image = kit::decodeOutsidePicture(*bytes, kit::kOutsidePicturePixels);
             if (!image) return nullptr;
             // Only a body that decodes enters the disk cache, unscaled.
             kit::DiskCache::shared().storeData(StringHelper::md5(url), *bytes);

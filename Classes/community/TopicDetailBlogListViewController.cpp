@@ -1,6 +1,7 @@
 #include "Classes/community/TopicDetailBlogListViewController.h"
 
 #include "Classes/base/StringHelper.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/HttpRequest.h"
@@ -100,7 +101,7 @@ void TopicDetailBlogListViewController::loadTopicPicture() {
     if (url.empty()) return;
     const std::string key = StringHelper::md5(url);
     if (auto bytes = DiskCache::shared().data(key)) {
-        if (ImagePtr cached = Image::decode(*bytes)) {
+        if (ImagePtr cached = decodeOutsidePicture(*bytes, kOutsidePicturePixels)) {
             auto* view = myTableView_ ? dynamic_cast<ImageView*>(myTableView_->viewWithTag(kPictureTag)) : nullptr;
             if (view) view->setImage(cached);
             return;

@@ -10,6 +10,7 @@
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Log.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/BarButtonItem.h"
@@ -48,7 +49,7 @@ void IconDownloader::finished(kit::HttpRequest& r) {
     const std::string bytes = r.responseData();
     const int status = r.responseStatusCode();
     imageConnection_.reset();
-    icon = kit::Image::decode(bytes);
+    icon = kit::decodeOutsidePicture(bytes, kit::kOutsideIconPixels);
     // Only a picture the server really sent is kept: no error pages under an avatar's name.
     if (needCache && status == 200 && icon && !url.empty() && !bytes.empty()) ImageCache::cacheImageImageData(url, bytes);
     if (auto d = delegate.lock()) d->iconImageDidLoad(indexPathInTableView, url);

@@ -6,6 +6,7 @@
 #include "Classes/restaurant/DetailCells.h"
 #include "Classes/restaurant/DetailPhotoViewer.h"
 #include "Classes/widgets/MyBarButtonItem.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -145,7 +146,7 @@ void DiscountInfoViewController::loadImage() {
 void DiscountInfoViewController::photoDone(HttpRequest& r) {
     myRequest_.reset();
     // Only a picture the service really sent is kept; anything else keeps the placeholder.
-    if (r.responseStatusCode() != 200 || !Image::decode(r.responseData())) return;
+    if (r.responseStatusCode() != 200 || !decodeOutsidePicture(r.responseData(), kOutsidePicturePixels)) return;
     DiskCache::shared().storeData(ImageCache::keyFor(r.userInfo().at("url")), r.responseData(), DiskCache::kPictureTimeOut);
     checkPhotoFromCacheWithUrlString(r.userInfo().at("url"));
 }

@@ -16,6 +16,7 @@
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/TitledScreen.h"
 #include "kit/foundation/Settings.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -312,7 +313,7 @@ void FashFoodDetailViewController::imgDownLoad(const std::string& url) {
             if (!s) return;
             const std::string u = r.userInfo().count("imgUrl") ? r.userInfo().at("imgUrl") : std::string();
             s->downloading_.erase(std::remove(s->downloading_.begin(), s->downloading_.end(), u), s->downloading_.end());
-            if (ok && Image::decode(r.responseData())) {
+            if (ok && decodeOutsidePicture(r.responseData(), kOutsidePicturePixels)) {
                 DiskCache::shared().storeData(ImageCache::keyFor(u), r.responseData());
                 if (s->table_) s->table_->reloadData();
             }

@@ -16,6 +16,7 @@
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "Classes/widgets/TitledScreen.h"
 #include "kit/foundation/Device.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/AlertView.h"
@@ -294,7 +295,7 @@ void FashionFoodViewController::imgDownLoad(const std::string& url, int index) {
                 const std::string u = r.userInfo().count("imgUrl") ? r.userInfo().at("imgUrl") : std::string();
                 s->downloading_.erase(std::remove(s->downloading_.begin(), s->downloading_.end(), u),
                                       s->downloading_.end());
-                if (Image::decode(r.responseData())) {
+                if (decodeOutsidePicture(r.responseData(), kOutsidePicturePixels)) {
                     DiskCache::shared().storeData(ImageCache::keyFor(u), r.responseData());
                     if (s->table_) s->table_->reloadData();
                 }

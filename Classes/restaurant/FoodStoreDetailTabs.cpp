@@ -18,6 +18,7 @@
 #include "Classes/restaurant/ZuoPingDetailController.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "kit/foundation/Log.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/Controls.h"
@@ -281,7 +282,7 @@ void FoodStoreDetailController::imageDone(HttpRequest& r) {
     const std::string url = infoOf(r, "url");
     queuedImages_.erase(std::remove(queuedImages_.begin(), queuedImages_.end(), url), queuedImages_.end());
     // Only a picture the service really sent is kept; an error page leaves the placeholder.
-    auto image = r.responseStatusCode() == 200 ? Image::decode(r.responseData()) : nullptr;
+    auto image = r.responseStatusCode() == 200 ? decodeOutsidePicture(r.responseData(), kOutsidePicturePixels) : nullptr;
     if (!image) return;
     DiskCache::shared().storeData(ImageCache::keyFor(url), r.responseData());
     stateImages_[url] = image;

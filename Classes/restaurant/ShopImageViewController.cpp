@@ -16,6 +16,7 @@
 #include "Classes/restaurant/ZuoPingDetailController.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Log.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/Application.h"
@@ -420,7 +421,7 @@ void ShopImageViewController::requestDoneFinish(HttpRequest& r) {
     const std::string url = r.userInfo().count("imgUrl") ? r.userInfo().at("imgUrl") : std::string();
     const int index = r.userInfo().count("index") ? std::atoi(r.userInfo().at("index").c_str()) : -1;
     // Only a picture the service really sent is kept; anything else keeps the loading card.
-    if (r.responseStatusCode() != 200 || !Image::decode(r.responseData())) return;
+    if (r.responseStatusCode() != 200 || !decodeOutsidePicture(r.responseData(), kOutsidePicturePixels)) return;
     DiskCache::shared().storeData(cacheKey(url), r.responseData());
     if (index < 0) return;
     auto& group = (index / 3) % 2 ? imgArrTwo_ : imgArrOne_;

@@ -15,6 +15,7 @@
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/ImageContext.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -339,7 +340,7 @@ void ZuoPingDetailController::imgDownLoad(const std::string& url, int index) {
 void ZuoPingDetailController::imageDone(HttpRequest& r) {
     const std::string url = r.userInfo().count("imgUrl") ? r.userInfo().at("imgUrl") : "";
     queued_.erase(std::remove(queued_.begin(), queued_.end(), url), queued_.end());
-    if (r.responseStatusCode() != 200 || !Image::decode(r.responseData())) return;
+    if (r.responseStatusCode() != 200 || !decodeOutsidePicture(r.responseData(), kOutsidePicturePixels)) return;
     DiskCache::shared().storeData(ImageCache::keyFor(url), r.responseData(), DiskCache::kPictureTimeOut);
     std::weak_ptr<ZuoPingDetailController> weak = sharedAs<ZuoPingDetailController>();
     timers_.push_back(Timer::scheduled(kit::seconds(0.3), false, [weak](Timer&) {

@@ -15,6 +15,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/RequestQueue.h"
@@ -242,7 +243,7 @@ std::shared_ptr<const kit::Image> FineSoftwareViewController::iconFor(const Fine
     if (kit::files::isSafeName(model.fineImg))
         if (auto own = kit::Image::named(model.fineImg)) return own;
     if (auto bytes = kit::DiskCache::shared().data(cacheKey(model.fineImg)))
-        if (auto icon = kit::Image::decode(*bytes)) return icon;
+        if (auto icon = kit::decodeOutsidePicture(*bytes, kit::kOutsideIconPixels)) return icon;
     imgDownLoad(model.fineImg);
     return kit::Image::named("imgLoading.png");
 }
@@ -263,7 +264,7 @@ void FineSoftwareViewController::requestDoneFinish(HttpRequest& r) {
     const std::string url = r.userInfo().count("imgUrl") ? r.userInfo().at("imgUrl") : "";
     pendingIcons_.erase(url);
     // Only a picture is cached: an error page would stand in for the icon for five minutes.
-    if (r.responseStatusCode() != 200 || !kit::Image::decode(r.responseData())) return;
+    if (r.responseStatusCode() != 200 || !kit::decodeOutsidePicture(r.responseData(), kit::kOutsideIconPixels)) return;
     kit::DiskCache::shared().storeData(cacheKey(url), r.responseData(), kCacheSeconds);
     if (_tableView) _tableView->reloadData();
 }

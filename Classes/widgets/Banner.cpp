@@ -10,6 +10,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/Animation.h"
@@ -24,7 +25,7 @@ std::string key(const std::string& url) { return kit::Digest::md5Hex(url); }
 
 kit::ImagePtr cachedPicture(const std::string& url) {
     auto bytes = kit::DiskCache::shared().data(key(url));
-    return bytes ? kit::Image::decode(*bytes) : nullptr;
+    return bytes ? kit::decodeOutsidePicture(*bytes, kit::kOutsidePicturePixels) : nullptr;
 }
 
 }  // namespace
@@ -130,7 +131,7 @@ void Banner::fetchPicture(const std::string& url) {
     pictureReq_->setTimeOutSeconds(60);
     pictureReq_->setCompletionCallback([this, url](HttpRequest& r) {
         // Only a picture is kept: an error page never lands in the cache.
-        if (r.responseStatusCode() == 200 && kit::Image::decode(r.responseData()) &&
+        if (r.responseStatusCode() == 200 && kit::decodeOutsidePicture(r.responseData(), kit::kOutsidePicturePixels) &&
             kit::DiskCache::shared().storeData(key(url), r.responseData())) {
             show();
             return;

@@ -5,6 +5,7 @@
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/HttpRequest.h"
 
 namespace topic_picture {
@@ -28,7 +29,7 @@ std::optional<Picture> take(kit::HttpRequest& request) {
     const std::string type = request.responseHeader("Content-Type").value_or("");
     if (type != "image/jpeg" && type != "image/png") return std::nullopt;
     if (!bytes || bytes->empty()) return std::nullopt;
-    kit::ImagePtr image = kit::Image::decode(*bytes);
+    kit::ImagePtr image = kit::decodeOutsidePicture(*bytes, kit::kOutsidePicturePixels);
     if (!image) return std::nullopt;
     return Picture{std::move(image), std::move(*bytes)};
 }

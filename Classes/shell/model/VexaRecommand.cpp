@@ -14,6 +14,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/UrlEncoding.h"
 
@@ -261,7 +262,7 @@ std::string VexaRecommand::thumbnailName(const Entry& entry) {
 
 void VexaRecommand::getPicFinished(HttpRequest& r) {
     // Only a whole picture is kept: an error page or a cut body counts as a failure.
-    if (!isWhole(r) || !kit::Image::decode(r.responseData())) {
+    if (!isWhole(r) || !kit::decodeOutsidePicture(r.responseData(), kit::kOutsidePicturePixels)) {
         getPicFailed();
         return;
     }

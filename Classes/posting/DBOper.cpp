@@ -1,8 +1,10 @@
 #include "Classes/posting/DBOper.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Classes/base/AppState.h"
+#include "Classes/base/ImageScale.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Files.h"
@@ -80,7 +82,16 @@ std::string DBOper::imageFileName(const std::string& partnerKey, const std::stri
 std::optional<std::string> DBOper::avatarFileData(const std::string& downloaded) {
     auto picture = kit::Image::decode(downloaded);
     if (!picture) return std::nullopt;
-    if (downloaded.starts_with("\xFF\xD8\xFF")) return downloaded;
+    const kit::Size s = picture->size();
+    const double fit = std::min({1.0, kAvatarPixels / s.width, kAvatarPixels / s.height});
+    if (fit < 1) {
+        // Nothing shows an avatar larger than a row does: the file keeps only that much.
+        const auto side = [&](double v) { return std::clamp(std::round(v * fit), 1.0, double(kAvatarPixels)); };
+        picture = ImageScale::rescaleImageToSize(picture, {side(s.width), side(s.height)});
+        if (!picture) return std::nullopt;
+    } else if (downloaded.starts_with("\xFF\xD8\xFF")) {
+        return downloaded;
+    }
     return picture->jpegData(0.9);
 }
 

@@ -55,8 +55,13 @@ public:
     // The avatar's file name: "partnerKey_uid.jpg" when that is a plain file name, else the MD5
     // of that name with ".jpg", so no outside id can lead out of the avatar folder.
     static std::string imageFileName(const std::string& partnerKey, const std::string& uid);
-    // What an avatar file holds: always JPEG. A JPEG reply is kept as it came, any other picture
-    // that decodes is encoded anew; nothing when the bytes are no picture.
+    // The largest avatar side in pixels: the picker's rows show avatars 43 points wide, at the
+    // screen's scale 2.
+    static constexpr int kAvatarPixels = 86;
+    // What an avatar file holds: always JPEG, at most kAvatarPixels a side. A picture larger
+    // than that is scaled down (its aspect kept) and encoded anew; a smaller JPEG reply is kept
+    // as it came, any other picture that decodes is encoded anew; nothing when the bytes are no
+    // picture. Decodes at full size: call it off the main thread.
     static std::optional<std::string> avatarFileData(const std::string& downloaded);
     // Documents/zoraz_img, made on first use (Documents itself when it cannot be made).
     static std::string getZorazImgFolder();

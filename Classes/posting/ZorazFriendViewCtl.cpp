@@ -46,6 +46,8 @@ struct HeaderBridge : kit::PullToRefreshHeaderDelegate {
 
 // ---- rows
 
+static_assert(DBOper::kAvatarPixels == FriendView::kAvatarSide * 2, "stored avatars are the rows' avatars at scale 2");
+
 FriendView::FriendView(const kit::Rect& frame) : kit::View(frame) {
     setOpaque(true);
     setBackgroundColor(kPage);
@@ -76,8 +78,9 @@ void FriendView::draw(kit::BitmapContext& ctx, const kit::Rect&) {
     auto images = friendWrapper_->getImages();
     if (images.size() == 2) {
         if (images[0]) ctx.drawImageOriented(kit::Rect(x + 10, (h - 27) / 2, 27, 27), images[0]);
-        if (auto avatar = images[1] ? ImageScale::createRoundedRectImage(images[1], {43, 43}) : nullptr)
-            ctx.drawImageOriented(kit::Rect(x + 48, (h - 43) / 2, 43, 43), avatar);
+        const kit::Size side{kAvatarSide, kAvatarSide};
+        if (auto avatar = images[1] ? ImageScale::createRoundedRectImage(images[1], side) : nullptr)
+            ctx.drawImageOriented(kit::Rect(x + 48, (h - kAvatarSide) / 2, kAvatarSide, kAvatarSide), avatar);
     }
 }
 
@@ -493,10 +496,9 @@ void ZorazFriendViewCtl::get_friend_image(const std::shared_ptr<FriendWrapper>& 
     const std::string account = uids_[std::max<ptrdiff_t>(
         0, std::find(idx_partner_name().begin(), idx_partner_name().end(), f->partner_name) - idx_partner_name().begin()) % 4];
     request->setCompletionCallback([weak, wf, account](kit::HttpRequest& r) {
-        auto self = weak.lock();
+        auto self = std::static_pointer_cast<ZorazFriendViewCtl>(weak.lock());
         auto fr = wf.lock();
         if (!self || !fr) return;
-        auto& picker = static_cast<ZorazFriendViewCtl&>(*self);
         auto length = r.responseHeader("Content-Length");
         const std::string& body = r.responseData();
         bool complete = false;
@@ -505,15 +507,27 @@ void ZorazFriendViewCtl::get_friend_image(const std::shared_ptr<FriendWrapper>& 
         } catch (...) {
         }
         // Only a whole picture is kept; anything else is asked for again next time.
-        auto avatar = complete ? DBOper::avatarFileData(body) : std::nullopt;
-        if (avatar) {
-            auto path = kit::files::safeJoin(DBOper::getZorazImgFolder(), fr->friend_uri);
-            if (path && kit::files::writeAtomic(*path, *avatar, 0600))
-                DBOper::update_friends_uri(DBOper::partnerKey(fr->partner_name, account), fr->friend_uri);
-            else
-                fr->has_image = false;
+        if (!complete) {
+            if (self->friend_tbl_) self->friend_tbl_->reloadData();
+            return;
         }
-        if (picker.friend_tbl_) picker.friend_tbl_->reloadData();
+        // Decoding, scaling and writing the file take a worker; the row learns the outcome here.
+        enum Stored { kNoPicture, kWritten, kNotWritten };
+        const std::string uri = fr->friend_uri, key = DBOper::partnerKey(fr->partner_name, account);
+        kit::WorkerPool::shared().postTaskAndReply(
+            self,
+            [body, uri, key] {
+                auto avatar = DBOper::avatarFileData(body);
+                if (!avatar) return kNoPicture;
+                auto path = kit::files::safeJoin(DBOper::getZorazImgFolder(), uri);
+                if (!path || !kit::files::writeAtomic(*path, *avatar, 0600)) return kNotWritten;
+                DBOper::update_friends_uri(key, uri);
+                return kWritten;
+            },
+            [wf](ZorazFriendViewCtl& picker, Stored stored) {
+                if (auto f = wf.lock(); f && stored == kNotWritten) f->has_image = false;
+                if (picker.friend_tbl_) picker.friend_tbl_->reloadData();
+            });
     });
     request->setFailedCallback([wf](kit::HttpRequest&) {
         if (auto fr = wf.lock()) fr->has_image = false;

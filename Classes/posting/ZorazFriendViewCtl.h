@@ -34,6 +34,8 @@ public:
 // A row of the list: the record in a drawn view (name, tick, rounded avatar).
 class FriendView : public kit::View {
 public:
+    // The avatar's side in points; the stored files hold no more than that at the screen's scale.
+    static constexpr double kAvatarSide = 43;
     explicit FriendView(const kit::Rect& frame = {});
     void setFriendWrapper(std::shared_ptr<FriendWrapper> f);
     const std::shared_ptr<FriendWrapper>& friendWrapper() const { return friendWrapper_; }

@@ -1,5 +1,6 @@
 #include "Classes/shell/FrontPageBanner.h"
 
+#include <algorithm>
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
@@ -275,10 +276,8 @@ void FrontPageBanner::playInRadom() {
     auto bytes = kit::DiskCache::shared().data(key(entry.at("iphone_icon")));
     kit::ImagePtr icon = bytes ? kit::Image::decode(*bytes) : nullptr;
     if (!icon) return;
-    const kit::Size s = icon->size();
     const auto& view = page->view();
-    const double H = view->bounds().height();
-    const kit::Rect frame(320 - s.width / 2, H - 40 - s.height / 2, s.width / 2, s.height / 2);
+    const kit::Rect frame = iconFrame(icon->size(), view->bounds().height());
     auto* existing = dynamic_cast<ExButton*>(view->viewWithTag(kIconTag));
     std::shared_ptr<ExButton> button;
     if (existing) {
@@ -304,6 +303,16 @@ void FrontPageBanner::playInRadom() {
     button->setFrame(frame);
     button->setInfo({{"frontPageBannerInfo", entry}});
     button->setBackgroundImage(icon);
+}
+
+kit::Rect FrontPageBanner::iconFrame(kit::Size icon, double H) {
+    double w = icon.width / 2, h = icon.height / 2;
+    // Whatever size the service's picture has, the icon never reaches over the home's controls.
+    if (const double fit = std::min(kIconMaxWidth / w, kIconMaxHeight / h); fit < 1) {
+        w *= fit;
+        h *= fit;
+    }
+    return kit::Rect(320 - w, H - 40 - h, w, h);
 }
 
 void FrontPageBanner::onClickAd(const Entry& entry) {

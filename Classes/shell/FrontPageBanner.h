@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/foundation/Clock.h"
+#include "kit/graphics/Geometry.h"
 
 namespace kit {
 class HttpRequest;
@@ -32,6 +33,10 @@ public:
     static constexpr double kListLifetime = 604800;     // 7 days
     static constexpr double kPictureLifetime = 2592000;  // 30 days
     static constexpr double kReloadAfter = 300;
+    // The icon's place on the home: the column right of the entries (a 96-point icon at half
+    // size fills its width), no higher than the centre piece's lower parts allow on the small
+    // screen. A larger icon is shrunk into it, its aspect kept.
+    static constexpr double kIconMaxWidth = 48, kIconMaxHeight = 64;
     static constexpr const char* kListPath = "/topic/interface/tamsel_topic_list_iphone.php";
 
     static FrontPageBanner& currentBanner();
@@ -57,6 +62,9 @@ public:
     // The random pick's source (tests give a fixed one).
     void setRandom(std::function<uint32_t()> r) { random_ = std::move(r); }
     static std::string listUrl();
+    // The icon button's frame on a page of height H: half the icon's size, kept within the
+    // icon's place, touching the right edge with its bottom 40 points up.
+    static kit::Rect iconFrame(kit::Size icon, double H);
     // Whether "end_time" lies in the past: read in the full date and time style (zh_Hans_CN,
     // device zone) or in the service's own form; any other text never excludes.
     static bool hasEnded(const std::string& endTime, double now);

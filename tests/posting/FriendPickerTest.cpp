@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "Classes/posting/ZorazFriendViewCtl.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/PullToRefreshHeader.h"
 #include "tests/posting/PostingFixtures.h"
@@ -180,4 +186,109 @@ TEST_F(FriendPicker, AvatarsAreStoredAsJpegWhateverPictureArrives) {
     EXPECT_EQ(kit::Image::decode(*fromPng)->pixelWidth(), 4);
     EXPECT_EQ(kit::files::read(folder + "/VEXA_9_2.jpg"), jpeg);  // a JPEG is kept as it came
     EXPECT_FALSE(DBOper::avatarFileData("not a picture"));
+}
+
+namespace {
+
+// Waits for what other threads do, without running the main loop (false after a generous bound).
+bool waitOffTheLoop(const std::function<bool()>& pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Opened once, whatever way the test leaves: no thread stays waiting on it.
+struct Gate {
+    std::promise<void> promise;
+    std::shared_future<void> future = promise.get_future().share();
+    bool opened = false;
+    void open() {
+        if (!opened) promise.set_value();
+        opened = true;
+    }
+    ~Gate() { open(); }
+};
+
+}  // namespace
+
+// A picture far larger than a row shows is stored at the row's size, and the reply on the main
+// loop only hands the work to a worker: with every worker held, nothing is written.
+TEST_F(FriendPicker, AHugeAvatarIsStoredAtTheRowsSizeByAWorker) {
+    const int w = 3000, h = 1500;
+    CannedReply reply = CannedReply::text(
+        *kit::Image::createRGBA(w, h, std::vector<uint8_t>(size_t(w) * h * 4, 180))->pngData());
+    reply.contentType = "image/png";
+    Gate served, workersFree;
+    server.handle("GET", "/huge.png", [wait = served.future, reply](const razoz::test::RecordedRequest&) {
+        wait.wait();
+        return reply;
+    });
+    ASSERT_EQ(DBOper::import_friends("VEXA_9", {{"1", "alice", server.url("/huge.png"), false}}), 0);
+    picker->getFriendDone()["VEXA"] = true;
+    picker->setAtEnable(0, true, true);
+    present();
+    showAll();
+    ASSERT_TRUE(waitOffTheLoop([&] { return server.requestCount("/huge.png") == 1; }));
+
+    // The download holds one worker; the others, and then the download's, take a held task.
+    auto& pool = kit::WorkerPool::shared();
+    const size_t workers = pool.threadLimit();
+    auto held = std::make_shared<std::atomic<size_t>>(0);
+    for (size_t i = 0; i < workers; ++i)
+        ASSERT_TRUE(pool.post([held, wait = workersFree.future] {
+            ++*held;
+            wait.wait();
+        }));
+    ASSERT_TRUE(waitOffTheLoop([&] { return *held == workers - 1; }));
+    served.open();
+    ASSERT_TRUE(waitOffTheLoop([&] { return *held == workers; }));
+
+    driver.pump();  // the download's end reaches the picker
+    const std::string file = DBOper::getZorazImgFolder() + "/VEXA_9_1.jpg";
+    EXPECT_FALSE(kit::files::exists(file)) << "the main loop decoded and wrote the avatar itself";
+    workersFree.open();
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return kit::files::exists(file); }, kit::seconds(60)));
+    const auto stored = kit::files::read(file);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->starts_with("\xFF\xD8\xFF"));
+    auto avatar = kit::Image::decode(*stored);
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->pixelWidth(), DBOper::kAvatarPixels);
+    EXPECT_EQ(avatar->pixelHeight(), DBOper::kAvatarPixels / 2) << "the picture's aspect is kept";
+}
+
+// What an avatar file holds for pictures of every shape: no side above what a row shows, the
+// aspect kept, a small JPEG untouched.
+TEST(AvatarFile, LargerPicturesShrinkToTheRowsSizeSmallOnesStayAsTheyCame) {
+    const int most = DBOper::kAvatarPixels;
+    struct Case {
+        int w, h;
+        bool jpeg;
+        int storedW, storedH;
+    } cases[] = {
+        {most, most, true, most, most},  // already the row's size: kept byte for byte
+        {40, 20, false, 40, 20},
+        {most + 1, 10, true, most, 10},
+        {3000, 1500, false, most, most / 2},
+        {1500, 3000, true, most / 2, most},
+        {1, 5000, false, 1, most},  // never thinner than a pixel
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        auto picture = kit::Image::createRGBA(c.w, c.h, std::vector<uint8_t>(size_t(c.w) * c.h * 4, 120));
+        const std::string bytes = c.jpeg ? *picture->jpegData(0.8) : *picture->pngData();
+        auto stored = DBOper::avatarFileData(bytes);
+        ASSERT_TRUE(stored);
+        ASSERT_TRUE(stored->starts_with("\xFF\xD8\xFF"));
+        if (c.jpeg && c.w <= most && c.h <= most) {
+            EXPECT_EQ(*stored, bytes);
+        }
+        auto avatar = kit::Image::decode(*stored);
+        ASSERT_TRUE(avatar);
+        EXPECT_EQ(avatar->pixelWidth(), c.storedW);
+        EXPECT_EQ(avatar->pixelHeight(), c.storedH);
+    }
 }

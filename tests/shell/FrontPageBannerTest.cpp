@@ -139,4 +139,31 @@ TEST(HomeBannerList, RepliesThatAreNotXmlOrLackFieldsNeverCrash) {
     EXPECT_FALSE(none->front().count("iphone_icon")) << "a missing element leaves its key out";
 }
 
+// Half the icon's size, within the icon's place on the home: a real icon keeps the rule, a
+// picture of any size is shrunk into the place with its aspect kept.
+TEST(HomeBannerIcon, HalfThePictureWithinItsPlace) {
+    const double W = FrontPageBanner::kIconMaxWidth, H = FrontPageBanner::kIconMaxHeight;
+    struct Case {
+        kit::Size icon, shown;
+    } cases[] = {
+        {{80, 60}, {40, 30}},
+        {{96, 96}, {48, 48}},
+        {{2 * W, 2 * H}, {W, H}},
+        {{60, 128}, {30, 64}},
+        {{8000, 8000}, {W, W}},
+        {{8000, 1000}, {W, W / 8}},
+        {{1000, 8000}, {H / 8, H}},
+        {{200, 2 * H}, {W, W * H / 100}},
+    };
+    for (double pageHeight : {480.0, 568.0})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.icon.width) + "x" + std::to_string(c.icon.height));
+            const kit::Rect f = FrontPageBanner::iconFrame(c.icon, pageHeight);
+            EXPECT_NEAR(f.width(), c.shown.width, 1e-9);
+            EXPECT_NEAR(f.height(), c.shown.height, 1e-9);
+            EXPECT_NEAR(f.maxX(), 320, 1e-9) << "touches the right edge";
+            EXPECT_NEAR(f.maxY(), pageHeight - 40, 1e-9) << "its bottom 40 points up";
+        }
+}
+
 }  // namespace

@@ -448,19 +448,31 @@ TEST_F(HomePage, BannerOpensTheBrandPageAndPingsTheAdOnlyWithAnAddress) {
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
-TEST_F(HomePage, ShowsTheCampaignIconWhenItAppearsAndItsTouchOpensTheBrandPage) {
-    razoz::test::FixtureServer server;
+namespace {
+
+// One campaign "c1" whose icon is a red square of the side asked for.
+void serveCampaign(razoz::test::FixtureServer& server, int iconSide) {
     razoz::test::pointSettingsAt(server);
     FrontPageBanner::currentBanner().clear();
-    auto png = *razoz::test::solidPicture(96, 96, {200, 0, 0, 255})->pngData();
-    server.route("GET", "/icon.png", razoz::test::CannedReply::text(png).withContentType("image/png"));
-    server.route("GET", "/pic.png", razoz::test::CannedReply::text(png).withContentType("image/png"));
+    auto png = [](int side) {
+        return razoz::test::CannedReply::text(*razoz::test::solidPicture(side, side, {200, 0, 0, 255})->pngData())
+            .withContentType("image/png");
+    };
+    server.route("GET", "/icon.png", png(iconSide));
+    server.route("GET", "/pic.png", png(96));
     server.route("GET", FrontPageBanner::kListPath,
                  razoz::test::CannedReply::xml(
                      "<root><opus><iphone_icon>" + server.url("/icon.png") +
                      "</iphone_icon><channel_value>c1</channel_value><join_button>3</join_button><sign_up>"
                      "<iphone_pic1>" + server.url("/pic.png") + "</iphone_pic1><iphone_pic1_ip5>" +
                      server.url("/pic.png") + "</iphone_pic1_ip5></sign_up></opus></root>"));
+}
+
+}  // namespace
+
+TEST_F(HomePage, ShowsTheCampaignIconWhenItAppearsAndItsTouchOpensTheBrandPage) {
+    razoz::test::FixtureServer server;
+    serveCampaign(server, 96);
     for (const char* screen : {"3.5", "4"}) {
         SCOPED_TRACE(screen);
         Home h(screen);
@@ -478,6 +490,36 @@ TEST_F(HomePage, ShowsTheCampaignIconWhenItAppearsAndItsTouchOpensTheBrandPage) 
             ASSERT_NE(brand, nullptr);
             EXPECT_EQ(brand->adInfo.at("channel_value"), "c1");
         }
+        FrontPageBanner::currentBanner().clear();
+    }
+}
+
+// An icon that at half size would cover the whole page keeps to its place: every control of
+// the home is still what a finger on it reaches, the centre piece's parts included.
+TEST_F(HomePage, AHugeCampaignIconLeavesTheHomesControlsTappable) {
+    razoz::test::FixtureServer server;
+    serveCampaign(server, 3000);
+    for (const auto& [screen, cy] : std::vector<std::pair<const char*, double>>{{"3.5", 203}, {"4", 266}}) {
+        SCOPED_TRACE(screen);
+        kit::Settings::shared().set(kit::Settings::kScreen, screen);  // the window too takes the screen's size
+        Home h(screen);
+        auto icon = [&] { return h.page->view()->viewWithTag(FrontPageBanner::kIconTag); };
+        ASSERT_TRUE(h.driver.pumpUntil([&] { return icon() != nullptr; }, std::chrono::seconds(60)));
+        const kit::Rect f = icon()->frame();
+        EXPECT_LE(f.width(), FrontPageBanner::kIconMaxWidth);
+        EXPECT_LE(f.height(), FrontPageBanner::kIconMaxHeight);
+        EXPECT_DOUBLE_EQ(f.maxX(), 320);
+        EXPECT_DOUBLE_EQ(f.maxY(), h.page->view()->bounds().height() - 40);
+        for (const auto& control : {h.page->restaurantButton, h.page->materialButton, h.page->welcomButton,
+                                    h.page->aboutButton, h.page->moreButton}) {
+            ASSERT_TRUE(control);
+            const kit::Rect r = control->convertRectTo(control->bounds(), nullptr);
+            const kit::View* hit = h.driver.window().hitTest({r.x() + r.width() / 2, r.y() + r.height() / 2});
+            EXPECT_TRUE(hit && (hit == control.get() || hit->isDescendantOf(control.get()))) << control->tag();
+        }
+        // The lower-right part of the centre piece, at its corner nearest the icon.
+        h.touch({279, cy + 100});
+        EXPECT_EQ(opened(h), Opens::Collage);
         FrontPageBanner::currentBanner().clear();
     }
 }

@@ -41,7 +41,7 @@ std::optional<std::string> nestedText(const kit::UserInfo& payload, const std::s
 
 struct UpdateAlertDelegate : kit::AlertViewDelegate {
     void alertViewClickedButtonAtIndex(kit::AlertView* alert, int index) override {
-        if (alert && index == alert->firstOtherButtonIndex()) kit::Application::shared().openURL(AppUtils::storePageUrl());
+        if (alert && index == alert->firstOtherButtonIndex()) AppUtils::openStorePage(AppUtils::storePageUrl(), "the update alert");
     }
 };
 

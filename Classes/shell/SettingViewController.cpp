@@ -13,7 +13,6 @@
 #include "Classes/widgets/SettingTableCell.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/WorkerPool.h"
 #include "kit/net/DiskCache.h"
@@ -37,8 +36,6 @@ SettingViewController::SettingViewController() {
     setTitle(kTitle);
     settingItems_ = {"切换城市", "分享设置", "VEXA微博", "新浪微博", "腾讯微博", "人人网",
                      "QQ空间",   "产品功能介绍", "推送设置", "清理缓存", "给VEXAQuimbel评分", "问题反馈"};
-    kit::Settings::shared().registerDefault(kStoreIdSetting, "493570135");
-    kit::Settings::shared().registerDefault(kStoreHostSetting, "itunes.apple.com");
 }
 
 SettingViewController::~SettingViewController() {
@@ -166,7 +163,7 @@ void SettingViewController::tableViewDidSelectRowAtIndexPath(kit::TableView* tv,
         case kQZone: tapShareRow(static_cast<Row>(ip.row)); break;
         case kGuide: showGuide(); break;
         case kCache: askUnbind(kClearCacheTag); break;
-        case kRate: kit::Application::shared().openURL(storeAddress(kit::Device::systemVersionNumber())); break;
+        case kRate: AppUtils::openStorePage(storeAddress(kit::Device::systemVersionNumber()), "the rating row"); break;
         case kFeedback:
             kit::Application::shared().setStatusBarHidden(true);
             if (auto* nav = navigationController())
@@ -177,10 +174,7 @@ void SettingViewController::tableViewDidSelectRowAtIndexPath(kit::TableView* tv,
 }
 
 std::string SettingViewController::storeAddress(double systemVersion) {
-    auto& s = kit::Settings::shared();
-    const std::string base = std::string(AppUtils::kStoreScheme) + "://" + s.get(kStoreHostSetting);
-    if (systemVersion >= 7) return base + "/app/id" + s.get(kStoreIdSetting);
-    return base + "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id=" + s.get(kStoreIdSetting);
+    return systemVersion >= 7 ? AppUtils::storePageUrl() : AppUtils::storeReviewUrl();
 }
 
 void SettingViewController::tapShareRow(Row row) {

@@ -31,9 +31,6 @@ public:
     static constexpr int kStateLabelTag = 300;
     static constexpr int kSwitchTag = 301;
     static constexpr int kGuideViewTag = 1000;
-    // The product's store id and the store's host: settings, with these defaults.
-    static constexpr const char* kStoreIdSetting = "storeId";
-    static constexpr const char* kStoreHostSetting = "storeHost";
 
     SettingViewController();
     ~SettingViewController() override;
@@ -51,7 +48,7 @@ public:
     void switchPush(kit::Switch* s);
     void switchSavePhoto(kit::Switch* s);
     void hideViewControllerWithBtnClicked(bool clicked) override;
-    // The store address of the rating row, by system version.
+    // The store address of the rating row, by system version ("" when no store id is set).
     static std::string storeAddress(double systemVersion);
     // "已绑定" or "未绑定" of a share row.
     std::string stateText(Row row) const;

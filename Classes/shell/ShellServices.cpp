@@ -16,7 +16,7 @@ bool ShellServices::openStoreForUpdateLaunch(const kit::UserInfo& launchOptions)
     if (it == launchOptions.end()) return false;
     auto payload = std::any_cast<kit::UserInfo>(&it->second);
     if (!payload || !PushTokenRegistration::isUpdateNotification(*payload)) return false;
-    kit::Application::shared().openURL(AppUtils::storePageUrl());
+    AppUtils::openStorePage(AppUtils::storePageUrl(), "the update notification");
     return true;
 }
 

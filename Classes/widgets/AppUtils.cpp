@@ -59,9 +59,31 @@ std::shared_ptr<NoticeCloser>& noticeCloser() {
 
 }  // namespace
 
-std::string AppUtils::storePageUrl() {
-    kit::Settings::shared().registerDefault(kStorePageSetting, std::string(kStoreScheme) + "://app/razoz");
-    return kit::Settings::shared().get(kStorePageSetting);
+namespace {
+
+// The store's address followed by the path and the product's id; "" without an id.
+std::string storeAddress(const char* pathBeforeId) {
+    auto& s = kit::Settings::shared();
+    const std::string id = s.get(kit::Settings::kStoreId);
+    if (id.empty()) return "";
+    return s.get(kit::Settings::kStoreHost) + pathBeforeId + id;
+}
+
+}  // namespace
+
+std::string AppUtils::storePageUrl() { return storeAddress("/app/id"); }
+
+std::string AppUtils::storeReviewUrl() {
+    return storeAddress("/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id=");
+}
+
+bool AppUtils::openStorePage(const std::string& url, const std::string& what) {
+    if (url.empty()) {
+        kit::Log::warning(what + ": no store page, since the settings name no product (" + kit::Settings::kStoreId +
+                       "); nothing opened");
+        return false;
+    }
+    return kit::Application::shared().openURL(url);
 }
 
 bool AppUtils::isOpenableDownloadUrl(const std::string& url) {

@@ -27,10 +27,13 @@ public:
     // Less than this many seconds left switches the Devo Zoraz account off.
     static constexpr double kDevoExpiryMargin = 10800;
 
-    // The product's page in the application store (a setting, so tests and builds can move it).
-    static constexpr const char* kStorePageSetting = "storePageUrl";
+    // The product's pages in the application store, from the settings' store host and store
+    // id: its own page and its review page; "" when no store id is set.
     static constexpr const char* kStoreScheme = "appstore";
     static std::string storePageUrl();
+    static std::string storeReviewUrl();
+    // Opens a store page; with none ("") it opens nothing and logs that `what` has no page.
+    static bool openStorePage(const std::string& url, const std::string& what);
     // Download addresses from a server are opened only as http(s) or store links.
     static bool isOpenableDownloadUrl(const std::string& url);
 

@@ -50,6 +50,8 @@ Settings::Settings() {
         {kRenrenAppKey, "c41a7e9b2d6f40a8b3e5d1f79a0c2b64"},
         {kRenrenSecret, "9f2b6d0e4a8c41f7b5e3d9a1c7f0e286"},
         {kQqAppId, "100378125"},
+        {kStoreHost, "appstore://store"},
+        {kStoreId, ""},
     };
     reload();
 }

@@ -54,6 +54,10 @@ public:
     static constexpr const char* kRenrenAppKey = "renrenAppKey";
     static constexpr const char* kRenrenSecret = "renrenSecret";
     static constexpr const char* kQqAppId = "qqAppId";
+    // The application store: its address with the scheme, and the product's id there. No id is
+    // built in: each deployment names its own product, and without one no store page opens.
+    static constexpr const char* kStoreHost = "storeHost";
+    static constexpr const char* kStoreId = "storeId";
 
     static Settings& shared();
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
@@ -52,6 +53,22 @@ bool holdForKey(SDL_Keycode key) {
 }
 
 std::shared_ptr<Window> keyWindow() { return Application::shared().keyWindow(); }
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// SDL falls back to drivers that draw nowhere when it finds no display; a window on one of
+// them stays unseen (and, with no one to close it, never ends) unless asked for by name.
+bool drawsNowhere(const char* driver) {
+    const std::string name = driver ? driver : "";
+    return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+const char* kNoDisplay =
+    "window host: no display found (DISPLAY and WAYLAND_DISPLAY are unset and SDL found none); "
+    "SDL_VIDEODRIVER=offscreen runs the window unseen";
 }  // namespace
 
 WindowHost::WindowHost() : d_(std::make_unique<Impl>()) {}
@@ -63,11 +80,18 @@ bool WindowHost::open(const std::string& title) {
     // Our own pictures go straight to the window: no GL driver needed.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    const bool driverChosen = envSet("SDL_VIDEODRIVER");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::error(std::string("window host: no video: ") + SDL_GetError());
+        if (!driverChosen && !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) Log::error(kNoDisplay);
+        else Log::error(std::string("window host: no video: ") + SDL_GetError());
         return false;
     }
     d_->sdlStarted = true;
+    if (!driverChosen && drawsNowhere(SDL_GetCurrentVideoDriver())) {
+        Log::error(kNoDisplay);
+        close();
+        return false;
+    }
     d_->title = d_->shownTitle = title;
     Rect b = Screen::mainScreen().bounds();
     int w = int(b.width() * scale()), h = int(b.height() * scale());
@@ -220,7 +244,7 @@ int runWindow(const std::shared_ptr<ApplicationDelegate>& delegate, const Window
     }
     WindowHost host;
     if (!host.open()) {
-        std::printf("razoz: cannot open a window (is there a display? SDL_VIDEODRIVER=offscreen runs without one)\n");
+        std::printf("razoz: cannot open a window (see the log line above; SDL_VIDEODRIVER=offscreen runs without a display)\n");
         return 1;
     }
     std::printf("razoz: window open; the mouse is a finger, F5 shakes, the arrow keys turn the phone,\n"

@@ -70,6 +70,15 @@ TEST(PromoServiceTest, DemoPagesHaveTitlesAndLinksAndGifsPlay) {
     EXPECT_NE(page->body.find("<title>上海面馆地图</title>"), std::string::npos);
     EXPECT_NE(page->body.find("href=\"http://h:1/demo/web/event.html\""), std::string::npos);
     EXPECT_FALSE(promoReply("/demo/web/../x", "h:1"));
+    // The store pages the rating row and the update alert open under the demo settings.
+    for (const char* store : {"/demo/store/app/idrazoz-demo",
+                              "/demo/store/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id=razoz-demo"}) {
+        auto storePage = promoReply(store, "h:1");
+        ASSERT_TRUE(storePage) << store;
+        EXPECT_EQ(storePage->contentType, "text/html; charset=utf-8");
+        EXPECT_NE(storePage->body.find("<title>Quimbel</title>"), std::string::npos);
+    }
+    EXPECT_FALSE(promoReply("/demo/store/../x", "h:1"));
 
     auto gif = promoReply("/demo/gif/steam.gif", "h:1");
     ASSERT_TRUE(gif);

@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "kit/foundation/Log.h"
 #include "kit/host/ScriptHost.h"
 #include "kit/host/WindowHost.h"
 #include "tests/host/HostTestApp.h"
@@ -27,7 +31,47 @@ void push(Uint32 type, int x, int y) {
     SDL_PushEvent(&e);
 }
 
+// Sets or unsets an environment variable for the scope, then puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 }  // namespace
+
+TEST(WindowHost, WithoutADisplayOnlyANamedDriverOpens) {
+    Application::shared().reset();
+    ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr);
+    {
+        // No display and no driver named: the window would draw nowhere and never close.
+        ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+        std::vector<std::string> logged;
+        auto previous = Log::setSink([&](Log::Level, const std::string& line) { logged.push_back(line); });
+        host::WindowHost wh;
+        const bool opened = wh.open("test");
+        Log::setSink(previous);
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(wh.isOpen());
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find("no display found"), std::string::npos) << logged[0];
+    }
+    // Asked for by name, the unseen driver still runs the window.
+    ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    host::WindowHost wh;
+    EXPECT_TRUE(wh.open("test"));
+}
 
 TEST(WindowHost, MouseIsAFingerAndKeysType) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

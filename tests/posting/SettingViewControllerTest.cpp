@@ -3,6 +3,7 @@
 #include "Classes/posting/TencentZoraz.h"
 #include "Classes/shell/SettingViewController.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Log.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/DiskCache.h"
@@ -197,8 +198,38 @@ TEST(SettingsScreen, PresentedFromTheHomeItsBackItemCloses) {
 TEST(SettingsStore, RatingAddressByVersion) {
     razoz::test::TempHome home;
     SettingViewController screen;
-    EXPECT_EQ(SettingViewController::storeAddress(7.0), "appstore://itunes.apple.com/app/id493570135");
+    // No product is built in: without a store id there is no address at all.
+    EXPECT_EQ(SettingViewController::storeAddress(7.0), "");
+    EXPECT_EQ(SettingViewController::storeAddress(6.1), "");
+    kit::Settings::shared().set(kit::Settings::kStoreId, "razoz-demo");
+    EXPECT_EQ(SettingViewController::storeAddress(7.0), "appstore://store/app/idrazoz-demo");
+    kit::Settings::shared().set(kit::Settings::kStoreHost, "http://127.0.0.1:8080/demo/store");
+    EXPECT_EQ(SettingViewController::storeAddress(7.0), "http://127.0.0.1:8080/demo/store/app/idrazoz-demo");
     EXPECT_EQ(SettingViewController::storeAddress(6.1),
-              "appstore://itunes.apple.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id="
-              "493570135");
+              "http://127.0.0.1:8080/demo/store/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id="
+              "razoz-demo");
+}
+
+TEST_F(Settings, RatingRowOpensTheStorePageOnlyWhenTheSettingsNameOne) {
+    auto& app = kit::Application::shared();
+    const auto opened = app.openedURLs().size();
+    std::vector<std::string> logged;
+    auto previous = kit::Log::setSink([&](kit::Log::Level, const std::string& line) { logged.push_back(line); });
+    ASSERT_TRUE(tapRow(SettingViewController::kRate));
+    kit::Log::setSink(previous);
+    EXPECT_EQ(app.openedURLs().size(), opened);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("rating row"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find(kit::Settings::kStoreId), std::string::npos) << logged[0];
+
+    kit::Settings::shared().set(kit::Settings::kStoreHost, "http://" + server.hostAndPort() + "/demo/store");
+    kit::Settings::shared().set(kit::Settings::kStoreId, "razoz-demo");
+    for (const char* version : {"7.0", "6.1"}) {
+        SCOPED_TRACE(version);
+        kit::Settings::shared().set(kit::Settings::kSystemVersion, version);
+        ASSERT_TRUE(tapRow(SettingViewController::kRate));
+        ASSERT_FALSE(app.openedURLs().empty());
+        EXPECT_EQ(app.openedURLs().back(), SettingViewController::storeAddress(std::stod(version)));
+        EXPECT_EQ(app.openedURLs().back().rfind("http://" + server.hostAndPort() + "/demo/store/", 0), 0u);
+    }
 }

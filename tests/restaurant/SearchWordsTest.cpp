@@ -6,6 +6,7 @@
 
 #include "Classes/restaurant/model/SearchRecordDao.h"
 #include "kit/foundation/Files.h"
+#include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "tests/support/TempHome.h"
 
@@ -64,7 +65,12 @@ TEST(SearchWords, AWordIsStoredOnceAndKeepsItsPlace) {
         auto store = kind.make(keep);
         EXPECT_TRUE(store.add("川菜"));
         EXPECT_TRUE(store.add("火锅"));
+        // A word searched again is expected, so it logs nothing.
+        std::vector<std::string> logged;
+        auto previous = kit::Log::setSink([&](kit::Log::Level, const std::string& line) { logged.push_back(line); });
         EXPECT_FALSE(store.add("川菜"));
+        kit::Log::setSink(previous);
+        EXPECT_EQ(logged, Words{});
         // Ids give the order, not the words: "b" was added before "a".
         EXPECT_TRUE(store.add("b"));
         EXPECT_TRUE(store.add("a"));

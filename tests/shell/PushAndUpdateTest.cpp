@@ -6,7 +6,6 @@
 
 #include "Classes/shell/AppUpdateManager.h"
 #include "Classes/shell/PushTokenRegistration.h"
-#include "Classes/widgets/AppUtils.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Settings.h"
@@ -119,6 +118,7 @@ TEST_F(PushTokenTest, UpdateNotificationOffersTheStoreOnlyInTheForeground) {
     const kit::UserInfo update{{"server", kit::UserInfo{{"type", std::string("update")}}},
                                {"aps", kit::UserInfo{{"alert", std::string("2.0 来了")}}}};
     const kit::UserInfo other{{"server", kit::UserInfo{{"type", std::string("news")}}}};
+    kit::Settings::shared().set(kit::Settings::kStoreId, "razoz-demo");
 
     app.enterBackground();
     app.setApplicationIconBadgeNumber(3);
@@ -138,7 +138,7 @@ TEST_F(PushTokenTest, UpdateNotificationOffersTheStoreOnlyInTheForeground) {
     EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"取消", "马上升级"}));
     EXPECT_EQ(alert->tag(), PushTokenRegistration::kUpdateAlertTag);
     EXPECT_TRUE(driver.pressAlertButton("马上升级"));
-    EXPECT_EQ(app.openedURLs(), std::vector<std::string>{AppUtils::storePageUrl()});
+    EXPECT_EQ(app.openedURLs(), std::vector<std::string>{"appstore://store/app/idrazoz-demo"});
     EXPECT_TRUE(PushTokenRegistration::isUpdateNotification(update));
     EXPECT_FALSE(PushTokenRegistration::isUpdateNotification({}));
 }

@@ -20,6 +20,7 @@
 #include "kit/data/Database.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Keychain.h"
+#include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/location/LocationManager.h"
 #include "kit/ui/Application.h"
@@ -204,10 +205,11 @@ TEST_F(AppDelegateTest, ClosingTheGuideAfterLaunchKeepsTheOneHomePage) {
 TEST_F(AppDelegateTest, UpdateNotificationAtLaunchOpensTheStoreAndEndsBeforeAnyServiceStarts) {
     const kit::UserInfo update{{"server", kit::UserInfo{{"type", std::string("update")}}}};
     kit::Application::shared().setApplicationIconBadgeNumber(3);
+    kit::Settings::shared().set(kit::Settings::kStoreId, "razoz-demo");
     auto d = launch({{ShellServices::kLaunchOptionsRemoteNotificationKey, update}});
     ASSERT_TRUE(exitStatus_);
     EXPECT_EQ(*exitStatus_, 0);
-    EXPECT_EQ(kit::Application::shared().openedURLs(), std::vector<std::string>{AppUtils::storePageUrl()});
+    EXPECT_EQ(kit::Application::shared().openedURLs(), std::vector<std::string>{"appstore://store/app/idrazoz-demo"});
     EXPECT_EQ(kit::Application::shared().applicationIconBadgeNumber(), 0);
     // "apns-open" is on by default, yet nothing after the exit ran.
     EXPECT_EQ(kit::Application::shared().remoteRegistrationCount(), 0);

@@ -20,6 +20,8 @@ constexpr std::string_view kPictures = "/demo/promo/";
 constexpr std::string_view kAppList = "/dedide/dodoziva/MobileAPI/Recommend/app_list.php";
 constexpr std::string_view kWebPages = "/demo/web/";
 constexpr std::string_view kGifs = "/demo/gif/";
+// The product's store pages (its own page and its review page) for the settings' store host.
+constexpr std::string_view kStorePages = "/demo/store/";
 
 struct Picture {
     int width, height;
@@ -197,6 +199,13 @@ std::optional<Reply> promoReply(std::string_view target, const std::string& host
                 return r;
             }
         return std::nullopt;
+    }
+    if (path.substr(0, kStorePages.size()) == kStorePages && path.find("..") == std::string_view::npos) {
+        Reply r;
+        r.contentType = "text/html; charset=utf-8";
+        r.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Quimbel</title></head><body>"
+                 "<h1>Quimbel</h1><p>本地演示服务的商店页：评分和升级都打开这里。</p></body></html>";
+        return r;
     }
     if (path.substr(0, kGifs.size()) == kGifs) {
         static const std::map<std::string, Picture> gifs = {{"steam.gif", {120, 120, 230, 120, 40}},

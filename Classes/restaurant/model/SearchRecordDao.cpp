@@ -12,7 +12,8 @@ namespace {
 constexpr const char* kCreateTable =
     "create table if not exists searchRecord (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE,"
     "shopName text UNIQUE);";
-constexpr const char* kInsert = "insert into searchRecord (shopName) values (?)";
+// A word stored already is the common case, not a fault: it is skipped without an error.
+constexpr const char* kInsert = "insert or ignore into searchRecord (shopName) values (?)";
 constexpr const char* kDeleteAll = "delete from searchRecord";
 constexpr const char* kNewestFirst = "select shopName from searchRecord order by id desc";
 // The unique index on shopName would otherwise let SQLite answer in name order.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <future>
 
+#include "kit/foundation/MainWork.h"
+
 namespace kit {
 namespace {
 const std::thread::id gMainThreadId = std::this_thread::get_id();
@@ -22,7 +24,46 @@ void registerLoop(const std::shared_ptr<RunLoop>& loop) {
 }
 
 thread_local std::shared_ptr<RunLoop> tLoop;
+
+// Touched by the main thread only.
+struct MainWatch {
+    int depth = 0;
+    std::chrono::steady_clock::time_point start;
+    const char* what = "";
+    MainWorkStretch longest;
+
+    void close() {
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (s > longest.seconds) longest = {s, what};
+    }
+};
+MainWatch gMainWatch;
+
+// A loop run inside a piece of work: the main thread is back at its loop while it waits.
+struct MainWaitPause {
+    bool paused = RunLoop::isMainThread() && gMainWatch.depth > 0;
+    MainWaitPause() {
+        if (paused) gMainWatch.close();
+    }
+    ~MainWaitPause() {
+        if (paused) gMainWatch.start = std::chrono::steady_clock::now();
+    }
+};
 }  // namespace
+
+// ---- MainWork
+
+MainWork::MainWork(const char* what) : counted_(RunLoop::isMainThread()) {
+    if (!counted_ || gMainWatch.depth++ > 0) return;
+    gMainWatch.start = std::chrono::steady_clock::now();
+    gMainWatch.what = what;
+}
+
+MainWork::~MainWork() {
+    if (counted_ && --gMainWatch.depth == 0) gMainWatch.close();
+}
+
+MainWorkStretch MainWork::longest() { return gMainWatch.longest; }
 
 // ---- Timer
 
@@ -176,6 +217,7 @@ bool RunLoop::runOnce() {
         posts.swap(posts_);
     }
     for (auto& fn : posts) {
+        MainWork piece("a posted function");
         fn();
         ran = true;
     }
@@ -203,6 +245,7 @@ bool RunLoop::runOnce() {
             if (next <= now) next += step * ((now - next) / step + 1);
             t->fireDate_ = next;
         }
+        MainWork piece("a timer");
         t->fire();
         ran = true;
     }
@@ -210,6 +253,7 @@ bool RunLoop::runOnce() {
 }
 
 void RunLoop::waitForWork(std::chrono::steady_clock::time_point deadline, uint64_t seenGeneration) {
+    MainWaitPause pause;
     std::unique_lock<std::mutex> lock(mutex_);
     if (!posts_.empty() || generation_ != seenGeneration) return;
     auto until = deadline;

@@ -11,6 +11,7 @@
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/MainWork.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/WorkerPool.h"
 #include "kit/ui/AlertView.h"
@@ -49,6 +50,7 @@ std::string className(const std::type_info& t) {
 }
 
 void layoutKeyWindow() {
+    MainWork piece("layout");
     if (auto w = Application::shared().keyWindow()) w->layoutIfNeeded();
 }
 
@@ -175,7 +177,10 @@ bool ScriptRunner::waitFor(const std::function<bool()>& ready) const {
                                                                   seconds(std::max(0.0, timeoutSeconds_)));
     for (;;) {
         drain(loop);
-        if (ready()) return true;
+        {
+            MainWork piece("a look at the screen");
+            if (ready()) return true;
+        }
         if (std::chrono::steady_clock::now() >= deadline) return false;
         loop.runFor(std::chrono::milliseconds(5));
     }
@@ -215,6 +220,7 @@ bool ScriptRunner::runLine(const std::string& line, ScriptResult& r) {
         return true;
     }
     if (cmd == "shake") {
+        MainWork piece("a shake");
         Application::shared().keyWindow()->shake();
         r.log.push_back("shook");
         return true;
@@ -234,6 +240,7 @@ bool ScriptRunner::tap(const std::string& arg, ScriptResult& r) {
             r.error = "no touches taken: " + notTakingTouches() + waited();
             return false;
         }
+        MainWork piece("a tap");
         Application::shared().keyWindow()->tap({n[0], n[1]});
         r.log.push_back("tapped at " + arg);
         return true;
@@ -246,6 +253,7 @@ bool ScriptRunner::tap(const std::string& arg, ScriptResult& r) {
         r.error += waited();
         return false;
     }
+    MainWork piece("a tap");
     Application::shared().keyWindow()->tap(p);
     r.log.push_back("tapped '" + arg + "'");
     return true;
@@ -261,6 +269,7 @@ bool ScriptRunner::drag(const std::string& arg, ScriptResult& r) {
         r.error = "no touches taken: " + notTakingTouches() + waited();
         return false;
     }
+    MainWork piece("a drag");
     Application::shared().keyWindow()->drag({n[0], n[1]}, {n[2], n[3]});
     r.log.push_back("dragged " + arg);
     return true;
@@ -277,6 +286,7 @@ bool ScriptRunner::typing(const std::string& cmd, const std::string& arg, Script
         return false;
     }
     std::vector<double> n;
+    MainWork piece("typing");
     if (cmd == "type") {
         input->insertText(arg);
     } else if (cmd == "return") {
@@ -328,6 +338,7 @@ bool ScriptRunner::press(const std::string& cmd, const std::string& arg, ScriptR
         return app.topActionSheet() && hasButton(app.topActionSheet()->buttonTitles());
     };
     bool ok = waitFor(ready);
+    MainWork piece("a button press");
     if (ok) ok = cmd == "alert" ? app.topAlert()->pressButtonWithTitle(arg)
                                 : app.topActionSheet()->pressButtonWithTitle(arg);
     if (!ok) {
@@ -367,6 +378,7 @@ bool ScriptRunner::shot(const std::string& arg, ScriptResult& r) {
         return false;
     }
     auto path = files::safeJoin(shotsDir_, name);
+    MainWork piece("a screenshot");
     if (!path || !writeSnapshot(Application::shared().keyWindow().get(), *path)) {
         r.error = "cannot write " + name;
         return false;
@@ -379,7 +391,12 @@ bool ScriptRunner::shot(const std::string& arg, ScriptResult& r) {
 int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const HeadlessOptions& options) {
     auto& app = Application::shared();
     app.setDelegate(delegate);
-    if (!app.launch()) {
+    bool launched;
+    {
+        MainWork piece("the launch");
+        launched = app.launch();
+    }
+    if (!launched) {
         std::printf("razoz: the application did not finish launching\n");
         return 1;
     }
@@ -420,6 +437,9 @@ int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const Head
     std::printf("razoz: %zu texts on screen", texts.size());
     for (size_t i = 0; i < texts.size() && i < 8; ++i) std::printf("%s \"%s\"", i ? "," : ":", texts[i].c_str());
     std::printf("\n");
+    // Read by the robustness tests: how long the app kept its main thread from touches.
+    const MainWorkStretch longest = MainWork::longest();
+    std::printf("razoz: longest main-thread work %.3f s (%s)\n", longest.seconds, longest.what);
     app.terminate();
     return status;
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kit/foundation/MainWork.h"
 #include "kit/foundation/RunLoop.h"
 
 using namespace kit;
@@ -142,4 +144,36 @@ TEST(RunLoop, PendingWorkCountsPostsAndOneShotTimersWithinTheHorizon) {
     later->invalidate();
     ticking->invalidate();
     EXPECT_EQ(loop.pendingWork(seconds(60)), 0u);
+}
+
+// The longest piece is kept for the whole process: each part outlasts what came before, so
+// the measure must name it.
+TEST(RunLoop, LongestMainThreadWorkIsNamedByItsOutermostPiece) {
+    auto& loop = RunLoop::main();
+    auto outlast = [] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(MainWork::longest().seconds + 0.05));
+    };
+    double before = MainWork::longest().seconds;
+    loop.post(outlast);
+    loop.runOnce();
+    EXPECT_STREQ(MainWork::longest().what, "a posted function");
+    EXPECT_GT(MainWork::longest().seconds, before + 0.049);
+
+    // Work run inside another piece counts as that piece.
+    before = MainWork::longest().seconds;
+    {
+        MainWork piece("the outer piece");
+        loop.post(outlast);
+        loop.runOnce();
+    }
+    EXPECT_STREQ(MainWork::longest().what, "the outer piece");
+    EXPECT_GT(MainWork::longest().seconds, before + 0.049);
+
+    // Another thread's work is not the main thread's.
+    before = MainWork::longest().seconds;
+    std::thread([] {
+        MainWork piece("a worker's job");
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }).join();
+    EXPECT_EQ(MainWork::longest().seconds, before);
 }

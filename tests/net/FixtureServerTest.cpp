@@ -86,4 +86,21 @@ TEST(FixtureServer, RoutesRecordAndPointTheSettings) {
         EXPECT_EQ(s.get(key), "127.0.0.1:" + std::to_string(server.port())) << key;
 }
 
+TEST(FixtureServer, FallbackAnswersWhatNoRouteTakes) {
+    razoz::test::TempHome home;
+    FixtureServer server;
+    server.route("GET", "/own", CannedReply::text("own"));
+    server.fallback([](const razoz::test::RecordedRequest& r) { return CannedReply::text("fallback " + r.target, 203); });
+    auto get = [&](const std::string& target) {
+        auto r = kit::HttpRequest::create(server.url(target));
+        r->startSynchronous();
+        return r;
+    };
+    EXPECT_EQ(get("/own")->responseData(), "own");
+    auto other = get("/other?x=1");
+    EXPECT_EQ(other->responseStatusCode(), 203);
+    EXPECT_EQ(other->responseData(), "fallback /other?x=1");
+    EXPECT_EQ(server.requestCount("/other"), 1u);  // recorded like every request
+}
+
 }  // namespace

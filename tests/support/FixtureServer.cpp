@@ -423,6 +423,11 @@ void FixtureServer::handle(const std::string& method, const std::string& path, H
     routes_[{method, path}] = std::move(r);
 }
 
+void FixtureServer::fallback(Handler handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fallback_ = std::move(handler);
+}
+
 void FixtureServer::removeRoute(const std::string& method, const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     routes_.erase({method, path});
@@ -435,15 +440,19 @@ CannedReply FixtureServer::replyFor(const RecordedRequest& request) {
         auto it = routes_.find({request.method, request.path});
         if (it == routes_.end() && request.method == "HEAD") it = routes_.find({"GET", request.path});
         if (it == routes_.end()) it = routes_.find({"*", request.path});
-        if (it == routes_.end()) return CannedReply::text("not found", 404);
-        Route& r = it->second;
-        if (!r.handler) {
-            if (r.replies.empty()) return CannedReply::text("", 204);
-            const size_t i = std::min(r.next, r.replies.size() - 1);
-            ++r.next;
-            return r.replies[i];
+        if (it == routes_.end()) {
+            if (!fallback_) return CannedReply::text("not found", 404);
+            handler = fallback_;
+        } else {
+            Route& r = it->second;
+            if (!r.handler) {
+                if (r.replies.empty()) return CannedReply::text("", 204);
+                const size_t i = std::min(r.next, r.replies.size() - 1);
+                ++r.next;
+                return r.replies[i];
+            }
+            handler = r.handler;
         }
-        handler = r.handler;
     }
     return handler(request);  // outside the lock: a handler may take its time
 }

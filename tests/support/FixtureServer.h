@@ -1,7 +1,7 @@
 #pragma once
 // A loopback HTTP server for tests: bound to 127.0.0.1 on a free port, served from its own
 // threads. Routes answer by method and path with canned replies or a handler; every request
-// is recorded for assertions. Unknown routes answer 404.
+// is recorded for assertions. Unknown routes answer 404, or go to the fallback handler.
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -96,6 +96,8 @@ public:
     void route(const std::string& method, const std::string& path, std::vector<CannedReply> replies);
     void handle(const std::string& method, const std::string& path, Handler handler);
     void removeRoute(const std::string& method, const std::string& path);
+    // Answers every request no route takes (a proxy in front of another server, say).
+    void fallback(Handler handler);
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
@@ -114,6 +116,7 @@ private:
         size_t next = 0;
         Handler handler;
     };
+    Handler fallback_;
     CannedReply replyFor(const RecordedRequest& request);
     // True when the server stops before the time is up.
     bool waitFor(double seconds);

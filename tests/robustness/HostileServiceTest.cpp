@@ -1,0 +1,515 @@
+// The built app, run headless as a child process through a short tour (home, a topic feed,
+// restaurant lists with pictures), against the demo service behind a fixture server that swaps
+// one kind of content for a hostile one. Whatever the service sends, the app must stay within
+// its memory, keep its main thread answering and go on with the tour.
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/foundation/Files.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/TempHome.h"
+#include "tools/devserver/DevServer.h"
+
+extern char** environ;
+
+namespace razoz::test {
+namespace {
+
+// The bounds the app keeps whatever the service sends. Generous on purpose: with the demo
+// replies the app peaks near 80 MB and its main thread works about a second at most in a row.
+constexpr double kPeakLimitMb = 500;
+constexpr double kLongestWorkLimitSeconds = 5;
+#ifdef RAZOZ_TEST_SANITIZED
+// The sanitizers' shadow memory and slower code say nothing about the app's own bounds: the
+// runs still have to finish, go on with the tour and pass the sanitizers' checks.
+constexpr bool kBoundsApply = false;
+constexpr int kKillAfterSeconds = 600;
+#else
+constexpr bool kBoundsApply = true;
+// A run that is not done by then is stuck: it is killed and fails.
+constexpr int kKillAfterSeconds = 180;
+#endif
+
+// The short tour. Step times are generous: a loaded machine must not fail it.
+constexpr const char* kTour = R"(timeout 90
+expect 城市列表
+idle
+tap 上海
+idle
+drag 300 300 20 300
+idle
+drag 300 300 20 300
+idle
+# The close button of the last guide page.
+tap 244 534
+idle
+expect 找餐厅
+shot home
+# The panel's topic list, a topic's feed and back.
+tap 290 50
+idle
+tap 273 84
+idle
+expect #火锅#
+tap #火锅#
+expect #火锅#
+until 参与
+idle
+shot topic-feed
+tap 28 22
+idle
+expect #早餐#
+tap 28 22
+idle
+# The city's featured restaurants: cards with pictures, the first card's topic and its
+# restaurants with theirs.
+expect 找餐厅
+tap 找餐厅
+idle
+expect 发微博
+tap 97 302
+idle
+expect 特色餐厅
+shot featured-restaurants
+tap 150 170
+idle
+expect 餐厅信息
+tap 餐厅信息
+idle
+shot topic-restaurants
+)";
+
+// ---- hostile content
+
+void appendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+// A flat black picture, one bit a pixel at the strongest compression: with the rows' filter
+// bytes every byte is zero, so 8000 x 8000 takes 7.8 KB of file.
+std::string flatPng(uint32_t width, uint32_t height) {
+    std::string out;
+    std::vector<png_byte> row((width + 7) / 8, 0);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return {};
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, appendPngBytes, nullptr);
+    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// LZW codes, least significant bit first, in sub-blocks of up to 255 bytes.
+class GifCodeWriter {
+public:
+    void put(unsigned code, int width) {
+        bits_ |= uint64_t(code) << count_;
+        count_ += width;
+        while (count_ >= 8) {
+            byte(uint8_t(bits_ & 0xff));
+            bits_ >>= 8;
+            count_ -= 8;
+        }
+    }
+    std::string finish() {
+        if (count_ > 0) byte(uint8_t(bits_ & 0xff));
+        if (!block_.empty()) flushBlock();
+        out_.push_back('\0');
+        return out_;
+    }
+
+private:
+    void byte(uint8_t b) {
+        block_.push_back(char(b));
+        if (block_.size() == 255) flushBlock();
+    }
+    void flushBlock() {
+        out_.push_back(char(block_.size()));
+        out_ += block_;
+        block_.clear();
+    }
+    uint64_t bits_ = 0;
+    int count_ = 0;
+    std::string block_, out_;
+};
+
+// The image data of `pixels` pixels of colour 0 with a minimum code size of 2. On such data
+// every code is the longest run so far, so a code covers up to about 4000 pixels.
+std::string constantLzw(uint64_t pixels) {
+    constexpr unsigned kClear = 4, kEnd = 5, kFirst = 6, kLimit = 4095;
+    GifCodeWriter w;
+    int width = 3;
+    unsigned next = kFirst;
+    uint64_t longest = 1;  // the longest run the table holds
+    w.put(kClear, width);
+    while (pixels > 0) {
+        const uint64_t run = std::min(longest, pixels);
+        w.put(run == 1 ? 0 : unsigned(run + 4), width);  // the run of length n >= 2 is code n + 4
+        pixels -= run;
+        if (pixels == 0) break;
+        if (next >= kLimit) {  // the table is full: start over
+            w.put(kClear, width);
+            width = 3;
+            next = kFirst;
+            longest = 1;
+            continue;
+        }
+        if (next >= (1u << width) && width < 12) ++width;
+        ++next;  // the run one longer
+        longest = run + 1;
+    }
+    w.put(kEnd, width);
+    return w.finish();
+}
+
+void putLe16(std::string& out, unsigned v) {
+    out.push_back(char(v & 0xff));
+    out.push_back(char((v >> 8) & 0xff));
+}
+
+// An animation of `frames` frames of width x height on a logical screen of 1 x 1.
+std::string bigFramesGif(unsigned width, unsigned height, int frames) {
+    std::string out = "GIF89a";
+    putLe16(out, 1);
+    putLe16(out, 1);
+    out += std::string("\x80\x00\x00", 3);             // a global table of two colours
+    out += std::string("\xff\xff\xff\x00\x00\x00", 6);  // white, black
+    out += std::string("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loop forever
+    const std::string data = constantLzw(uint64_t(width) * height);
+    for (int i = 0; i < frames; ++i) {
+        out += std::string("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8);  // 0.1 s a frame
+        out.push_back(',');
+        putLe16(out, 0);
+        putLe16(out, 0);
+        putLe16(out, width);
+        putLe16(out, height);
+        out.push_back('\0');
+        out.push_back('\2');  // minimum code size
+        out += data;
+    }
+    out.push_back(';');
+    return out;
+}
+
+// ---- the scenarios
+
+enum class Swap { None, PostTexts, PngPictures, GifPictures, PromotionIcon };
+
+struct Scenario {
+    const char* name;
+    Swap swap;
+    size_t leastSwapped;  // how many replies must carry the hostile content (the tour shows ten pictures)
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool isPicture(const CannedReply& reply) { return reply.status == 200 && reply.contentType.rfind("image/", 0) == 0; }
+
+struct Hostile {
+    std::string png = flatPng(8000, 8000);
+    std::string gif = bigFramesGif(8000, 8000, 3);
+    // 200 KB of "<a", as the feed's XML carries it.
+    std::string postText = [] {
+        std::string s;
+        s.reserve(500000);
+        for (int i = 0; i < 100000; ++i) s += "&lt;a";
+        return s;
+    }();
+};
+
+const Hostile& hostile() {
+    static const Hostile h;
+    return h;
+}
+
+// Replaces every post's text in a feed reply; the number of posts replaced.
+size_t swapPostTexts(std::string& body) {
+    size_t swapped = 0;
+    for (size_t at = body.find("<state>"); at != std::string::npos; at = body.find("<state>", at + 1)) {
+        const size_t open = body.find("<content>", at);
+        const size_t close = open == std::string::npos ? open : body.find("</content>", open);
+        const size_t end = body.find("</state>", at);
+        if (close == std::string::npos || close > end) continue;
+        body.replace(open + 9, close - open - 9, hostile().postText);
+        ++swapped;
+    }
+    return swapped;
+}
+
+size_t swapContent(Swap swap, const RecordedRequest& request, CannedReply& reply) {
+    switch (swap) {
+        case Swap::None:
+            return 0;
+        case Swap::PostTexts:
+            return reply.status == 200 ? swapPostTexts(reply.body) : 0;
+        case Swap::PngPictures:
+        case Swap::GifPictures:
+            if (!isPicture(reply)) return 0;
+            reply.body = swap == Swap::PngPictures ? hostile().png : hostile().gif;
+            reply.contentType = swap == Swap::PngPictures ? "image/png" : "image/gif";
+            return 1;
+        case Swap::PromotionIcon:
+            if (!isPicture(reply) || !endsWith(request.path, "/campaign_icon.png")) return 0;
+            reply.body = hostile().png;
+            reply.contentType = "image/png";
+            return 1;
+    }
+    return 0;
+}
+
+// ---- the app as a child process
+
+struct AppRun {
+    bool finished = false;  // false: killed after kKillAfterSeconds
+    int exitStatus = -1;    // -1 when it did not exit by itself
+    int signal = 0;
+    double peakMb = 0;
+    double seconds = 0;
+    std::string output;
+};
+
+AppRun runApp(const std::string& home, const std::string& script, const std::string& shots,
+              const std::string& logPath) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "RAZOZ_HOME" || name == "no_proxy" || name == "NO_PROXY") continue;
+        env.push_back(entry);
+    }
+    env.push_back("RAZOZ_HOME=" + home);
+    // Loopback only, never through a proxy.
+    env.push_back("no_proxy=*");
+    env.push_back("NO_PROXY=*");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> args{RAZOZ_APP_BIN, "--headless", "--script", script, "--shots", shots};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    AppRun run;
+    if (spawned != 0) {
+        run.output = std::string("cannot start ") + argv[0] + ": " + std::strerror(spawned);
+        return run;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(kKillAfterSeconds);
+    int status = 0;
+    struct rusage usage {};
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid) {
+            run.finished = true;
+            break;
+        }
+        if (done < 0 && errno != EINTR) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    // The child's high-water mark; it includes this process's size when it started, so it
+    // errs on the high side.
+    run.peakMb = double(usage.ru_maxrss) / 1024;
+    run.output = kit::files::read(logPath).value_or("");
+    return run;
+}
+
+// The app's own summary line: how long its main thread worked at most in a row.
+bool longestWork(const std::string& output, double& seconds, std::string& what) {
+    const std::string tag = "razoz: longest main-thread work ";
+    const size_t at = output.rfind(tag);
+    if (at == std::string::npos) return false;
+    const std::string line = output.substr(at + tag.size(), output.find('\n', at) - at - tag.size());
+    char* end = nullptr;
+    seconds = std::strtod(line.c_str(), &end);
+    if (end == line.c_str()) return false;
+    const size_t open = line.find('(');
+    what = open == std::string::npos ? "" : line.substr(open + 1, line.rfind(')') - open - 1);
+    return true;
+}
+
+std::string tail(const std::string& text, size_t lines) {
+    size_t at = text.size();
+    for (size_t n = 0; n <= lines && at > 0; ++n) at = text.rfind('\n', at - 1);
+    return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+std::string settingsFor(const std::string& host, const std::string& pictures) {
+    std::string out = "{\n";
+    for (const char* key : {"apiHostWifi", "apiHostCellular", "webHost", "feedbackHost", "materialHost", "iconHost",
+                            "statisticsHost", "mapsHost"})
+        out += std::string("  \"") + key + "\": \"" + host + "\",\n";
+    for (const char* key : {"apiScheme", "webScheme", "materialScheme", "statisticsScheme"})
+        out += std::string("  \"") + key + "\": \"http\",\n";
+    for (const char* key : {"uploadHost", "devoHost", "tencentHost", "renrenHost", "qzoneHost", "albumUploadHost",
+                            "freeCollageHost"})
+        out += std::string("  \"") + key + "\": \"http://" + host + "\",\n";
+    out += "  \"framesXmlUrls\": \"http://" + host + "/frames_xml/frames.xml\",\n";
+    out += "  \"festivalFramesXmlUrl\": \"http://" + host + "/frames_xml/festival.xml\",\n";
+    // Nothing answers mail on loopback: a mailed log fails at once.
+    out += "  \"smtpRelay\": \"127.0.0.1\",\n";
+    out += "  \"cameraPictureFolder\": \"" + pictures + "\"\n}\n";
+    return out;
+}
+
+class HostileService : public testing::TestWithParam<Scenario> {
+protected:
+    void SetUp() override {
+        std::string error;
+        auto data = devserver::loadDemoData(RAZOZ_DEVSERVER_DATA_DIR, &error);
+        ASSERT_TRUE(data) << error;
+        auto feed = devserver::loadDemoFeed(RAZOZ_DEVSERVER_DATA_DIR, &error);
+        ASSERT_TRUE(feed) << error;
+        demo_ = std::make_unique<devserver::DevServer>(
+            std::make_shared<const devserver::CatalogueService>(std::move(*data)),
+            std::make_shared<const devserver::MaterialService>(kit::files::join(RAZOZ_DEVSERVER_DATA_DIR, "materials")));
+        demo_->setFeed(std::move(*feed));
+        ASSERT_TRUE(demo_->start(0, &error)) << error;
+
+        const Swap swap = GetParam().swap;
+        const int demoPort = demo_->port();
+        server_.fallback([this, swap, demoPort](const RecordedRequest& request) {
+            CannedReply reply = forward(request, demoPort);
+            swapped_ += swapContent(swap, request, reply);
+            return reply;
+        });
+    }
+
+    void TearDown() override {
+        if (demo_) demo_->stop();
+    }
+
+    // The demo service's reply, as it would answer the app (its links name the fixture server).
+    static CannedReply forward(const RecordedRequest& request, int port) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_connection_timeout(10);
+        client.set_read_timeout(60);
+        client.set_decompress(false);
+        httplib::Headers headers;
+        if (auto host = request.header("Host")) headers.emplace("Host", *host);
+        const std::string type = request.header("Content-Type").value_or("");
+        httplib::Result result = request.method == "POST" ? client.Post(request.target, headers, request.body, type)
+                                                           : client.Get(request.target, headers);
+        if (!result) return CannedReply::text("the demo service did not answer", 502);
+        CannedReply reply;
+        reply.status = result->status;
+        reply.body = result->body;
+        reply.contentType = result->get_header_value("Content-Type");
+        if (result->has_header("Location")) reply.headers.emplace_back("Location", result->get_header_value("Location"));
+        return reply;
+    }
+
+    TempHome home_;
+    std::unique_ptr<devserver::DevServer> demo_;
+    std::atomic<size_t> swapped_{0};  // before the server: its handler counts here
+    FixtureServer server_;
+};
+
+TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
+    const Scenario& scenario = GetParam();
+    if (scenario.swap == Swap::PngPictures || scenario.swap == Swap::PromotionIcon) {
+        // A tiny file that declares a huge picture.
+        ASSERT_FALSE(hostile().png.empty());
+        ASSERT_LT(hostile().png.size(), 16u * 1024);
+    }
+    if (scenario.swap == Swap::GifPictures) {
+        ASSERT_LT(hostile().gif.size(), 256u * 1024);
+    }
+
+    const std::string appHome = kit::files::join(home_.path(), "app");
+    const std::string pictures = kit::files::join(appHome, "CameraPictures");
+    ASSERT_TRUE(kit::files::makeDirectories(pictures));
+    ASSERT_TRUE(kit::files::writeAtomic(kit::files::join(appHome, "settings.json"),
+                                        settingsFor(server_.hostAndPort(), pictures), 0644, false));
+    const std::string script = kit::files::join(home_.path(), "tour.txt");
+    ASSERT_TRUE(kit::files::writeAtomic(script, kTour, 0644, false));
+
+    const AppRun run = runApp(appHome, script, kit::files::join(home_.path(), "shots"),
+                              kit::files::join(home_.path(), "app.log"));
+    double longest = -1;
+    std::string what;
+    const bool reported = longestWork(run.output, longest, what);
+    // For the record: what this run cost.
+    std::printf("[ %s ] peak %.0f MB, longest main-thread work %.2f s (%s), %.0f s in all, %zu replies swapped\n",
+                scenario.name, run.peakMb, longest, reported ? what.c_str() : "not reported", run.seconds,
+                swapped_.load());
+
+    ASSERT_TRUE(run.finished) << "still running after " << kKillAfterSeconds << " s (peak " << run.peakMb
+                              << " MB so far); its last output:\n"
+                              << tail(run.output, 20);
+    EXPECT_EQ(run.exitStatus, 0) << "signal " << run.signal << "; the end of its output:\n" << tail(run.output, 20);
+    EXPECT_GE(swapped_.load(), scenario.leastSwapped) << "the hostile content was not served";
+    ASSERT_TRUE(reported) << tail(run.output, 20);
+    if (kBoundsApply) {
+        EXPECT_LT(run.peakMb, kPeakLimitMb);
+        EXPECT_LT(longest, kLongestWorkLimitSeconds) << "in " << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShortTour, HostileService,
+    testing::Values(Scenario{"DemoReplies", Swap::None, 0}, Scenario{"LongPostTexts", Swap::PostTexts, 10},
+                    Scenario{"HugePngPictures", Swap::PngPictures, 10},
+                    Scenario{"HugeGifFramesOnATinyScreen", Swap::GifPictures, 10},
+                    Scenario{"HugePromotionIcon", Swap::PromotionIcon, 1}),
+    [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace razoz::test

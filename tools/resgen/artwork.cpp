@@ -877,7 +877,8 @@ void drawDish(cairo_t* cr, double cx, double cy, double r, int variant) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8 & 0xffff) / 65535.0;
     };
-    switch (((variant % 4) + 4) % 4) {
+    const int kind = ((variant % kDishKinds) + kDishKinds) % kDishKinds;
+    switch (kind) {
         case 0:  // noodles in broth, egg and greens
             fillDisc(cr, cx, cy, f, {214, 150, 80});
             pen(cr, {250, 224, 140}, std::max(1.0, f * 0.07));
@@ -918,7 +919,7 @@ void drawDish(cairo_t* cr, double cx, double cy, double r, int variant) {
             for (int i = 0; i < 5; ++i)
                 fillDisc(cr, cx + f * (0.1 + 0.6 * next()), cy + f * (-0.6 + 1.2 * next()), f * 0.05, {90, 170, 70});
             break;
-        default:  // a cake with strawberries
+        case 3:  // a cake with strawberries
             fillDisc(cr, cx, cy, f, {250, 214, 220});
             cairo_arc(cr, cx, cy, f, 0, 2 * M_PI);
             pen(cr, {240, 170, 180}, std::max(1.0, f * 0.08));
@@ -930,6 +931,9 @@ void drawDish(cairo_t* cr, double cx, double cy, double r, int variant) {
                 cairo_fill(cr);
             }
             fillDisc(cr, cx, cy, f * 0.2, {120, 70, 40});
+            break;
+        default:
+            drawMoreFood(cr, cx, cy, f, kind, variant);
             break;
     }
 }

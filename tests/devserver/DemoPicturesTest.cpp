@@ -95,8 +95,10 @@ struct DemoPicturesTest : ::testing::Test {
 TEST_F(DemoPicturesTest, DishPhotosAreDrawnMealsThatDifferFromOneAnother) {
     std::vector<std::pair<std::string, Pixels>> photos;
     devserver::DetailService detail(data, feeds);
-    for (size_t i = 0; i < 4; ++i) {
-        const std::string target = std::string(devserver::DetailService::kPictures) + "dish/" + data.restaurants[i].id + "_0.jpg";
+    // The first photo of four restaurants, and two more of the first one.
+    for (const auto& [restaurant, n] : {std::pair{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {0, 2}}) {
+        const std::string target = std::string(devserver::DetailService::kPictures) + "dish/" +
+                                   data.restaurants[size_t(restaurant)].id + "_" + std::to_string(n) + ".jpg";
         photos.emplace_back(target, decoded(body(detail.get(target, kHost))));
     }
     size_t posts = 0;
@@ -123,7 +125,7 @@ TEST_F(DemoPicturesTest, DishPhotosAreDrawnMealsThatDifferFromOneAnother) {
                 ++pairs;
                 alike += apart(photos[i].second, photos[j].second) < 15.0;
             }
-    EXPECT_EQ(pairs, 66u);
+    EXPECT_EQ(pairs, 91u);
     EXPECT_LE(alike, 2u);
 }
 
@@ -162,7 +164,7 @@ TEST_F(DemoPicturesTest, TopicCoversAreScenesOfTheirTheme) {
         const std::string target = std::string(devserver::TopicService::kPictures) + "top_" + t.id + ".jpg";
         Pixels p = decoded(body(topics.get(target, kHost)));
         ASSERT_EQ(p.width, 640) << target;
-        EXPECT_GE(mainColours(p), 14u) << target;
+        EXPECT_GE(mainColours(p), 15u) << target;
         byTheme.emplace(t.title.substr(t.title.rfind("·") + std::string("·").size()), std::move(p));
     }
     ASSERT_GE(byTheme.size(), 2u);
@@ -173,7 +175,7 @@ TEST_F(DemoPicturesTest, TopicCoversAreScenesOfTheirTheme) {
     for (const auto& t : feed.topics) {
         const std::string target = std::string(devserver::FeedService::kPictures) + "topic/" + t.id + ".jpg";
         covers.push_back(decoded(body(feeds->get(target, kHost))));
-        EXPECT_GE(mainColours(covers.back()), 14u) << t.keyword;
+        EXPECT_GE(mainColours(covers.back()), 15u) << t.keyword;
     }
     ASSERT_GE(covers.size(), 3u);
     EXPECT_GT(apart(covers[0], covers[1]), 15.0);

@@ -124,12 +124,18 @@ uint32_t pictureSeed(std::string_view name) {
     return uint32_t(std::stoul(kit::Digest::md5Hex(name).substr(0, 8), nullptr, 16));
 }
 
-std::string mealJpeg(int width, int height, std::string_view name) {
+std::string mealJpeg(int width, int height, std::string_view name, int dish) {
     const uint32_t seed = pictureSeed(name);
+    if (dish < 0) dish = int(seed % resgen::kDishKinds);
     return paintJpeg(width, height, [&](cairo_t* cr) {
-        resgen::drawMealPhoto(cr, width, height, int(seed % resgen::kDishKinds), seed);
+        resgen::drawMealPhoto(cr, width, height, dish, seed);
         return true;
     });
+}
+
+int restaurantDish(std::string_view restaurantId, size_t n) {
+    // A step that shares no factor with the number of kinds visits every kind in turn.
+    return int((pictureSeed("restaurant/" + std::string(restaurantId)) + n * 4) % resgen::kDishKinds);
 }
 
 std::string portraitJpeg(int side, std::string_view memberId) {

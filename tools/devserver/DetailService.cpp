@@ -170,12 +170,16 @@ Reply DetailService::picture(std::string_view name) const {
     if (key.size() <= jpg.size() || key.compare(key.size() - jpg.size(), jpg.size(), jpg) != 0) return missing;
     const std::string stem = key.substr(0, key.size() - jpg.size());
     const DemoCoupon* coupon = nullptr;
+    std::string restaurant;
+    size_t photo = 0;
     if (stem.rfind("dish/", 0) == 0) {
         const std::string rest = stem.substr(5);
         const size_t us = rest.rfind('_');
         size_t index = 0;
         if (us == std::string::npos || !find(rest.substr(0, us), &index)) return missing;
-        if (count(rest.substr(us + 1), 1000, 1000) >= photoCount(index)) return missing;
+        photo = count(rest.substr(us + 1), 1000, 1000);
+        if (photo >= photoCount(index)) return missing;
+        restaurant = rest.substr(0, us);
     } else if (stem.rfind("coupon/", 0) == 0) {
         for (const auto& r : data_.restaurants)
             for (const auto& c : r.coupons)
@@ -186,7 +190,7 @@ Reply DetailService::picture(std::string_view name) const {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     auto& bytes = drawn_[key];
-    if (bytes.empty()) bytes = coupon ? couponJpeg(*coupon) : mealJpeg(480, 360, key);
+    if (bytes.empty()) bytes = coupon ? couponJpeg(*coupon) : mealJpeg(480, 360, key, restaurantDish(restaurant, photo));
     if (bytes.empty()) return Reply{500, "text/plain; charset=utf-8", "cannot draw\n"};
     return Reply{200, "image/jpeg", bytes};
 }

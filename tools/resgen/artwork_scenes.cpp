@@ -341,8 +341,9 @@ void table(cairo_t* cr, double w, double h, Surface s, Dice& d) {
         }
         case Surface::Stone: {
             vertical(cr, 0, h, {150, 150, 146}, {110, 110, 108});
-            for (int i = 0; i < 60; ++i)
-                fillDisc(cr, d.between(0, w), d.between(0, h), std::min(w, h) * d.between(0.005, 0.02), i % 2 ? Rgb{180, 180, 176} : Rgb{90, 90, 88});
+            for (int i = 0; i < 240; ++i)
+                fillDisc(cr, d.between(0, w), d.between(0, h), std::min(w, h) * d.between(0.002, 0.007),
+                         i % 2 ? Rgb{176, 176, 172} : Rgb{96, 96, 94});
             break;
         }
         case Surface::Linen: {
@@ -721,11 +722,11 @@ bool drawTopicCover(cairo_t* cr, double w, double h, TopicScene scene, uint32_t 
                 fillDisc(cr, w / 2, h / 2, m * 0.47, {180, 40, 40});
                 fillDisc(cr, w / 2, h / 2, m * 0.44, {214, 70, 60});
             }
-            const int n = family ? 6 : 4;
+            // Every dish a different one, round the middle where a cropped cover still shows them.
+            const int n = family ? 6 : 4, first = d.below(kDishKinds);
             for (int i = 0; i < n; ++i) {
                 const double a = i * 2 * M_PI / n + 0.4;
-                drawDish(cr, w / 2 + m * 0.28 * std::cos(a) * (w / m > 1.2 ? 1.5 : 1), h / 2 + m * 0.28 * std::sin(a), m * 0.15,
-                         d.below(kDishKinds));
+                drawDish(cr, w / 2 + m * 0.28 * std::cos(a), h / 2 + m * 0.28 * std::sin(a), m * 0.15, first + i * 4);
             }
             drawDish(cr, w / 2, h / 2, m * 0.13, family ? 9 : 4 + d.below(3));
             if (!family)

@@ -335,7 +335,7 @@ void addEntryIconRecipes(std::vector<PictureRecipe>& list) {
             const Pictogram m = mark;
             list.push_back({std::string(stem) + (over ? "_over.png" : ".png"), 74, 66, false, [m, over](cairo_t* cr) {
                                 fillRoundRect(cr, 2, 2, 70, 62, 10, over ? kBrandRed : kPage, over ? 1.0 : 0.95);
-                                drawPictogram(cr, 37, 33, 32, m, over ? kPage : kBrandRed, over ? kBrandRed : kPage);
+                                drawPictogram(cr, 37, 33, 38, m, over ? kPage : kBrandRed, over ? kBrandRed : kPage);
                                 return true;
                             }});
         }
@@ -359,7 +359,6 @@ void addEntryIconRecipes(std::vector<PictureRecipe>& list) {
             list.push_back({std::string(e.stem) + (over ? "_over.png" : ".png"), e.width, 120, false,
                             [=](cairo_t* cr) {
                                 fillRoundRect(cr, 2, 2, w - 4, 116, 12, face);
-                                fillRoundRect(cr, 2, 2, w - 4, 58, 12, kWhite, 0.06);
                                 fillDisc(cr, w / 2, 49, 27, disc);
                                 drawPictogram(cr, w / 2, 49, 30, mark, face, disc);
                                 return drawText(cr, caption, 17, false, kWhite, 0, 80, w, 26);

@@ -49,10 +49,10 @@ size_t number(const std::string& s, size_t fallback, size_t most) {
 
 // The piece as it should show: a meal on a table; a piece of a work carries its step number
 // in a red badge at the top left, so that a turned picture is plain to see.
-std::vector<uint8_t> uprightPixels(int w, int h, const std::string& name, int step) {
+std::vector<uint8_t> uprightPixels(int w, int h, const std::string& name, int step, int dish) {
     const uint32_t seed = pictureSeed(name);
     return paintRgba(w, h, [&](cairo_t* cr) {
-        resgen::drawMealPhoto(cr, w, h, int(seed % resgen::kDishKinds), seed);
+        resgen::drawMealPhoto(cr, w, h, dish, seed);
         if (step <= 0) return true;
         const double side = std::min(w, h) * 0.16;
         resgen::fillRoundRect(cr, -side * 0.3, -side * 0.3, side * 1.4, side * 1.3, side * 0.3, {220, 30, 40});
@@ -61,8 +61,18 @@ std::vector<uint8_t> uprightPixels(int w, int h, const std::string& name, int st
 }
 
 // The stored pixels for an EXIF orientation: the upright picture turned back.
-kit::ImagePtr storedPicture(int w, int h, int orientation, const std::string& name, int step) {
-    const std::vector<uint8_t> up = uprightPixels(w, h, name, step);
+// The dishes each work is about, in the order of kDemoWorkIds: dim sum, braised pork, a cake,
+// a hot pot with skewers, noodles.
+int workDish(const std::string& workId, size_t piece) {
+    static const std::vector<std::vector<int>> dishes = {{4, 8}, {2, 1}, {3}, {6, 5}, {0, 4}};
+    const size_t at = size_t(std::find(std::begin(kDemoWorkIds), std::end(kDemoWorkIds), workId) - std::begin(kDemoWorkIds));
+    if (at >= dishes.size()) return int(pictureSeed(workId) % resgen::kDishKinds);
+    return dishes[at][piece % dishes[at].size()];
+}
+
+kit::ImagePtr storedPicture(int w, int h, int orientation, const std::string& workId, size_t piece, int step) {
+    const std::vector<uint8_t> up =
+        uprightPixels(w, h, "work/" + workId + "_" + std::to_string(piece), step, workDish(workId, piece));
     if (up.empty()) return nullptr;
     const bool sideways = orientation == 6 || orientation == 8;
     const int sw = sideways ? h : w, sh = sideways ? w : h;
@@ -132,8 +142,7 @@ std::string PagesService::withExifOrientation(const std::string& jpeg, int orien
 std::string PagesService::pieceJpeg(const DemoWork& work, size_t piece) {
     if (piece >= work.pieces.size()) return {};
     const auto& p = work.pieces[piece];
-    auto image = storedPicture(p.width, p.height, p.orientation, "work/" + work.id + "_" + std::to_string(piece),
-                               int(piece) + 1);
+    auto image = storedPicture(p.width, p.height, p.orientation, work.id, piece, int(piece) + 1);
     auto data = image ? image->jpegData(0.85) : std::nullopt;
     return data ? withExifOrientation(*data, p.orientation) : std::string();
 }
@@ -231,7 +240,7 @@ Reply PagesService::picture(std::string_view name) const {
         const std::string id = stem.substr(6);
         auto it = std::find_if(list.begin(), list.end(), [&](const DemoWork& w) { return w.id == id; });
         if (it == list.end()) return kMissing;
-        auto image = storedPicture(120, 120, 1, "work/" + id + "_0", 0);
+        auto image = storedPicture(120, 120, 1, id, 0, 0);
         auto data = image ? image->jpegData(0.85) : std::nullopt;
         return data ? Reply{200, "image/jpeg", *data} : kMissing;
     }

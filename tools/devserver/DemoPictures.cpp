@@ -133,11 +133,6 @@ std::string mealJpeg(int width, int height, std::string_view name, int dish) {
     });
 }
 
-int restaurantDish(std::string_view restaurantId, size_t n) {
-    // A step that shares no factor with the number of kinds visits every kind in turn.
-    return int((pictureSeed("restaurant/" + std::string(restaurantId)) + n * 4) % resgen::kDishKinds);
-}
-
 std::string portraitJpeg(int side, std::string_view memberId) {
     return paintJpeg(side, side, [&](cairo_t* cr) {
         resgen::drawPortrait(cr, side, pictureSeed(memberId));

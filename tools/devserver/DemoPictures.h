@@ -25,9 +25,6 @@ uint32_t pictureSeed(std::string_view name);
 
 // A meal photo of the given size whose table, and dish unless given, follow from the name.
 std::string mealJpeg(int width, int height, std::string_view name, int dish = -1);
-// The dish of a restaurant's n-th photo: each restaurant starts at a dish of its own and its
-// next photos show the next kinds.
-int restaurantDish(std::string_view restaurantId, size_t n);
 // A member's portrait: one face per member id, whichever service shows it.
 std::string portraitJpeg(int side, std::string_view memberId);
 std::string portraitPng(int side, std::string_view memberId);

@@ -69,8 +69,16 @@ std::string couponJpeg(const DemoCoupon& c) {
 }
 
 const char* const kDishes[] = {"招牌红烧肉", "清蒸鲈鱼", "蟹粉豆腐", "葱油拌面", "糖醋小排", "油爆虾", "腌笃鲜"};
+// What the artwork draws for each: braised pork, fish, spicy tofu, noodles, skewers, shrimp
+// fried rice, dumplings.
+constexpr int kDishKinds[] = {2, 9, 6, 0, 5, 10, 4};
+static_assert(std::size(kDishKinds) == std::size(kDishes));
 
 }  // namespace
+
+int DetailService::photoDish(size_t restaurantIndex, size_t photo) {
+    return kDishKinds[(restaurantIndex + photo) % std::size(kDishKinds)];
+}
 
 DetailService::DetailService(const DemoData& data, std::shared_ptr<const FeedService> feeds)
     : data_(data), feeds_(std::move(feeds)) {}
@@ -170,8 +178,8 @@ Reply DetailService::picture(std::string_view name) const {
     if (key.size() <= jpg.size() || key.compare(key.size() - jpg.size(), jpg.size(), jpg) != 0) return missing;
     const std::string stem = key.substr(0, key.size() - jpg.size());
     const DemoCoupon* coupon = nullptr;
-    std::string restaurant;
     size_t photo = 0;
+    int dish = 0;
     if (stem.rfind("dish/", 0) == 0) {
         const std::string rest = stem.substr(5);
         const size_t us = rest.rfind('_');
@@ -179,7 +187,7 @@ Reply DetailService::picture(std::string_view name) const {
         if (us == std::string::npos || !find(rest.substr(0, us), &index)) return missing;
         photo = count(rest.substr(us + 1), 1000, 1000);
         if (photo >= photoCount(index)) return missing;
-        restaurant = rest.substr(0, us);
+        dish = photoDish(index, photo);
     } else if (stem.rfind("coupon/", 0) == 0) {
         for (const auto& r : data_.restaurants)
             for (const auto& c : r.coupons)
@@ -190,7 +198,7 @@ Reply DetailService::picture(std::string_view name) const {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     auto& bytes = drawn_[key];
-    if (bytes.empty()) bytes = coupon ? couponJpeg(*coupon) : mealJpeg(480, 360, key, restaurantDish(restaurant, photo));
+    if (bytes.empty()) bytes = coupon ? couponJpeg(*coupon) : mealJpeg(480, 360, key, dish);
     if (bytes.empty()) return Reply{500, "text/plain; charset=utf-8", "cannot draw\n"};
     return Reply{200, "image/jpeg", bytes};
 }

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "tools/devserver/DemoPictures.h"
+#include "tools/devserver/DetailService.h"
 #include "tools/resgen/artwork.h"
 
 namespace razoz::devserver {
@@ -138,8 +139,8 @@ std::optional<Reply> TopicService::get(std::string_view target, const std::strin
                                  : size_t(std::stoul(n));
             if (k >= topic->restaurants.size()) return std::nullopt;
             // The restaurant's own first photo, so the topic and the restaurant page agree.
-            const std::string& id = data_.restaurants[topic->restaurants[k]].id;
-            r.body = mealJpeg(300, 200, "dish/" + id + "_0.jpg", restaurantDish(id, 0));
+            const size_t index = topic->restaurants[k];
+            r.body = mealJpeg(300, 200, "dish/" + data_.restaurants[index].id + "_0.jpg", DetailService::photoDish(index, 0));
         }
         if (r.body.empty()) return Reply{500, "text/plain; charset=utf-8", "cannot draw\n"};
         return r;

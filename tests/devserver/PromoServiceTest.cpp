@@ -85,9 +85,9 @@ TEST(PromoServiceTest, DemoPagesHaveTitlesAndLinksAndGifsPlay) {
     EXPECT_EQ(gif->contentType, "image/gif");
     EXPECT_EQ(gif->body.substr(0, 6), "GIF89a");
     auto frames = kit::Image::decodeGif(gif->body);
-    ASSERT_EQ(frames.size(), 4u);
-    EXPECT_EQ(frames[0].image->pixelWidth(), 120);
-    EXPECT_NEAR(frames[0].delay, 0.2, 1e-9);
+    ASSERT_EQ(frames.size(), 8u);
+    EXPECT_EQ(frames[0].image->pixelWidth(), 240);
+    EXPECT_NEAR(frames[0].delay, 0.12, 1e-9);
     EXPECT_FALSE(promoReply("/demo/gif/none.gif", "h:1"));
 }
 

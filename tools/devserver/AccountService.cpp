@@ -4,6 +4,7 @@
 
 #include "kit/foundation/Digest.h"
 #include "kit/graphics/Image.h"
+#include "tools/devserver/DemoPictures.h"
 
 namespace razoz::devserver {
 
@@ -35,13 +36,11 @@ Reply xml(const std::string& result, const std::vector<std::pair<std::string, st
 }
 
 // A member picture drawn from the number: a coloured square.
-std::string drawnPicture(const std::string& uid) {
-    const unsigned h = std::hash<std::string>{}(uid);
+// The captcha's picture: a flat card, since the demo accepts any code.
+std::string captchaPicture() {
     std::vector<uint8_t> px(64 * 64 * 4);
     for (size_t i = 0; i < px.size(); i += 4) {
-        px[i] = uint8_t(80 + h % 150);
-        px[i + 1] = uint8_t(80 + (h >> 8) % 150);
-        px[i + 2] = uint8_t(80 + (h >> 16) % 150);
+        px[i] = 200, px[i + 1] = 200, px[i + 2] = 200;
         px[i + 3] = 255;
     }
     auto image = kit::Image::createRGBA(64, 64, std::move(px));
@@ -120,7 +119,7 @@ std::optional<Reply> AccountService::handle(const PostingRequest& request) {
     if (api == "User/registe_v2.php" && request.method == "POST") return form ? registerMember(*form) : xml("1001");
     if (api == "User/get_code_id.php") return Reply{200, "text/plain; charset=utf-8", "demo-code"};
     if (api == "User/get_code_image.php") {
-        return Reply{200, "image/jpeg", drawnPicture("captcha")};
+        return Reply{200, "image/jpeg", captchaPicture()};
     }
     if (api == "User/change_bind_account.php") return form ? changeBind(*form) : xml("1001");
     if (api == "User/user_info.php") return form ? userInfo(*form, request.host) : xml("1001");
@@ -279,7 +278,7 @@ Reply AccountService::icon(const std::string& path) const {
     std::lock_guard lock(mutex_);
     auto it = members_.find(uid);
     if (it == members_.end()) return Reply{404, "text/plain", "no such picture"};
-    return Reply{200, "image/jpeg", it->second.picture.empty() ? drawnPicture(uid) : it->second.picture};
+    return Reply{200, "image/jpeg", it->second.picture.empty() ? portraitJpeg(64, uid) : it->second.picture};
 }
 
 }  // namespace razoz::devserver

@@ -5,6 +5,8 @@
 
 #include "kit/foundation/Digest.h"
 #include "kit/graphics/Image.h"
+#include "tools/devserver/DemoPictures.h"
+#include "tools/resgen/artwork.h"
 
 namespace razoz::devserver {
 
@@ -39,38 +41,44 @@ size_t count(const std::string& text, size_t fallback, size_t most) {
     return std::min(size_t(std::stoul(text)), most);
 }
 
-// A dish on a plate (or a coupon ticket) in a colour of its own name.
-std::string drawJpeg(int width, int height, const std::string& seed, bool ticket) {
-    const std::string hash = kit::Digest::md5Hex(seed);
-    const int r = std::stoi(hash.substr(0, 2), nullptr, 16), g = std::stoi(hash.substr(2, 2), nullptr, 16),
-              b = std::stoi(hash.substr(4, 2), nullptr, 16);
-    std::vector<uint8_t> px(size_t(width) * size_t(height) * 4);
-    const double cx = width / 2.0, cy = height / 2.0, plate = std::min(width, height) * 0.42;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* o = &px[(size_t(y) * size_t(width) + size_t(x)) * 4];
-            if (ticket) {
-                const bool edge = x < 6 || y < 6 || x >= width - 6 || y >= height - 6 || (x / 8) % 9 == 0;
-                o[0] = uint8_t(edge ? 255 : 250);
-                o[1] = uint8_t(edge ? 138 : 226 - (y * 40 / height));
-                o[2] = uint8_t(edge ? 0 : 190);
-            } else {
-                const double d = std::hypot(x - cx, y - cy);
-                const bool onPlate = d < plate, food = d < plate * 0.62;
-                const int lift = ((x / 12 + y / 12) % 2) ? 24 : 0;
-                o[0] = uint8_t(food ? std::min(255, r + lift) : onPlate ? 246 : 120 + r / 5);
-                o[1] = uint8_t(food ? std::min(255, g + lift) : onPlate ? 244 : 96 + g / 5);
-                o[2] = uint8_t(food ? std::min(255, b + lift) : onPlate ? 238 : 70 + b / 5);
-            }
-            o[3] = 255;
-        }
-    auto image = kit::Image::createRGBA(width, height, std::move(px));
-    return image ? image->jpegData(0.8).value_or("") : std::string();
+// What the coupon's stub says in large: the rate or the cut its title names ("8.8折",
+// "减20"), else a word for a gift or a deal.
+std::string offerOf(const std::string& title) {
+    auto digit = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
+    if (size_t at = title.find("折"); at != std::string::npos) {
+        size_t from = at;
+        while (from > 0 && digit(title[from - 1])) --from;
+        if (from < at) return title.substr(from, at - from) + "折";
+    }
+    if (size_t at = title.find("减"); at != std::string::npos) {
+        size_t to = at + std::string("减").size();
+        while (to < title.size() && digit(title[to])) ++to;
+        return title.substr(at, to - at);
+    }
+    if (title.find("送") != std::string::npos) return "赠";
+    if (title.find("特价") != std::string::npos) return "特价";
+    return "惠";
+}
+
+// A coupon's card: its colour and dish follow from its id.
+std::string couponJpeg(const DemoCoupon& c) {
+    const int variant = int(pictureSeed("coupon/" + c.id) % 4);
+    return paintJpeg(560, 208, [&](cairo_t* cr) {
+        return resgen::drawCouponCard(cr, 560, 208, variant, c.title, offerOf(c.title));
+    });
 }
 
 const char* const kDishes[] = {"招牌红烧肉", "清蒸鲈鱼", "蟹粉豆腐", "葱油拌面", "糖醋小排", "油爆虾", "腌笃鲜"};
+// What the artwork draws for each: braised pork, fish, spicy tofu, noodles, skewers, shrimp
+// fried rice, dumplings.
+constexpr int kDishKinds[] = {2, 9, 6, 0, 5, 10, 4};
+static_assert(std::size(kDishKinds) == std::size(kDishes));
 
 }  // namespace
+
+int DetailService::photoDish(size_t restaurantIndex, size_t photo) {
+    return kDishKinds[(restaurantIndex + photo) % std::size(kDishKinds)];
+}
 
 DetailService::DetailService(const DemoData& data, std::shared_ptr<const FeedService> feeds)
     : data_(data), feeds_(std::move(feeds)) {}
@@ -169,25 +177,28 @@ Reply DetailService::picture(std::string_view name) const {
     const std::string jpg = ".jpg";
     if (key.size() <= jpg.size() || key.compare(key.size() - jpg.size(), jpg.size(), jpg) != 0) return missing;
     const std::string stem = key.substr(0, key.size() - jpg.size());
-    bool ticket = false;
+    const DemoCoupon* coupon = nullptr;
+    size_t photo = 0;
+    int dish = 0;
     if (stem.rfind("dish/", 0) == 0) {
         const std::string rest = stem.substr(5);
         const size_t us = rest.rfind('_');
         size_t index = 0;
         if (us == std::string::npos || !find(rest.substr(0, us), &index)) return missing;
-        if (count(rest.substr(us + 1), 1000, 1000) >= photoCount(index)) return missing;
+        photo = count(rest.substr(us + 1), 1000, 1000);
+        if (photo >= photoCount(index)) return missing;
+        dish = photoDish(index, photo);
     } else if (stem.rfind("coupon/", 0) == 0) {
-        bool known = false;
         for (const auto& r : data_.restaurants)
-            for (const auto& c : r.coupons) known = known || c.id == stem.substr(7);
-        if (!known) return missing;
-        ticket = true;
+            for (const auto& c : r.coupons)
+                if (c.id == stem.substr(7)) coupon = &c;
+        if (!coupon) return missing;
     } else {
         return missing;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     auto& bytes = drawn_[key];
-    if (bytes.empty()) bytes = ticket ? drawJpeg(560, 208, key, true) : drawJpeg(480, 360, key, false);
+    if (bytes.empty()) bytes = coupon ? couponJpeg(*coupon) : mealJpeg(480, 360, key, dish);
     if (bytes.empty()) return Reply{500, "text/plain; charset=utf-8", "cannot draw\n"};
     return Reply{200, "image/jpeg", bytes};
 }

@@ -23,6 +23,8 @@ public:
     static constexpr const char* kSendCoupon = "/dedide/dodoziva/MobileAPI/FoodSearch/send_discount.php";
     static constexpr const char* kPictures = "/demo/detail/";
     // Dish photos of a restaurant: a few of every restaurant, more of the first ones.
+    // The dish a restaurant's photo shows: the one its caption names.
+    static int photoDish(size_t restaurantIndex, size_t photo);
     static size_t photoCount(size_t restaurantIndex) { return restaurantIndex < 20 ? 14 - restaurantIndex % 5 : 3; }
 
     DetailService(const DemoData& data, std::shared_ptr<const FeedService> feeds);

@@ -6,13 +6,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Files.h"
 #include "kit/graphics/Image.h"
+#include "tools/devserver/DemoPictures.h"
 #include "tools/devserver/DemoRandom.h"
 #include "tools/devserver/PostingService.h"
+#include "tools/resgen/artwork.h"
 
 namespace razoz::devserver {
 
@@ -200,26 +203,30 @@ DemoPost makePost(DemoRandom& rng, int serial, const std::vector<const DemoResta
     return p;
 }
 
-// A banded dish on a plate, in the post's own colour.
-std::string drawJpeg(int width, int height, const std::string& seed) {
-    const std::string hash = kit::Digest::md5Hex(seed);
-    const int r = std::stoi(hash.substr(0, 2), nullptr, 16), g = std::stoi(hash.substr(2, 2), nullptr, 16),
-              b = std::stoi(hash.substr(4, 2), nullptr, 16);
-    std::vector<uint8_t> px(size_t(width) * size_t(height) * 4);
-    const double cx = width / 2.0, cy = height / 2.0, plate = std::min(width, height) * 0.4;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* o = &px[(size_t(y) * size_t(width) + size_t(x)) * 4];
-            const double d = std::hypot(x - cx, y - cy);
-            const bool onPlate = d < plate, food = d < plate * 0.6;
-            const int lift = ((x / 16 + y / 16) % 2) ? 20 : 0;
-            o[0] = uint8_t(food ? std::min(255, r + lift) : onPlate ? 245 : 90 + r / 4);
-            o[1] = uint8_t(food ? std::min(255, g + lift) : onPlate ? 245 : 70 + g / 4);
-            o[2] = uint8_t(food ? std::min(255, b + lift) : onPlate ? 240 : 60 + b / 4);
-            o[3] = 255;
+// A topic's cover: the scene or the dish its keyword is about.
+std::string topicJpeg(int side, const std::string& keyword, const std::string& id) {
+    using resgen::TopicScene;
+    const struct {
+        const char* keyword;
+        int dish;  // -1: a scene
+        TopicScene scene;
+    } kinds[] = {{"火锅", 6, {}},  {"早餐", 8, {}},         {"甜品", 3, {}},  {"面", 0, {}},
+                 {"小龙虾", 10, {}}, {"周末聚餐", -1, TopicScene::Weekend}, {"家常菜", -1, TopicScene::Family},
+                 {"烧烤", 5, {}},  {"咖啡", -1, TopicScene::Coffee}, {"素食", 1, {}},  {"海鲜", 9, {}},
+                 {"老字号", -1, TopicScene::OldShop}};
+    const uint32_t seed = pictureSeed("topic/" + id);
+    int dish = int(seed % resgen::kDishKinds);
+    std::optional<TopicScene> scene;
+    for (const auto& k : kinds)
+        if (keyword == k.keyword) {
+            dish = k.dish;
+            if (dish < 0) scene = k.scene;
         }
-    auto image = kit::Image::createRGBA(width, height, std::move(px));
-    return image ? image->jpegData(0.8).value_or("") : std::string();
+    return paintJpeg(side, side, [&](cairo_t* cr) {
+        if (scene) return resgen::drawTopicCover(cr, side, side, *scene, seed);
+        resgen::drawMealPhoto(cr, side, side, dish, seed);
+        return true;
+    });
 }
 
 Json toJson(const DemoPost& p) {
@@ -574,9 +581,13 @@ Reply FeedService::picture(std::string_view name) const {
     const std::string jpg = ".jpg";
     if (key.size() <= jpg.size() || key.compare(key.size() - jpg.size(), jpg.size(), jpg) != 0) return missing;
     const std::string stem = key.substr(0, key.size() - jpg.size());
-    if (stem.rfind("topic/", 0) == 0) {
+    std::string keyword;
+    const bool topic = stem.rfind("topic/", 0) == 0;
+    if (topic) {
         id = stem.substr(6);
-        if (std::none_of(feed_.topics.begin(), feed_.topics.end(), [&](const auto& t) { return t.id == id; })) return missing;
+        auto it = std::find_if(feed_.topics.begin(), feed_.topics.end(), [&](const auto& t) { return t.id == id; });
+        if (it == feed_.topics.end()) return missing;
+        keyword = it->keyword;
         width = height = 160;
     } else if (stem.rfind("thumb/", 0) == 0 || stem.rfind("pic/", 0) == 0) {
         const bool thumb = stem[0] == 't';
@@ -592,7 +603,8 @@ Reply FeedService::picture(std::string_view name) const {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     auto& bytes = drawn_[key];
-    if (bytes.empty()) bytes = drawJpeg(width, height, key);
+    // A post's thumbnail and picture show the same meal.
+    if (bytes.empty()) bytes = topic ? topicJpeg(width, keyword, id) : mealJpeg(width, height, "post/" + id);
     if (bytes.empty()) return Reply{500, "text/plain; charset=utf-8", "cannot draw\n"};
     return Reply{200, "image/jpeg", bytes};
 }

@@ -6,6 +6,7 @@
 
 #include "kit/foundation/Digest.h"
 #include "kit/graphics/Image.h"
+#include "tools/devserver/DemoPictures.h"
 #include "tools/devserver/PostingReplies.h"
 
 namespace razoz::devserver {
@@ -58,27 +59,14 @@ constexpr size_t kRenrenFriends = 12;
 
 std::optional<Reply> PostingService::avatar(std::string_view path) {
     if (path.rfind(kAvatars, 0) != 0 || path.size() == kAvatars.size()) return std::nullopt;
-    // One colour per name, so each friend keeps a face of its own.
-    const std::string hash = kit::Digest::md5Hex(path.substr(kAvatars.size()));
-    const uint8_t r = uint8_t(std::stoi(hash.substr(0, 2), nullptr, 16));
-    const uint8_t g = uint8_t(std::stoi(hash.substr(2, 2), nullptr, 16));
-    const uint8_t b = uint8_t(std::stoi(hash.substr(4, 2), nullptr, 16));
-    constexpr int side = 50;
-    std::vector<uint8_t> px(size_t(side) * side * 4);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            uint8_t* o = &px[(size_t(y) * side + size_t(x)) * 4];
-            const int dx = x - side / 2, dy = y - side / 3;
-            const bool head = dx * dx + dy * dy < 100 || (y > side * 2 / 3 && std::abs(dx) < side / 3);
-            o[0] = head ? 255 : r;
-            o[1] = head ? 255 : g;
-            o[2] = head ? 255 : b;
-            o[3] = 255;
-        }
-    auto image = kit::Image::createRGBA(side, side, std::move(px));
-    auto png = image ? image->pngData() : std::nullopt;
-    if (!png) return posting::text(500, "cannot draw\n");
-    return Reply{200, "image/png", *png};
+    // "<network>_<member>[.png]": the face follows the member, so a member looks the same in
+    // every network's list, the feeds and their own page.
+    std::string name(path.substr(kAvatars.size()));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) name.resize(name.size() - 4);
+    const size_t cut = name.find('_');
+    const std::string png = portraitPng(50, cut == std::string::npos ? name : name.substr(cut + 1));
+    if (png.empty()) return posting::text(500, "cannot draw\n");
+    return Reply{200, "image/png", png};
 }
 
 // ---- Devo Zoraz

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "kit/graphics/Image.h"
+#include "tools/devserver/DemoPictures.h"
+#include "tools/resgen/artwork.h"
 #include "tools/devserver/AccountService.h"
 #include "tools/devserver/FeedService.h"
 
@@ -45,29 +47,33 @@ size_t number(const std::string& s, size_t fallback, size_t most) {
     return std::min<size_t>(std::stoul(s), most);
 }
 
-// The piece as it should show: a plate on a table, with a red corner mark top-left so that a
-// turned picture is plain to see.
-std::vector<uint8_t> uprightPixels(int w, int h, int hue) {
-    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
-    const double cx = w / 2.0, cy = h / 2.0, plate = std::min(w, h) * 0.38;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* o = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
-            const double d = std::hypot(x - cx, y - cy);
-            const bool mark = x < w / 5 && y < h / 8;
-            const bool food = d < plate * 0.6, onPlate = d < plate;
-            const int band = ((x + y) / 24) % 2 ? 18 : 0;
-            o[0] = uint8_t(mark ? 220 : food ? std::min(255, 150 + hue % 100 + band) : onPlate ? 248 : 120);
-            o[1] = uint8_t(mark ? 30 : food ? std::min(255, 90 + (hue * 7) % 120) : onPlate ? 246 : 96);
-            o[2] = uint8_t(mark ? 40 : food ? std::min(255, 40 + (hue * 13) % 80) : onPlate ? 240 : 80);
-            o[3] = 255;
-        }
-    return px;
+// The piece as it should show: a meal on a table; a piece of a work carries its step number
+// in a red badge at the top left, so that a turned picture is plain to see.
+std::vector<uint8_t> uprightPixels(int w, int h, const std::string& name, int step, int dish) {
+    const uint32_t seed = pictureSeed(name);
+    return paintRgba(w, h, [&](cairo_t* cr) {
+        resgen::drawMealPhoto(cr, w, h, dish, seed);
+        if (step <= 0) return true;
+        const double side = std::min(w, h) * 0.16;
+        resgen::fillRoundRect(cr, -side * 0.3, -side * 0.3, side * 1.4, side * 1.3, side * 0.3, {220, 30, 40});
+        return resgen::drawText(cr, std::to_string(step), side * 0.7, true, {255, 255, 255}, 0, 0, side * 1.1, side);
+    });
 }
 
 // The stored pixels for an EXIF orientation: the upright picture turned back.
-kit::ImagePtr storedPicture(int w, int h, int orientation, int hue) {
-    const std::vector<uint8_t> up = uprightPixels(w, h, hue);
+// The dishes each work is about, in the order of kDemoWorkIds: dim sum, braised pork, a cake,
+// a hot pot with skewers, noodles.
+int workDish(const std::string& workId, size_t piece) {
+    static const std::vector<std::vector<int>> dishes = {{4, 8}, {2, 1}, {3}, {6, 5}, {0, 4}};
+    const size_t at = size_t(std::find(std::begin(kDemoWorkIds), std::end(kDemoWorkIds), workId) - std::begin(kDemoWorkIds));
+    if (at >= dishes.size()) return int(pictureSeed(workId) % resgen::kDishKinds);
+    return dishes[at][piece % dishes[at].size()];
+}
+
+kit::ImagePtr storedPicture(int w, int h, int orientation, const std::string& workId, size_t piece, int step) {
+    const std::vector<uint8_t> up =
+        uprightPixels(w, h, "work/" + workId + "_" + std::to_string(piece), step, workDish(workId, piece));
+    if (up.empty()) return nullptr;
     const bool sideways = orientation == 6 || orientation == 8;
     const int sw = sideways ? h : w, sh = sideways ? w : h;
     std::vector<uint8_t> px(size_t(sw) * size_t(sh) * 4);
@@ -136,7 +142,7 @@ std::string PagesService::withExifOrientation(const std::string& jpeg, int orien
 std::string PagesService::pieceJpeg(const DemoWork& work, size_t piece) {
     if (piece >= work.pieces.size()) return {};
     const auto& p = work.pieces[piece];
-    auto image = storedPicture(p.width, p.height, p.orientation, std::stoi(work.id) + int(piece) * 37);
+    auto image = storedPicture(p.width, p.height, p.orientation, work.id, piece, int(piece) + 1);
     auto data = image ? image->jpegData(0.85) : std::nullopt;
     return data ? withExifOrientation(*data, p.orientation) : std::string();
 }
@@ -234,7 +240,7 @@ Reply PagesService::picture(std::string_view name) const {
         const std::string id = stem.substr(6);
         auto it = std::find_if(list.begin(), list.end(), [&](const DemoWork& w) { return w.id == id; });
         if (it == list.end()) return kMissing;
-        auto image = storedPicture(120, 120, 1, std::stoi(id));
+        auto image = storedPicture(120, 120, 1, id, 0, 0);
         auto data = image ? image->jpegData(0.85) : std::nullopt;
         return data ? Reply{200, "image/jpeg", *data} : kMissing;
     }

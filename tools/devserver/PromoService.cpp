@@ -5,8 +5,6 @@
 #include <mutex>
 #include <vector>
 
-#include <gif_lib.h>
-
 #include "tools/devserver/DemoPictures.h"
 #include "tools/resgen/artwork.h"
 
@@ -117,43 +115,13 @@ std::string page(const DemoPage& p, const std::string& base) {
            "</title></head><body><h1>" + p.title + "</h1><p>" + p.text + "</p><ul>" + links + "</ul></body></html>";
 }
 
-// A small looping animation: a dot circling on the colour, four frames of 0.2 s.
-std::string drawGif(int size, uint8_t r, uint8_t g, uint8_t b) {
-    std::string out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out,
-                                [](GifFileType* f, const GifByteType* bytes, int n) {
-                                    static_cast<std::string*>(f->UserData)->append(reinterpret_cast<const char*>(bytes), size_t(n));
-                                    return n;
-                                },
-                                &error);
-    if (!gif) return {};
-    EGifSetGifVersion(gif, true);  // the extensions need 89a
-    GifColorType colours[4] = {{r, g, b}, {255, 255, 255}, {40, 40, 40}, {200, 200, 200}};
-    ColorMapObject* map = GifMakeMapObject(4, colours);
-    bool ok = map && EGifPutScreenDesc(gif, size, size, 2, 0, map) == GIF_OK;
-    unsigned char loop[] = {1, 0, 0};
-    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK && EGifPutExtensionBlock(gif, 3, loop) == GIF_OK &&
-         EGifPutExtensionTrailer(gif) == GIF_OK;
-    std::vector<GifPixelType> row(size_t(size), 0);
-    for (int frame = 0; ok && frame < 4; ++frame) {
-        unsigned char control[4] = {0, 20, 0, 0};  // 20 hundredths of a second
-        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK &&
-             EGifPutImageDesc(gif, 0, 0, size, size, false, nullptr) == GIF_OK;
-        const int cx = frame == 1 ? size * 3 / 4 : frame == 3 ? size / 4 : size / 2;
-        const int cy = frame == 0 ? size / 4 : frame == 2 ? size * 3 / 4 : size / 2;
-        for (int y = 0; ok && y < size; ++y) {
-            for (int x = 0; x < size; ++x) {
-                const int dx = x - cx, dy = y - cy;
-                row[size_t(x)] = dx * dx + dy * dy < size * size / 36 ? 1 : ((x / 6 + y / 6) % 2 ? 3 : 0);
-            }
-            ok = EGifPutLine(gif, row.data(), size) == GIF_OK;
-        }
-    }
-    if (map) GifFreeMapObject(map);
-    if (EGifCloseFile(gif, &error) != GIF_OK || !ok) return {};
-    return out;
+// A looping animation of steam rising from a dish: eight frames of 0.12 s make one cycle.
+constexpr int kGifFrames = 8;
+std::string drawGif(int size, bool sizzling) {
+    return paintGif(size, size, kGifFrames, 12, [=](cairo_t* cr, int frame) {
+        resgen::drawSteamFrame(cr, size, size, frame, kGifFrames, sizzling);
+        return true;
+    });
 }
 
 Reply xml(std::string body) {
@@ -208,15 +176,15 @@ std::optional<Reply> promoReply(std::string_view target, const std::string& host
         return r;
     }
     if (path.substr(0, kGifs.size()) == kGifs) {
-        static const std::map<std::string, Picture> gifs = {{"steam.gif", {120, 120, 230, 120, 40}},
-                                                            {"sizzle.gif", {160, 160, 199, 44, 48}}};
+        static const std::map<std::string, std::pair<int, bool>> gifs = {{"steam.gif", {240, false}},
+                                                                         {"sizzle.gif", {240, true}}};
         auto it = gifs.find(std::string(path.substr(kGifs.size())));
         if (it == gifs.end()) return std::nullopt;
         static std::map<std::string, std::string> drawn;  // guarded by drawnMutex
         static std::mutex drawnMutex;
         std::lock_guard<std::mutex> lock(drawnMutex);
         auto& bytes = drawn[it->first];
-        if (bytes.empty()) bytes = drawGif(it->second.width, it->second.r, it->second.g, it->second.b);
+        if (bytes.empty()) bytes = drawGif(it->second.first, it->second.second);
         Reply r;
         r.contentType = "image/gif";
         r.body = bytes;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <random>
 
-#include "kit/graphics/Image.h"
+#include "tools/devserver/DemoPictures.h"
+#include "tools/devserver/DetailService.h"
+#include "tools/resgen/artwork.h"
 
 namespace razoz::devserver {
 namespace {
@@ -45,25 +48,6 @@ size_t count(const std::string& text, size_t fallback) {
 
 std::string pictureUrl(const std::string& host, const std::string& name) {
     return "http://" + host + TopicService::kPictures + name;
-}
-
-// A JPEG of the topic's colour with a lighter diagonal band, so cards tell apart.
-std::string drawJpeg(int width, int height, unsigned colourSeed) {
-    std::mt19937 rng(colourSeed);
-    const int r = 80 + int(rng() % 150), g = 60 + int(rng() % 150), b = 40 + int(rng() % 150);
-    std::vector<uint8_t> px(size_t(width) * size_t(height) * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* o = &px[(size_t(y) * size_t(width) + size_t(x)) * 4];
-            const int lift = ((x + y) / 40) % 3 == 0 ? 50 : 0;
-            o[0] = uint8_t(std::min(255, r + lift));
-            o[1] = uint8_t(std::min(255, g + lift));
-            o[2] = uint8_t(std::min(255, b + lift));
-            o[3] = 255;
-        }
-    auto img = kit::Image::createRGBA(width, height, std::move(px));
-    auto jpeg = img ? img->jpegData(0.8) : std::nullopt;
-    return jpeg ? *jpeg : std::string();
 }
 
 const char* const kThemes[] = {"人气之选", "周末聚餐", "老字号", "约会好去处", "深夜食堂", "家庭聚会"};
@@ -131,10 +115,34 @@ std::optional<Reply> TopicService::get(std::string_view target, const std::strin
         const std::string name = path.substr(std::string_view(kPictures).size());
         const bool top = name.rfind("top_", 0) == 0, item = name.rfind("item_", 0) == 0;
         if ((!top && !item) || name.size() < 5 || name.substr(name.size() - 4) != ".jpg") return std::nullopt;
+        // "top_<topic>.jpg" and "item_<topic>_<n>.jpg": the topic's cover and its restaurants.
+        const std::string rest = name.substr(top ? 4 : 5, name.size() - 4 - (top ? 4 : 5));
+        const DemoTopic* topic = find(rest.substr(0, rest.find('_')));
+        if (!topic) return std::nullopt;
         Reply r;
         r.contentType = "image/jpeg";
-        r.body = top ? drawJpeg(640, 480, unsigned(std::hash<std::string>{}(name) & 0xffffff))
-                     : drawJpeg(300, 200, unsigned(std::hash<std::string>{}(name) & 0xffffff));
+        if (top) {
+            size_t theme = 0;
+            for (size_t i = 0; i < std::size(kThemes); ++i)
+                if (topic->title.size() >= std::strlen(kThemes[i]) &&
+                    topic->title.compare(topic->title.size() - std::strlen(kThemes[i]), std::string::npos, kThemes[i]) == 0)
+                    theme = i;
+            // The themes are in the order of the scenes.
+            r.body = paintJpeg(640, 480, [&](cairo_t* cr) {
+                return resgen::drawTopicCover(cr, 640, 480, resgen::TopicScene(theme), pictureSeed(name));
+            });
+        } else {
+            const size_t cut = rest.find('_');
+            const std::string n = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
+            const size_t k = n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos
+                                 ? topic->items.size()
+                                 : size_t(std::stoul(n));
+            if (k >= topic->restaurants.size()) return std::nullopt;
+            // The restaurant's own first photo, so the topic and the restaurant page agree.
+            const size_t index = topic->restaurants[k];
+            r.body = mealJpeg(300, 200, "dish/" + data_.restaurants[index].id + "_0.jpg", DetailService::photoDish(index, 0));
+        }
+        if (r.body.empty()) return Reply{500, "text/plain; charset=utf-8", "cannot draw\n"};
         return r;
     }
     if (path != kList && path != kContent && path != kRelated) return std::nullopt;

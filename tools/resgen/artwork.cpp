@@ -877,7 +877,8 @@ void drawDish(cairo_t* cr, double cx, double cy, double r, int variant) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8 & 0xffff) / 65535.0;
     };
-    switch (((variant % 4) + 4) % 4) {
+    const int kind = ((variant % kDishKinds) + kDishKinds) % kDishKinds;
+    switch (kind) {
         case 0:  // noodles in broth, egg and greens
             fillDisc(cr, cx, cy, f, {214, 150, 80});
             pen(cr, {250, 224, 140}, std::max(1.0, f * 0.07));
@@ -905,20 +906,33 @@ void drawDish(cairo_t* cr, double cx, double cy, double r, int variant) {
             for (int i = 0; i < 3; ++i)
                 fillDisc(cr, cx + f * (next() - 0.5) * 1.0, cy + f * (next() - 0.5) * 1.0, f * 0.12, {250, 220, 90});
             break;
-        case 2:  // rice with braised pork
+        case 2:  // rice with glossy braised pork and a bok choy
             cairo_arc(cr, cx, cy, f, M_PI * 0.5, M_PI * 1.5);
             cairo_close_path(cr);
-            setColor(cr, {255, 246, 222});
-            cairo_fill_preserve(cr);
-            pen(cr, {226, 214, 186}, std::max(1.0, f * 0.04));
-            cairo_stroke(cr);
-            for (int i = 0; i < 6; ++i)
-                fillRoundRect(cr, cx + f * (0.05 + 0.45 * next()), cy + f * (-0.7 + 1.2 * next()), f * 0.3, f * 0.26,
-                              f * 0.06, {150, 60, 30});
-            for (int i = 0; i < 5; ++i)
-                fillDisc(cr, cx + f * (0.1 + 0.6 * next()), cy + f * (-0.6 + 1.2 * next()), f * 0.05, {90, 170, 70});
+            setColor(cr, {255, 248, 230});
+            cairo_fill(cr);
+            for (int i = 0; i < 60; ++i) {
+                ellipse(cr, cx - f * 0.9 * next(), cy + f * (next() - 0.5) * 1.5, f * 0.06, f * 0.03, next() * M_PI);
+                setColor(cr, {232, 222, 196});
+                cairo_fill(cr);
+            }
+            cairo_arc(cr, cx, cy, f, -M_PI * 0.5, M_PI * 0.5);
+            cairo_close_path(cr);
+            setColor(cr, {150, 70, 30}, 0.5);
+            cairo_fill(cr);
+            for (int i = 0; i < 7; ++i) {
+                const double x = cx + f * (0.08 + 0.5 * next()), y = cy + f * (-0.62 + 1.1 * next());
+                fillRoundRect(cr, x, y, f * 0.3, f * 0.28, f * 0.07, {130, 48, 22});
+                fillRoundRect(cr, x, y, f * 0.3, f * 0.09, f * 0.04, {236, 200, 160});  // the fat layer
+                fillRoundRect(cr, x + f * 0.05, y + f * 0.13, f * 0.1, f * 0.05, f * 0.02, {220, 130, 90});
+            }
+            for (int side : {-1, 1}) {
+                ellipse(cr, cx + f * 0.05 * side, cy - f * 0.72, f * 0.14, f * 0.26, side * 0.5);
+                setColor(cr, {90, 170, 70});
+                cairo_fill(cr);
+            }
             break;
-        default:  // a cake with strawberries
+        case 3:  // a cake with strawberries
             fillDisc(cr, cx, cy, f, {250, 214, 220});
             cairo_arc(cr, cx, cy, f, 0, 2 * M_PI);
             pen(cr, {240, 170, 180}, std::max(1.0, f * 0.08));
@@ -930,6 +944,9 @@ void drawDish(cairo_t* cr, double cx, double cy, double r, int variant) {
                 cairo_fill(cr);
             }
             fillDisc(cr, cx, cy, f * 0.2, {120, 70, 40});
+            break;
+        default:
+            drawMoreFood(cr, cx, cy, f, kind, variant);
             break;
     }
 }

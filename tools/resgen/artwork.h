@@ -2,6 +2,7 @@
 // Illustrations shared by the bundle's generators and the demo service: the decoration
 // tool's stickers, photo frames, dishes, app icons and banners. Cairo paths and the one
 // installed font only, so every run draws the same bytes.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,8 +37,38 @@ bool drawStickerTile(cairo_t* cr, double side, StickerKind kind, int variant, co
 enum class FrameStyle { Wood, Lace, Film, Gold, Bamboo, Tile, Paper, Dots, Grid, Ribbon, Night };
 void drawFrameBorder(cairo_t* cr, double width, double height, FrameStyle style);
 
-// A dish seen from above on a plate of radius r; `variant` picks the food.
+// A dish seen from above on a plate of radius r; `variant` picks the food (noodles, salad,
+// braised pork on rice, cake, dumplings, skewers, spicy tofu, sushi, steamed buns, fish,
+// fried rice; it wraps) and nudges its arrangement.
+constexpr int kDishKinds = 11;
 void drawDish(cairo_t* cr, double cx, double cy, double r, int variant);
+// The food of the dishes from the fifth on, in a circle of radius f, without the plate.
+void drawMoreFood(cairo_t* cr, double cx, double cy, double f, int kind, int variant);
+
+// A phone photo of a meal filling the box: a table top (wood, cloth or stone), the dish of
+// kind `dish`, chopsticks, and what the seed adds beside it (a cup, a side dish).
+void drawMealPhoto(cairo_t* cr, double width, double height, int dish, uint32_t seed);
+
+// One frame of a looping animation: steam rising over a bowl of noodles, or over a sizzling
+// iron plate with popping oil. `frame` of `frames` makes one cycle.
+void drawSteamFrame(cairo_t* cr, double width, double height, int frame, int frames, bool sizzling);
+
+// A coupon card: a notched ticket with a dish, the title, and the offer on its tear-off stub.
+bool drawCouponCard(cairo_t* cr, double width, double height, int variant, const std::string& title,
+                    const std::string& offer);
+
+// A member's head and shoulders on a square of `side`; the seed picks the hair, skin, shirt,
+// background, glasses and smile, so one member always looks the same.
+void drawPortrait(cairo_t* cr, double side, uint32_t seed);
+
+// The cover of a featured topic, one scene for each kind of topic.
+enum class TopicScene { Popular, Weekend, OldShop, Date, LateNight, Family, Coffee };
+bool drawTopicCover(cairo_t* cr, double width, double height, TopicScene scene, uint32_t seed);
+
+// A plain pictogram in `ink` inside a `size` square centred on (cx, cy); `hollow` fills its
+// holes (the ground it sits on).
+enum class Pictogram { Speech, Star, Gear, Crown, MapPin, Compass, ChefHat, Camera, Magnifier, Notebook };
+void drawPictogram(cairo_t* cr, double cx, double cy, double size, Pictogram p, Rgb ink, Rgb hollow);
 
 // A table top with a dish on it filling the box: the stand-in photo under frame thumbnails.
 void drawTablePhoto(cairo_t* cr, double width, double height, int variant);

@@ -302,9 +302,68 @@ void addAppListRecipes(std::vector<PictureRecipe>& list) {
     };
     list.push_back({"imgLoading.png", 76, 76, false, icon({214, 208, 190}, "…")});
     list.push_back({"load_header_imge.png", 76, 76, false, icon({190, 190, 190}, "")});
-    list.push_back({"vexa_app_camera.png", 76, 76, false, icon(kBrandRed, "拍")});
-    list.push_back({"vexa_app_finder.png", 76, 76, false, icon(kOrange, "找")});
-    list.push_back({"vexa_app_diary.png", 76, 76, false, icon({70, 140, 90}, "记")});
+    // The maker's own apps: a camera, a finder's magnifier, a diary.
+    auto appIcon = [](Rgb face, Pictogram mark) {
+        return [face, mark](cairo_t* cr) {
+            roundRect(cr, 0, 0, 76, 76, 14);
+            cairo_pattern_t* grade = cairo_pattern_create_linear(0, 0, 0, 76);
+            cairo_pattern_add_color_stop_rgb(grade, 0, std::min(255, face.r + 30) / 255.0,
+                                             std::min(255, face.g + 30) / 255.0, std::min(255, face.b + 30) / 255.0);
+            cairo_pattern_add_color_stop_rgb(grade, 1, face.r / 255.0, face.g / 255.0, face.b / 255.0);
+            cairo_set_source(cr, grade);
+            cairo_fill(cr);
+            cairo_pattern_destroy(grade);
+            drawPictogram(cr, 38, 38, 40, mark, kWhite, face);
+            return true;
+        };
+    };
+    list.push_back({"vexa_app_camera.png", 76, 76, false, appIcon(kBrandRed, Pictogram::Camera)});
+    list.push_back({"vexa_app_finder.png", 76, 76, false, appIcon(kOrange, Pictogram::Magnifier)});
+    list.push_back({"vexa_app_diary.png", 76, 76, false, appIcon({70, 140, 90}, Pictogram::Notebook)});
+}
+
+// The home page's panel entries (37 x 33 points: a light tile with a red pictogram, red
+// with a light one when pressed) and the restaurant home's four entries (a coloured tile
+// with the pictogram on a light disc over the caption, deeper when pressed).
+void addEntryIconRecipes(std::vector<PictureRecipe>& list) {
+    const std::pair<const char*, Pictogram> panel[] = {{"cover_topic", Pictogram::Speech},
+                                                       {"cover_collect", Pictogram::Star},
+                                                       {"cover_sezi", Pictogram::Gear},
+                                                       {"cover_jingpin", Pictogram::Crown}};
+    for (const auto& [stem, mark] : panel)
+        for (bool over : {false, true}) {
+            const Pictogram m = mark;
+            list.push_back({std::string(stem) + (over ? "_over.png" : ".png"), 74, 66, false, [m, over](cairo_t* cr) {
+                                fillRoundRect(cr, 2, 2, 70, 62, 10, over ? kBrandRed : kPage, over ? 1.0 : 0.95);
+                                drawPictogram(cr, 37, 33, 38, m, over ? kPage : kBrandRed, over ? kBrandRed : kPage);
+                                return true;
+                            }});
+        }
+    const struct {
+        const char* stem;
+        int width;
+        Rgb face, disc;
+        Pictogram mark;
+        const char* caption;
+    } shop[] = {{"shop_NavIcon", 115, {69, 158, 120}, {237, 245, 242}, Pictogram::Compass, "餐厅导航"},
+                {"shop_NearIcon", 140, {232, 115, 61}, {253, 241, 236}, Pictogram::MapPin, "附近美食"},
+                {"shop_SpIcon", 115, {74, 125, 199}, {237, 242, 250}, Pictogram::Speech, "微博食评"},
+                {"shop_fashionIcon", 140, {215, 84, 117}, {251, 238, 241}, Pictogram::ChefHat, "特色餐厅"}};
+    for (const auto& e : shop)
+        for (bool over : {false, true}) {
+            const double w = e.width;
+            const Rgb face = over ? Rgb{e.face.r * 4 / 5, e.face.g * 4 / 5, e.face.b * 4 / 5} : e.face;
+            const Rgb disc = e.disc;
+            const Pictogram mark = e.mark;
+            const std::string caption = e.caption;
+            list.push_back({std::string(e.stem) + (over ? "_over.png" : ".png"), e.width, 120, false,
+                            [=](cairo_t* cr) {
+                                fillRoundRect(cr, 2, 2, w - 4, 116, 12, face);
+                                fillDisc(cr, w / 2, 49, 27, disc);
+                                drawPictogram(cr, w / 2, 49, 30, mark, face, disc);
+                                return drawText(cr, caption, 17, false, kWhite, 0, 80, w, 26);
+                            }});
+        }
 }
 
 // The catalogue's screens: map pins and the map card, the favourites row, the position
@@ -1427,6 +1486,7 @@ std::vector<PictureRecipe> recipes() {
     std::vector<PictureRecipe> list;
     addCameraRecipes(list);
     addAppListRecipes(list);
+    addEntryIconRecipes(list);
     addCatalogueRecipes(list);
     addAlbumPickerRecipes(list);
     addSubEditorRecipes(list);

@@ -11,6 +11,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ std::string DBOper::imageFileName(const std::string& partnerKey, const std::stri
 }
 
 std::optional<std::string> DBOper::avatarFileData(const std::string& downloaded) {
-    auto picture = kit::Image::decode(downloaded);
+    auto picture = kit::decodeOutsidePicture(downloaded, kit::kOutsideIconPixels);
     if (!picture) return std::nullopt;
     const kit::Size s = picture->size();
     const double fit = std::min({1.0, kAvatarPixels / s.width, kAvatarPixels / s.height});

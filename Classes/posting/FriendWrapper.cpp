@@ -2,6 +2,7 @@
 
 #include "Classes/posting/DBOper.h"
 #include "kit/foundation/Files.h"
+#include "kit/graphics/OutsidePicture.h"
 
 namespace {
 std::string at(const std::map<std::string, std::string>& row, const char* key) {
@@ -37,7 +38,7 @@ std::vector<kit::ImagePtr> FriendWrapper::getImages() const {
     auto tick = kit::Image::named(is_selected ? "share_alpha_checked.png" : "share_alpha_unchecked.png");
     kit::ImagePtr avatar;
     if (auto path = kit::files::safeJoin(DBOper::getZorazImgFolder(), friend_uri))
-        if (auto bytes = kit::files::read(*path)) avatar = kit::Image::decode(*bytes);
+        if (auto bytes = kit::files::read(*path)) avatar = kit::decodeOutsidePicture(*bytes, kit::kOutsideIconPixels);
     if (!avatar) avatar = kit::Image::named("friend.jpg");
     return {tick, avatar};
 }

@@ -16,6 +16,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/RequestQueue.h"
@@ -233,7 +234,7 @@ void FrontPageBanner::imageDidFinish(HttpRequest& r) {
     const std::string type = r.responseHeader("Content-Type").value_or("");
     const bool picture = type.rfind("image/jpeg", 0) == 0 || type.rfind("image/png", 0) == 0;
     if (!r.error() && r.responseStatusCode() == 200 && !r.responseData().empty() && picture &&
-        kit::Image::decode(r.responseData()))
+        kit::decodeOutsidePicture(r.responseData(), kit::kOutsidePicturePixels))
         kit::DiskCache::shared().storeData(key(url), r.responseData(), kPictureLifetime);
 }
 
@@ -274,7 +275,7 @@ void FrontPageBanner::playInRadom() {
     kit::Log::info("radom index: " + std::to_string(index));
     const Entry entry = readyBannerArray_[index];
     auto bytes = kit::DiskCache::shared().data(key(entry.at("iphone_icon")));
-    kit::ImagePtr icon = bytes ? kit::Image::decode(*bytes) : nullptr;
+    kit::ImagePtr icon = bytes ? kit::decodeOutsidePicture(*bytes, kit::kOutsideIconPixels) : nullptr;
     if (!icon) return;
     const auto& view = page->view();
     const kit::Rect frame = iconFrame(icon->size(), view->bounds().height());

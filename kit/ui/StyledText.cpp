@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <libxml/parser.h>
+#include <libxml/dict.h>
 #include <libxml/tree.h>
 #include <pango/pango.h>
 #include <unicode/regex.h>
@@ -149,10 +151,20 @@ std::optional<StyledText> StyledText::fromXHTML(std::string_view markup, bool li
     std::string doc = "<div>";
     doc.append(markup);
     doc += "</div>";
-    // No network, no entity expansion beyond the predefined ones, errors kept quiet.
+    // No network, no entity expansion beyond the predefined ones, errors kept quiet. The
+    // document starts "<div>", so it is read as UTF-8 without a converter. One parser per thread
+    // is reused: making one (and its name dictionary) costs as much as reading a post.
     xmlReady();
-    xmlDocPtr d = xmlReadMemory(doc.data(), int(doc.size()), nullptr, "UTF-8",
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    struct CtxtFree {
+        void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
+    };
+    thread_local std::unique_ptr<xmlParserCtxt, CtxtFree> parser;
+    // Names met are kept in its dictionary: a fresh one once it holds many.
+    if (parser && parser->dict && xmlDictSize(parser->dict) > 4096) parser.reset();
+    if (!parser) parser.reset(xmlNewParserCtxt());
+    if (!parser) return std::nullopt;
+    xmlDocPtr d = xmlCtxtReadMemory(parser.get(), doc.data(), int(doc.size()), nullptr, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!d) return std::nullopt;
     StyledText out;
     StyledTextBuilder b{out, lineBreaks, urls};
@@ -175,17 +187,25 @@ StyledText StyledText::fromXHTMLOrText(std::string_view markup, bool urls) {
 
 void StyledText::addText(const std::string& text, int element, bool urls) {
     if (text.empty()) return;
-    if (!urls) {
+    // Every address holds "://": most texts have none and need no search.
+    if (!urls || text.find("://") == std::string::npos) {
         runs_.push_back({element, text});
         return;
     }
+    // The pattern is compiled once; each search has a matcher of its own.
+    static const icu::RegexPattern* const kPattern = [] {
+        UErrorCode st = U_ZERO_ERROR;
+        icu::RegexPattern* p =
+            icu::RegexPattern::compile(u"https?://[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=%]+", 0, st);
+        return U_SUCCESS(st) ? p : nullptr;
+    }();
     UErrorCode status = U_ZERO_ERROR;
-    static const icu::UnicodeString kPattern(u"https?://[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=%]+");
-    icu::RegexMatcher matcher(kPattern, 0, status);
-    if (U_FAILURE(status)) {
+    std::unique_ptr<icu::RegexMatcher> m(kPattern ? kPattern->matcher(status) : nullptr);
+    if (!m || U_FAILURE(status)) {
         runs_.push_back({element, text});
         return;
     }
+    icu::RegexMatcher& matcher = *m;
     const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
     matcher.reset(u);
     int32_t last = 0;
@@ -544,8 +564,14 @@ void StyledTextLabel::touchesCancelled(const Touches& touches, const Event& even
 }
 
 Size StyledTextLabel::sizeThatFits(Size s) const {
+    const double width = s.width > 0 ? s.width : bounds().width();
+    if (width == bounds().width()) {
+        // The label's own layout: laid out once for the measure and the drawing.
+        ensureLayout();
+        return text_.size();
+    }
     StyledText copy = text_;
-    copy.layout(s.width > 0 ? s.width : bounds().width(), font_);
+    copy.layout(width, font_);
     return copy.size();
 }
 

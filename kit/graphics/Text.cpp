@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include <pango/pangocairo.h>
 
@@ -47,6 +50,8 @@ PangoFontDescription* describe(const Font& font) {
     return d;
 }
 
+thread_local std::function<void(PangoLayout*)> tLayoutWatcher;
+
 LayoutPtr makeLayout(const std::string& text, const Font& font) {
     LayoutPtr layout(pango_layout_new(pangoContext()));
     PangoFontDescription* d = describe(font);
@@ -54,8 +59,17 @@ LayoutPtr makeLayout(const std::string& text, const Font& font) {
     pango_font_description_free(d);
     // Bad bytes in user text become replacement characters instead of failing the layout.
     gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
-    pango_layout_set_text(layout.get(), valid, -1);
+    const std::string_view whole(valid);
+    const std::string_view shown = whole.substr(0, text_internal::laidOutLength(whole));
+    const std::vector<size_t> breaks = text_internal::forcedBreaks(shown);
+    if (breaks.empty()) {
+        pango_layout_set_text(layout.get(), shown.data(), int(shown.size()));
+    } else {
+        const std::string broken = text_internal::withBreaks(shown, breaks);
+        pango_layout_set_text(layout.get(), broken.data(), int(broken.size()));
+    }
     g_free(valid);
+    text_internal::layoutMade(layout.get());
     return layout;
 }
 
@@ -223,6 +237,54 @@ Size drawText(BitmapContext& ctx, const std::string& text, Point p, const Font& 
 namespace text_internal {
 PangoContext* sharedContext() { return pangoContext(); }
 PangoFontDescription* newFontDescription(const Font& font) { return describe(font); }
+
+size_t laidOutLength(std::string_view text) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == kMaxLaidOutCharacters) return i;
+    return text.size();
+}
+
+std::vector<size_t> forcedBreaks(std::string_view text) {
+    std::vector<size_t> out;
+    const glong chars = g_utf8_strlen(text.data(), gssize(text.size()));
+    if (chars <= glong(kMaxUnbrokenCharacters)) return out;
+    std::vector<PangoLogAttr> attrs(size_t(chars) + 1);
+    pango_get_log_attrs(text.data(), int(text.size()), -1, pango_language_get_default(), attrs.data(),
+                        int(attrs.size()));
+    size_t since = 0;  // characters since the last chance to break
+    const char* p = text.data();
+    for (glong i = 0; i < chars; ++i, p = g_utf8_next_char(p)) {
+        const PangoLogAttr& a = attrs[size_t(i)];
+        if (a.is_line_break || a.is_mandatory_break) {
+            since = 0;
+        } else if (since >= kMaxUnbrokenCharacters && (a.is_cursor_position || since >= 2 * kMaxUnbrokenCharacters)) {
+            out.push_back(size_t(p - text.data()));
+            since = 0;
+        }
+        ++since;
+    }
+    return out;
+}
+
+std::string withBreaks(std::string_view text, const std::vector<size_t>& breaks) {
+    std::string out;
+    out.reserve(text.size() + breaks.size() * kZeroWidthSpace.size());
+    size_t at = 0;
+    for (size_t b : breaks) {
+        out.append(text.substr(at, b - at));
+        out.append(kZeroWidthSpace);
+        at = b;
+    }
+    out.append(text.substr(at));
+    return out;
+}
+
+void setLayoutWatcher(std::function<void(PangoLayout*)> watcher) { tLayoutWatcher = std::move(watcher); }
+
+void layoutMade(PangoLayout* layout) {
+    if (tLayoutWatcher) tLayoutWatcher(layout);
+}
 }  // namespace text_internal
 
 }  // namespace kit

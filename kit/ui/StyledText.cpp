@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <libxml/parser.h>
+#include <libxml/dict.h>
 #include <libxml/tree.h>
 #include <pango/pango.h>
 #include <unicode/regex.h>
@@ -149,10 +151,20 @@ std::optional<StyledText> StyledText::fromXHTML(std::string_view markup, bool li
     std::string doc = "<div>";
     doc.append(markup);
     doc += "</div>";
-    // No network, no entity expansion beyond the predefined ones, errors kept quiet.
+    // No network, no entity expansion beyond the predefined ones, errors kept quiet. The
+    // document starts "<div>", so it is read as UTF-8 without a converter. One parser per thread
+    // is reused: making one (and its name dictionary) costs as much as reading a post.
     xmlReady();
-    xmlDocPtr d = xmlReadMemory(doc.data(), int(doc.size()), nullptr, "UTF-8",
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    struct CtxtFree {
+        void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
+    };
+    thread_local std::unique_ptr<xmlParserCtxt, CtxtFree> parser;
+    // Names met are kept in its dictionary: a fresh one once it holds many.
+    if (parser && parser->dict && xmlDictSize(parser->dict) > 4096) parser.reset();
+    if (!parser) parser.reset(xmlNewParserCtxt());
+    if (!parser) return std::nullopt;
+    xmlDocPtr d = xmlCtxtReadMemory(parser.get(), doc.data(), int(doc.size()), nullptr, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!d) return std::nullopt;
     StyledText out;
     StyledTextBuilder b{out, lineBreaks, urls};
@@ -175,17 +187,25 @@ StyledText StyledText::fromXHTMLOrText(std::string_view markup, bool urls) {
 
 void StyledText::addText(const std::string& text, int element, bool urls) {
     if (text.empty()) return;
-    if (!urls) {
+    // Every address holds "://": most texts have none and need no search.
+    if (!urls || text.find("://") == std::string::npos) {
         runs_.push_back({element, text});
         return;
     }
+    // The pattern is compiled once; each search has a matcher of its own.
+    static const icu::RegexPattern* const kPattern = [] {
+        UErrorCode st = U_ZERO_ERROR;
+        icu::RegexPattern* p =
+            icu::RegexPattern::compile(u"https?://[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=%]+", 0, st);
+        return U_SUCCESS(st) ? p : nullptr;
+    }();
     UErrorCode status = U_ZERO_ERROR;
-    static const icu::UnicodeString kPattern(u"https?://[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=%]+");
-    icu::RegexMatcher matcher(kPattern, 0, status);
-    if (U_FAILURE(status)) {
+    std::unique_ptr<icu::RegexMatcher> m(kPattern ? kPattern->matcher(status) : nullptr);
+    if (!m || U_FAILURE(status)) {
         runs_.push_back({element, text});
         return;
     }
+    icu::RegexMatcher& matcher = *m;
     const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
     matcher.reset(u);
     int32_t last = 0;
@@ -283,37 +303,7 @@ void StyledText::layout(double width, const Font& font) {
     auto sheet = StyleSheet::globalStyleSheet();
 
     std::string all;
-    std::vector<std::pair<size_t, size_t>> spans;  // byte range of each run
-    std::vector<Font> fonts;
-    PangoAttrList* attrs = pango_attr_list_new();
-    for (const auto& r : runs_) {
-        const size_t start = all.size();
-        all += r.text;
-        spans.push_back({start, all.size()});
-        const StyledElement& el = elements_[size_t(r.element)];
-        const Font f = fontFor(elements_, r.element, font, *sheet);
-        fonts.push_back(f);
-        if (!(f == font)) {
-            PangoFontDescription* d = text_internal::newFontDescription(f);
-            PangoAttribute* a = pango_attr_font_desc_new(d);
-            pango_font_description_free(d);
-            a->start_index = guint(start);
-            a->end_index = guint(all.size());
-            pango_attr_list_insert(attrs, a);
-        }
-        if (el.kind == StyledElement::Kind::Image) {
-            const int w = int(el.width * PANGO_SCALE), h = int(el.height * PANGO_SCALE);
-            PangoRectangle box{0, -h, w, h};
-            PangoAttribute* a = pango_attr_shape_new(&box, &box);
-            a->start_index = guint(start);
-            a->end_index = guint(all.size());
-            pango_attr_list_insert(attrs, a);
-        }
-    }
-    PangoLayout* layout = pango_layout_new(text_internal::sharedContext());
-    PangoFontDescription* d = text_internal::newFontDescription(font);
-    pango_layout_set_font_description(layout, d);
-    pango_font_description_free(d);
+    for (const auto& r : runs_) all += r.text;
     if (!g_utf8_validate(all.data(), gssize(all.size()), nullptr)) {
         // Bad bytes: lay out a valid copy of the same length so the run ranges hold.
         for (auto& c : all)
@@ -322,11 +312,64 @@ void StyledText::layout(double width, const Font& font) {
             for (auto& c : r.text)
                 if (static_cast<unsigned char>(c) >= 0x80) c = '?';
     }
+    // Past a length no real text reaches nothing is laid out, and a long run without a chance
+    // to break gets one (a zero-width space, taken out of the pieces again).
+    const size_t shown = text_internal::laidOutLength(all);
+    const std::vector<size_t> breaks = text_internal::forcedBreaks(std::string_view(all).substr(0, shown));
+    const size_t zw = text_internal::kZeroWidthSpace.size();
+    auto moved = [&](size_t x) {
+        return x + zw * size_t(std::lower_bound(breaks.begin(), breaks.end(), x) - breaks.begin());
+    };
+    std::vector<std::pair<size_t, size_t>> spans;  // byte range of each run in the laid-out text
+    spans.reserve(runs_.size());
+    size_t at = 0;
+    for (const auto& r : runs_) {
+        const size_t start = std::min(at, shown), end = std::min(at + r.text.size(), shown);
+        spans.push_back({moved(start), moved(end)});
+        at += r.text.size();
+    }
+    if (!breaks.empty()) all = text_internal::withBreaks(std::string_view(all).substr(0, shown), breaks);
+    else all.resize(shown);
+    std::vector<size_t> inserted;  // where the zero-width spaces went
+    for (size_t k = 0; k < breaks.size(); ++k) inserted.push_back(breaks[k] + k * zw);
+
+    std::vector<Font> fonts;
+    fonts.reserve(runs_.size());
+    PangoAttrList* attrs = pango_attr_list_new();
+    for (size_t i = 0; i < runs_.size(); ++i) {
+        const Run& r = runs_[i];
+        const auto [start, end] = spans[i];
+        const StyledElement& el = elements_[size_t(r.element)];
+        const Font f = fontFor(elements_, r.element, font, *sheet);
+        fonts.push_back(f);
+        if (start == end) continue;
+        if (!(f == font)) {
+            PangoFontDescription* d = text_internal::newFontDescription(f);
+            PangoAttribute* a = pango_attr_font_desc_new(d);
+            pango_font_description_free(d);
+            a->start_index = guint(start);
+            a->end_index = guint(end);
+            pango_attr_list_insert(attrs, a);
+        }
+        if (el.kind == StyledElement::Kind::Image) {
+            const int w = int(el.width * PANGO_SCALE), h = int(el.height * PANGO_SCALE);
+            PangoRectangle box{0, -h, w, h};
+            PangoAttribute* a = pango_attr_shape_new(&box, &box);
+            a->start_index = guint(start);
+            a->end_index = guint(end);
+            pango_attr_list_insert(attrs, a);
+        }
+    }
+    PangoLayout* layout = pango_layout_new(text_internal::sharedContext());
+    PangoFontDescription* d = text_internal::newFontDescription(font);
+    pango_layout_set_font_description(layout, d);
+    pango_font_description_free(d);
     pango_layout_set_text(layout, all.data(), int(all.size()));
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
     if (width > 0 && std::isfinite(width)) pango_layout_set_width(layout, int(width * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    text_internal::layoutMade(layout);
 
     // The character index of every byte, and Pango's attributes of the characters.
     const char* text = pango_layout_get_text(layout);
@@ -377,7 +420,16 @@ void StyledText::layout(double width, const Font& font) {
             f.run = int(r);
             f.font = fonts[r];
             f.baseline = baseline - top;
-            if (elements_[size_t(f.element)].kind != StyledElement::Kind::Image) f.text = all.substr(s, e - s);
+            if (elements_[size_t(f.element)].kind != StyledElement::Kind::Image) {
+                f.text = all.substr(s, e - s);
+                // Without the breaks put in (from the back, so the offsets hold).
+                auto from = std::lower_bound(inserted.begin(), inserted.end(), s);
+                auto to = std::lower_bound(from, inserted.end(), e);
+                for (auto k = to; k != from;) {
+                    --k;
+                    f.text.erase(*k - s, zw);
+                }
+            }
             const int index = int(frames_.size());
             if (firstOfRun[r] < 0) firstOfRun[r] = index;
             f.firstPiece = firstOfRun[r];
@@ -512,8 +564,14 @@ void StyledTextLabel::touchesCancelled(const Touches& touches, const Event& even
 }
 
 Size StyledTextLabel::sizeThatFits(Size s) const {
+    const double width = s.width > 0 ? s.width : bounds().width();
+    if (width == bounds().width()) {
+        // The label's own layout: laid out once for the measure and the drawing.
+        ensureLayout();
+        return text_.size();
+    }
     StyledText copy = text_;
-    copy.layout(s.width > 0 ? s.width : bounds().width(), font_);
+    copy.layout(width, font_);
     return copy.size();
 }
 

@@ -16,6 +16,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
 #include "tests/community/FeedFixture.h"
+#include "tests/support/LayoutWatch.h"
 
 using namespace feed_test;
 
@@ -297,6 +298,25 @@ TEST_F(FeedTest, RowHeightHoldsTheCellLayout) {
     EXPECT_EQ(cell.headerNicknameLabel->frame().width(), 180);
     EXPECT_EQ(cell.headerIconAndNicknameBtn->frame().maxX(), 230);
     EXPECT_TRUE(cell.trashBtn->isHidden());  // never without its footer
+}
+
+// A post far longer than any real one, all one word: its row is measured and drawn with layouts
+// of a bounded length whose runs have chances to break, and it is no taller than that text.
+TEST_F(FeedTest, AnOverlongPostIsMeasuredAndShownBounded) {
+    std::string word;
+    for (int i = 0; i < 10000; ++i) word += "&lt;a";
+    server.route("GET", kSearch, CannedReply::xml(posts(1, 2, 2, word)));
+    razoz::test::LayoutWatch watch;
+    auto feed = push(std::make_shared<TopicBlogListViewController>());
+    feed->setUpTopicListWithKeyword("面");
+    settle(*feed);
+    ASSERT_EQ(feed->blogArray().size(), 2u);
+    EXPECT_GE(watch.layouts, 2u);
+    EXPECT_LE(watch.mostCharacters, 8192u + 8192u / 256u);
+    EXPECT_LE(watch.longestUnbroken, 520u);
+    const double row = feed->tableViewHeightForRowAtIndexPath(feed->myTableView().get(), kit::IndexPath::forRow(0, 0));
+    EXPECT_GT(row, 1000);
+    EXPECT_LT(row, 10000);  // some 220 lines of the laid-out part
 }
 
 TEST_F(FeedTest, TopicListPagesAndShowsEachTopicOnce) {

@@ -4,10 +4,17 @@
 
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Text.h"
+#include "tests/support/LayoutWatch.h"
 
 using namespace kit;
 
 namespace {
+
+std::string repeated(const std::string& piece, size_t times) {
+    std::string s;
+    for (size_t i = 0; i < times; ++i) s += piece;
+    return s;
+}
 
 // Bounding box of pixels with any alpha; null when nothing was drawn.
 Rect inked(const ImagePtr& img) {
@@ -130,6 +137,54 @@ TEST(Text, WorkerThreadsMeasureAndDrawAtTheSameTime) {
         EXPECT_EQ(measured[i], expected);
         EXPECT_EQ(inkWidth[i], inkWidth[0]);
         EXPECT_GT(inkWidth[i], 40);
+    }
+}
+
+// Pango's work grows with the square of a run without a chance to break and with the length:
+// whatever the text, a layout gets a bounded number of characters and short unbroken runs.
+TEST(Text, HostileTextIsLaidOutBoundedAndBroken) {
+    const Font f = Font::systemFont(14);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool wraps = true;
+    };
+    const Case cases[] = {
+        {"one long word", std::string(12000, 'x')},
+        {"markup-like pairs", repeated("<a", 6000)},
+        {"openers and spaces", repeated("( ", 6000)},
+        {"one cluster of marks", "e" + repeated("\xCC\x81", 1200), false},
+        {"Chinese without end", repeated("美食社区", 5000)},
+        {"a long post", repeated("ab ", 20000)},
+    };
+    for (const Case& c : cases) {
+        razoz::test::LayoutWatch watch;
+        const Size wrapped = measureText(c.text, f, {300, 0}, text::LineBreak::WordWrap);
+        EXPECT_LE(wrapped.width, 300) << c.name;
+        if (c.wraps) EXPECT_GT(wrapped.height, 100) << c.name;
+        if (c.wraps) EXPECT_GT(measureText(c.text, f).width, 300) << c.name;
+        else measureText(c.text, f);
+        ImageContextScope scope({300, 60});
+        drawText(*scope.context(), c.text, Rect(0, 0, 300, 60), f);
+        EXPECT_EQ(watch.layouts, 3u) << c.name;
+        EXPECT_LE(watch.mostCharacters, 8192u + 8192u / 256u) << c.name;
+        EXPECT_LE(watch.longestUnbroken, 520u) << c.name;
+    }
+}
+
+TEST(Text, OrdinaryTextIsLaidOutAsItIs) {
+    const std::string prose =
+        "周末去了老街那家早茶，虾饺皮薄馅大。Price is fair, about 80 per person, and the tea is refilled. ";
+    const std::string cases[] = {
+        prose,
+        "https://razoz.example/r/" + std::string(220, 'a') + " 好吃",
+        repeated(prose, 100),
+        "第一行\n第二行\n\n" + std::string(250, 'w'),
+    };
+    for (const std::string& text : cases) {
+        razoz::test::LayoutWatch watch;
+        measureText(text, Font::systemFont(14), {300, 0}, text::LineBreak::WordWrap);
+        EXPECT_EQ(watch.lastText, text);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "kit/ui/Snapshot.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
+#include "tests/support/LayoutWatch.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 #include "tests/widgets/WidgetFixtures.h"
@@ -128,6 +129,51 @@ TEST(StyledText, AWrappedRunKeepsEveryPieceAndLaysOutAtTheWidth) {
     const double narrow = t->size().height;
     t->layout(600, kit::Font::systemFont(14));
     EXPECT_LT(t->size().height, narrow);
+}
+
+// A hostile text is laid out only so far and with a chance to break in every long run; the
+// pieces keep the text as it is (no break put in shows), an ordinary text is handed over whole.
+TEST(StyledText, HostileTextIsLaidOutBoundedAndItsPiecesKeepTheirText) {
+    std::string pairs, word(1500, 'x'), links, linkWords;
+    for (int i = 0; i < 10000; ++i) pairs += "<a";
+    for (int i = 0; i < 3000; ++i) {
+        links += "<a href=\"u\">ab</a>";  // one word over many runs
+        linkWords += "ab";
+    }
+    struct Case {
+        const char* name;
+        std::string markup;
+        std::string linkText;  // all of the link's pieces joined
+    };
+    const Case cases[] = {
+        {"text that is no markup", pairs, ""},
+        {"a link of one long word", "看看 <a href=\"http://x.example/\">" + word + "</a> 好", word},
+        {"a word over many links", "<span class=\"keyword\">" + links + "</span>", linkWords},
+    };
+    for (const Case& c : cases) {
+        StyledText t = StyledText::fromXHTMLOrText(c.markup);
+        razoz::test::LayoutWatch watch;
+        t.layout(300, kit::Font::systemFont(14));
+        EXPECT_EQ(watch.layouts, 1u) << c.name;
+        EXPECT_LE(watch.mostCharacters, 8192u + 8192u / 256u) << c.name;
+        EXPECT_LE(watch.longestUnbroken, 520u) << c.name;
+        std::string shown, link;
+        for (const auto& f : t.frames()) {
+            EXPECT_LE(f.rect.maxX(), 300.5) << c.name;
+            shown += f.text;
+            if (t.linkOf(f.element) >= 0) link += f.text;
+        }
+        EXPECT_EQ(shown, t.plainText().substr(0, shown.size())) << c.name;
+        EXPECT_GE(shown.size(), std::min<size_t>(t.plainText().size(), 8000)) << c.name;
+        EXPECT_EQ(link, c.linkText) << c.name;
+        EXPECT_GT(t.size().height, 100) << c.name;
+    }
+
+    const std::string post = "开头的文字 <a href=\"http://x.example/long\">一个很长的链接文字</a> 结尾 " + std::string(200, 'w');
+    StyledText ordinary = StyledText::fromXHTMLOrText(post);
+    razoz::test::LayoutWatch watch;
+    ordinary.layout(300, kit::Font::systemFont(14));
+    EXPECT_EQ(watch.lastText, ordinary.plainText());
 }
 
 TEST(StyledContentLabel, ALinkOverTwoLinesHighlightsBothPiecesAndReportsOnce) {

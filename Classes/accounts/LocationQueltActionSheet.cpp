@@ -58,6 +58,8 @@ std::shared_ptr<LocationQueltActionSheet> LocationQueltActionSheet::initWithHeig
     sheet->_pickerView->selectRow(sheet->cityIndex, 1, false);
     sheet->_pickerView->reloadAllComponents();
     sheet->addSubview(sheet->_pickerView);
+    // The panel ends with the wheel, so the wheel sits on the window's bottom edge.
+    sheet->setPanelHeight(sheet->_pickerView->frame().maxY());
     return sheet;
 }
 

@@ -50,7 +50,8 @@ void SendMailViewController::loadView() {
     textView_->setDelegate(std::weak_ptr<TextViewDelegate>(self));
     root->addSubview(textView_);
 
-    sendToLabel_ = std::make_shared<Label>(Rect(0, 170, 150, 25));
+    // The receiver line keeps the 10-point margin the other screens' texts keep.
+    sendToLabel_ = std::make_shared<Label>(Rect(kSideMargin, 170, 150, 25));
     sendToLabel_->setText("发私信给:" + nickName_);
     sendToLabel_->setFont(Font::systemFont(15));
     sendToLabel_->setTextColor(Color::fromWords(0, 135, 184));

@@ -21,6 +21,7 @@ class SendMailViewController : public kit::ViewController,
                                public NavigationBarDelegate {
 public:
     static constexpr int kMaxLength = 140;
+    static constexpr double kSideMargin = 10;
     static constexpr const char* kMailTitle = "给你的私信";
 
     static std::shared_ptr<SendMailViewController> initWithNickName(std::string nickName, std::string sender,

@@ -12,6 +12,29 @@
 
 namespace {
 const kit::Color kBrown = kit::Color::fromWords(143, 48, 0);
+// The taste card is dark: its words are drawn in cream.
+const kit::Color kOnCard = kit::Color::fromWords(246, 245, 224);
+constexpr double kFaceSide = 30;
+
+// A verdict row: the face at a fixed size, so the words beside it keep room to show whole
+// (wrapped onto a second line or shrunk should a verdict ever be longer).
+class FaceCell : public kit::TableViewCell {
+public:
+    FaceCell() : kit::TableViewCell(kit::TableViewCellStyle::Default, "RelateRestaurantCell") {
+        textLabel().setNumberOfLines(2);
+        textLabel().setLineBreakMode(kit::LineBreakMode::WordWrap);
+        textLabel().setAdjustsFontSizeToFitWidth(true);
+        textLabel().setMinimumFontSize(10);
+    }
+    void layoutSubviews() override {
+        kit::TableViewCell::layoutSubviews();
+        const kit::Rect c = contentView().bounds();
+        const double side = std::min(kFaceSide, c.height());
+        imageView().setFrame(kit::Rect(0, (c.height() - side) / 2, side, side));
+        const double x = side + 6;
+        textLabel().setFrame(kit::Rect(x, 0, std::max(0.0, c.width() - x), c.height()));
+    }
+};
 
 std::shared_ptr<kit::Button> stretchedButton(const kit::Rect& frame, const std::string& title, const char* normal,
                                              const char* over) {
@@ -66,7 +89,7 @@ void AlbumGuideViewController::setupFaceView() {
     auto question = std::make_shared<kit::Label>(kit::Rect(10, 14, 160 - 20, 18));
     question->setText("您觉得吃得如何？");
     question->setFont(kit::Font::systemFont(14));
-    question->setTextColor(kit::Color::gray(0.1));
+    question->setTextColor(kOnCard);
     question->setBackgroundColor(kit::Color::clear());
     card->addSubview(question);
     auto table = std::make_shared<kit::TableView>(kit::Rect(15, 40, 130, 166), kit::TableViewStyle::Plain);
@@ -80,14 +103,14 @@ void AlbumGuideViewController::setupFaceView() {
 }
 
 kit::TableViewCellPtr AlbumGuideViewController::tableViewCellForRowAtIndexPath(kit::TableView*, const kit::IndexPath& ip) {
-    auto cell = std::make_shared<kit::TableViewCell>(kit::TableViewCellStyle::Default, "RelateRestaurantCell");
+    auto cell = std::make_shared<FaceCell>();
     cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
     cell->setBackgroundColor(kit::Color::clear());
     const int row = std::clamp(ip.row, 0, 3);
     cell->imageView().setImage(kit::Image::named(kFaceImages[row]));
     cell->textLabel().setText(kFaceTexts[row]);
     cell->textLabel().setFont(kit::Font::systemFont(14));
-    cell->textLabel().setTextColor(kit::Color::gray(0.1));
+    cell->textLabel().setTextColor(kOnCard);
     return cell;
 }
 

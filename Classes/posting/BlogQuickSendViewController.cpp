@@ -1,5 +1,7 @@
 #include "Classes/posting/BlogQuickSendViewController.h"
 
+#include <algorithm>
+
 #include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/base/AppState.h"
 #include "Classes/base/ImageScale.h"
@@ -260,7 +262,9 @@ void BlogQuickSendViewController::setupDevoOAuthSignInView() {
 void BlogQuickSendViewController::setupQQSignInView() {
     std::weak_ptr<kit::ViewController> weak = selfController();
     auto self = [weak] { return std::static_pointer_cast<BlogQuickSendViewController>(weak.lock()); };
-    auto panel = std::make_shared<kit::View>(kit::Rect(0, 20, 320, 460));
+    // The panel covers the screen below the status bar (when one shows), as the other sheets do,
+    // so nothing of the screen underneath peeks out above or below it.
+    auto panel = std::make_shared<kit::View>(kit::Screen::mainScreen().applicationFrame());
     panel->setBackgroundColor(kit::Color::fromWords(208, 210, 216));
     panel->layer().cornerRadius = 5;
     panel->setClipsToBounds(true);
@@ -331,7 +335,8 @@ void BlogQuickSendViewController::setupQQSignWebView() {
         if (!token) return;
         self->tokenKey_ = token->first;
         self->tokenSec_ = token->second;
-        self->webView_ = std::make_shared<kit::WebView>(kit::Rect(0, 44, 320, 415));
+        const double pageHeight = std::max(0.0, self->QQSignInView_->bounds().height() - 45);
+        self->webView_ = std::make_shared<kit::WebView>(kit::Rect(0, 44, 320, pageHeight));
         self->webView_->layer().cornerRadius = 5;
         self->webView_->setDelegate(std::static_pointer_cast<BlogQuickSendViewController>(self));
         self->QQSignInView_->addSubview(self->webView_);

@@ -1,5 +1,6 @@
 #include "Classes/widgets/QueltActionSheet.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kit;
@@ -63,6 +64,23 @@ void QueltActionSheet::setToolBar(std::shared_ptr<Toolbar> t) {
     if (toolBar_) toolBar_->removeFromSuperview();
     toolBar_ = std::move(t);
     if (toolBar_) addSubview(toolBar_);
+}
+
+double QueltActionSheet::preferredHeight() const {
+    if (!view_) return ActionSheet::preferredHeight();
+    double extent = 0;
+    for (const auto& v : view_->subviews()) extent = std::max(extent, v->frame().maxY());
+    if (!(extent > 0)) extent = view_->bounds().height();
+    return std::max(0.0, view_->frame().y()) + extent;
+}
+
+void QueltActionSheet::layoutSubviews() {
+    ActionSheet::layoutSubviews();
+    // Shown, the content view fills the sheet below the toolbar; before that it keeps the asked
+    // height, which callers read to size their wheels.
+    if (!isVisible() || !view_) return;
+    const Rect f = view_->frame();
+    view_->setFrame(Rect(f.x(), f.y(), f.width(), std::max(0.0, bounds().height() - f.y())));
 }
 
 void QueltActionSheet::done() {

@@ -1,6 +1,7 @@
 #pragma once
-// A bottom panel of a chosen height built on an action sheet: a black toolbar with cancel,
-// a title and done over an empty content view for the caller's picker or controls. And
+// A bottom panel built on an action sheet: a black toolbar with cancel, a title and done over
+// a content view for the caller's picker or controls. Shown, the panel ends where the content
+// put into it ends, so a wheel sits on the window's bottom edge whatever height was asked. And
 // three platform classes that carry an information dictionary for shared handlers.
 #include <memory>
 #include <string>
@@ -37,6 +38,11 @@ public:
 
     // Number of blank buttons a height asks for.
     static int blankButtonCount(double height);
+
+    // The toolbar over the content's extent (the lowest edge of the views put into the
+    // content view); the asked height while the content view is empty.
+    double preferredHeight() const override;
+    void layoutSubviews() override;
 
 private:
     void wireToolbar();

@@ -147,7 +147,8 @@ public:
     int dismissedWithIndex() const { return dismissedIndex_; }
 
     // The sheet's height: the panel height when set, else the buttons and title as laid out.
-    double preferredHeight() const;
+    // A sheet that holds its own views may size itself to them.
+    virtual double preferredHeight() const;
     // A bottom panel of this height (0: from the buttons).
     void setPanelHeight(double h) { panelHeight_ = h; }
     double panelHeight() const { return panelHeight_; }

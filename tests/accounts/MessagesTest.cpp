@@ -3,6 +3,8 @@
 #include "Classes/accounts/SendMailViewController.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TextMeasure.h"
+#include "kit/ui/Window.h"
 #include "tests/accounts/AccountsFixture.h"
 #include "tests/restaurant/ScreenSnapshot.h"
 
@@ -52,6 +54,19 @@ TEST_F(MessagesTest, CountAndSendButtonAroundTheLimit) {
         screen->textViewDidChange(screen->textView());
         EXPECT_EQ(screen->textNumLabel()->text(), c.count);
         EXPECT_EQ(screen->sendEnabled(), c.enabled);
+    }
+}
+
+TEST_F(MessagesTest, TheReceiverLineKeepsTheSideMarginAndShowsWhole) {
+    for (bool typing : {false, true}) {
+        SCOPED_TRACE(typing);
+        if (typing) typeText("你好");
+        driver.layout();
+        kit::Label* line = screen->sendToLabel();
+        ASSERT_TRUE(razoz::test::ScreenDriver::isShown(line));
+        const kit::Rect f = line->convertRectTo(line->bounds(), &driver.window());
+        EXPECT_EQ(f.x(), 10) << "off the left edge by the margin the other screens keep";
+        EXPECT_LE(kit::textSize(line->text(), line->font()).width, f.width()) << "the receiver's name is not cut";
     }
 }
 

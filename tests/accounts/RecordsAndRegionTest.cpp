@@ -5,6 +5,9 @@
 #include "Classes/accounts/UserInfo.h"
 #include "Classes/accounts/model/User.h"
 #include "kit/data/Database.h"
+#include "kit/ui/Bars.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/Window.h"
 #include "tests/accounts/AccountsFixture.h"
 
 using namespace accounts_test;
@@ -145,6 +148,28 @@ TEST_F(RegionTest, ChoosingGivesTheRowAndBlankButtonsFollowTheHeight) {
 
     for (auto [height, blanks] : {std::pair{80.0, 0}, {89.0, 0}, {90.0, 1}, {240.0, 4}})
         EXPECT_EQ(LocationQueltActionSheet::initWithHeight(height, "", "")->numberOfButtons(), blanks) << height;
+}
+
+TEST_F(RegionTest, TheShownSheetEndsWithItsWheelOnTheWindowsBottomEdge) {
+    // The profile editor asks for 284 points, the user-info screen for 240; the 4-inch and the
+    // 3.5-inch screen.
+    for (double screen : {568.0, 480.0}) {
+        for (double height : {284.0, 240.0}) {
+            SCOPED_TRACE(testing::Message() << screen << " " << height);
+            auto window = std::make_shared<kit::Window>(kit::Rect(0, 0, 320, screen));
+            auto sheet = LocationQueltActionSheet::initWithHeight(height, "选择地区", "");
+            sheet->showInView(window.get());
+            window->layoutIfNeeded();
+            const auto& wheel = sheet->pickerView();
+            const kit::Rect w = wheel->convertRectTo(wheel->bounds(), window.get());
+            const kit::Rect bar = sheet->toolBar()->convertRectTo(sheet->toolBar()->bounds(), window.get());
+            EXPECT_EQ(w.maxY(), screen) << "the wheel's lowest row is on the screen";
+            EXPECT_EQ(w.height(), height - 44);
+            EXPECT_EQ(bar.maxY(), w.y()) << "the toolbar sits on the wheel";
+            EXPECT_EQ(sheet->frame().maxY(), screen);
+            sheet->docancel();
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ProgressHUD.h"
+#include "kit/ui/WebView.h"
+#include "kit/ui/Window.h"
 #include "tests/posting/PostingFixtures.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
@@ -207,4 +209,29 @@ TEST_F(QuickShare, BindingTencentInThePanelClosesItAndPostsNothing) {
     server.route("POST", "/api/t/add", CannedReply::json(R"({"ret":0})"));
     auto again = open(BlogQuickSendViewController::kTencent, "x");
     EXPECT_TRUE(waitFor([&] { return server.requestCount("/api/t/add") == 1; }));
+}
+
+TEST_F(QuickShare, TheBindingPanelCoversTheScreenBelowTheStatusBar) {
+    server.route("GET", "/cgi-bin/request_token", CannedReply::text("oauth_token=RT&oauth_token_secret=RS"));
+    server.route("GET", "/cgi-bin/authorize", CannedReply::text("<title>授权</title>").withContentType("text/html"));
+    const bool wasHidden = kit::Application::shared().isStatusBarHidden();
+    const kit::Rect window = driver.window().bounds();
+    for (bool statusBar : {false, true}) {
+        SCOPED_TRACE(statusBar);
+        kit::Application::shared().setStatusBarHidden(!statusBar);
+        auto panel = open(BlogQuickSendViewController::kTencent, "x");
+        ASSERT_TRUE(waitFor([&] { return panel->webView() != nullptr; }));
+        driver.layout();
+        const double top = statusBar ? 20 : 0;
+        kit::View* sheet = panel->QQSignInView();
+        EXPECT_EQ(sheet->convertRectTo(sheet->bounds(), &driver.window()),
+                  kit::Rect(0, top, window.width(), window.height() - top))
+            << "nothing of the screen underneath shows above or below";
+        kit::WebView* page = panel->webView();
+        const kit::Rect p = page->convertRectTo(page->bounds(), &driver.window());
+        EXPECT_EQ(p.y(), top + 44);
+        EXPECT_EQ(p.maxY(), window.maxY() - 1) << "the page runs down to the panel's foot";
+        panel->view()->removeFromSuperview();
+    }
+    kit::Application::shared().setStatusBarHidden(wasHidden);
 }

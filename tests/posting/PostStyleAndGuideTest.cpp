@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Classes/CameraNew/MyImagePickerViewController.h"
 #include "Classes/CameraNew/camera_newViewController.h"
 #include "Classes/posting/AlbumGuideViewController.h"
@@ -8,8 +11,10 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/TextMeasure.h"
 #include "tests/posting/PostingFixtures.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
@@ -136,4 +141,67 @@ TEST(AlbumGuide, EachTypeAnswersItsDelegate) {
     auto sending = open(AlbumGuideViewController::kSending);
     ASSERT_TRUE(driver.tapText("取 消"));
     EXPECT_EQ(answers->heard, (std::vector<std::string>{"face 2", "closed", "dish [宫保鸡丁] [38]", "dish [] []", "cancel"}));
+}
+
+namespace {
+
+// Relative luminance of an sRGB colour, channels 0..1.
+double luminance(double r, double g, double b) {
+    auto lin = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The mean luminance of an opaque picture's pixels.
+double meanLuminance(const kit::Image& image) {
+    const auto px = image.rgbaPremultipliedBytes();
+    double r = 0, g = 0, b = 0;
+    const size_t n = px.size() / 4;
+    for (size_t i = 0; i < n; ++i) {
+        r += px[4 * i];
+        g += px[4 * i + 1];
+        b += px[4 * i + 2];
+    }
+    return n ? luminance(r / n / 255, g / n / 255, b / n / 255) : 1;
+}
+
+}  // namespace
+
+TEST(AlbumGuide, TheTasteCardShowsEveryAnswerWholeInAColourThatReadsOnIt) {
+    razoz::test::TempHome home;
+    razoz::test::ScreenDriver driver;
+    driver.show(std::make_shared<Page>());
+    auto guide = AlbumGuideViewController::initWithGuideType(AlbumGuideViewController::kFace, std::make_shared<Answers>());
+    driver.window().addSubview(guide->view());
+    driver.pump();
+    driver.layout();
+    std::vector<std::string> texts(std::begin(AlbumGuideViewController::kFaceTexts),
+                                   std::end(AlbumGuideViewController::kFaceTexts));
+    texts.push_back("您觉得吃得如何？");
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        auto* label = dynamic_cast<kit::Label*>(driver.findByText(text));
+        ASSERT_NE(label, nullptr);
+        const kit::Font font = label->fittedFont();
+        const kit::Rect b = label->bounds();
+        if (label->numberOfLines() == 1) {
+            EXPECT_LE(kit::textSize(text, font).width, b.width()) << "nothing is cut";
+        }
+        const kit::Size wrapped = kit::textSize(text, font, b.width());
+        EXPECT_LE(wrapped.height, b.height()) << "every line shows";
+        if (label->numberOfLines() > 1) {
+            EXPECT_LE(wrapped.height, label->numberOfLines() * font.lineHeight() + 0.5);
+        }
+        // The whole label lies on the card.
+        kit::ImageView* card = nullptr;
+        for (kit::View* v = label->parent(); v && !card; v = v->parent()) card = dynamic_cast<kit::ImageView*>(v);
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(card->image(), nullptr);
+        const kit::Rect onCard = label->convertRectTo(label->bounds(), card);
+        EXPECT_GE(onCard.x(), 0);
+        EXPECT_LE(onCard.maxX(), card->bounds().width());
+        const kit::Color c = label->currentTextColor();
+        EXPECT_GE(contrast(luminance(c.r, c.g, c.b), meanLuminance(*card->image())), 4.5) << "the colour reads on the card";
+    }
 }

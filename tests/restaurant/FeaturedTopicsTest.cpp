@@ -134,6 +134,32 @@ TEST_F(FeaturedTopicsTest, TheDistrictWheelItsAreasAndCommits) {
     EXPECT_NE(driver.findByText(f.districtArray[1].itemName), nullptr);
 }
 
+TEST_F(FeaturedTopicsTest, BothFilterSheetsEndWithTheirWheelOnTheWindowsBottomEdge) {
+    server.handle("GET", kList, [](const RecordedRequest&) { return CannedReply::xml(topics(0, 2, 2)); });
+    auto screen = open(kCity);
+    ASSERT_TRUE(settled(screen));
+    const kit::Rect window = driver.window().bounds();
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        screen->tabViewDidSelected(nullptr, tab);
+        driver.layout();
+        auto sheet = driver.sheet();
+        ASSERT_NE(sheet, nullptr);
+        auto wheel = tab == 0 ? screen->locationPickerView() : screen->dishPickerView();
+        ASSERT_NE(wheel, nullptr);
+        const kit::Rect w = wheel->convertRectTo(wheel->bounds(), &driver.window());
+        EXPECT_EQ(w.maxY(), window.maxY()) << "the wheel's lowest row is on the screen";
+        EXPECT_EQ(sheet->frame().maxY(), window.maxY());
+        EXPECT_EQ(sheet->frame().y() + QueltActionSheet::kToolbarHeight, w.y()) << "the toolbar sits on the wheel";
+        // A tap one row below the selection line turns the wheel, it does not land on the toolbar.
+        const int before = wheel->selectedRowInComponent(0);
+        driver.tapAt({w.x() + 60, w.y() + w.height() / 2 + wheel->rowHeightForComponent(0)});
+        EXPECT_EQ(wheel->selectedRowInComponent(0), before + 1);
+        ASSERT_TRUE(driver.tapText("取消"));
+        EXPECT_EQ(driver.sheet(), nullptr);
+    }
+}
+
 TEST_F(FeaturedTopicsTest, AFilterChangeWhileAReplyIsOutNeverLandsTheOldReply) {
     // The first page is slow; the refresh's reply is quick and different.
     server.route("GET", kList,

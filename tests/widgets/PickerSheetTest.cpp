@@ -3,9 +3,11 @@
 #include "Classes/widgets/QueltActionSheet.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/PickerView.h"
 #include "kit/ui/Window.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
+#include "tests/widgets/WidgetFixtures.h"
 
 using namespace kit;
 
@@ -84,6 +86,53 @@ TEST(PickerSheet, DoneAndCancelBothDismissWithIndexZeroOnlyTheDelegateTellsThemA
         EXPECT_EQ(driver.sheet(), nullptr);
         EXPECT_FALSE(sheet->isVisible());
     }
+}
+
+TEST(PickerSheet, TheShownSheetEndsWithItsWheelOnTheWindowsBottomEdge) {
+    razoz::test::TempHome home;
+    struct Case {
+        const char* screen;  // the 4-inch and the 3.5-inch screen
+        double height;
+        double asked;  // the heights the screens ask for before and from system 7
+        double wheel;
+    };
+    const Case cases[] = {{"4", 568, 284, 216},   {"4", 568, 342, 216},   {"3.5", 480, 284, 216},
+                          {"3.5", 480, 342, 216}, {"4", 568, 284, 240},   {"3.5", 480, 342, 298}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.height << " " << c.asked << " " << c.wheel);
+        razoz::test::ScopedSetting screen(Settings::kScreen, c.screen);
+        {
+            razoz::test::ScreenDriver driver;
+            auto sheet = QueltActionSheet::create(c.asked, "");
+            auto wheel = std::make_shared<PickerView>(Rect(0, 0, 320, c.wheel));
+            sheet->view()->addSubview(wheel);
+            sheet->showInView(&driver.window());
+            driver.layout();
+            const Rect window = driver.window().bounds();
+            ASSERT_EQ(window.height(), c.height);
+            const Rect w = wheel->convertRectTo(wheel->bounds(), &driver.window());
+            const Rect bar = sheet->toolBar()->convertRectTo(sheet->toolBar()->bounds(), &driver.window());
+            EXPECT_EQ(w.maxY(), window.maxY()) << "the wheel's lowest row is on the screen";
+            EXPECT_EQ(w.height(), c.wheel);
+            EXPECT_EQ(bar.maxY(), w.y()) << "the toolbar sits on the wheel";
+            EXPECT_EQ(sheet->frame().maxY(), window.maxY());
+            EXPECT_EQ(sheet->frame().y(), bar.y());
+            EXPECT_EQ(sheet->view()->convertRectTo(sheet->view()->bounds(), &driver.window()).maxY(), window.maxY());
+            // The wheel's own taps still land on it, not on the toolbar.
+            EXPECT_EQ(driver.window().hitTest(Point(160, w.y() + 1)), wheel.get());
+            EXPECT_EQ(driver.window().hitTest(Point(160, window.maxY() - 1)), wheel.get());
+        }
+    }
+}
+
+TEST(PickerSheet, AnEmptySheetIsAsTallAsAsked) {
+    razoz::test::TempHome home;
+    razoz::test::ScreenDriver driver;
+    auto sheet = QueltActionSheet::create(284, "");
+    sheet->showInView(&driver.window());
+    EXPECT_EQ(sheet->frame().height(), 284);
+    EXPECT_EQ(sheet->frame().maxY(), driver.window().bounds().maxY());
+    EXPECT_EQ(sheet->view()->frame(), Rect(0, 44, 320, 240));
 }
 
 TEST(PickerSheet, ADelegateThatAnswersNeitherIsToldNothingAndTheSheetStillGoes) {

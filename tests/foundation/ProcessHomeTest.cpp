@@ -14,6 +14,7 @@
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestMain.h"
 
 extern char** environ;
 

@@ -7,10 +7,6 @@
 
 namespace razoz::test {
 
-// The program's own empty home, made before anything runs (TestMain.cpp): the home outside
-// every TempHome, whatever the environment says.
-const char* processHome();
-
 class TempHome {
 public:
     TempHome();

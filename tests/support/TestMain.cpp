@@ -14,7 +14,7 @@
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/WorkerPool.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/TestMain.h"
 
 namespace {
 // Plain bytes: filled before any other static of the program is made.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
 // Wider-vector build picked at load time (gcc only, as the other pixel kernels).
 #define VEXA_ADJUST_CLONES __attribute__((target_clones("avx2", "default")))
 #else

@@ -119,7 +119,7 @@ DivisionTables::DivisionTables() : saturation{}, hue{} {
 
 }  // namespace hslint
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
 #define VEXA_HSL_ROW_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VEXA_HSL_ROW_CLONES

@@ -11,7 +11,7 @@
 #include <immintrin.h>
 #endif
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
 // Wider-vector build picked at load time; integer sums and unfused divisions give the same
 // bytes either way.
 #define VEXA_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
 // Wider-vector build picked at load time (gcc only: clang takes no clones of templates).
 #define VEXA_SHARPEN_CLONES __attribute__((target_clones("avx2", "default")))
 #else

@@ -3,7 +3,7 @@
 #include "VexaImage/HslInt.h"
 #include "VexaImage/mempool/VexaScratch.h"
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
 // Wider-vector build picked at load time; integer steps and unfused divisions give the same
 // bytes either way.
 #define VEXA_BALANCE_CLONES __attribute__((target_clones("avx2", "default")))

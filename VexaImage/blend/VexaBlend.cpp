@@ -9,7 +9,7 @@
 #if defined(__GNUC__) && !defined(__clang__)
 // The row loops below are written to vectorise; -O2's cheapest cost model declines them.
 #pragma GCC optimize("vect-cost-model=dynamic")
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(VEXA_NO_CLONES)
 // Row loops also get a wider-vector build, picked at load time where the processor has it;
 // integer steps and unfused float steps give the same bytes either way.
 #define VEXA_ROW_CLONES __attribute__((target_clones("avx2", "default")))

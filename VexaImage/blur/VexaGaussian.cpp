@@ -16,7 +16,7 @@
 #include "VexaImage/gpu/VexaGpu.h"
 #include "VexaImage/mempool/VexaScratch.h"
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
 // The pass loops also get a wider-vector build, picked at load time; integer sums and
 // unfused divisions give the same bytes either way.
 #define VEXA_PASS_CLONES __attribute__((target_clones("avx2", "default")))

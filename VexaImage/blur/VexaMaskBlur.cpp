@@ -11,7 +11,7 @@
 #include <immintrin.h>
 #endif
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
 // The row loops also get a wider-vector build, picked at load time; integer sums give the
 // same bytes either way.
 #define VEXA_MASK_CLONES __attribute__((target_clones("avx2", "default")))

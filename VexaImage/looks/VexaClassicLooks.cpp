@@ -20,7 +20,7 @@
 #include "VexaImage/mempool/VexaScratch.h"
 #include "VexaImage/selective/VexaSelectiveColor.h"
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
 // The sketch's row loops also get a wider-vector build, picked at load time; integer steps
 // and an unfused division give the same bytes either way.
 #define VEXA_SKETCH_CLONES __attribute__((target_clones("avx2", "default")))

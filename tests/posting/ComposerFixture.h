@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "Classes/posting/FriendSources.h"
 #include "Classes/posting/SendViewController.h"
 #include "Classes/posting/model/SendStateEngine.h"
 #include "Classes/posting/model/ZorazShared.h"
@@ -38,7 +39,15 @@ protected:
         ZorazShared::sharedData().clear();
         server.route("POST", SendStateEngine::kPath, razoz::test::CannedReply::xml(kUploadOk));
     }
-    void TearDown() override { ZorazShared::sharedData().clear(); }
+    void TearDown() override {
+        ZorazShared::sharedData().clear();
+        // The friend sources are process-wide: one the composer started must not retry into a
+        // later test's service.
+        VexaFriendShip::releaseInstance();
+        QQZorazFriendShip::releaseInstance();
+        DevoZorazFriendShip::releaseInstance();
+        RenrenFriendShip::releaseInstance();
+    }
 
     razoz::test::TempHome home;
     razoz::test::FixtureServer server;

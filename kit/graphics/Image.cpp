@@ -171,7 +171,23 @@ ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double 
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
     maxPixels = std::clamp<uint64_t>(maxPixels, 1, Image::kMaxPixels);
     if (codecs::looksLikeJpeg(data)) return codecs::decodeJpeg(data, scale, maxPixels);
-    if (codecs::looksLikePng(data)) return codecs::decodePng(data, scale, maxPixels);
+    if (codecs::looksLikePng(data)) {
+        // The header chunk comes first: width and height, big-endian, at bytes 16 to 23.
+        if (data.size() >= 24 && data.substr(12, 4) == "IHDR") {
+            const auto be32 = [&](size_t at) {
+                uint64_t v = 0;
+                for (size_t i = 0; i < 4; ++i) v = v << 8 | uint8_t(data[at + i]);
+                return v;
+            };
+            const uint64_t w = be32(16), h = be32(20);
+            if (w * h > kOutsidePngPixels) {
+                Log::warning("Image: PNG of " + std::to_string(w) + "x" + std::to_string(h) +
+                             " pixels is larger than any picture shown from outside");
+                return nullptr;
+            }
+        }
+        return codecs::decodePng(data, scale, maxPixels);
+    }
     if (codecs::looksLikeGif(data)) {
         // Only the first frame; a screen larger than the budget is refused before any pixel.
         const std::string_view screen = data.substr(6);

@@ -13,6 +13,9 @@ namespace kit {
 // (2048 x 2048, 16 MiB decoded), and avatars, icons and thumbnails (1024 x 1024, 4 MiB).
 inline constexpr uint64_t kOutsidePicturePixels = 4ull * 1024 * 1024;
 inline constexpr uint64_t kOutsideIconPixels = 1024ull * 1024;
+// A PNG is inflated whole however much it is reduced, so one declaring more pixels than a
+// large photo (4096 x 4096) is refused before any row: a few kilobytes can declare 8000 x 8000.
+inline constexpr uint64_t kOutsidePngPixels = 16ull * 1024 * 1024;
 
 // A JPEG or PNG of more than maxPixels is reduced while it decodes by the smallest whole
 // factor that fits, at the given scale: it measures that much less in points too, so that

@@ -176,8 +176,8 @@ TEST_F(FeedEngineTest, TheMemoryPictureCacheHoldsAtMostFiveAndRestartsWhenFull) 
 }
 
 TEST_F(FeedEngineTest, HugePicturesAndIconsAreKeptAtWhatARowShows) {
-    // A PNG of a few kilobytes declaring 8000 x 8000 pixels, as every picture and icon.
-    const std::string huge = hugePng(8000, 8000);
+    // A PNG of a few kilobytes declaring 4000 x 4000 pixels, as every picture and icon.
+    const std::string huge = hugePng(4000, 4000);
     ASSERT_LT(huge.size(), 32u * 1024);
     server.route("GET", "/huge.png", CannedReply::text(huge).withContentType("image/png"));
     const std::string url = server.url("/huge.png");

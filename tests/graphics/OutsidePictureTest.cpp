@@ -146,8 +146,8 @@ TEST_F(OutsidePicture, LargePicturesComeOutWithinTheBudget) {
         int width, height;  // as declared
     };
     const Case cases[] = {
-        {"PNG of 8000 x 8000 in a few KB", blankPng(8000, 8000), kOutsidePicturePixels, 8000, 8000},
-        {"PNG avatar of 8000 x 8000", blankPng(8000, 8000), kOutsideIconPixels, 8000, 8000},
+        {"PNG of 4000 x 4000 in a few KB", blankPng(4000, 4000), kOutsidePicturePixels, 4000, 4000},
+        {"PNG avatar of 4000 x 4000", blankPng(4000, 4000), kOutsideIconPixels, 4000, 4000},
         {"PNG of very long rows", blankPng(60000, 20), kOutsideIconPixels, 60000, 20},
         {"camera-sized JPEG", halvesJpeg(4000, 3000), kOutsidePicturePixels, 4000, 3000},
         {"JPEG past what the library's eighth reaches", halvesJpeg(640, 480), 1000, 640, 480},
@@ -221,6 +221,8 @@ TEST_F(OutsidePicture, WhatCannotBeReducedSafelyIsRefused) {
         {"interlaced PNG", blankPng(3000, 3000, true)},
         {"truncated JPEG", halvesJpeg(3000, 2000).substr(0, 4000)},
         {"GIF screen past the budget", oneFrameGif(1100, 1000, 1100, 1000)},
+        // Refused from its header: reducing it would still inflate every row.
+        {"PNG of 8000 x 8000 in a few KB", blankPng(8000, 8000)},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);

@@ -123,8 +123,8 @@ TEST_F(ImageLoaderTest, RepliesThatAreNoPictureFailAndAreNotKept) {
 }
 
 TEST_F(ImageLoaderTest, PicturesComeWithinTheBudgetAndTheCacheWithinItsBytes) {
-    // A declared 8000 x 8000 picture comes reduced to the loader's budget.
-    server.route("GET", "/huge.png", CannedReply::text(blankPng(8000, 8000)).withContentType("image/png"));
+    // A declared 4000 x 4000 picture comes reduced to the loader's budget.
+    server.route("GET", "/huge.png", CannedReply::text(blankPng(4000, 4000)).withContentType("image/png"));
     auto w = std::make_shared<Watcher>();
     loader.imageForURL(server.url("/huge.png"), w);
     ASSERT_TRUE(pumpUntil([&] { return w->loaded.size() + w->failed.size() == 1; }));

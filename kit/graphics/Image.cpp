@@ -144,6 +144,19 @@ ImagePtr Image::createRGBA(int pixelWidth, int pixelHeight, std::vector<uint8_t>
     return create(pixelWidth, pixelHeight, f, std::move(bytes), scale);
 }
 
+namespace {
+
+// The first of at most maxFrames decoded frames, labelled with the scale.
+ImagePtr firstGifFrame(std::string_view data, double scale, size_t maxFrames) {
+    auto frames = codecs::decodeGif(data, maxFrames);
+    if (frames.empty()) return nullptr;
+    ImagePtr first = frames.front().image;
+    if (scale == 1.0) return first;
+    return first->withScaleAndOrientation(scale, ImageOrientation::Up);
+}
+
+}  // namespace
+
 ImagePtr Image::decode(std::string_view data, double scale) {
     if (data.empty()) {
         Log::warning("Image: no data to decode");
@@ -152,13 +165,7 @@ ImagePtr Image::decode(std::string_view data, double scale) {
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
     if (codecs::looksLikeJpeg(data)) return codecs::decodeJpeg(data, scale);
     if (codecs::looksLikePng(data)) return codecs::decodePng(data, scale);
-    if (codecs::looksLikeGif(data)) {
-        auto frames = codecs::decodeGif(data);
-        if (frames.empty()) return nullptr;
-        ImagePtr first = frames.front().image;
-        if (scale == 1.0) return first;
-        return first->withScaleAndOrientation(scale, ImageOrientation::Up);
-    }
+    if (codecs::looksLikeGif(data)) return firstGifFrame(data, scale, SIZE_MAX);
     Log::warning("Image: data is not a JPEG, PNG or GIF picture");
     return nullptr;
 }
@@ -199,11 +206,7 @@ ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double 
                 return nullptr;
             }
         }
-        auto frames = codecs::decodeGif(data, 1);
-        if (frames.empty()) return nullptr;
-        ImagePtr first = frames.front().image;
-        if (scale == 1.0) return first;
-        return first->withScaleAndOrientation(scale, ImageOrientation::Up);
+        return firstGifFrame(data, scale, 1);
     }
     Log::warning("Image: data is not a JPEG, PNG or GIF picture");
     return nullptr;

@@ -327,17 +327,6 @@ void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry, double ang
     cairo_restore(cr);
 }
 
-void starPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
-    for (int i = 0; i < 10; ++i) {
-        const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 ? inner : outer;
-        if (i == 0)
-            cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-        else
-            cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-    }
-    cairo_close_path(cr);
-}
-
 // Animals and friends in one round style: a head (or body) with a dark outline, eyes, cheeks.
 bool drawCartoon(cairo_t* cr, double s, int variant) {
     const double line = s * 0.025, cx = s * 0.5, cy = s * 0.55, r = s * 0.32;
@@ -658,6 +647,17 @@ void gradientBand(cairo_t* cr, double w, double h, std::initializer_list<Rgb> st
 }
 
 }  // namespace
+
+void starPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
+    for (int i = 0; i < 10; ++i) {
+        const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 ? inner : outer;
+        if (i == 0)
+            cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        else
+            cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    cairo_close_path(cr);
+}
 
 void drawFrameBorder(cairo_t* cr, double w, double h, FrameStyle style) {
     const double band = std::max(6.0, std::round(std::min(w, h) / 11));

@@ -18,6 +18,9 @@ using Painter = std::function<bool(cairo_t*)>;
 std::optional<Picture> paintPicture(int width, int height, bool opaque, const Painter& painter,
                                     Rgb ground = {254, 253, 248});
 
+// A five-pointed star's path, pointing up, with its outer and inner radii; not filled.
+void starPath(cairo_t* cr, double cx, double cy, double outer, double inner);
+
 // Text in the app's font in a box, centred (or left-aligned) across and centred by its ink
 // down; lines break inside the box. False when nothing could be laid out.
 bool drawText(cairo_t* cr, const std::string& text, double pixelSize, bool bold, Rgb color, double x, double y,

@@ -54,17 +54,6 @@ void fillOval(cairo_t* cr, double cx, double cy, double rx, double ry, double an
     cairo_fill(cr);
 }
 
-void star(cairo_t* cr, double cx, double cy, double outer, double inner) {
-    for (int i = 0; i < 10; ++i) {
-        const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 ? inner : outer;
-        if (i == 0)
-            cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-        else
-            cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-    }
-    cairo_close_path(cr);
-}
-
 void heart(cairo_t* cr, double cx, double cy, double r) {
     cairo_move_to(cr, cx, cy + r * 0.9);
     cairo_curve_to(cr, cx - r * 1.4, cy - r * 0.1, cx - r * 0.6, cy - r * 1.1, cx, cy - r * 0.35);
@@ -708,7 +697,7 @@ bool drawTopicCover(cairo_t* cr, double w, double h, TopicScene scene, uint32_t 
             setColor(cr, {200, 40, 44});
             cairo_fill(cr);
             fillDisc(cr, bx, by, br, {250, 200, 60});
-            star(cr, bx, by, br * 0.7, br * 0.3);
+            starPath(cr, bx, by, br * 0.7, br * 0.3);
             setColor(cr, kWhite);
             cairo_fill(cr);
             return true;
@@ -854,7 +843,7 @@ void drawPictogram(cairo_t* cr, double cx, double cy, double size, Pictogram p, 
             break;
         }
         case Pictogram::Star:
-            star(cr, cx, cy + u * 0.06, u * 1.05, u * 0.45);
+            starPath(cr, cx, cy + u * 0.06, u * 1.05, u * 0.45);
             setColor(cr, ink);
             cairo_fill(cr);
             break;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <mutex>
 
 #include "kit/foundation/Digest.h"
 #include "kit/graphics/Image.h"
@@ -12,8 +13,21 @@
 
 namespace razoz::devserver {
 
+namespace {
+
+// One picture at a time: cairo passes freed patterns and states between threads through pools
+// whose atomics the thread checker cannot see, and the service's handlers run on many threads.
+std::optional<resgen::Picture> paintAlone(int width, int height, bool opaque,
+                                          const std::function<bool(cairo_t*)>& painter) {
+    static std::mutex painting;
+    std::lock_guard lock(painting);
+    return resgen::paintPicture(width, height, opaque, painter);
+}
+
+}  // namespace
+
 std::string paintPng(int width, int height, const std::function<bool(cairo_t*)>& painter) {
-    auto picture = resgen::paintPicture(width, height, false, painter);
+    auto picture = paintAlone(width, height, false, painter);
     if (!picture) return {};
     kit::PixelFormat straight;
     straight.alpha = kit::AlphaInfo::Last;
@@ -24,7 +38,7 @@ std::string paintPng(int width, int height, const std::function<bool(cairo_t*)>&
 }
 
 std::vector<uint8_t> paintRgba(int width, int height, const std::function<bool(cairo_t*)>& painter) {
-    auto picture = resgen::paintPicture(width, height, true, painter);
+    auto picture = paintAlone(width, height, true, painter);
     if (!picture) return {};
     std::vector<uint8_t> px(size_t(width) * size_t(height) * 4);
     for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i) {

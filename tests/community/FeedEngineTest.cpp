@@ -1,9 +1,7 @@
 // The feed engine's likes, picture caches, bulk fetches and position links.
 #include <gtest/gtest.h>
 
-#include <png.h>
 
-#include <cstdlib>
 
 #include "Classes/base/StringHelper.h"
 #include "Classes/community/TopicBlogListViewController.h"
@@ -13,6 +11,7 @@
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "tests/community/FeedFixture.h"
+#include "tests/support/FlatPng.h"
 
 using namespace feed_test;
 
@@ -21,29 +20,6 @@ namespace {
 const std::string kVote = "/dedide/dodoziva/MobileAPI/DizeVude/image_vote.php";
 const std::string kUnvote = "/dedide/dodoziva/MobileAPI/DizeVude/image_vote_cancel.php";
 const std::string kGps = "/dedide/dodoziva/MobileAPI/FoodSearch/get_offset_gps.php";
-
-// PNG bytes of a white picture in one-bit grey: 8000 x 8000 pixels take a few kilobytes.
-std::string hugePng(int width, int height) {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) std::abort();
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t length) {
-            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
-        },
-        [](png_structp) {});
-    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(size_t(width + 7) / 8, 0xFF);
-    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
 
 struct FeedEngineTest : FeedTest {
     // A topic feed showing the reply.
@@ -177,7 +153,7 @@ TEST_F(FeedEngineTest, TheMemoryPictureCacheHoldsAtMostFiveAndRestartsWhenFull) 
 
 TEST_F(FeedEngineTest, HugePicturesAndIconsAreKeptAtWhatARowShows) {
     // A PNG of a few kilobytes declaring 4000 x 4000 pixels, as every picture and icon.
-    const std::string huge = hugePng(4000, 4000);
+    const std::string huge = razoz::test::flatPng(4000, 4000);
     ASSERT_LT(huge.size(), 32u * 1024);
     server.route("GET", "/huge.png", CannedReply::text(huge).withContentType("image/png"));
     const std::string url = server.url("/huge.png");

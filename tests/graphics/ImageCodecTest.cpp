@@ -10,8 +10,10 @@
 #include "kit/foundation/Log.h"
 #include "kit/graphics/Codecs.h"
 #include "kit/graphics/Image.h"
+#include "tests/graphics/PictureChecks.h"
 
 using namespace kit;
+using razoz::test::pixelAt;
 
 namespace {
 
@@ -29,12 +31,6 @@ ImagePtr stripes(int w, int h, uint8_t alpha = 255) {
     PixelFormat f;
     f.alpha = AlphaInfo::Last;
     return Image::create(w, h, f, std::move(px));
-}
-
-std::vector<uint8_t> pixelAt(const ImagePtr& img, int x, int y) {
-    auto rgba = img->rgbaPremultipliedBytes();
-    const uint8_t* p = &rgba[(size_t(y) * img->pixelWidth() + x) * 4];
-    return {p[0], p[1], p[2], p[3]};
 }
 
 // An APP1 Exif block (big-endian TIFF) carrying only the orientation tag.
@@ -144,17 +140,7 @@ std::string disposalGif() {
     return writer.out;
 }
 
-class QuietLog : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = Log::setSink([this](Log::Level, const std::string& m) { lines.push_back(m); });
-    }
-    void TearDown() override { Log::setSink(previous_); }
-    std::vector<std::string> lines;
-    Log::Sink previous_;
-};
-
-using ImageCodec = QuietLog;
+using ImageCodec = razoz::test::QuietLog;
 
 }  // namespace
 

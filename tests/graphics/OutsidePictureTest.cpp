@@ -16,8 +16,10 @@
 #include "kit/graphics/Codecs.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/OutsidePicture.h"
+#include "tests/graphics/PictureChecks.h"
 
 using namespace kit;
+using razoz::test::pixelAt;
 
 namespace {
 
@@ -118,23 +120,9 @@ std::string repeatedFrame(const std::string& gif, int count) {
     return out + gif.back();
 }
 
-std::vector<uint8_t> pixelAt(const ImagePtr& img, int x, int y) {
-    auto rgba = img->rgbaPremultipliedBytes();
-    const uint8_t* p = &rgba[(size_t(y) * img->pixelWidth() + x) * 4];
-    return {p[0], p[1], p[2], p[3]};
-}
-
 uint64_t pixelsOf(const ImagePtr& img) { return uint64_t(img->pixelWidth()) * uint64_t(img->pixelHeight()); }
 
-class OutsidePicture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = Log::setSink([this](Log::Level, const std::string& m) { lines.push_back(m); });
-    }
-    void TearDown() override { Log::setSink(previous_); }
-    std::vector<std::string> lines;
-    Log::Sink previous_;
-};
+using OutsidePicture = razoz::test::QuietLog;
 
 }  // namespace
 

@@ -2,10 +2,8 @@
 // memory cache, cancelling per observer, failures, and reports on the main thread.
 #include <gtest/gtest.h>
 
-#include <png.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/ImageLoader.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -37,29 +36,6 @@ struct Watcher : kit::ImageLoaderObserver {
 std::string png() {
     auto image = kit::Image::createRGBA(4, 3, std::vector<uint8_t>(48, 255));
     return *image->pngData();
-}
-
-void appendPng(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-void flushNothing(png_structp) {}
-
-// A white PNG of one-bit grey rows: 8000 x 8000 pixels in a few kilobytes.
-std::string blankPng(int width, int height) {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) std::abort();
-    png_set_write_fn(png, &out, appendPng, flushNothing);
-    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(size_t(width + 7) / 8, 0xFF);
-    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
 }
 
 struct ImageLoaderTest : ::testing::Test {
@@ -124,7 +100,7 @@ TEST_F(ImageLoaderTest, RepliesThatAreNoPictureFailAndAreNotKept) {
 
 TEST_F(ImageLoaderTest, PicturesComeWithinTheBudgetAndTheCacheWithinItsBytes) {
     // A declared 4000 x 4000 picture comes reduced to the loader's budget.
-    server.route("GET", "/huge.png", CannedReply::text(blankPng(4000, 4000)).withContentType("image/png"));
+    server.route("GET", "/huge.png", CannedReply::text(razoz::test::flatPng(4000, 4000)).withContentType("image/png"));
     auto w = std::make_shared<Watcher>();
     loader.imageForURL(server.url("/huge.png"), w);
     ASSERT_TRUE(pumpUntil([&] { return w->loaded.size() + w->failed.size() == 1; }));
@@ -138,7 +114,7 @@ TEST_F(ImageLoaderTest, PicturesComeWithinTheBudgetAndTheCacheWithinItsBytes) {
     kit::ImageLoader small(3 * pictureBytes + pictureBytes / 2);
     for (int i = 0; i < 5; ++i) {
         const std::string path = "/p" + std::to_string(i) + ".png";
-        server.route("GET", path, CannedReply::text(blankPng(40, 40)).withContentType("image/png"));
+        server.route("GET", path, CannedReply::text(razoz::test::flatPng(40, 40)).withContentType("image/png"));
         small.imageForURL(server.url(path), w);
         ASSERT_TRUE(pumpUntil([&] { return small.activeCount() == 0; }));
         EXPECT_LE(small.memoryBytes(), 3 * pictureBytes + pictureBytes / 2);

@@ -3,7 +3,6 @@
 // one kind of content for a hostile one. Whatever the service sends, the app must stay within
 // its memory, keep its main thread answering and go on with the tour.
 #include <fcntl.h>
-#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "kit/foundation/Files.h"
+#include "tests/support/FlatPng.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
 #include "tools/devserver/DevServer.h"
@@ -101,37 +101,6 @@ shot topic-restaurants
 )";
 
 // ---- hostile content
-
-void appendPngBytes(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-
-// A flat black picture, one bit a pixel at the strongest compression: with the rows' filter
-// bytes every byte is zero, so 8000 x 8000 takes 7.8 KB of file.
-std::string flatPng(uint32_t width, uint32_t height) {
-    std::string out;
-    std::vector<png_byte> row((width + 7) / 8, 0);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return {};
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(png, &out, appendPngBytes, nullptr);
-    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_write_info(png, info);
-    for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
 
 // LZW codes, least significant bit first, in sub-blocks of up to 255 bytes.
 class GifCodeWriter {
@@ -244,7 +213,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 bool isPicture(const CannedReply& reply) { return reply.status == 200 && reply.contentType.rfind("image/", 0) == 0; }
 
 struct Hostile {
-    std::string png = flatPng(8000, 8000);
+    std::string png = razoz::test::flatPng(8000, 8000, 0);
     std::string gif = bigFramesGif(8000, 8000, 3);
     // 200 KB of "<a", as the feed's XML carries it.
     std::string postText = [] {

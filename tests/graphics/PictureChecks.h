@@ -1,0 +1,31 @@
+#pragma once
+// What the picture tests share: one pixel read back, and a fixture that keeps the log's lines.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/foundation/Log.h"
+#include "kit/graphics/Image.h"
+
+namespace razoz::test {
+
+// RGBA premultiplied, as stored (orientation not applied).
+inline std::vector<uint8_t> pixelAt(const kit::ImagePtr& img, int x, int y) {
+    auto rgba = img->rgbaPremultipliedBytes();
+    const uint8_t* p = &rgba[(size_t(y) * img->pixelWidth() + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+class QuietLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = kit::Log::setSink([this](kit::Log::Level, const std::string& m) { lines.push_back(m); });
+    }
+    void TearDown() override { kit::Log::setSink(previous_); }
+    std::vector<std::string> lines;
+    kit::Log::Sink previous_;
+};
+
+}  // namespace razoz::test

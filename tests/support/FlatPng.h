@@ -1,0 +1,12 @@
+#pragma once
+// A flat one-bit grey PNG at the strongest compression: a picture of 8000 x 8000 pixels in a few
+// kilobytes, as a hostile service may send one.
+#include <cstdint>
+#include <string>
+
+namespace razoz::test {
+
+// Every byte of every row is rowByte (0xFF white, 0 black); empty when the PNG cannot be made.
+std::string flatPng(uint32_t width, uint32_t height, uint8_t rowByte = 0xFF);
+
+}  // namespace razoz::test

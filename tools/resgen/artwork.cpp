@@ -317,16 +317,6 @@ void smile(cairo_t* cr, double cx, double cy, double w) {
     cairo_stroke(cr);
 }
 
-void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry, double angle = 0) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_rotate(cr, angle);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-}
-
 // Animals and friends in one round style: a head (or body) with a dark outline, eyes, cheeks.
 bool drawCartoon(cairo_t* cr, double s, int variant) {
     const double line = s * 0.025, cx = s * 0.5, cy = s * 0.55, r = s * 0.32;
@@ -647,6 +637,16 @@ void gradientBand(cairo_t* cr, double w, double h, std::initializer_list<Rgb> st
 }
 
 }  // namespace
+
+void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry, double angle) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, angle);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+}
 
 void starPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
     for (int i = 0; i < 10; ++i) {

@@ -20,6 +20,8 @@ std::optional<Picture> paintPicture(int width, int height, bool opaque, const Pa
 
 // A five-pointed star's path, pointing up, with its outer and inner radii; not filled.
 void starPath(cairo_t* cr, double cx, double cy, double outer, double inner);
+// An ellipse as a new sub-path, turned by angle (radians) about its centre.
+void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry, double angle = 0);
 
 // Text in the app's font in a box, centred (or left-aligned) across and centred by its ink
 // down; lines break inside the box. False when nothing could be laid out.

@@ -38,18 +38,8 @@ struct Dice {
     int below(int n) { return std::min(n - 1, int(unit() * n)); }
 };
 
-void oval(cairo_t* cr, double cx, double cy, double rx, double ry, double angle = 0) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_rotate(cr, angle);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-}
-
 void fillOval(cairo_t* cr, double cx, double cy, double rx, double ry, double angle, Rgb c, double alpha = 1) {
-    oval(cr, cx, cy, rx, ry, angle);
+    ellipse(cr, cx, cy, rx, ry, angle);
     setColor(cr, c, alpha);
     cairo_fill(cr);
 }
@@ -244,7 +234,7 @@ void fish(cairo_t* cr, double cx, double cy, double f, Dice& d) {
     cairo_close_path(cr);
     setColor(cr, {176, 168, 150});
     cairo_fill(cr);
-    oval(cr, -f * 0.05, 0, f * 0.7, f * 0.3);
+    ellipse(cr, -f * 0.05, 0, f * 0.7, f * 0.3);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, -f * 0.3, 0, f * 0.3);
     cairo_pattern_add_color_stop_rgb(p, 0, 0.55, 0.55, 0.52);
     cairo_pattern_add_color_stop_rgb(p, 0.5, 0.88, 0.86, 0.8);

@@ -11,8 +11,11 @@
 #include "kit/graphics/Codecs.h"
 #include "kit/graphics/Image.h"
 #include "tests/graphics/PictureChecks.h"
+#include "tests/support/FlatGif.h"
 
 using namespace kit;
+using razoz::test::flatGif;
+using razoz::test::GifRect;
 using razoz::test::pixelAt;
 
 namespace {
@@ -53,27 +56,6 @@ struct GifWriter {
         return len;
     }
 };
-
-// A GIF of the given screen whose frames (left, top, width, height) are all colour 0 (red).
-struct GifRect {
-    int left, top, width, height;
-};
-std::string framesGif(int screenWidth, int screenHeight, const std::vector<GifRect>& frames) {
-    GifWriter writer;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&writer, GifWriter::write, &error);
-    GifColorType colours[2] = {{255, 0, 0}, {0, 0, 255}};
-    ColorMapObject* map = GifMakeMapObject(2, colours);
-    EGifPutScreenDesc(gif, screenWidth, screenHeight, 1, 0, map);
-    for (const GifRect& r : frames) {
-        EGifPutImageDesc(gif, r.left, r.top, r.width, r.height, false, nullptr);
-        std::vector<GifByteType> row(size_t(r.width), 0);
-        for (int y = 0; y < r.height; ++y) EGifPutLine(gif, row.data(), r.width);
-    }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return writer.out;
-}
 
 // A 4 x 2 GIF: frame 1 all red (delay 0.1 s), frame 2 paints only the left half blue with
 // a transparent right half (delay 0.25 s), so the red shows through there.
@@ -307,9 +289,9 @@ TEST_F(ImageCodec, GifScreensNoFrameFillsAreRefused) {
     std::vector<GifRect> dots(3, GifRect{5, 5, 1, 1});
     const std::pair<const char*, std::string> cases[] = {
         {"no frames", noFrames},
-        {"one pixel on a large screen", framesGif(7424, 7453, {{0, 0, 1, 1}})},
-        {"dots on a large screen", framesGif(3000, 3000, dots)},
-        {"frames that only together cover", framesGif(8, 8, {{0, 0, 8, 4}, {0, 4, 8, 4}})},
+        {"one pixel on a large screen", flatGif(7424, 7453, {{0, 0, 1, 1}})},
+        {"dots on a large screen", flatGif(3000, 3000, dots)},
+        {"frames that only together cover", flatGif(8, 8, {{0, 0, 8, 4}, {0, 4, 8, 4}})},
     };
     for (const auto& [name, data] : cases) {
         lines.clear();
@@ -321,7 +303,7 @@ TEST_F(ImageCodec, GifScreensNoFrameFillsAreRefused) {
 TEST_F(ImageCodec, GifFramesMayStartSmallOrReachPastTheScreen) {
     const std::vector<uint8_t> red{255, 0, 0, 255}, clear{0, 0, 0, 0};
     // A small first frame, then one that covers the screen from outside it.
-    const auto frames = Image::decodeGif(framesGif(6, 4, {{1, 1, 2, 2}, {0, 0, 7, 5}}));
+    const auto frames = Image::decodeGif(flatGif(6, 4, {{1, 1, 2, 2}, {0, 0, 7, 5}}));
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].image->pixelWidth(), 6);
     EXPECT_EQ(frames[0].image->pixelHeight(), 4);
@@ -339,7 +321,7 @@ TEST_F(ImageCodec, GifFramesTogetherStayWithinTheAnimationLimit) {
     std::vector<GifRect> frames{{0, 0, side, side}};
     for (int i = 1; i < 17; ++i) frames.push_back({0, 0, 1, 1});
     lines.clear();
-    EXPECT_TRUE(Image::decodeGif(framesGif(side, side, frames)).empty());
+    EXPECT_TRUE(Image::decodeGif(flatGif(side, side, frames)).empty());
     EXPECT_FALSE(lines.empty());
 }
 

@@ -2,7 +2,6 @@
 // decode, and nothing of their declared size is ever made.
 #include <gtest/gtest.h>
 
-#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -17,8 +16,10 @@
 #include "kit/graphics/Image.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "tests/graphics/PictureChecks.h"
+#include "tests/support/FlatGif.h"
 
 using namespace kit;
+using razoz::test::flatGif;
 using razoz::test::pixelAt;
 
 namespace {
@@ -87,30 +88,6 @@ std::string halvesJpeg(int width, int height) {
     return out;
 }
 
-struct GifWriter {
-    std::string out;
-    static int write(GifFileType* gif, const GifByteType* data, int len) {
-        static_cast<GifWriter*>(gif->UserData)->out.append(reinterpret_cast<const char*>(data), len);
-        return len;
-    }
-};
-
-// A GIF of the given screen with one red frame of the given size at the top-left.
-std::string oneFrameGif(int screenWidth, int screenHeight, int width, int height) {
-    GifWriter writer;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&writer, GifWriter::write, &error);
-    GifColorType colours[2] = {{255, 0, 0}, {0, 0, 255}};
-    ColorMapObject* map = GifMakeMapObject(2, colours);
-    EGifPutScreenDesc(gif, screenWidth, screenHeight, 1, 0, map);
-    EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
-    std::vector<GifByteType> row(size_t(width), 0);
-    for (int y = 0; y < height; ++y) EGifPutLine(gif, row.data(), width);
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return writer.out;
-}
-
 // The same GIF with its one frame given `count` times: header, screen and a two-colour
 // table take 19 bytes, the trailer one.
 std::string repeatedFrame(const std::string& gif, int count) {
@@ -142,7 +119,9 @@ TEST_F(OutsidePicture, LargePicturesComeOutWithinTheBudget) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.name).find("few KB") != std::string::npos) EXPECT_LT(c.bytes.size(), 32u * 1024);
+        if (std::string(c.name).find("few KB") != std::string::npos) {
+            EXPECT_LT(c.bytes.size(), 32u * 1024);
+        }
         ImagePtr image = decodeOutsidePicture(c.bytes, c.budget, 2.0);
         ASSERT_TRUE(image);
         EXPECT_LE(pixelsOf(image), c.budget);
@@ -208,7 +187,7 @@ TEST_F(OutsidePicture, WhatCannotBeReducedSafelyIsRefused) {
         {"corrupt PNG", corrupt},
         {"interlaced PNG", blankPng(3000, 3000, true)},
         {"truncated JPEG", halvesJpeg(3000, 2000).substr(0, 4000)},
-        {"GIF screen past the budget", oneFrameGif(1100, 1000, 1100, 1000)},
+        {"GIF screen past the budget", flatGif(1100, 1000, {{0, 0, 1100, 1000}})},
         // Refused from its header: reducing it would still inflate every row.
         {"PNG of 8000 x 8000 in a few KB", blankPng(8000, 8000)},
     };
@@ -223,7 +202,7 @@ TEST_F(OutsidePicture, WhatCannotBeReducedSafelyIsRefused) {
 TEST_F(OutsidePicture, GifFramesPastTheScreenAreNotDecodedThere) {
     // Three frames of 8000 x 8000 on a screen of one pixel: only what the screen shows of them
     // is decoded, a row each at most.
-    const std::string gif = repeatedFrame(oneFrameGif(1, 1, 8000, 8000), 3);
+    const std::string gif = repeatedFrame(flatGif(1, 1, {{0, 0, 8000, 8000}}), 3);
     EXPECT_LT(gif.size(), 256u * 1024);
     const uint64_t before = codecs::decodedGifPixels();
     const auto frames = Image::decodeGif(gif);
@@ -231,10 +210,12 @@ TEST_F(OutsidePicture, GifFramesPastTheScreenAreNotDecodedThere) {
     for (const auto& frame : frames) EXPECT_EQ(pixelsOf(frame.image), 1u);
     ImagePtr first = decodeOutsidePicture(gif, kOutsideIconPixels);
     EXPECT_LE(codecs::decodedGifPixels() - before, 4u * 8000);
-    if (first) EXPECT_EQ(pixelsOf(first), 1u);
+    if (first) {
+        EXPECT_EQ(pixelsOf(first), 1u);
+    }
 
     // A frame reaching below the screen is cut there, and the frames after it still come.
-    const std::string tall = oneFrameGif(4, 4, 4, 9);
+    const std::string tall = flatGif(4, 4, {{0, 0, 4, 9}});
     const uint64_t start = codecs::decodedGifPixels();
     const auto cut = Image::decodeGif(repeatedFrame(tall, 2));
     ASSERT_EQ(cut.size(), 2u);

@@ -147,7 +147,32 @@ struct StyledTextBuilder {
     }
 };
 
+namespace {
+
+// Text the reader would hand back unchanged as one text node: no tag, reference or "]]>", no
+// carriage return (read as a line feed) and only characters markup may hold. Most posts are
+// such text, and skip the parser.
+bool readsAsItself(std::string_view s) {
+    constexpr size_t kLongest = 1 << 20;  // the reader's own limits stay far above this
+    if (s.size() > kLongest) return false;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 ? (c != '\t' && c != '\n') : (c == '<' || c == '&' || c == ']')) return false;
+    }
+    if (!g_utf8_validate(s.data(), gssize(s.size()), nullptr)) return false;
+    return s.find("\xEF\xBF\xBE") == std::string_view::npos && s.find("\xEF\xBF\xBF") == std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<StyledText> StyledText::fromXHTML(std::string_view markup, bool lineBreaks, bool urls) {
+    if (readsAsItself(markup)) {
+        StyledText out;
+        std::string t(markup);
+        if (!lineBreaks) std::replace(t.begin(), t.end(), '\n', ' ');
+        out.addText(t, 0, urls);
+        return out;
+    }
     std::string doc = "<div>";
     doc.append(markup);
     doc += "</div>";

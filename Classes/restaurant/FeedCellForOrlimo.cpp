@@ -1,5 +1,7 @@
 #include "Classes/restaurant/FeedCellForOrlimo.h"
 
+#include <utility>
+
 #include "Classes/base/ImageCache.h"
 #include "kit/ui/StyledText.h"
 
@@ -18,7 +20,7 @@ std::shared_ptr<ImageView> picture(const Rect& r, const char* name) {
 
 StyledText styled(const std::string& markup) {
     auto s = StyledText::fromXHTML(markup, true, true);
-    return s ? *s : StyledText::fromText(markup, true);
+    return s ? std::move(*s) : StyledText::fromText(markup, true);
 }
 
 }  // namespace

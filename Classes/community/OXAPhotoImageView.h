@@ -16,7 +16,7 @@
 
 namespace kit {
 class ActivityIndicatorView;
-class Font;
+struct Font;
 class ImageView;
 class Label;
 }  // namespace kit

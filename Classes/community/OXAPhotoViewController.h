@@ -17,7 +17,7 @@
 
 namespace kit {
 class Button;
-class Font;
+struct Font;
 class HttpRequest;
 }  // namespace kit
 

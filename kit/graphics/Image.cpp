@@ -212,6 +212,91 @@ ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double 
     return nullptr;
 }
 
+namespace {
+
+uint32_t be16(std::string_view d, size_t at) { return uint32_t(uint8_t(d[at])) << 8 | uint8_t(d[at + 1]); }
+uint32_t be32(std::string_view d, size_t at) { return be16(d, at) << 16 | be16(d, at + 2); }
+
+// The frame header's size, walking the markers before it; nothing when it is not there.
+std::optional<PictureHeader> jpegHeader(std::string_view d) {
+    size_t at = 2;
+    while (at + 4 <= d.size()) {
+        if (uint8_t(d[at]) != 0xFF) return std::nullopt;
+        const uint8_t marker = uint8_t(d[at + 1]);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // end or scan before any frame
+        const uint32_t length = be16(d, at + 2);
+        if (length < 2) return std::nullopt;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > d.size() || length < 7) return std::nullopt;
+            PictureHeader h{PictureFormat::Jpeg, be16(d, at + 7), be16(d, at + 5)};
+            if (h.width == 0 || h.height == 0) return std::nullopt;
+            return h;
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PictureHeader> readPictureHeader(std::string_view data) {
+    if (codecs::looksLikeJpeg(data)) return jpegHeader(data);
+    if (codecs::looksLikePng(data)) {
+        // The header chunk comes first: width and height, big-endian, at bytes 16 to 23.
+        if (data.size() < 24 || data.substr(12, 4) != "IHDR") return std::nullopt;
+        PictureHeader h{PictureFormat::Png, be32(data, 16), be32(data, 20)};
+        if (h.width == 0 || h.height == 0 || h.width > 0x7fffffffu || h.height > 0x7fffffffu) return std::nullopt;
+        return h;
+    }
+    if (codecs::looksLikeGif(data)) {
+        if (data.size() < 10) return std::nullopt;
+        PictureHeader h{PictureFormat::Gif, uint32_t(uint8_t(data[6]) | uint8_t(data[7]) << 8),
+                        uint32_t(uint8_t(data[8]) | uint8_t(data[9]) << 8)};
+        if (h.width == 0 || h.height == 0) return std::nullopt;
+        return h;
+    }
+    return std::nullopt;
+}
+
+bool isOutsidePicture(std::string_view data) {
+    const auto h = readPictureHeader(data);
+    if (!h || !codecs::sizeAllowed(h->width, h->height)) return false;
+    const uint64_t pixels = uint64_t(h->width) * h->height;
+    if (h->format == PictureFormat::Png) return pixels <= kOutsidePngPixels;
+    if (h->format == PictureFormat::Gif) return pixels <= kOutsidePicturePixels;
+    return true;
+}
+
+ImagePtr decodeOutsidePictureFile(const std::string& path, uint64_t maxPixels, double scale) {
+    auto data = files::read(path);
+    if (!data) {
+        Log::warning("Image: cannot read " + path);
+        return nullptr;
+    }
+    return decodeOutsidePicture(*data, maxPixels, scale);
+}
+
+std::vector<GifFrame> decodeOutsideGif(std::string_view data, uint64_t maxPixels) {
+    const auto h = readPictureHeader(data);
+    if (!h || h->format != PictureFormat::Gif) return {};
+    const uint64_t screen = uint64_t(h->width) * h->height;
+    if (screen > maxPixels) {
+        Log::warning("Image: GIF screen of " + std::to_string(h->width) + "x" + std::to_string(h->height) +
+                     " pixels exceeds the budget");
+        return {};
+    }
+    return codecs::decodeGif(data, size_t(maxPixels / screen));
+}
+
 ImagePtr Image::fromFile(const std::string& path, double scale) {
     auto data = files::read(path);
     if (!data) {

@@ -2,7 +2,8 @@
 // The longest stretch the main thread worked without coming back to its run loop, for the
 // hosts' run summary. A piece of work is a posted function, a timer's firing, or what a host
 // marks with a MainWork; nested pieces count as one, and a loop run inside a piece ends the
-// stretch each time it waits. Other threads' work is not counted.
+// stretch each time it waits. Measured in the main thread's processor time, so that a loaded
+// machine does not lengthen it; other threads' work is not counted.
 
 namespace kit {
 

@@ -1,5 +1,7 @@
 #include "kit/foundation/RunLoop.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <future>
 
@@ -25,15 +27,23 @@ void registerLoop(const std::shared_ptr<RunLoop>& loop) {
 
 thread_local std::shared_ptr<RunLoop> tLoop;
 
+// The main thread's own processor time: what it worked, however busy the rest of the machine
+// is (wall time would count the other processes' turns on a loaded machine as its work).
+double mainThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Touched by the main thread only.
 struct MainWatch {
     int depth = 0;
-    std::chrono::steady_clock::time_point start;
+    double start = 0;
     const char* what = "";
     MainWorkStretch longest;
 
     void close() {
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double s = mainThreadSeconds() - start;
         if (s > longest.seconds) longest = {s, what};
     }
 };
@@ -46,7 +56,7 @@ struct MainWaitPause {
         if (paused) gMainWatch.close();
     }
     ~MainWaitPause() {
-        if (paused) gMainWatch.start = std::chrono::steady_clock::now();
+        if (paused) gMainWatch.start = mainThreadSeconds();
     }
 };
 }  // namespace
@@ -55,7 +65,7 @@ struct MainWaitPause {
 
 MainWork::MainWork(const char* what) : counted_(RunLoop::isMainThread()) {
     if (!counted_ || gMainWatch.depth++ > 0) return;
-    gMainWatch.start = std::chrono::steady_clock::now();
+    gMainWatch.start = mainThreadSeconds();
     gMainWatch.what = what;
 }
 

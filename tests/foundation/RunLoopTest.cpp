@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +11,14 @@
 #include "kit/foundation/RunLoop.h"
 
 using namespace kit;
+
+namespace {
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+}  // namespace
 
 TEST(RunLoop, TimersAndDelayedPostsFireInDateOrderByTheManualClock) {
     ManualClock clock;
@@ -150,8 +159,11 @@ TEST(RunLoop, PendingWorkCountsPostsAndOneShotTimersWithinTheHorizon) {
 // the measure must name it.
 TEST(RunLoop, LongestMainThreadWorkIsNamedByItsOutermostPiece) {
     auto& loop = RunLoop::main();
+    // Work, not waiting: the measure counts the main thread's processor time.
     auto outlast = [] {
-        std::this_thread::sleep_for(std::chrono::duration<double>(MainWork::longest().seconds + 0.05));
+        const double until = threadSeconds() + MainWork::longest().seconds + 0.05;
+        while (threadSeconds() < until) {
+        }
     };
     double before = MainWork::longest().seconds;
     loop.post(outlast);
@@ -173,7 +185,15 @@ TEST(RunLoop, LongestMainThreadWorkIsNamedByItsOutermostPiece) {
     before = MainWork::longest().seconds;
     std::thread([] {
         MainWork piece("a worker's job");
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        const double until = threadSeconds() + 0.06;
+        while (threadSeconds() < until) {
+        }
     }).join();
+    EXPECT_EQ(MainWork::longest().seconds, before);
+
+    // Waiting is not working: a piece that sleeps past the longest does not become it.
+    before = MainWork::longest().seconds;
+    loop.post([before] { std::this_thread::sleep_for(std::chrono::duration<double>(before + 0.05)); });
+    loop.runOnce();
     EXPECT_EQ(MainWork::longest().seconds, before);
 }

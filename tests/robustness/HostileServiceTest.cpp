@@ -21,25 +21,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kit/foundation/Files.h"
+#include "tests/support/FlatGif.h"
 #include "tests/support/FlatPng.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
 #include "tools/devserver/DevServer.h"
+#include "tools/devserver/MaterialService.h"
 
 extern char** environ;
 
 namespace razoz::test {
 namespace {
 
-// The bounds the app keeps whatever the service sends. Generous on purpose: with the demo
-// replies the app peaks near 80 MB and its main thread works about a second at most in a row.
+// The bounds the app keeps whatever the service sends. With the demo replies the app peaks
+// near 80 MB; its main thread's longest piece of work is counted in its own processor time, so
+// a loaded machine does not stretch it.
 constexpr double kPeakLimitMb = 500;
-constexpr double kLongestWorkLimitSeconds = 5;
+constexpr double kLongestWorkLimitSeconds = 1;
 #ifdef RAZOZ_TEST_SANITIZED
 // The sanitizers' shadow memory and slower code say nothing about the app's own bounds: the
 // runs still have to finish, go on with the tour and pass the sanitizers' checks.
@@ -66,6 +70,22 @@ tap 244 534
 idle
 expect 找餐厅
 shot home
+# The material centre: its catalogues and icons, the frames' panel and one frame downloaded.
+tap 素材中心
+idle
+expect 自由拼图背景
+tap 160 149
+idle
+expect 管理已下载
+tap 57 102
+tap 下载
+idle
+shot material-frames
+tap 25 22
+idle
+tap 22 22
+idle
+expect 找餐厅
 # The panel's topic list, a topic's feed and back.
 tap 290 50
 idle
@@ -196,7 +216,17 @@ std::string bigFramesGif(unsigned width, unsigned height, int frames) {
 
 // ---- the scenarios
 
-enum class Swap { None, PostTexts, PngPictures, GifPictures, PromotionIcon };
+enum class Swap {
+    None,
+    PostTexts,
+    PngPictures,
+    GifPictures,
+    PromotionIcon,
+    ProgressiveJpegPictures,
+    ProgressiveJpegPromotionAndMaterials,
+    InterlacedPngPictures,
+    LongGifPictures,
+};
 
 struct Scenario {
     const char* name;
@@ -212,9 +242,17 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 bool isPicture(const CannedReply& reply) { return reply.status == 200 && reply.contentType.rfind("image/", 0) == 0; }
 
+std::vector<GifRect> wholeScreenFrames(int side, int count) { return std::vector<GifRect>(size_t(count), {0, 0, side, side}); }
+
 struct Hostile {
     std::string png = razoz::test::flatPng(8000, 8000, 0);
     std::string gif = bigFramesGif(8000, 8000, 3);
+    // Any decoder of it holds every coefficient of its 8192 x 8192 pixels, whatever size it gives.
+    std::string progressiveJpeg = kit::files::read(RAZOZ_PROGRESSIVE_JPEG).value_or("");
+    // Within the size a PNG from outside may declare, but its rows come in seven passes.
+    std::string interlacedPng = razoz::test::flatPng(4000, 4000, 0, true);
+    // 200 frames of 480 x 480: each frame is small, the animation is not.
+    std::string longGif = flatGif(480, 480, wholeScreenFrames(480, 200));
     // 200 KB of "<a", as the feed's XML carries it.
     std::string postText = [] {
         std::string s;
@@ -243,25 +281,49 @@ size_t swapPostTexts(std::string& body) {
     return swapped;
 }
 
-size_t swapContent(Swap swap, const RecordedRequest& request, CannedReply& reply) {
+// The home's promotion, the posters, the icons and the material centre's pictures: what the
+// app once decoded on its main thread or without a budget.
+bool isPromotionOrMaterial(const std::string& path) {
+    if (path.rfind("/demo/promo/", 0) == 0) return true;
+    for (const auto& kind : devserver::materialKinds())
+        if (path.rfind("/" + std::string(kind.folder) + "/", 0) == 0) return true;
+    return false;
+}
+
+struct Picture {
+    const std::string* body;
+    const char* type;
+};
+
+// The hostile picture a scenario serves in place of the picture at this path, if any.
+std::optional<Picture> hostilePicture(Swap swap, const std::string& path) {
+    const Hostile& h = hostile();
     switch (swap) {
-        case Swap::None:
-            return 0;
-        case Swap::PostTexts:
-            return reply.status == 200 ? swapPostTexts(reply.body) : 0;
-        case Swap::PngPictures:
-        case Swap::GifPictures:
-            if (!isPicture(reply)) return 0;
-            reply.body = swap == Swap::PngPictures ? hostile().png : hostile().gif;
-            reply.contentType = swap == Swap::PngPictures ? "image/png" : "image/gif";
-            return 1;
+        case Swap::PngPictures: return Picture{&h.png, "image/png"};
+        case Swap::GifPictures: return Picture{&h.gif, "image/gif"};
         case Swap::PromotionIcon:
-            if (!isPicture(reply) || !endsWith(request.path, "/campaign_icon.png")) return 0;
-            reply.body = hostile().png;
-            reply.contentType = "image/png";
-            return 1;
+            if (!endsWith(path, "/campaign_icon.png")) return std::nullopt;
+            return Picture{&h.png, "image/png"};
+        case Swap::ProgressiveJpegPictures: return Picture{&h.progressiveJpeg, "image/jpeg"};
+        case Swap::ProgressiveJpegPromotionAndMaterials:
+            if (!isPromotionOrMaterial(path)) return std::nullopt;
+            return Picture{&h.progressiveJpeg, "image/jpeg"};
+        case Swap::InterlacedPngPictures: return Picture{&h.interlacedPng, "image/png"};
+        case Swap::LongGifPictures: return Picture{&h.longGif, "image/gif"};
+        case Swap::None:
+        case Swap::PostTexts: return std::nullopt;
     }
-    return 0;
+    return std::nullopt;
+}
+
+size_t swapContent(Swap swap, const RecordedRequest& request, CannedReply& reply) {
+    if (swap == Swap::PostTexts) return reply.status == 200 ? swapPostTexts(reply.body) : 0;
+    if (!isPicture(reply)) return 0;
+    const auto picture = hostilePicture(swap, request.path);
+    if (!picture) return 0;
+    reply.body = *picture->body;
+    reply.contentType = picture->type;
+    return 1;
 }
 
 // ---- the app as a child process
@@ -441,6 +503,16 @@ TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
     if (scenario.swap == Swap::GifPictures) {
         ASSERT_LT(hostile().gif.size(), 256u * 1024);
     }
+    if (scenario.swap == Swap::ProgressiveJpegPictures || scenario.swap == Swap::ProgressiveJpegPromotionAndMaterials) {
+        ASSERT_FALSE(hostile().progressiveJpeg.empty()) << "no picture at " << RAZOZ_PROGRESSIVE_JPEG;
+        ASSERT_LT(hostile().progressiveJpeg.size(), 2u * 1024 * 1024);
+    }
+    if (scenario.swap == Swap::InterlacedPngPictures) {
+        ASSERT_LT(hostile().interlacedPng.size(), 64u * 1024);
+    }
+    if (scenario.swap == Swap::LongGifPictures) {
+        ASSERT_LT(hostile().longGif.size(), 512u * 1024);
+    }
 
     const std::string appHome = kit::files::join(home_.path(), "app");
     const std::string pictures = kit::files::join(appHome, "CameraPictures");
@@ -477,7 +549,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Scenario{"DemoReplies", Swap::None, 0}, Scenario{"LongPostTexts", Swap::PostTexts, 10},
                     Scenario{"HugePngPictures", Swap::PngPictures, 10},
                     Scenario{"HugeGifFramesOnATinyScreen", Swap::GifPictures, 10},
-                    Scenario{"HugePromotionIcon", Swap::PromotionIcon, 1}),
+                    Scenario{"HugePromotionIcon", Swap::PromotionIcon, 1},
+                    Scenario{"ProgressiveJpegPictures", Swap::ProgressiveJpegPictures, 10},
+                    Scenario{"ProgressiveJpegPromotionAndMaterials", Swap::ProgressiveJpegPromotionAndMaterials, 5},
+                    Scenario{"InterlacedPngPictures", Swap::InterlacedPngPictures, 10},
+                    Scenario{"LongGifPictures", Swap::LongGifPictures, 10}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace

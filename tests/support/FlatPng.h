@@ -7,6 +7,7 @@
 namespace razoz::test {
 
 // Every byte of every row is rowByte (0xFF white, 0 black); empty when the PNG cannot be made.
-std::string flatPng(uint32_t width, uint32_t height, uint8_t rowByte = 0xFF);
+// Interlaced: its rows come in the seven passes, as a decoder must put them together.
+std::string flatPng(uint32_t width, uint32_t height, uint8_t rowByte = 0xFF, bool interlaced = false);
 
 }  // namespace razoz::test

@@ -16,86 +16,18 @@
 #include "kit/graphics/Image.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "tests/graphics/PictureChecks.h"
+#include "tests/graphics/PictureMakers.h"
 #include "tests/support/FlatGif.h"
 
 using namespace kit;
+using razoz::test::blankPng;
 using razoz::test::flatGif;
+using razoz::test::greyPng;
+using razoz::test::halvesJpeg;
 using razoz::test::pixelAt;
+using razoz::test::repeatedFrame;
 
 namespace {
-
-void appendPng(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-void flushNothing(png_structp) {}
-
-// A PNG of one-bit grey rows (`row(y)` gives each packed row), deflated as far as it goes: a
-// picture of 8000 x 8000 pixels in a few kilobytes.
-template <typename Row>
-std::string greyPng(int width, int height, Row row, bool interlaced = false) {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) std::abort();
-    png_set_write_fn(png, &out, appendPng, flushNothing);
-    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
-    for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < height; ++y) {
-            std::vector<uint8_t> bits = row(y);
-            png_write_row(png, bits.data());
-        }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-std::string blankPng(int width, int height, bool interlaced = false) {
-    const std::vector<uint8_t> white(size_t(width + 7) / 8, 0xFF);
-    return greyPng(width, height, [&](int) { return white; }, interlaced);
-}
-
-// An RGB JPEG of the given size: red on the left half, blue on the right.
-std::string halvesJpeg(int width, int height) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = unsigned(width);
-    cinfo.image_height = unsigned(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(size_t(width) * 3);
-    for (int x = 0; x < width; ++x) row[size_t(x) * 3 + (x < width / 2 ? 0 : 2)] = 255;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string out(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return out;
-}
-
-// The same GIF with its one frame given `count` times: header, screen and a two-colour
-// table take 19 bytes, the trailer one.
-std::string repeatedFrame(const std::string& gif, int count) {
-    const std::string frame = gif.substr(19, gif.size() - 20);
-    std::string out = gif.substr(0, 19);
-    for (int i = 0; i < count; ++i) out += frame;
-    return out + gif.back();
-}
 
 uint64_t pixelsOf(const ImagePtr& img) { return uint64_t(img->pixelWidth()) * uint64_t(img->pixelHeight()); }
 
@@ -114,6 +46,7 @@ TEST_F(OutsidePicture, LargePicturesComeOutWithinTheBudget) {
         {"PNG of 4000 x 4000 in a few KB", blankPng(4000, 4000), kOutsidePicturePixels, 4000, 4000},
         {"PNG avatar of 4000 x 4000", blankPng(4000, 4000), kOutsideIconPixels, 4000, 4000},
         {"PNG of very long rows", blankPng(60000, 20), kOutsideIconPixels, 60000, 20},
+        {"interlaced PNG of 3000 x 3000", blankPng(3000, 3000, true), kOutsideIconPixels, 3000, 3000},
         {"camera-sized JPEG", halvesJpeg(4000, 3000), kOutsidePicturePixels, 4000, 3000},
         {"JPEG past what the library's eighth reaches", halvesJpeg(640, 480), 1000, 640, 480},
     };
@@ -185,7 +118,6 @@ TEST_F(OutsidePicture, WhatCannotBeReducedSafelyIsRefused) {
     const std::pair<const char*, std::string> cases[] = {
         {"truncated PNG", big.substr(0, big.size() / 2)},
         {"corrupt PNG", corrupt},
-        {"interlaced PNG", blankPng(3000, 3000, true)},
         {"truncated JPEG", halvesJpeg(3000, 2000).substr(0, 4000)},
         {"GIF screen past the budget", flatGif(1100, 1000, {{0, 0, 1100, 1000}})},
         // Refused from its header: reducing it would still inflate every row.
@@ -210,9 +142,8 @@ TEST_F(OutsidePicture, GifFramesPastTheScreenAreNotDecodedThere) {
     for (const auto& frame : frames) EXPECT_EQ(pixelsOf(frame.image), 1u);
     ImagePtr first = decodeOutsidePicture(gif, kOutsideIconPixels);
     EXPECT_LE(codecs::decodedGifPixels() - before, 4u * 8000);
-    if (first) {
-        EXPECT_EQ(pixelsOf(first), 1u);
-    }
+    ASSERT_TRUE(first);
+    EXPECT_EQ(pixelsOf(first), 1u);
 
     // A frame reaching below the screen is cut there, and the frames after it still come.
     const std::string tall = flatGif(4, 4, {{0, 0, 4, 9}});

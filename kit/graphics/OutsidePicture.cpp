@@ -118,7 +118,7 @@ Decoded decodeWithinBudget(std::string_view data, uint64_t maxPixels, double sca
                      mebibytes(std::min(kOutsidePictureWorkingBytes, b.limit)) + " a picture may hold");
         return {};
     }
-    auto entry = std::make_shared<InFlight>(InFlight{data, maxPixels, scale, kind});
+    auto entry = std::make_shared<InFlight>(InFlight{data, maxPixels, scale, kind, false, {}});
     b.inFlight.push_back(entry);
     const uint64_t ticket = b.nextTicket++;
     const auto fits = [&] { return ticket == b.serving && b.counts.bytesInFlight + need <= b.limit; };

@@ -1,12 +1,14 @@
 #pragma once
 // Codec entry points behind Image (internal to the graphics library).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 
 namespace kit::codecs {
 
@@ -14,22 +16,64 @@ bool looksLikeJpeg(std::string_view data);
 bool looksLikePng(std::string_view data);
 bool looksLikeGif(std::string_view data);
 
+// The opening every decode shares: the format of data that is a JPEG, PNG or GIF; nothing and
+// a log line for empty data or anything else. A scale that is not a positive finite number
+// becomes 1.
+std::optional<PictureFormat> formatToDecode(std::string_view data, double& scale);
+
+// What decoding a picture holds at its peak, known from the header before any scan or row:
+// the pictures it makes and the decoder's own memory beside them (row buffers, a multi-scan
+// JPEG's coefficients, the sums of an interlaced PNG being reduced, a GIF's canvas).
+struct DecodeCost {
+    uint32_t width = 0;  // of the picture made (a GIF's screen)
+    uint32_t height = 0;
+    uint64_t pictureBytes = 0;      // every picture made (all of a GIF's frames)
+    uint64_t decoderBytes = 0;
+    uint64_t coefficientBytes = 0;  // of decoderBytes: a multi-scan JPEG's whole-picture coefficients
+    uint64_t total() const { return pictureBytes + decoderBytes; }
+};
+
+// The cost of decoding within maxPixels (as decodeJpeg, decodePng and decodeGif do); nothing,
+// with the reason in `why`, for a broken header or a picture the decoder refuses at any budget.
+std::optional<DecodeCost> jpegDecodeCost(std::string_view data, uint64_t maxPixels, std::string* why = nullptr);
+std::optional<DecodeCost> pngDecodeCost(std::string_view data, uint64_t maxPixels, std::string* why = nullptr);
+// The first maxFrames frames (the records are read, no pixel is decoded).
+std::optional<DecodeCost> gifDecodeCost(std::string_view data, size_t maxFrames, std::string* why = nullptr);
+
+// The size a JPEG of width x height decodes to within maxPixels: the library scales by the
+// largest M/8 (M = 1..8) that fits; what even 1/8 leaves above it is averaged down by the
+// smallest whole factor.
+struct JpegOutputSize {
+    int eighths = 8;
+    int factor = 1;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+JpegOutputSize jpegOutputSize(uint32_t width, uint32_t height, uint64_t maxPixels);
+
 // nullptr (and a log line) on any failure; never a partly decoded picture. A picture of more
-// than maxPixels is reduced while it decodes by the smallest whole factor that fits it (at
-// the given scale, so it also measures that much less in points).
-ImagePtr decodeJpeg(std::string_view data, double scale, uint64_t maxPixels = Image::kMaxPixels);
+// than maxPixels is reduced while it decodes to the largest size within it (at the given
+// scale, so it also measures that much less in points).
+// libraryMemory, when not 0, is what libjpeg may hold besides the picture: it fails rather than
+// go past it (a multi-scan picture's coefficients are checked before they are allocated).
+ImagePtr decodeJpeg(std::string_view data, double scale, uint64_t maxPixels = Image::kMaxPixels,
+                    uint64_t libraryMemory = 0);
+// 16-bit samples and gamma come out as libpng's simplified reader gives them, reduced or not.
 ImagePtr decodePng(std::string_view data, double scale, uint64_t maxPixels = Image::kMaxPixels);
-// At most maxFrames frames, the first ones.
+// At most maxFrames frames, the first ones; only those count against the animation limits.
 std::vector<GifFrame> decodeGif(std::string_view data, size_t maxFrames = SIZE_MAX);
+// The first frame alone, labelled with the scale.
+ImagePtr decodeFirstGifFrame(std::string_view data, double scale);
 // GIF pixels decoded by the calling thread so far (tests count the decoding work).
 uint64_t decodedGifPixels();
 
 // The smallest whole factor that brings width x height within maxPixels (1 when it fits).
 int reductionFactor(long long width, long long height, uint64_t maxPixels);
 
-// Averages rows of straight RGBA by a whole factor on both axes into out (packed rows of
+// Averages straight RGBA by a whole factor on both axes into out (packed rows of
 // (width + factor - 1) / factor pixels): every output pixel is the mean of the block under it,
-// colours weighted by their alpha. Rows come top first, one at a time.
+// colours weighted by their alpha.
+// RowReducer takes rows top first, one at a time, and holds one output row of sums.
 class RowReducer {
 public:
     RowReducer(int width, int height, int factor, uint8_t* out);
@@ -43,6 +87,22 @@ private:
     std::vector<uint64_t> sums_;  // per output pixel: red, green, blue (times alpha), alpha
 };
 
+// PixelReducer takes pixels in any order (an interlaced picture's passes) and holds the sums of
+// every output pixel until finish(): 16 bytes each, for factors up to kMaxFactor.
+class PixelReducer {
+public:
+    static constexpr int kMaxFactor = 256;  // a block's sums of colour times alpha fit 32 bits
+    static constexpr uint64_t kBytesPerPixel = 16;
+    PixelReducer(int width, int height, int factor);
+    // rgba: count pixels of a row y, at x0, x0 + step, ...
+    void addPixels(int y, int x0, int step, const uint8_t* rgba, int count);
+    void finish(uint8_t* out) const;
+
+private:
+    int width_, height_, factor_, outWidth_, outHeight_;
+    std::vector<uint32_t> sums_;
+};
+
 // RGBA rows of stride bytes (the fourth byte ignored); quality 0..100.
 std::optional<std::string> encodeJpeg(const uint8_t* rgba, int width, int height, size_t stride, int quality);
 // RGBA straight rows, packed.
@@ -50,5 +110,26 @@ std::optional<std::string> encodePng(const uint8_t* rgba, int width, int height)
 
 // True when width x height is positive and within the pixel cap.
 bool sizeAllowed(long long width, long long height);
+
+// ---- All outside decodes in flight share one budget of working memory (OutsidePicture.h).
+
+struct OutsideDecodeCounts {
+    uint64_t started = 0;        // decodes run, each holding its room while it runs
+    uint64_t shared = 0;         // callers given the result of the same decode in flight
+    uint64_t waitedForRoom = 0;  // decodes that had to wait before they started
+    uint64_t waiting = 0;        // callers waiting now, for room or for a shared result
+    uint64_t bytesInFlight = 0;
+    uint64_t peakBytesInFlight = 0;
+};
+OutsideDecodeCounts outsideDecodeCounts();
+// For tests: zeroes the counts of events and sets the peak to what is in flight now.
+void resetOutsideDecodeCounts();
+// For tests: the process-wide budget (kOutsideDecodingBytes unless set); returns the one before.
+uint64_t setOutsideDecodingBudget(uint64_t bytes);
+// For tests: runs in every outside decode once it holds its room, before it decodes, so that a
+// test can hold decodes in flight; an empty function for none.
+void setOutsideDecodeHook(std::function<void()> hook);
+// For tests: blocks until `until` holds for the counts, looked at whenever they change.
+void waitForOutsideDecodeCounts(const std::function<bool(const OutsideDecodeCounts&)>& until);
 
 }  // namespace kit::codecs

@@ -104,15 +104,16 @@ thread_local uint64_t decodedPixels = 0;
 
 // The first pass reads only the records: how many frames, whether one of them covers the
 // whole screen, that every frame's size is sound, and the decoding work (the pixels of the
-// rows that will be decoded) of every frame. No raster is decoded and nothing the size of
-// the screen is allocated.
+// rows that will be decoded). Only the first maxFrames frames are counted, and checked; past
+// them it looks only for a frame that fills the screen. No raster is decoded and nothing the
+// size of the screen is allocated.
 struct Layout {
-    int frames = 0;
+    int frames = 0;  // of the first maxFrames
     bool screenFilled = false;
     uint64_t work = 0;
 };
 
-std::optional<Layout> scan(std::string_view data, std::string& error) {
+std::optional<Layout> scan(std::string_view data, size_t maxFrames, std::string& error) {
     Reader reader{data};
     auto gif = open(reader, error);
     if (!gif) return std::nullopt;
@@ -123,6 +124,8 @@ std::optional<Layout> scan(std::string_view data, std::string& error) {
     };
     Layout layout;
     for (;;) {
+        const bool counting = size_t(layout.frames) < maxFrames;
+        if (!counting && layout.screenFilled) return layout;
         GifRecordType type;
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return stop("truncated record");
         if (type == TERMINATE_RECORD_TYPE) return layout;
@@ -135,15 +138,51 @@ std::optional<Layout> scan(std::string_view data, std::string& error) {
         const GifImageDesc& desc = gif->Image;
         if (!frameSizeValid(desc))
             return stop("frame size " + std::to_string(desc.Width) + "x" + std::to_string(desc.Height));
-        ++layout.frames;
-        layout.work += uint64_t(rowsToDecode(desc, sw, sh)) * uint64_t(desc.Width);
-        if (layout.work > Image::kMaxGifPixels) return stop("frames exceed the animation decoding limit");
+        if (counting) {
+            ++layout.frames;
+            layout.work += uint64_t(rowsToDecode(desc, sw, sh)) * uint64_t(desc.Width);
+            if (layout.work > Image::kMaxGifPixels) return stop("frames exceed the animation decoding limit");
+        }
         if (desc.Left <= 0 && desc.Top <= 0 && int64_t{desc.Left} + desc.Width >= sw &&
             int64_t{desc.Top} + desc.Height >= sh) {
             layout.screenFilled = true;
         }
         if (!skipFrameData(gif.get(), false)) return stop("truncated frame");
     }
+}
+
+// The screen's size and the layout of the first maxFrames frames, checked against the limits.
+struct Checked {
+    int width, height;
+    Layout layout;
+};
+
+std::optional<Checked> check(std::string_view data, size_t maxFrames, std::string& error) {
+    Reader reader{data};
+    auto gif = open(reader, error);
+    if (!gif) return std::nullopt;
+    const int sw = gif->SWidth, sh = gif->SHeight;
+    if (!sizeAllowed(sw, sh)) {
+        error = "screen size " + std::to_string(sw) + "x" + std::to_string(sh);
+        return std::nullopt;
+    }
+    auto layout = scan(data, maxFrames, error);
+    if (!layout) return std::nullopt;
+    if (layout->frames == 0) {
+        error = "no frames";
+        return std::nullopt;
+    }
+    // Every frame comes out at the screen's size; a screen no frame fills is a header that
+    // claims far more than the file holds.
+    if (!layout->screenFilled) {
+        error = "no frame fills the screen";
+        return std::nullopt;
+    }
+    if (uint64_t(layout->frames) * uint64_t(sw) * uint64_t(sh) > Image::kMaxGifPixels) {
+        error = "frames exceed the animation pixel limit";
+        return std::nullopt;
+    }
+    return Checked{sw, sh, *layout};
 }
 
 // Paints a decoded row's opaque indices onto the RGBA canvas, clipped to the screen.
@@ -198,21 +237,41 @@ bool looksLikeGif(std::string_view d) {
 
 uint64_t decodedGifPixels() { return decodedPixels; }
 
+std::optional<DecodeCost> gifDecodeCost(std::string_view data, size_t maxFrames, std::string* why) {
+    std::string error;
+    const auto checked = check(data, maxFrames, error);
+    if (!checked) {
+        if (why) *why = "GIF " + error;
+        return std::nullopt;
+    }
+    // The canvas, the copy kept for a frame disposed to the previous picture, a decoded line
+    // and the decoder's tables; each frame made is a copy of the canvas.
+    const uint64_t screen = uint64_t(checked->width) * uint64_t(checked->height) * 4;
+    DecodeCost cost;
+    cost.width = uint32_t(checked->width);
+    cost.height = uint32_t(checked->height);
+    cost.pictureBytes = screen * uint64_t(checked->layout.frames);
+    cost.decoderBytes = 2 * screen + 65536 + (64 << 10);
+    return cost;
+}
+
+ImagePtr decodeFirstGifFrame(std::string_view data, double scale) {
+    auto frames = decodeGif(data, 1);
+    if (frames.empty()) return nullptr;
+    ImagePtr first = frames.front().image;
+    if (scale == 1.0) return first;
+    return first->withScaleAndOrientation(scale, ImageOrientation::Up);
+}
+
 std::vector<GifFrame> decodeGif(std::string_view data, size_t maxFrames) {
     std::string error;
+    if (maxFrames == 0) return fail("no frames asked for");
+    const auto checked = check(data, maxFrames, error);
+    if (!checked) return fail(error);
     Reader reader{data};
     auto gif = open(reader, error);
     if (!gif) return fail(error);
-    const int sw = gif->SWidth, sh = gif->SHeight;
-    if (!sizeAllowed(sw, sh)) return fail("screen size " + std::to_string(sw) + "x" + std::to_string(sh));
-    const auto layout = scan(data, error);
-    if (!layout) return fail(error);
-    if (layout->frames == 0) return fail("no frames");
-    // Every frame comes out at the screen's size; a screen no frame fills is a header that
-    // claims far more than the file holds.
-    if (!layout->screenFilled) return fail("no frame fills the screen");
-    if (uint64_t(layout->frames) * uint64_t(sw) * uint64_t(sh) > Image::kMaxGifPixels)
-        return fail("frames exceed the animation pixel limit");
+    const int sw = checked->width, sh = checked->height;
 
     std::vector<uint8_t> canvas;  // RGBA straight, transparent to start; made with the first frame
     std::vector<uint8_t> previous;

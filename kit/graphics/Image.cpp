@@ -1,5 +1,4 @@
 #include "kit/graphics/Image.h"
-#include "kit/graphics/OutsidePicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,20 +31,33 @@ int reductionFactor(long long width, long long height, uint64_t maxPixels) {
     return factor;
 }
 
+namespace {
+
+// The mean of a block of `count` pixels from its sums: colours weighted by their alpha.
+template <typename Sum>
+void averageBlock(const Sum* s, uint64_t count, uint8_t* p) {
+    for (int c = 0; c < 3; ++c) p[c] = s[3] ? uint8_t((uint64_t(s[c]) + s[3] / 2) / s[3]) : 0;
+    p[3] = uint8_t((uint64_t(s[3]) + count / 2) / count);
+}
+
+template <typename Sum>
+void addPixel(Sum* s, const uint8_t* rgba) {
+    const unsigned a = rgba[3];
+    s[0] += rgba[0] * a;
+    s[1] += rgba[1] * a;
+    s[2] += rgba[2] * a;
+    s[3] += a;
+}
+
+}  // namespace
+
 RowReducer::RowReducer(int width, int height, int factor, uint8_t* out)
     : width_(width), height_(height), factor_(std::max(factor, 1)), outWidth_((width + factor_ - 1) / factor_),
       out_(out), sums_(size_t(outWidth_) * 4, 0) {}
 
 void RowReducer::addRow(const uint8_t* rgba) {
     if (y_ >= height_) return;
-    for (int x = 0; x < width_; ++x, rgba += 4) {
-        uint64_t* s = &sums_[size_t(x / factor_) * 4];
-        const unsigned a = rgba[3];
-        s[0] += rgba[0] * a;
-        s[1] += rgba[1] * a;
-        s[2] += rgba[2] * a;
-        s[3] += a;
-    }
+    for (int x = 0; x < width_; ++x, rgba += 4) addPixel(&sums_[size_t(x / factor_) * 4], rgba);
     ++y_;
     if (++rowsInBlock_ == factor_ || y_ == height_) flush();
 }
@@ -54,13 +66,46 @@ void RowReducer::flush() {
     for (int ox = 0; ox < outWidth_; ++ox) {
         uint64_t* s = &sums_[size_t(ox) * 4];
         const uint64_t count = uint64_t(std::min(factor_, width_ - ox * factor_)) * uint64_t(rowsInBlock_);
-        uint8_t* p = out_ + size_t(ox) * 4;
-        for (int c = 0; c < 3; ++c) p[c] = s[3] ? uint8_t((s[c] + s[3] / 2) / s[3]) : 0;
-        p[3] = uint8_t((s[3] + count / 2) / count);
+        averageBlock(s, count, out_ + size_t(ox) * 4);
         s[0] = s[1] = s[2] = s[3] = 0;
     }
     out_ += size_t(outWidth_) * 4;
     rowsInBlock_ = 0;
+}
+
+PixelReducer::PixelReducer(int width, int height, int factor)
+    : width_(width), height_(height), factor_(std::clamp(factor, 1, kMaxFactor)),
+      outWidth_((width + factor_ - 1) / factor_), outHeight_((height + factor_ - 1) / factor_),
+      sums_(size_t(outWidth_) * size_t(outHeight_) * 4, 0) {}
+
+void PixelReducer::addPixels(int y, int x0, int step, const uint8_t* rgba, int count) {
+    if (y < 0 || y >= height_) return;
+    uint32_t* row = &sums_[size_t(y / factor_) * size_t(outWidth_) * 4];
+    for (int i = 0, x = x0; i < count && x < width_; ++i, x += step, rgba += 4)
+        addPixel(&row[size_t(x / factor_) * 4], rgba);
+}
+
+void PixelReducer::finish(uint8_t* out) const {
+    for (int oy = 0; oy < outHeight_; ++oy) {
+        const uint64_t rows = uint64_t(std::min(factor_, height_ - oy * factor_));
+        for (int ox = 0; ox < outWidth_; ++ox, out += 4) {
+            const uint64_t count = uint64_t(std::min(factor_, width_ - ox * factor_)) * rows;
+            averageBlock(&sums_[(size_t(oy) * size_t(outWidth_) + size_t(ox)) * 4], count, out);
+        }
+    }
+}
+
+std::optional<PictureFormat> formatToDecode(std::string_view data, double& scale) {
+    if (data.empty()) {
+        Log::warning("Image: no data to decode");
+        return std::nullopt;
+    }
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
+    if (looksLikeJpeg(data)) return PictureFormat::Jpeg;
+    if (looksLikePng(data)) return PictureFormat::Png;
+    if (looksLikeGif(data)) return PictureFormat::Gif;
+    Log::warning("Image: data is not a JPEG, PNG or GIF picture");
+    return std::nullopt;
 }
 }  // namespace codecs
 
@@ -144,157 +189,15 @@ ImagePtr Image::createRGBA(int pixelWidth, int pixelHeight, std::vector<uint8_t>
     return create(pixelWidth, pixelHeight, f, std::move(bytes), scale);
 }
 
-namespace {
-
-// The first of at most maxFrames decoded frames, labelled with the scale.
-ImagePtr firstGifFrame(std::string_view data, double scale, size_t maxFrames) {
-    auto frames = codecs::decodeGif(data, maxFrames);
-    if (frames.empty()) return nullptr;
-    ImagePtr first = frames.front().image;
-    if (scale == 1.0) return first;
-    return first->withScaleAndOrientation(scale, ImageOrientation::Up);
-}
-
-}  // namespace
-
 ImagePtr Image::decode(std::string_view data, double scale) {
-    if (data.empty()) {
-        Log::warning("Image: no data to decode");
-        return nullptr;
+    const auto format = codecs::formatToDecode(data, scale);
+    if (!format) return nullptr;
+    switch (*format) {
+        case PictureFormat::Jpeg: return codecs::decodeJpeg(data, scale);
+        case PictureFormat::Png: return codecs::decodePng(data, scale);
+        case PictureFormat::Gif: return codecs::decodeFirstGifFrame(data, scale);
     }
-    if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
-    if (codecs::looksLikeJpeg(data)) return codecs::decodeJpeg(data, scale);
-    if (codecs::looksLikePng(data)) return codecs::decodePng(data, scale);
-    if (codecs::looksLikeGif(data)) return firstGifFrame(data, scale, SIZE_MAX);
-    Log::warning("Image: data is not a JPEG, PNG or GIF picture");
     return nullptr;
-}
-
-ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double scale) {
-    if (data.empty()) {
-        Log::warning("Image: no data to decode");
-        return nullptr;
-    }
-    if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
-    maxPixels = std::clamp<uint64_t>(maxPixels, 1, Image::kMaxPixels);
-    if (codecs::looksLikeJpeg(data)) return codecs::decodeJpeg(data, scale, maxPixels);
-    if (codecs::looksLikePng(data)) {
-        // The header chunk comes first: width and height, big-endian, at bytes 16 to 23.
-        if (data.size() >= 24 && data.substr(12, 4) == "IHDR") {
-            const auto be32 = [&](size_t at) {
-                uint64_t v = 0;
-                for (size_t i = 0; i < 4; ++i) v = v << 8 | uint8_t(data[at + i]);
-                return v;
-            };
-            const uint64_t w = be32(16), h = be32(20);
-            if (w * h > kOutsidePngPixels) {
-                Log::warning("Image: PNG of " + std::to_string(w) + "x" + std::to_string(h) +
-                             " pixels is larger than any picture shown from outside");
-                return nullptr;
-            }
-        }
-        return codecs::decodePng(data, scale, maxPixels);
-    }
-    if (codecs::looksLikeGif(data)) {
-        // Only the first frame; a screen larger than the budget is refused before any pixel.
-        const std::string_view screen = data.substr(6);
-        if (screen.size() >= 4) {
-            const uint64_t w = uint8_t(screen[0]) | uint8_t(screen[1]) << 8, h = uint8_t(screen[2]) | uint8_t(screen[3]) << 8;
-            if (w * h > maxPixels) {
-                Log::warning("Image: GIF screen of " + std::to_string(w) + "x" + std::to_string(h) +
-                             " pixels exceeds the budget");
-                return nullptr;
-            }
-        }
-        return firstGifFrame(data, scale, 1);
-    }
-    Log::warning("Image: data is not a JPEG, PNG or GIF picture");
-    return nullptr;
-}
-
-namespace {
-
-uint32_t be16(std::string_view d, size_t at) { return uint32_t(uint8_t(d[at])) << 8 | uint8_t(d[at + 1]); }
-uint32_t be32(std::string_view d, size_t at) { return be16(d, at) << 16 | be16(d, at + 2); }
-
-// The frame header's size, walking the markers before it; nothing when it is not there.
-std::optional<PictureHeader> jpegHeader(std::string_view d) {
-    size_t at = 2;
-    while (at + 4 <= d.size()) {
-        if (uint8_t(d[at]) != 0xFF) return std::nullopt;
-        const uint8_t marker = uint8_t(d[at + 1]);
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
-            at += 2;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // end or scan before any frame
-        const uint32_t length = be16(d, at + 2);
-        if (length < 2) return std::nullopt;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (at + 9 > d.size() || length < 7) return std::nullopt;
-            PictureHeader h{PictureFormat::Jpeg, be16(d, at + 7), be16(d, at + 5)};
-            if (h.width == 0 || h.height == 0) return std::nullopt;
-            return h;
-        }
-        at += 2 + length;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<PictureHeader> readPictureHeader(std::string_view data) {
-    if (codecs::looksLikeJpeg(data)) return jpegHeader(data);
-    if (codecs::looksLikePng(data)) {
-        // The header chunk comes first: width and height, big-endian, at bytes 16 to 23.
-        if (data.size() < 24 || data.substr(12, 4) != "IHDR") return std::nullopt;
-        PictureHeader h{PictureFormat::Png, be32(data, 16), be32(data, 20)};
-        if (h.width == 0 || h.height == 0 || h.width > 0x7fffffffu || h.height > 0x7fffffffu) return std::nullopt;
-        return h;
-    }
-    if (codecs::looksLikeGif(data)) {
-        if (data.size() < 10) return std::nullopt;
-        PictureHeader h{PictureFormat::Gif, uint32_t(uint8_t(data[6]) | uint8_t(data[7]) << 8),
-                        uint32_t(uint8_t(data[8]) | uint8_t(data[9]) << 8)};
-        if (h.width == 0 || h.height == 0) return std::nullopt;
-        return h;
-    }
-    return std::nullopt;
-}
-
-bool isOutsidePicture(std::string_view data) {
-    const auto h = readPictureHeader(data);
-    if (!h || !codecs::sizeAllowed(h->width, h->height)) return false;
-    const uint64_t pixels = uint64_t(h->width) * h->height;
-    if (h->format == PictureFormat::Png) return pixels <= kOutsidePngPixels;
-    if (h->format == PictureFormat::Gif) return pixels <= kOutsidePicturePixels;
-    return true;
-}
-
-ImagePtr decodeOutsidePictureFile(const std::string& path, uint64_t maxPixels, double scale) {
-    auto data = files::read(path);
-    if (!data) {
-        Log::warning("Image: cannot read " + path);
-        return nullptr;
-    }
-    return decodeOutsidePicture(*data, maxPixels, scale);
-}
-
-std::vector<GifFrame> decodeOutsideGif(std::string_view data, uint64_t maxPixels) {
-    const auto h = readPictureHeader(data);
-    if (!h || h->format != PictureFormat::Gif) return {};
-    const uint64_t screen = uint64_t(h->width) * h->height;
-    if (screen > maxPixels) {
-        Log::warning("Image: GIF screen of " + std::to_string(h->width) + "x" + std::to_string(h->height) +
-                     " pixels exceeds the budget");
-        return {};
-    }
-    return codecs::decodeGif(data, size_t(maxPixels / screen));
 }
 
 ImagePtr Image::fromFile(const std::string& path, double scale) {

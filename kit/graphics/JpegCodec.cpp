@@ -1,10 +1,13 @@
 // JPEG through libjpeg-turbo. The library reports errors by longjmp, so every call into it
 // sits in a plain function whose frame holds no C++ object with a destructor.
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -88,6 +91,9 @@ struct JpegDecoder {
     unsigned height;
     unsigned sourceWidth;
     unsigned sourceHeight;
+    int factor;       // the whole factor that averages the library's output down further
+    unsigned long long libraryBytes;      // what the library will hold, from the header
+    unsigned long long coefficientBytes;  // of it, a multi-scan picture's coefficients
     unsigned char* out;  // rows of width x 4 bytes, given before the pixels are read
     // When set, each output row goes to reduce(reducer, row) through `out` (one row) instead.
     void (*reduce)(void* reducer, unsigned char* row, unsigned width);
@@ -100,8 +106,41 @@ void destroyDecoder(JpegDecoder* d) {
     d->created = false;
 }
 
-// Step one: the header, the orientation and the output size: the library scales by 1/2, 1/4
-// or 1/8 while it decodes when the picture is larger than maxPixels.
+// The decompressor, its tables and small pools, beside the buffers counted below.
+constexpr unsigned long long kJpegFixedBytes = 256 << 10;
+
+unsigned long long roundUp(unsigned long long v, unsigned long long step) { return (v + step - 1) / step * step; }
+
+// What the library allocates for the scaled output chosen, from the header: per component
+// the main buffer (an iMCU row's samples with the context rows around it) and an upsampler
+// row group; for a progressive or multi-scan picture also the coefficients of the whole
+// picture, kept until its last scan whatever the scale; and the saved markers.
+void estimateLibraryBytes(JpegDecoder* d) {
+    const jpeg_decompress_struct& c = d->cinfo;
+    unsigned long long bytes = kJpegFixedBytes, coefficients = 0;
+    for (jpeg_saved_marker_ptr m = c.marker_list; m; m = m->next) bytes += m->data_length + sizeof *m;
+    const bool multiScan = c.progressive_mode || c.comps_in_scan < c.num_components;
+    const unsigned long long minScaled = c.min_DCT_scaled_size > 0 ? c.min_DCT_scaled_size : 1;
+    // Rows are aligned and have pointers, some two sets of them.
+    constexpr unsigned long long kRowOverhead = 64;
+    for (int i = 0; i < c.num_components; ++i) {
+        const jpeg_component_info& comp = c.comp_info[i];
+        const unsigned long long scaled = comp.DCT_scaled_size;
+        const unsigned long long rowGroup = comp.v_samp_factor * scaled / minScaled;
+        bytes += (comp.width_in_blocks * scaled + kRowOverhead) * rowGroup * (minScaled + 4);
+        bytes += (roundUp(c.output_width, c.max_h_samp_factor) + kRowOverhead) * c.max_v_samp_factor;
+        if (multiScan) {
+            const unsigned long long rows = roundUp(comp.height_in_blocks, comp.v_samp_factor);
+            coefficients += roundUp(comp.width_in_blocks, comp.h_samp_factor) * rows * sizeof(JBLOCK);
+            bytes += rows * sizeof(void*);
+        }
+    }
+    d->coefficientBytes = coefficients;
+    d->libraryBytes = bytes + coefficients;
+}
+
+// Step one: the header, the orientation and the output size: the library scales by M/8
+// while it decodes when the picture is larger than maxPixels, and the estimate of its memory.
 bool readJpegHeader(const unsigned char* data, unsigned long len, JpegDecoder* d, unsigned long long maxPixels) {
     std::memset(d, 0, sizeof *d);
     d->cinfo.err = jpeg_std_error(&d->err.pub);
@@ -127,14 +166,14 @@ bool readJpegHeader(const unsigned char* data, unsigned long len, JpegDecoder* d
     d->cinfo.out_color_space = d->cmyk ? JCS_CMYK : JCS_EXT_RGBX;
     d->sourceWidth = d->cinfo.image_width;
     d->sourceHeight = d->cinfo.image_height;
-    for (unsigned denom = 1; denom <= 8; denom *= 2) {
-        d->cinfo.scale_num = 1;
-        d->cinfo.scale_denom = denom;
-        jpeg_calc_output_dimensions(&d->cinfo);
-        if ((unsigned long long)d->cinfo.output_width * d->cinfo.output_height <= maxPixels) break;
-    }
+    const JpegOutputSize size = jpegOutputSize(d->sourceWidth, d->sourceHeight, maxPixels);
+    d->cinfo.scale_num = unsigned(size.eighths);
+    d->cinfo.scale_denom = 8;
+    jpeg_calc_output_dimensions(&d->cinfo);
     d->width = d->cinfo.output_width;
     d->height = d->cinfo.output_height;
+    d->factor = reductionFactor(d->width, d->height, maxPixels);
+    estimateLibraryBytes(d);
     return true;
 }
 
@@ -239,20 +278,71 @@ bool looksLikeJpeg(std::string_view d) {
     return d.size() >= 3 && uint8_t(d[0]) == 0xFF && uint8_t(d[1]) == 0xD8 && uint8_t(d[2]) == 0xFF;
 }
 
-ImagePtr decodeJpeg(std::string_view data, double scale, uint64_t maxPixels) {
+JpegOutputSize jpegOutputSize(uint32_t width, uint32_t height, uint64_t maxPixels) {
+    JpegOutputSize size;
+    // The library's output side for M/8 is the side times M / 8, rounded up.
+    const auto scaled = [](uint64_t side, int eighths) { return uint32_t((side * uint64_t(eighths) + 7) / 8); };
+    for (size.eighths = 8; size.eighths > 1; --size.eighths)
+        if (uint64_t(scaled(width, size.eighths)) * scaled(height, size.eighths) <= maxPixels) break;
+    const uint32_t w = scaled(width, size.eighths), h = scaled(height, size.eighths);
+    size.factor = reductionFactor(w, h, maxPixels);
+    size.width = (w + uint32_t(size.factor) - 1) / uint32_t(size.factor);
+    size.height = (h + uint32_t(size.factor) - 1) / uint32_t(size.factor);
+    return size;
+}
+
+namespace {
+
+// Besides the library: one output row and the reducer's sums when it averages further.
+uint64_t ownBytes(const JpegDecoder& d, uint64_t outWidth) {
+    return d.factor > 1 ? uint64_t(d.width) * 4 + outWidth * 32 : 0;
+}
+
+// The header read, refused when its size is past the pixel cap; the decoder is destroyed then.
+bool openJpeg(std::string_view data, uint64_t maxPixels, JpegDecoder* d, std::string& why) {
+    if (!readJpegHeader(reinterpret_cast<const unsigned char*>(data.data()), data.size(), d, maxPixels)) {
+        why = d->message;
+        return false;
+    }
+    if (!sizeAllowed(d->sourceWidth, d->sourceHeight)) {
+        destroyDecoder(d);
+        why = std::to_string(d->sourceWidth) + "x" + std::to_string(d->sourceHeight) + " pixels exceeds the limit";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<DecodeCost> jpegDecodeCost(std::string_view data, uint64_t maxPixels, std::string* why) {
     JpegDecoder d;
-    if (!readJpegHeader(reinterpret_cast<const unsigned char*>(data.data()), data.size(), &d, maxPixels)) {
-        Log::warning(std::string("Image: JPEG not decoded: ") + d.message);
+    std::string reason;
+    if (!openJpeg(data, maxPixels, &d, reason)) {
+        if (why) *why = "JPEG " + reason;
+        return std::nullopt;
+    }
+    destroyDecoder(&d);
+    DecodeCost cost;
+    cost.width = (d.width + unsigned(d.factor) - 1) / unsigned(d.factor);
+    cost.height = (d.height + unsigned(d.factor) - 1) / unsigned(d.factor);
+    cost.pictureBytes = uint64_t(cost.width) * cost.height * 4;
+    cost.decoderBytes = d.libraryBytes + ownBytes(d, cost.width);
+    cost.coefficientBytes = d.coefficientBytes;
+    return cost;
+}
+
+ImagePtr decodeJpeg(std::string_view data, double scale, uint64_t maxPixels, uint64_t libraryMemory) {
+    JpegDecoder d;
+    std::string why;
+    if (!openJpeg(data, maxPixels, &d, why)) {
+        Log::warning("Image: JPEG not decoded: " + why);
         return nullptr;
     }
-    if (!sizeAllowed(d.sourceWidth, d.sourceHeight)) {
-        destroyDecoder(&d);
-        Log::warning("Image: JPEG of " + std::to_string(d.sourceWidth) + "x" + std::to_string(d.sourceHeight) +
-                     " pixels exceeds the limit");
-        return nullptr;
-    }
+    // The backstop: were the estimate short, the library fails before it allocates the
+    // coefficients (it has no backing store to fall back on).
+    if (libraryMemory) d.cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(libraryMemory, LONG_MAX));
     // What the library's scaling leaves above the budget is averaged down as the rows come.
-    const int factor = reductionFactor(d.width, d.height, maxPixels);
+    const int factor = d.factor;
     const int w = int((d.width + factor - 1) / factor), h = int((d.height + factor - 1) / factor);
     PixelFormat f;
     f.alpha = AlphaInfo::NoneSkipLast;

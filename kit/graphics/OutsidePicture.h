@@ -4,9 +4,11 @@
 // photos and the editor's work go through Image::decode and keep their sizes.
 //
 // Decoding one also holds the decoder's own working memory (a progressive JPEG keeps every
-// coefficient of the whole picture, an interlaced PNG its passes): that is estimated from the
-// header and held to a budget too, and all outside decodes in flight share one process-wide
-// budget, so a picture waits for room rather than adding to a pile. Decode off the main thread.
+// coefficient of the whole picture, an interlaced PNG reduced the sums of its passes): that is
+// estimated from the header and held to a budget too, and all outside decodes in flight share
+// one process-wide budget, so a picture waits for room rather than adding to a pile. The same
+// bytes asked for again while they decode are decoded once, for both. Decode off the main
+// thread: a decode may wait for others to finish.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +27,15 @@ inline constexpr uint64_t kOutsideIconPixels = 1024ull * 1024;
 // large photo (4096 x 4096) is refused before any row: a few kilobytes can declare 8000 x 8000.
 inline constexpr uint64_t kOutsidePngPixels = 16ull * 1024 * 1024;
 
+// What decoding one outside picture may hold, the picture it makes included: a 12 Mpx phone
+// photo fits, progressive and without chroma subsampling too (72 MB of coefficients and its
+// 3 Mpx reduction); a progressive 8192 x 8192 JPEG without subsampling (400 MB of coefficients)
+// is refused from its header.
+inline constexpr uint64_t kOutsidePictureWorkingBytes = 96ull << 20;
+// What all outside decodes in flight hold together, however many workers decode: two pictures
+// at the bound above, or many small ones. A decode waits for room.
+inline constexpr uint64_t kOutsideDecodingBytes = 192ull << 20;
+
 enum class PictureFormat { Jpeg, Png, Gif };
 
 // What a picture's header says, read without decoding any pixel.
@@ -37,22 +48,23 @@ struct PictureHeader {
 // The header of a JPEG, PNG or GIF; nothing for anything else or a broken header.
 std::optional<PictureHeader> readPictureHeader(std::string_view data);
 
-// True when the data is a picture that decodeOutsidePicture would take from its header: the
-// check that a reply is a picture, without decoding it.
+// True when the data is a picture that decodeOutsidePicture would take from its header at the
+// icon budget: the check that a reply is a picture, without decoding it.
 bool isOutsidePicture(std::string_view data);
 
 // A JPEG or PNG of more than maxPixels is reduced while it decodes to the largest size within
 // the budget, at the given scale: it measures that much less in points too, so that nothing
 // drawn from it (a crop, a canvas of its size) is of the declared size either. A GIF gives its
 // first frame and is refused when its screen is larger. A picture whose decoder would need more
-// working memory than one outside picture may hold is refused. Within the budget a picture
-// decodes exactly as Image::decode gives it.
+// working memory than kOutsidePictureWorkingBytes is refused from its header. Within the budget
+// a picture decodes exactly as Image::decode gives it.
 ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double scale = 1.0);
 // The same for a file that came from outside (a disk-cache copy, a downloaded material).
 ImagePtr decodeOutsidePictureFile(const std::string& path, uint64_t maxPixels, double scale = 1.0);
 
 // The frames of an outside GIF for playing: the first ones, as many as fit within maxPixels
-// of frames in all (each frame is its screen's size); empty when not even the first fits.
+// of frames in all (each frame is its screen's size) and the working budget; empty when not
+// even the first fits.
 std::vector<GifFrame> decodeOutsideGif(std::string_view data, uint64_t maxPixels);
 
 }  // namespace kit

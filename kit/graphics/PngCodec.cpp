@@ -1,8 +1,9 @@
 // PNG read through libpng's simplified interface, which catches the library's longjmp inside
 // itself and reports failures as return values; written through the full one, which lets the
 // writer choose its compression.
-#include <cstring>
+#include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -19,6 +20,59 @@ bool looksLikePng(std::string_view d) {
 }
 
 namespace {
+
+// The header's fields the decoding costs depend on, read from the bytes.
+struct PngHeader {
+    uint32_t width;
+    uint32_t height;
+    int bitDepth;
+    int colorType;
+    bool interlaced;
+};
+
+uint32_t be32(std::string_view d, size_t at) {
+    return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 | uint32_t(uint8_t(d[at + 2])) << 8 |
+           uint8_t(d[at + 3]);
+}
+
+std::optional<PngHeader> readPngHeader(std::string_view d) {
+    if (!looksLikePng(d) || d.size() < 29 || d.substr(12, 4) != "IHDR") return std::nullopt;
+    return PngHeader{be32(d, 16), be32(d, 20), uint8_t(d[24]), uint8_t(d[25]), d[28] != 0};
+}
+
+// libpng's row buffers (the widest a row becomes: 16-bit RGBA) and ours, of 8-bit RGBA.
+uint64_t pngRowBytes(const PngHeader& h) { return (uint64_t(h.width) + 8) * 8 * 2 + uint64_t(h.width) * 4 + 256; }
+
+// The inflater, the reader and the info kept.
+constexpr uint64_t kPngFixedBytes = 128 << 10;
+
+// The text and profile chunks before the pixels are inflated and kept while the picture is
+// read: each as much as deflate makes of its bytes, up to libpng's bound on a chunk.
+uint64_t pngChunkBytes(std::string_view d) {
+    constexpr uint64_t kInflation = 1032, kChunkMax = 8000000;
+    uint64_t bytes = 0;
+    for (size_t at = 8; at + 8 <= d.size();) {
+        const uint64_t length = be32(d, at);
+        const std::string_view type = d.substr(at + 4, 4);
+        if (type == "IDAT") break;
+        if (type == "zTXt" || type == "iTXt" || type == "iCCP") bytes += std::min(kChunkMax, length * kInflation);
+        else if (type == "tEXt" || type == "sPLT") bytes += length;
+        at += 12 + length;
+    }
+    return bytes;
+}
+
+// The factor a picture is reduced by within maxPixels. Reducing an interlaced one holds the
+// sums of every output pixel until its last pass, so it is reduced as far as those and the
+// picture fit the working budget of an outside picture.
+int pngFactor(const PngHeader& h, uint64_t maxPixels) {
+    if (uint64_t(h.width) * h.height <= maxPixels) return 1;
+    if (!h.interlaced) return reductionFactor(h.width, h.height, maxPixels);
+    const uint64_t held = pngRowBytes(h) + kPngFixedBytes;
+    const uint64_t room = kOutsidePictureWorkingBytes > held ? kOutsidePictureWorkingBytes - held : 0;
+    const uint64_t pixels = std::max<uint64_t>(1, room / (PixelReducer::kBytesPerPixel + 4));
+    return reductionFactor(h.width, h.height, std::min(maxPixels, pixels));
+}
 
 // The row-by-row reader of a picture that is reduced as it decodes. libpng reports errors by
 // longjmp, so its calls sit in plain functions whose frames hold no C++ object with a
@@ -56,7 +110,25 @@ void endPngRows(PngRows* r) {
     r->info = nullptr;
 }
 
-// Step one: the header, and the transforms to 8-bit straight RGBA.
+// The transforms libpng's simplified reader sets for 8-bit RGBA, so that a reduced picture has
+// the colours of a whole one: samples of a 16-bit picture without gamma are linear, of an
+// 8-bit one sRGB, and both come out sRGB.
+void setRgbaTransforms(png_structp png, png_infop info) {
+    const int colorType = png_get_color_type(png, info);
+    const bool sixteen = png_get_bit_depth(png, info) == 16;
+    int transparent = 0;
+    png_get_tRNS(png, info, nullptr, &transparent, nullptr);
+    png_set_expand(png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+    // The file's own gamma, when it gives one, wins over this default.
+    png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, sixteen ? PNG_GAMMA_LINEAR : PNG_DEFAULT_sRGB);
+    if (sixteen) png_set_scale_16(png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && transparent == 0) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+}
+
+// Step one: the header, and the transforms to 8-bit straight RGBA. An interlaced picture is
+// read pass by pass, without libpng's interlace handling, which would keep the whole picture.
 bool beginPngRows(std::string_view data, PngRows* r) {
     std::memset(r, 0, sizeof *r);
     r->data = data.data();
@@ -64,59 +136,84 @@ bool beginPngRows(std::string_view data, PngRows* r) {
     r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r, pngFailed, pngQuiet);
     if (!r->png) return false;
     r->info = png_create_info_struct(r->png);
-    if (!r->info || setjmp(png_jmpbuf(r->png))) {
+    if (!r->info) {
+        endPngRows(r);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(r->png))) {
         endPngRows(r);
         return false;
     }
     png_set_read_fn(r->png, r, pngRead);
+    png_set_benign_errors(r->png, 1);  // as the simplified reader
     png_read_info(r->png, r->info);
     r->width = png_get_image_width(r->png, r->info);
     r->height = png_get_image_height(r->png, r->info);
     r->interlaced = png_get_interlace_type(r->png, r->info) != PNG_INTERLACE_NONE;
-    png_set_expand(r->png);
-    png_set_strip_16(r->png);
-    png_set_gray_to_rgb(r->png);
-    png_set_add_alpha(r->png, 0xFF, PNG_FILLER_AFTER);
+    setRgbaTransforms(r->png, r->info);
     png_read_update_info(r->png, r->info);
     if (png_get_rowbytes(r->png, r->info) != size_t(r->width) * 4) png_error(r->png, "unexpected row layout");
     return true;
 }
 
-using RowSink = void (*)(void* context, const uint8_t* row);
+// Where the rows go: every row of a plain picture, or every row of every pass of an
+// interlaced one with where its pixels lie (x0, x0 + step, ... of row y).
+struct RowSink {
+    void (*row)(void* context, int y, int x0, int step, const uint8_t* rgba, int count);
+    void* context;
+};
 
-// Step two: every row through `row` (width x 4 bytes), then the end of the file. The reader
-// is ended either way.
-bool readPngRows(PngRows* r, uint8_t* row, RowSink sink, void* context) {
+// Step two: every row through `row` (width x 4 bytes) into the sink. The reader is ended
+// either way. As the simplified reader, it stops after the last row.
+bool readPngRows(PngRows* r, uint8_t* row, RowSink sink) {
     if (setjmp(png_jmpbuf(r->png))) {
         endPngRows(r);
         return false;
     }
-    for (png_uint_32 y = 0; y < r->height; ++y) {
-        png_read_row(r->png, row, nullptr);
-        sink(context, row);
+    for (int pass = 0; pass < (r->interlaced ? 7 : 1); ++pass) {
+        png_uint_32 rows = r->height, cols = r->width;
+        if (r->interlaced) {
+            rows = PNG_PASS_ROWS(r->height, pass);
+            cols = PNG_PASS_COLS(r->width, pass);
+            if (rows == 0 || cols == 0) continue;  // libpng skips an empty pass too
+        }
+        for (png_uint_32 y = 0; y < rows; ++y) {
+            png_read_row(r->png, row, nullptr);
+            if (r->interlaced) {
+                sink.row(sink.context, int(PNG_ROW_FROM_PASS_ROW(y, pass)), int(PNG_PASS_START_COL(pass)),
+                         int(PNG_PASS_COL_OFFSET(pass)), row, int(cols));
+            } else {
+                sink.row(sink.context, int(y), 0, 1, row, int(cols));
+            }
+        }
     }
-    png_read_end(r->png, nullptr);
     endPngRows(r);
     return true;
 }
 
-void reduceRow(void* reducer, const uint8_t* row) { static_cast<RowReducer*>(reducer)->addRow(row); }
+void reduceRow(void* reducer, int, int, int, const uint8_t* rgba, int) {
+    static_cast<RowReducer*>(reducer)->addRow(rgba);
+}
+
+void reducePixels(void* reducer, int y, int x0, int step, const uint8_t* rgba, int count) {
+    static_cast<PixelReducer*>(reducer)->addPixels(y, x0, step, rgba, count);
+}
 
 // A picture larger than maxPixels: decoded a row at a time into its reduced size, so that
 // nothing of the full size is ever held.
-ImagePtr decodeReducedPng(std::string_view data, double scale, uint64_t maxPixels) {
+ImagePtr decodeReducedPng(std::string_view data, const PngHeader& header, double scale, uint64_t maxPixels) {
     PngRows r;
     if (!beginPngRows(data, &r)) {
         Log::warning(std::string("Image: PNG not decoded: ") + r.message);
         return nullptr;
     }
-    if (!sizeAllowed(r.width, r.height) || r.interlaced) {
+    const int factor = pngFactor(header, maxPixels);
+    if (!sizeAllowed(r.width, r.height) || (r.interlaced && factor > PixelReducer::kMaxFactor)) {
         Log::warning("Image: PNG of " + std::to_string(r.width) + "x" + std::to_string(r.height) +
-                     (r.interlaced ? " pixels, interlaced, exceeds the budget" : " pixels exceeds the limit"));
+                     (r.interlaced ? " pixels, interlaced, cannot be reduced that far" : " pixels exceeds the limit"));
         endPngRows(&r);
         return nullptr;
     }
-    const int factor = reductionFactor(r.width, r.height, maxPixels);
     const int w = int((r.width + factor - 1) / factor), h = int((r.height + factor - 1) / factor);
     bool decoded = false;
     PixelFormat f;
@@ -127,8 +224,14 @@ ImagePtr decodeReducedPng(std::string_view data, double scale, uint64_t maxPixel
         image = Image::createFilled(
             w, h, f,
             [&](uint8_t* out) {
+                if (r.interlaced) {
+                    PixelReducer reducer(int(r.width), int(r.height), factor);
+                    decoded = readPngRows(&r, row.data(), {reducePixels, &reducer});
+                    if (decoded) reducer.finish(out);
+                    return;
+                }
                 RowReducer reducer(int(r.width), int(r.height), factor, out);
-                decoded = readPngRows(&r, row.data(), reduceRow, &reducer);
+                decoded = readPngRows(&r, row.data(), {reduceRow, &reducer});
             },
             scale);
     } catch (const std::bad_alloc&) {
@@ -144,6 +247,31 @@ ImagePtr decodeReducedPng(std::string_view data, double scale, uint64_t maxPixel
 
 }  // namespace
 
+std::optional<DecodeCost> pngDecodeCost(std::string_view data, uint64_t maxPixels, std::string* why) {
+    const auto header = readPngHeader(data);
+    if (!header || !sizeAllowed(header->width, header->height)) {
+        if (why) *why = header ? "PNG of " + std::to_string(header->width) + "x" + std::to_string(header->height) +
+                                     " pixels exceeds the limit"
+                               : "PNG without a header";
+        return std::nullopt;
+    }
+    const int factor = pngFactor(*header, maxPixels);
+    if (header->interlaced && factor > PixelReducer::kMaxFactor) {
+        if (why) *why = "interlaced PNG cannot be reduced that far";
+        return std::nullopt;
+    }
+    DecodeCost cost;
+    cost.width = (header->width + uint32_t(factor) - 1) / uint32_t(factor);
+    cost.height = (header->height + uint32_t(factor) - 1) / uint32_t(factor);
+    cost.pictureBytes = uint64_t(cost.width) * cost.height * 4;
+    cost.decoderBytes = pngRowBytes(*header) + kPngFixedBytes + pngChunkBytes(data);
+    if (factor > 1) {
+        cost.decoderBytes += header->interlaced ? uint64_t(cost.width) * cost.height * PixelReducer::kBytesPerPixel
+                                                : uint64_t(cost.width) * 32;
+    }
+    return cost;
+}
+
 ImagePtr decodePng(std::string_view data, double scale, uint64_t maxPixels) {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -154,7 +282,12 @@ ImagePtr decodePng(std::string_view data, double scale, uint64_t maxPixels) {
     }
     if (uint64_t(image.width) * image.height > maxPixels && sizeAllowed(image.width, image.height)) {
         png_image_free(&image);
-        return decodeReducedPng(data, scale, maxPixels);
+        const auto header = readPngHeader(data);
+        if (!header) {
+            Log::warning("Image: PNG not decoded: no header");
+            return nullptr;
+        }
+        return decodeReducedPng(data, *header, scale, maxPixels);
     }
     if (!sizeAllowed(image.width, image.height)) {
         Log::warning("Image: PNG of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
@@ -207,7 +340,11 @@ bool writePng(PngSink& sink, const uint8_t* rgba, int width, int height, const c
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, warnNothing);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
         *message = sink.failed ? "out of memory" : "libpng failed";
         png_destroy_write_struct(&png, &info);
         return false;

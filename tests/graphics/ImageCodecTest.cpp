@@ -366,7 +366,7 @@ TEST_F(ImageCodec, BadDataGivesNothingAndALogLine) {
         {"png truncated", png.substr(0, png.size() / 2)},
         {"jpeg header only", jpeg.substr(0, 20)},
         {"jpeg truncated", jpeg.substr(0, jpeg.size() / 2)},
-        {"gif truncated", gif.substr(0, gif.size() - 8)},
+        {"gif truncated in its first frame", gif.substr(0, 45)},
     };
     for (const auto& [name, data] : cases) {
         lines.clear();

@@ -16,86 +16,18 @@
 #include "kit/graphics/Image.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "tests/graphics/PictureChecks.h"
+#include "tests/graphics/PictureMakers.h"
 #include "tests/support/FlatGif.h"
 
 using namespace kit;
+using razoz::test::blankPng;
 using razoz::test::flatGif;
+using razoz::test::greyPng;
+using razoz::test::halvesJpeg;
 using razoz::test::pixelAt;
+using razoz::test::repeatedFrame;
 
 namespace {
-
-void appendPng(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-void flushNothing(png_structp) {}
-
-// A PNG of one-bit grey rows (`row(y)` gives each packed row), deflated as far as it goes: a
-// picture of 8000 x 8000 pixels in a few kilobytes.
-template <typename Row>
-std::string greyPng(int width, int height, Row row, bool interlaced = false) {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) std::abort();
-    png_set_write_fn(png, &out, appendPng, flushNothing);
-    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
-    for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < height; ++y) {
-            std::vector<uint8_t> bits = row(y);
-            png_write_row(png, bits.data());
-        }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-std::string blankPng(int width, int height, bool interlaced = false) {
-    const std::vector<uint8_t> white(size_t(width + 7) / 8, 0xFF);
-    return greyPng(width, height, [&](int) { return white; }, interlaced);
-}
-
-// An RGB JPEG of the given size: red on the left half, blue on the right.
-std::string halvesJpeg(int width, int height) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = unsigned(width);
-    cinfo.image_height = unsigned(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(size_t(width) * 3);
-    for (int x = 0; x < width; ++x) row[size_t(x) * 3 + (x < width / 2 ? 0 : 2)] = 255;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string out(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return out;
-}
-
-// The same GIF with its one frame given `count` times: header, screen and a two-colour
-// table take 19 bytes, the trailer one.
-std::string repeatedFrame(const std::string& gif, int count) {
-    const std::string frame = gif.substr(19, gif.size() - 20);
-    std::string out = gif.substr(0, 19);
-    for (int i = 0; i < count; ++i) out += frame;
-    return out + gif.back();
-}
 
 uint64_t pixelsOf(const ImagePtr& img) { return uint64_t(img->pixelWidth()) * uint64_t(img->pixelHeight()); }
 
@@ -114,6 +46,7 @@ TEST_F(OutsidePicture, LargePicturesComeOutWithinTheBudget) {
         {"PNG of 4000 x 4000 in a few KB", blankPng(4000, 4000), kOutsidePicturePixels, 4000, 4000},
         {"PNG avatar of 4000 x 4000", blankPng(4000, 4000), kOutsideIconPixels, 4000, 4000},
         {"PNG of very long rows", blankPng(60000, 20), kOutsideIconPixels, 60000, 20},
+        {"interlaced PNG of 3000 x 3000", blankPng(3000, 3000, true), kOutsideIconPixels, 3000, 3000},
         {"camera-sized JPEG", halvesJpeg(4000, 3000), kOutsidePicturePixels, 4000, 3000},
         {"JPEG past what the library's eighth reaches", halvesJpeg(640, 480), 1000, 640, 480},
     };
@@ -185,7 +118,6 @@ TEST_F(OutsidePicture, WhatCannotBeReducedSafelyIsRefused) {
     const std::pair<const char*, std::string> cases[] = {
         {"truncated PNG", big.substr(0, big.size() / 2)},
         {"corrupt PNG", corrupt},
-        {"interlaced PNG", blankPng(3000, 3000, true)},
         {"truncated JPEG", halvesJpeg(3000, 2000).substr(0, 4000)},
         {"GIF screen past the budget", flatGif(1100, 1000, {{0, 0, 1100, 1000}})},
         // Refused from its header: reducing it would still inflate every row.
@@ -210,9 +142,8 @@ TEST_F(OutsidePicture, GifFramesPastTheScreenAreNotDecodedThere) {
     for (const auto& frame : frames) EXPECT_EQ(pixelsOf(frame.image), 1u);
     ImagePtr first = decodeOutsidePicture(gif, kOutsideIconPixels);
     EXPECT_LE(codecs::decodedGifPixels() - before, 4u * 8000);
-    if (first) {
-        EXPECT_EQ(pixelsOf(first), 1u);
-    }
+    ASSERT_TRUE(first);
+    EXPECT_EQ(pixelsOf(first), 1u);
 
     // A frame reaching below the screen is cut there, and the frames after it still come.
     const std::string tall = flatGif(4, 4, {{0, 0, 4, 9}});
@@ -221,4 +152,168 @@ TEST_F(OutsidePicture, GifFramesPastTheScreenAreNotDecodedThere) {
     ASSERT_EQ(cut.size(), 2u);
     EXPECT_EQ(codecs::decodedGifPixels() - start, 2u * 16);
     EXPECT_EQ(pixelAt(cut[1].image, 3, 3), (std::vector<uint8_t>{255, 0, 0, 255}));
+}
+
+TEST_F(OutsidePicture, ReducedPngsHaveTheColoursOfWholeOnes) {
+    // 16-bit samples without a gamma chunk are linear, 8-bit ones sRGB unless a gAMA chunk says
+    // otherwise; both come out sRGB. Flat pictures: reducing them averages equal pixels.
+    struct Case {
+        const char* name;
+        razoz::test::PngSpec spec;
+        std::vector<uint8_t> pixel;  // packed samples
+        int grey;                    // what the whole picture shows, +-1
+    };
+    const Case cases[] = {
+        {"16-bit grey 0x8080", {64, 64, PNG_COLOR_TYPE_GRAY, 16}, {0x80, 0x80}, 186},
+        {"8-bit grey 128 with gamma 1.0", {64, 64, PNG_COLOR_TYPE_GRAY, 8, false, 1.0}, {128}, 186},
+        {"8-bit grey 128", {64, 64, PNG_COLOR_TYPE_GRAY, 8}, {128}, 128},
+        {"16-bit grey 0x8080 with gamma 1/2.2", {64, 64, PNG_COLOR_TYPE_GRAY, 16, false, 1 / 2.2}, {0x80, 0x80}, 128},
+        {"16-bit RGB, interlaced", {64, 64, PNG_COLOR_TYPE_RGB, 16, true}, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80}, 186},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> row;
+        for (int x = 0; x < c.spec.width; ++x) row.insert(row.end(), c.pixel.begin(), c.pixel.end());
+        const std::string png = razoz::test::writePng(c.spec, [&](int) { return row; });
+        const uint64_t pixels = uint64_t(c.spec.width) * c.spec.height;
+        for (ImagePtr image : {Image::decode(png), decodeOutsidePicture(png, pixels), decodeOutsidePicture(png, pixels / 4)}) {
+            ASSERT_TRUE(image);
+            const auto p = pixelAt(image, 3, 5);
+            EXPECT_NEAR(p[0], c.grey, 1) << image->pixelWidth();
+            EXPECT_EQ(p[0], p[2]);
+            EXPECT_EQ(p[3], 255);
+        }
+    }
+}
+
+TEST_F(OutsidePicture, ReducedPngsOfAnyFormatAverageWhatTheWholeOneShows) {
+    // Blocks of 2 x 2 equal pixels reduced by 2: every reduced pixel is the whole picture's
+    // pixel there, whatever the samples, gamma and alpha.
+    struct Case {
+        const char* name;
+        razoz::test::PngSpec spec;
+        int channels;
+    };
+    const Case cases[] = {
+        {"16-bit RGBA", {16, 12, PNG_COLOR_TYPE_RGBA, 16}, 4},
+        {"16-bit grey and alpha with gamma 1.0", {16, 12, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, 1.0}, 2},
+        {"8-bit RGBA with gamma 0.8", {16, 12, PNG_COLOR_TYPE_RGBA, 8, false, 0.8}, 4},
+        {"8-bit RGB, interlaced", {16, 12, PNG_COLOR_TYPE_RGB, 8, true}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int bytes = c.spec.bitDepth / 8;
+        const std::string png = razoz::test::writePng(c.spec, [&](int y) {
+            std::vector<uint8_t> row;
+            for (int x = 0; x < c.spec.width; ++x)
+                for (int ch = 0; ch < c.channels; ++ch) {
+                    // Never clear: a clear pixel keeps no colour once averaged.
+                    const int v = ch == c.channels - 1 && c.channels % 2 == 0 ? 160 + (x / 2) * 12 : (x / 2) * 31 + (y / 2) * 17 + ch * 40;
+                    for (int b = 0; b < bytes; ++b) row.push_back(uint8_t(v & 0xFF));
+                }
+            return row;
+        });
+        const ImagePtr whole = Image::decode(png);
+        const ImagePtr reduced = decodeOutsidePicture(png, uint64_t(c.spec.width) * c.spec.height / 4);
+        ASSERT_TRUE(whole && reduced);
+        ASSERT_EQ(reduced->pixelWidth(), c.spec.width / 2);
+        for (int y = 0; y < reduced->pixelHeight(); ++y)
+            for (int x = 0; x < reduced->pixelWidth(); ++x) {
+                const uint8_t* want = whole->bytes() + (size_t(y * 2) * whole->pixelWidth() + size_t(x * 2)) * 4;
+                const uint8_t* got = reduced->bytes() + (size_t(y) * reduced->pixelWidth() + size_t(x)) * 4;
+                ASSERT_EQ(std::vector<uint8_t>(got, got + 4), std::vector<uint8_t>(want, want + 4)) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(OutsidePicture, InterlacedPngsReduceToWhatThePlainOnesReduceTo) {
+    // The same picture written plainly and interlaced, of odd sizes so that the passes and the
+    // blocks end part way: reduced by 3, every byte is the same.
+    struct Case {
+        const char* name;
+        razoz::test::PngSpec spec;
+        int channels;
+    };
+    const Case cases[] = {
+        {"8-bit RGBA", {203, 157, PNG_COLOR_TYPE_RGBA, 8}, 4},
+        {"16-bit grey and alpha", {203, 157, PNG_COLOR_TYPE_GRAY_ALPHA, 16}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int bytes = c.spec.bitDepth / 8;
+        const auto row = [&](int y) {
+            std::vector<uint8_t> r;
+            for (int x = 0; x < c.spec.width; ++x)
+                for (int ch = 0; ch < c.channels; ++ch)
+                    for (int b = 0; b < bytes; ++b) r.push_back(uint8_t(x * 7 + y * 13 + ch * 50 + b * 3 + (x * y) % 11));
+            return r;
+        };
+        razoz::test::PngSpec interlaced = c.spec;
+        interlaced.interlaced = true;
+        const std::string plainPng = razoz::test::writePng(c.spec, row);
+        const std::string interlacedPng = razoz::test::writePng(interlaced, row);
+        const uint64_t budget = 68 * 53;  // a third on each side
+        const ImagePtr plain = decodeOutsidePicture(plainPng, budget), fromPasses = decodeOutsidePicture(interlacedPng, budget);
+        ASSERT_TRUE(plain && fromPasses);
+        EXPECT_EQ(fromPasses->pixelWidth(), 68);
+        EXPECT_EQ(fromPasses->pixelHeight(), 53);
+        EXPECT_EQ(fromPasses->format(), plain->format());
+        EXPECT_EQ(std::vector<uint8_t>(fromPasses->bytes(), fromPasses->bytes() + fromPasses->byteCount()),
+                  std::vector<uint8_t>(plain->bytes(), plain->bytes() + plain->byteCount()));
+    }
+}
+
+TEST_F(OutsidePicture, JpegsAreReducedNoMoreThanTheyMust) {
+    // The library's eighths, any of them: the largest output within the budget.
+    struct Case {
+        uint32_t width, height;
+        uint64_t budget;
+        uint32_t outWidth, outHeight;
+    };
+    const Case cases[] = {
+        {6000, 4000, kOutsidePicturePixels, 2250, 1500},  // 3/8, where halves gave 1500 x 1000
+        {2500, 2500, kOutsideIconPixels, 938, 938},       // 3/8, where halves gave 625 x 625
+        {4000, 3000, kOutsidePicturePixels, 2000, 1500},  // 4/8
+        {1000, 1000, 999999, 875, 875},                   // 7/8 of one pixel too many
+        {300, 200, 300 * 200, 300, 200},                  // whole
+        {640, 480, 1000, 27, 20},                         // 1/8, then a third
+    };
+    for (const Case& c : cases) {
+        const auto size = codecs::jpegOutputSize(c.width, c.height, c.budget);
+        EXPECT_EQ(size.width, c.outWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(size.height, c.outHeight) << c.width << "x" << c.height;
+    }
+    // A real one: 6/8 of 1000 x 800 fits half a million pixels, where halves gave 500 x 400.
+    ImagePtr photo = decodeOutsidePicture(halvesJpeg(1000, 800), 500000);
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->pixelWidth(), 750);
+    EXPECT_EQ(photo->pixelHeight(), 600);
+    EXPECT_GT(pixelAt(photo, 10, 300)[0], 230);
+    EXPECT_GT(pixelAt(photo, 740, 300)[2], 230);
+}
+
+TEST_F(OutsidePicture, ALongGifShowsItsFirstFramesAsFarAsTheBudgetGoes) {
+    // 200 frames of 480 x 480: too many together for an animation, but one shows, and an
+    // animation plays as many as its budget holds. Only those frames are decoded.
+    const std::string gif = repeatedFrame(flatGif(480, 480, {{0, 0, 480, 480}}), 200);
+    EXPECT_LT(gif.size(), 200u * 1024);
+    const uint64_t frame = 480 * 480;
+    EXPECT_TRUE(Image::decodeGif(gif).empty());
+
+    uint64_t before = codecs::decodedGifPixels();
+    ImagePtr first = decodeOutsidePicture(gif, kOutsidePicturePixels);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(pixelsOf(first), frame);
+    EXPECT_EQ(codecs::decodedGifPixels() - before, frame);
+
+    before = codecs::decodedGifPixels();
+    const auto frames = decodeOutsideGif(gif, kOutsidePicturePixels);
+    EXPECT_EQ(frames.size(), kOutsidePicturePixels / frame);
+    EXPECT_EQ(codecs::decodedGifPixels() - before, frames.size() * frame);
+
+    // The plain decode wants the first frame only and decodes no other.
+    const std::string three = repeatedFrame(flatGif(40, 30, {{0, 0, 40, 30}}), 3);
+    before = codecs::decodedGifPixels();
+    ASSERT_TRUE(Image::decode(three));
+    EXPECT_EQ(codecs::decodedGifPixels() - before, 40u * 30);
 }

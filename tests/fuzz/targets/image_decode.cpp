@@ -42,6 +42,15 @@ int imageDecode(const uint8_t* data, size_t size) {
         check(uint64_t(small->pixelWidth()) * uint64_t(small->pixelHeight()) <= kBudget,
               "a bounded picture is within its budget");
     }
+    // An animation from outside: whole frames of its screen, no more of them than the budget holds.
+    uint64_t played = 0;
+    for (const auto& frame : kit::decodeOutsideGif(bytes, 4 * kBudget)) {
+        check(frame.image != nullptr, "every outside GIF frame has a picture");
+        checkPicture(frame.image);
+        played += uint64_t(frame.image->pixelWidth()) * uint64_t(frame.image->pixelHeight());
+    }
+    check(played <= 4 * kBudget, "an outside animation is within its budget");
+    check(kit::codecs::outsideDecodeCounts().bytesInFlight == 0, "finished outside decodes give their room back");
     const uint64_t decodedBefore = kit::codecs::decodedGifPixels();
     const auto frames = kit::Image::decodeGif(bytes);
     check(kit::codecs::decodedGifPixels() - decodedBefore <= kit::Image::kMaxGifPixels,

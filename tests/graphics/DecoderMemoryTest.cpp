@@ -1,0 +1,305 @@
+// What a decoder holds besides the picture it makes is known from the header and bounded: a
+// multi-scan JPEG's coefficients, an interlaced PNG's sums, a GIF's canvas; and the outside
+// decodes in flight hold no more than one budget together.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kit/foundation/WorkerPool.h"
+#include "kit/graphics/Codecs.h"
+#include "kit/graphics/OutsidePicture.h"
+#include "tests/graphics/PictureChecks.h"
+#include "tests/graphics/PictureMakers.h"
+#include "tests/support/FlatGif.h"
+#include "tests/support/FlatPng.h"
+
+using namespace kit;
+using razoz::test::JpegSpec;
+using Scans = razoz::test::JpegSpec::Scans;
+
+namespace {
+
+// A photo-like JPEG of the kind asked, small in pixels.
+std::string jpegOf(const JpegSpec& spec) {
+    return razoz::test::writeJpeg(spec, [&](int y, uint8_t* rgb) {
+        for (int x = 0; x < spec.width * 3; ++x) rgb[x] = uint8_t(x * 7 + y * 3 + (x * y) % 13);
+    });
+}
+
+bool logged(const std::vector<std::string>& lines, const std::string& part) {
+    for (const auto& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+using DecoderMemory = razoz::test::QuietLog;
+
+}  // namespace
+
+TEST_F(DecoderMemory, AJpegsCoefficientsCountFromItsHeader) {
+    // Small pictures declaring large sizes: the estimate is arithmetic on the header. A picture
+    // of several scans keeps every coefficient of the whole picture (64 of 2 bytes a block,
+    // blocks rounded up to the sampling) whatever the scale; one of one scan keeps rows.
+    struct Case {
+        const char* name;
+        JpegSpec kind;
+        int width, height;  // declared
+        uint64_t coefficients;
+        bool accepted;  // within what one outside picture may hold
+    };
+    constexpr uint64_t kBlock = 128;
+    const Case cases[] = {
+        {"progressive 4:4:4, 8192 x 8192", {64, 48, 3, 1, 1, Scans::Progressive}, 8192, 8192, 3 * 1024 * 1024 * kBlock, false},
+        {"progressive 4:2:0, 8192 x 8192", {64, 48, 3, 2, 2, Scans::Progressive}, 8192, 8192,
+         (1024 * 1024 + 2 * 512 * 512) * kBlock, false},
+        {"progressive grey, 8192 x 8192", {64, 48, 1, 1, 1, Scans::Progressive}, 8192, 8192, 1024 * 1024 * kBlock, false},
+        {"a component a scan, 4:4:4, 8192 x 8192", {64, 48, 3, 1, 1, Scans::OneComponentEach}, 8192, 8192,
+         3 * 1024 * 1024 * kBlock, false},
+        {"progressive 4:2:0 phone photo, 4000 x 3000", {64, 48, 3, 2, 2, Scans::Progressive}, 4000, 3000,
+         (500 * 376 + 2 * 250 * 188) * kBlock, true},
+        {"progressive 4:4:4, 4000 x 3000", {64, 48, 3, 1, 1, Scans::Progressive}, 4000, 3000, 3 * 500 * 375 * kBlock, true},
+        {"progressive 4:2:2, 4001 x 3001", {64, 48, 3, 2, 1, Scans::Progressive}, 4001, 3001,
+         (502 * 376 + 2 * 251 * 376) * kBlock, true},
+        {"progressive grey, 4096 x 4096", {64, 48, 1, 1, 1, Scans::Progressive}, 4096, 4096, 512 * 512 * kBlock, true},
+        {"a component a scan, 4:2:0, 4000 x 3000", {64, 48, 3, 2, 2, Scans::OneComponentEach}, 4000, 3000,
+         (500 * 376 + 2 * 250 * 188) * kBlock, true},
+        {"baseline 4:4:4, 8192 x 8192", {64, 48, 3, 1, 1, Scans::Baseline}, 8192, 8192, 0, true},
+        {"baseline 4:2:0, 8000 x 8000", {64, 48, 3, 2, 2, Scans::Baseline}, 8000, 8000, 0, true},
+        {"baseline grey, 65000 x 1000", {64, 48, 1, 1, 1, Scans::Baseline}, 65000, 1000, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string jpeg = razoz::test::withDeclaredSize(jpegOf(c.kind), c.width, c.height);
+        const auto cost = codecs::jpegDecodeCost(jpeg, kOutsidePicturePixels);
+        ASSERT_TRUE(cost);
+        EXPECT_EQ(cost->coefficientBytes, c.coefficients);
+        // The rest, rows and tables, is small beside the picture.
+        EXPECT_LT(cost->decoderBytes - cost->coefficientBytes, 2u << 20);
+        EXPECT_EQ(cost->pictureBytes, uint64_t(cost->width) * cost->height * 4);
+        EXPECT_LE(uint64_t(cost->width) * cost->height, kOutsidePicturePixels);
+        EXPECT_EQ(cost->total() <= kOutsidePictureWorkingBytes, c.accepted) << cost->total();
+        if (!c.accepted) {
+            // Refused from the header, before any scan.
+            lines.clear();
+            EXPECT_FALSE(decodeOutsidePicture(jpeg, kOutsidePicturePixels));
+            EXPECT_TRUE(logged(lines, "decoding it takes")) << (lines.empty() ? "" : lines.back());
+            EXPECT_FALSE(isOutsidePicture(jpeg));
+        }
+    }
+}
+
+TEST_F(DecoderMemory, TheJpegLibraryFailsRatherThanGoPastTheEstimate) {
+    // Real pictures of every kind of several scans decode with the library held to the
+    // estimate of its memory, and fail cleanly, before the coefficients are allocated, when
+    // it is held to less.
+    struct Case {
+        const char* name;
+        JpegSpec kind;
+        uint64_t budget;
+    };
+    const Case cases[] = {
+        {"progressive 4:4:4", {320, 240, 3, 1, 1, Scans::Progressive}, kOutsidePicturePixels},
+        {"progressive 4:2:0 at 3/8", {320, 240, 3, 2, 2, Scans::Progressive}, 12000},
+        {"progressive 4:2:2 at 5/8", {333, 250, 3, 2, 1, Scans::Progressive}, 33000},
+        {"progressive grey", {320, 240, 1, 1, 1, Scans::Progressive}, kOutsidePicturePixels},
+        {"a component a scan, past 1/8", {320, 240, 3, 2, 2, Scans::OneComponentEach}, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string jpeg = jpegOf(c.kind);
+        const auto cost = codecs::jpegDecodeCost(jpeg, c.budget);
+        ASSERT_TRUE(cost);
+        ASSERT_GT(cost->coefficientBytes, 0u);
+        const ImagePtr held = codecs::decodeJpeg(jpeg, 1.0, c.budget, cost->decoderBytes);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(uint32_t(held->pixelWidth()), cost->width);
+        EXPECT_EQ(uint32_t(held->pixelHeight()), cost->height);
+        const ImagePtr outside = decodeOutsidePicture(jpeg, c.budget);
+        ASSERT_TRUE(outside);
+        EXPECT_EQ(outside->rgbaPremultipliedBytes(), held->rgbaPremultipliedBytes());
+
+        lines.clear();
+        EXPECT_FALSE(codecs::decodeJpeg(jpeg, 1.0, c.budget, cost->coefficientBytes / 2));
+        EXPECT_TRUE(logged(lines, "Backing store")) << (lines.empty() ? "" : lines.back());
+    }
+    // So would an estimate too low for 400 MB of coefficients: nothing of them is allocated.
+    const std::string huge =
+        razoz::test::withDeclaredSize(jpegOf({64, 48, 3, 1, 1, Scans::Progressive}), 8192, 8192);
+    lines.clear();
+    EXPECT_FALSE(codecs::decodeJpeg(huge, 1.0, kOutsidePicturePixels, 64 << 20));
+    EXPECT_TRUE(logged(lines, "Backing store"));
+}
+
+TEST_F(DecoderMemory, PngAndGifCostsFromTheHeader) {
+    // An interlaced PNG reduced holds the sums of every output pixel until its last pass, as
+    // many as fit beside the picture; a plain one a row of them. A GIF's first frame holds its
+    // canvas and a copy.
+    const auto png = [](int width, int height, bool interlaced) {
+        std::string bytes = razoz::test::writePng({8, 8, PNG_COLOR_TYPE_RGBA, 8, interlaced},
+                                                  [](int) { return std::vector<uint8_t>(32, 0x80); });
+        for (int i = 0; i < 4; ++i) {  // the header's size; the pixels are not read
+            bytes[16 + size_t(i)] = char(uint32_t(width) >> (24 - 8 * i));
+            bytes[20 + size_t(i)] = char(uint32_t(height) >> (24 - 8 * i));
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint64_t budget;
+        uint32_t width, height;  // of the picture made
+        uint64_t held;           // of the decoder's bytes, what grows with the picture
+    };
+    const std::string longGif = razoz::test::flatGif(480, 480, {{0, 0, 480, 480}, {0, 0, 480, 480}});
+    const Case cases[] = {
+        {"PNG 4096 x 4096", png(4096, 4096, false), kOutsidePicturePixels, 2048, 2048, 2048 * 32},
+        {"interlaced PNG 4096 x 4096", png(4096, 4096, true), kOutsidePicturePixels, 2048, 2048, 2048ull * 2048 * 16},
+        {"interlaced PNG 4096 x 4096 as an icon", png(4096, 4096, true), kOutsideIconPixels, 1024, 1024,
+         1024ull * 1024 * 16},
+        {"interlaced PNG 3000 x 1000 within the budget", png(3000, 1000, true), kOutsidePicturePixels, 3000, 1000, 0},
+        {"GIF of 480 x 480", longGif, kOutsidePicturePixels, 480, 480, 2 * 480 * 480 * 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cost = codecs::looksLikeGif(c.bytes) ? codecs::gifDecodeCost(c.bytes, 1)
+                                                             : codecs::pngDecodeCost(c.bytes, c.budget);
+        ASSERT_TRUE(cost);
+        EXPECT_EQ(cost->width, c.width);
+        EXPECT_EQ(cost->height, c.height);
+        EXPECT_EQ(cost->pictureBytes, uint64_t(c.width) * c.height * 4);
+        EXPECT_GE(cost->decoderBytes, c.held);
+        EXPECT_LT(cost->decoderBytes - c.held, 1u << 20);  // rows and tables
+        EXPECT_LE(cost->total(), kOutsidePictureWorkingBytes);
+    }
+}
+
+namespace {
+
+// Holds every outside decode once it has its room, until released, with the process-wide
+// budget set for the test; both undone (and the decodes let go) whatever the test's end.
+class HeldDecodes {
+public:
+    explicit HeldDecodes(uint64_t budget) : before_(codecs::setOutsideDecodingBudget(budget)) {
+        codecs::resetOutsideDecodeCounts();
+        codecs::setOutsideDecodeHook([this] {
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return release_; });
+        });
+    }
+    ~HeldDecodes() {
+        release();
+        codecs::setOutsideDecodeHook({});
+        codecs::setOutsideDecodingBudget(before_);
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        release_ = true;
+        released_.notify_all();
+    }
+
+private:
+    uint64_t before_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool release_ = false;
+};
+
+void waitForCounts(const std::function<bool(const codecs::OutsideDecodeCounts&)>& until) {
+    codecs::waitForOutsideDecodeCounts(until);
+}
+
+}  // namespace
+
+TEST_F(DecoderMemory, OutsideDecodesInFlightShareOneBudgetAndWaitForRoom) {
+    // Six different pictures on six workers, a budget for two and a half of them: two decode,
+    // four wait (held so, not timed), and every one comes in the end.
+    std::vector<std::string> pictures;
+    for (uint8_t byte : {0x00, 0xFF, 0x0F, 0xF0, 0x55, 0xAA}) pictures.push_back(razoz::test::flatPng(400, 300, byte));
+    const uint64_t each = codecs::pngDecodeCost(pictures[0], kOutsidePicturePixels)->total();
+    const uint64_t budget = each * 5 / 2;
+    std::vector<ImagePtr> results(pictures.size());
+    WorkerPool pool(pictures.size());
+    HeldDecodes held(budget);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        pool.post([&, i] { results[i] = decodeOutsidePicture(pictures[i], kOutsidePicturePixels); });
+    waitForCounts([&](const auto& c) { return c.started + c.waiting == pictures.size(); });
+    const auto inFlight = codecs::outsideDecodeCounts();
+    EXPECT_EQ(inFlight.started, 2u);
+    EXPECT_EQ(inFlight.waiting, 4u);
+    EXPECT_EQ(inFlight.bytesInFlight, 2 * each);
+    held.release();
+    pool.shutdown();
+
+    const auto counts = codecs::outsideDecodeCounts();
+    EXPECT_EQ(counts.started, pictures.size());
+    EXPECT_EQ(counts.waitedForRoom, 4u);
+    EXPECT_EQ(counts.shared, 0u);
+    EXPECT_EQ(counts.peakBytesInFlight, 2 * each);
+    EXPECT_EQ(counts.bytesInFlight, 0u);
+    for (const ImagePtr& image : results) {
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), 400);
+    }
+}
+
+TEST_F(DecoderMemory, TheSamePictureAskedForTwiceAtOnceDecodesOnce) {
+    // Three views ask for one picture while it decodes: they share its one decode. The same
+    // bytes at another scale, or another budget, are another picture.
+    const std::string picture = razoz::test::flatPng(300, 200, 0x0F);
+    struct Ask {
+        uint64_t budget;
+        double scale;
+    };
+    const Ask asks[] = {{kOutsidePicturePixels, 2.0}, {kOutsidePicturePixels, 2.0}, {kOutsidePicturePixels, 2.0},
+                        {kOutsidePicturePixels, 1.0}, {kOutsideIconPixels, 2.0}};
+    std::vector<ImagePtr> results(std::size(asks));
+    WorkerPool pool(std::size(asks));
+    HeldDecodes held(kOutsideDecodingBytes);
+    pool.post([&] { results[0] = decodeOutsidePicture(picture, asks[0].budget, asks[0].scale); });
+    waitForCounts([](const auto& c) { return c.started == 1; });
+    for (size_t i = 1; i < std::size(asks); ++i)
+        pool.post([&, i] { results[i] = decodeOutsidePicture(picture, asks[i].budget, asks[i].scale); });
+    waitForCounts([&](const auto& c) { return c.started + c.shared == std::size(asks); });
+    EXPECT_EQ(codecs::outsideDecodeCounts().waiting, 2u);
+    held.release();
+    pool.shutdown();
+
+    const auto counts = codecs::outsideDecodeCounts();
+    EXPECT_EQ(counts.started, 3u);
+    EXPECT_EQ(counts.shared, 2u);
+    for (const ImagePtr& image : results) ASSERT_TRUE(image);
+    EXPECT_EQ(results[1], results[0]);  // the very same picture
+    EXPECT_EQ(results[2], results[0]);
+    EXPECT_NE(results[3], results[0]);
+    EXPECT_EQ(results[3]->scale(), 1.0);
+    EXPECT_NE(results[4], results[0]);
+}
+
+TEST_F(DecoderMemory, APictureThatCouldNeverFitIsRefusedWithoutWaiting) {
+    // The budget is full with a held decode; a picture above what one may hold, or above the
+    // whole budget, is refused at once instead of waiting for room it could never have.
+    const std::string small = razoz::test::flatPng(300, 200, 0x0F);
+    const std::string medium = razoz::test::flatPng(1000, 1000, 0x0F);
+    const std::string huge =
+        razoz::test::withDeclaredSize(jpegOf({64, 48, 3, 1, 1, Scans::Progressive}), 8192, 8192);
+    const uint64_t smallCost = codecs::pngDecodeCost(small, kOutsidePicturePixels)->total();
+    ASSERT_GT(codecs::pngDecodeCost(medium, kOutsidePicturePixels)->total(), smallCost * 3 / 2);
+    ImagePtr first;
+    WorkerPool pool(1);
+    HeldDecodes held(smallCost * 3 / 2);
+    pool.post([&] { first = decodeOutsidePicture(small, kOutsidePicturePixels); });
+    waitForCounts([](const auto& c) { return c.started == 1; });
+    lines.clear();
+    EXPECT_FALSE(decodeOutsidePicture(huge, kOutsidePicturePixels));
+    EXPECT_FALSE(decodeOutsidePicture(medium, kOutsidePicturePixels));
+    EXPECT_EQ(lines.size(), 2u);
+    held.release();
+    pool.shutdown();
+    EXPECT_TRUE(first);
+    EXPECT_EQ(codecs::outsideDecodeCounts().waitedForRoom, 0u);
+}

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <pango/pangocairo.h>
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
 
 #include "kit/graphics/TextInternals.h"
 
@@ -61,12 +63,14 @@ LayoutPtr makeLayout(const std::string& text, const Font& font) {
     gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
     const std::string_view whole(valid);
     const std::string_view shown = whole.substr(0, text_internal::laidOutLength(whole));
+    const bool cut = shown.size() < whole.size();
     const std::vector<size_t> breaks = text_internal::forcedBreaks(shown);
-    if (breaks.empty()) {
+    if (breaks.empty() && !cut) {
         pango_layout_set_text(layout.get(), shown.data(), int(shown.size()));
     } else {
-        const std::string broken = text_internal::withBreaks(shown, breaks);
-        pango_layout_set_text(layout.get(), broken.data(), int(broken.size()));
+        std::string laidOut = text_internal::withBreaks(shown, breaks);
+        if (cut) laidOut += text_internal::kEllipsis;
+        pango_layout_set_text(layout.get(), laidOut.data(), int(laidOut.size()));
     }
     g_free(valid);
     text_internal::layoutMade(layout.get());
@@ -238,11 +242,36 @@ namespace text_internal {
 PangoContext* sharedContext() { return pangoContext(); }
 PangoFontDescription* newFontDescription(const Font& font) { return describe(font); }
 
+namespace {
+// The last grapheme boundary at or before byte at of text (valid UTF-8); at itself when the
+// boundaries cannot be found.
+size_t graphemeStartAtOrBefore(std::string_view text, size_t at) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> graphemes(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    UText* utext = utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &status);
+    if (U_SUCCESS(status)) graphemes->setText(utext, status);
+    size_t start = at;
+    if (U_SUCCESS(status) && !graphemes->isBoundary(int32_t(at))) {
+        const int32_t before = graphemes->preceding(int32_t(at));
+        start = before == icu::BreakIterator::DONE ? 0 : size_t(before);
+    }
+    utext_close(utext);
+    return start;
+}
+}  // namespace
+
 size_t laidOutLength(std::string_view text) {
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == kMaxLaidOutCharacters) return i;
-    return text.size();
+    // Byte offsets where the character after the last one kept starts (keepEnd), and where the
+    // characters end that decide whether a grapheme goes on there: the one after and the next.
+    size_t chars = 0, keepEnd = text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (chars == kMaxLaidOutCharacters - 1) keepEnd = i;
+        if (chars++ == kMaxLaidOutCharacters + 1) return graphemeStartAtOrBefore(text.substr(0, i), keepEnd);
+    }
+    if (chars <= kMaxLaidOutCharacters) return text.size();
+    return graphemeStartAtOrBefore(text, keepEnd);
 }
 
 std::vector<size_t> forcedBreaks(std::string_view text) {

@@ -23,8 +23,12 @@ PangoFontDescription* newFontDescription(const Font& font);
 // comes near either; they keep a hostile text's layout short and linear.
 constexpr size_t kMaxLaidOutCharacters = 8192;
 constexpr size_t kMaxUnbrokenCharacters = 256;
-// The byte length of the first kMaxLaidOutCharacters characters of text (valid UTF-8).
+// The byte length of what is laid out of text (valid UTF-8): all of it when it has at most
+// kMaxLaidOutCharacters characters; else the whole graphemes (a flag, a letter and its marks,
+// an emoji sequence) that leave room for kEllipsis within that many, which the caller puts
+// after them to show the text goes on. A grapheme longer than the bound leaves nothing.
 size_t laidOutLength(std::string_view text);
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 // The byte offsets in text (valid UTF-8), in order, before which a zero-width space is to go:
 // one wherever kMaxUnbrokenCharacters characters passed without a line-break opportunity, put
 // at a character boundary (a cluster is split only when it is twice that long).

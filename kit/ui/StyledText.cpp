@@ -337,9 +337,11 @@ void StyledText::layout(double width, const Font& font) {
             for (auto& c : r.text)
                 if (static_cast<unsigned char>(c) >= 0x80) c = '?';
     }
-    // Past a length no real text reaches nothing is laid out, and a long run without a chance
-    // to break gets one (a zero-width space, taken out of the pieces again).
+    // Past a length no real text reaches nothing is laid out (an ellipsis, a piece of no run,
+    // ends what is), and a long run without a chance to break gets one (a zero-width space,
+    // taken out of the pieces again).
     const size_t shown = text_internal::laidOutLength(all);
+    const bool cut = shown < all.size();
     const std::vector<size_t> breaks = text_internal::forcedBreaks(std::string_view(all).substr(0, shown));
     const size_t zw = text_internal::kZeroWidthSpace.size();
     auto moved = [&](size_t x) {
@@ -355,6 +357,8 @@ void StyledText::layout(double width, const Font& font) {
     }
     if (!breaks.empty()) all = text_internal::withBreaks(std::string_view(all).substr(0, shown), breaks);
     else all.resize(shown);
+    const size_t ellipsisAt = all.size();
+    if (cut) all += text_internal::kEllipsis;
     std::vector<size_t> inserted;  // where the zero-width spaces went
     for (size_t k = 0; k < breaks.size(); ++k) inserted.push_back(breaks[k] + k * zw);
 
@@ -424,6 +428,32 @@ void StyledText::layout(double width, const Font& font) {
         bottom = std::max(bottom, top + height);
         maxRight = std::max(maxRight, double(logical.x + logical.width) / PANGO_SCALE);
         const size_t ls = size_t(line->start_index), le = ls + size_t(line->length);
+        // The piece of bytes [s, e) of this line.
+        auto piece = [&](size_t s, size_t e, int element, const Font& f) {
+            const char* lastChar = g_utf8_find_prev_char(all.data() + s, all.data() + e);
+            const int x0 = lineIndexToX(line, text, int(s), false, charOf, logAttrs, nAttrs - 1);
+            const int x1 = lineIndexToX(line, text, int(lastChar ? lastChar - all.data() : s), true, charOf,
+                                        logAttrs, nAttrs - 1);
+            const double lx = double(logical.x) / PANGO_SCALE;
+            const double a = lx + double(std::min(x0, x1)) / PANGO_SCALE;
+            const double b = lx + double(std::max(x0, x1)) / PANGO_SCALE;
+            StyledFrame frame;
+            frame.rect = Rect(a, top, b - a, height);
+            frame.element = element;
+            frame.font = f;
+            frame.baseline = baseline - top;
+            if (elements_[size_t(element)].kind != StyledElement::Kind::Image) {
+                frame.text = all.substr(s, e - s);
+                // Without the breaks put in (from the back, so the offsets hold).
+                auto from = std::lower_bound(inserted.begin(), inserted.end(), s);
+                auto to = std::lower_bound(from, inserted.end(), e);
+                for (auto k = to; k != from;) {
+                    --k;
+                    frame.text.erase(*k - s, zw);
+                }
+            }
+            return frame;
+        };
         while (firstRun < runs_.size() && spans[firstRun].second <= ls) ++firstRun;
         for (size_t r = firstRun; r < runs_.size() && spans[r].first < le; ++r) {
             size_t s = std::max(spans[r].first, ls), e = std::min(spans[r].second, le);
@@ -432,32 +462,17 @@ void StyledText::layout(double width, const Font& font) {
             // Trailing line feeds belong to no piece.
             while (e > s && all[e - 1] == '\n') --e;
             if (s >= e) continue;
-            const char* lastChar = g_utf8_find_prev_char(all.data() + s, all.data() + e);
-            const int x0 = lineIndexToX(line, text, int(s), false, charOf, logAttrs, nAttrs - 1);
-            const int x1 = lineIndexToX(line, text, int(lastChar ? lastChar - all.data() : s), true, charOf,
-                                        logAttrs, nAttrs - 1);
-            const double lx = double(logical.x) / PANGO_SCALE;
-            const double a = lx + double(std::min(x0, x1)) / PANGO_SCALE;
-            const double b = lx + double(std::max(x0, x1)) / PANGO_SCALE;
-            StyledFrame f;
-            f.rect = Rect(a, top, b - a, height);
-            f.element = runs_[r].element;
+            StyledFrame f = piece(s, e, runs_[r].element, fonts[r]);
             f.run = int(r);
-            f.font = fonts[r];
-            f.baseline = baseline - top;
-            if (elements_[size_t(f.element)].kind != StyledElement::Kind::Image) {
-                f.text = all.substr(s, e - s);
-                // Without the breaks put in (from the back, so the offsets hold).
-                auto from = std::lower_bound(inserted.begin(), inserted.end(), s);
-                auto to = std::lower_bound(from, inserted.end(), e);
-                for (auto k = to; k != from;) {
-                    --k;
-                    f.text.erase(*k - s, zw);
-                }
-            }
             const int index = int(frames_.size());
             if (firstOfRun[r] < 0) firstOfRun[r] = index;
             f.firstPiece = firstOfRun[r];
+            frames_.push_back(std::move(f));
+        }
+        if (cut && ellipsisAt >= ls && ellipsisAt < le) {
+            StyledFrame f = piece(ellipsisAt, all.size(), 0, font);
+            f.run = -1;
+            f.firstPiece = int(frames_.size());
             frames_.push_back(std::move(f));
         }
     } while (pango_layout_iter_next_line(it));

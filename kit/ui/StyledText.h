@@ -82,7 +82,7 @@ struct StyledElement {
 struct StyledFrame {
     Rect rect;
     int element = 0;     // innermost element of the run
-    int run = 0;
+    int run = 0;         // -1: the ellipsis that ends a text cut at the layout bound
     int firstPiece = 0;  // index of the run's first frame
     int lastPiece = 0;   // and of its last
     std::string text;    // the piece's text ("" for an image)

@@ -8,6 +8,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
 
 using namespace kit;
@@ -17,18 +18,10 @@ namespace {
 // Points the bundle at a folder of the temporary home for one test.
 class BundleAt {
 public:
-    explicit BundleAt(const std::string& dir) {
-        if (const char* old = std::getenv("RAZOZ_BUNDLE")) previous_ = old;
-        files::makeDirectories(dir);
-        ::setenv("RAZOZ_BUNDLE", dir.c_str(), 1);
-    }
-    ~BundleAt() {
-        if (previous_) ::setenv("RAZOZ_BUNDLE", previous_->c_str(), 1);
-        else ::unsetenv("RAZOZ_BUNDLE");
-    }
+    explicit BundleAt(const std::string& dir) : variable_("RAZOZ_BUNDLE", dir) { files::makeDirectories(dir); }
 
 private:
-    std::optional<std::string> previous_;
+    razoz::test::ScopedEnv variable_;
 };
 
 }  // namespace

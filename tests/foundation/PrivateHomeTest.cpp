@@ -11,9 +11,11 @@
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
 
 using namespace kit;
+using razoz::test::ScopedEnv;
 
 namespace {
 
@@ -30,24 +32,6 @@ public:
 
 private:
     mode_t previous_;
-};
-
-// Sets (or with nullopt removes) an environment variable for as long as it lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (previous_) ::setenv(name_, previous_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
 };
 
 class PrivateHomeTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Text.h"
+#include "tests/support/CutTextCases.h"
 #include "tests/support/LayoutWatch.h"
 
 using namespace kit;
@@ -169,6 +170,21 @@ TEST(Text, HostileTextIsLaidOutBoundedAndBroken) {
         EXPECT_EQ(watch.layouts, 3u) << c.name;
         EXPECT_LE(watch.mostCharacters, 8192u + 8192u / 256u) << c.name;
         EXPECT_LE(watch.longestUnbroken, 520u) << c.name;
+    }
+}
+
+// Past the bound a text is cut between graphemes, never inside a flag, a letter and its marks
+// or an emoji sequence, and an ellipsis shows that it goes on; measured and drawn alike.
+TEST(Text, TextPastTheBoundIsCutBetweenGraphemesAndEndsWithAnEllipsis) {
+    const Font f = Font::systemFont(14);
+    for (const auto& c : razoz::test::cutTextCases()) {
+        razoz::test::LayoutWatch watch;
+        measureText(c.text, f, {300, 0}, text::LineBreak::WordWrap);
+        EXPECT_PRED_FORMAT2(razoz::test::sameText, watch.lastText, c.laidOut) << c.name;
+        ImageContextScope scope({300, 40});
+        drawText(*scope.context(), c.text, Rect(0, 0, 300, 40), f);
+        EXPECT_PRED_FORMAT2(razoz::test::sameText, watch.lastText, c.laidOut) << c.name;
+        EXPECT_EQ(watch.layouts, 2u) << c.name;
     }
 }
 

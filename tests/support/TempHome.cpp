@@ -1,7 +1,9 @@
 #include "tests/support/TempHome.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
@@ -29,10 +31,24 @@ void pointServicesAtNothing() {
 }
 }  // namespace
 
+std::string temporaryFolder() {
+    const char* dir = std::getenv("TMPDIR");
+    if (!dir || !*dir) return "/tmp";
+    // A home's path must hold wherever the program or its children stand.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+    return error ? dir : absolute.string();
+}
+
+std::string makeTestHome(const std::string& base) {
+    std::string path = kit::files::join(base, "razoz-test-XXXXXX");
+    return ::mkdtemp(path.data()) ? path : std::string();
+}
+
 TempHome::TempHome() {
-    std::string tmpl = "/tmp/razoz-test-XXXXXX";
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+    const std::string base = temporaryFolder();
+    path_ = makeTestHome(base);
+    if (path_.empty()) throw std::runtime_error("cannot make a test home in " + base);
     previous_ = kit::Paths::home();
     kit::Paths::setHome(path_);
     kit::Paths::ensureLayout();

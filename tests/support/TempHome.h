@@ -7,6 +7,11 @@
 
 namespace razoz::test {
 
+// Where the test homes are made: TMPDIR, or /tmp when it is unset or empty.
+std::string temporaryFolder();
+// A new empty folder razoz-test-XXXXXX in base; "" when it cannot be made.
+std::string makeTestHome(const std::string& base);
+
 class TempHome {
 public:
     TempHome();

@@ -9,25 +9,32 @@
 // state) are gone, and work still running then could use them.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/WorkerPool.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/TestMain.h"
 
 namespace {
-// Plain bytes: filled before any other static of the program is made.
-char gProcessHome[64];
+// Plain bytes: filled before any other static of the program is made (a string here would be
+// constructed again after this).
+char gProcessHome[PATH_MAX];
 
 // Priority 101 runs ahead of every static initializer of the program, so nothing made at start
 // (settings, paths) can see the environment's home first.
 __attribute__((constructor(101))) void enterProcessHome() {
-    std::snprintf(gProcessHome, sizeof gProcessHome, "/tmp/razoz-test-XXXXXX");
-    if (!::mkdtemp(gProcessHome)) {
-        std::perror("test home");
+    const std::string base = razoz::test::temporaryFolder();
+    const std::string home = razoz::test::makeTestHome(base);
+    if (home.empty() || home.size() >= sizeof gProcessHome) {
+        std::fprintf(stderr, "cannot make the test home in %s (TMPDIR)\n", base.c_str());
         std::abort();
     }
+    std::memcpy(gProcessHome, home.c_str(), home.size() + 1);
     ::setenv("RAZOZ_HOME", gProcessHome, 1);
 }
 }  // namespace

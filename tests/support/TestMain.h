@@ -3,8 +3,8 @@
 
 namespace razoz::test {
 
-// The program's own empty home, made before anything runs: the home outside every TempHome,
-// whatever RAZOZ_HOME or HOME say.
+// The program's own empty home, made in the temporary folder (TempHome.h) before anything
+// runs: the home outside every TempHome, whatever RAZOZ_HOME or HOME say.
 const char* processHome();
 
 }  // namespace razoz::test

@@ -160,6 +160,7 @@ TEST(StyledText, HostileTextIsLaidOutBoundedAndItsPiecesKeepTheirText) {
         std::string shown, link;
         for (const auto& f : t.frames()) {
             EXPECT_LE(f.rect.maxX(), 300.5) << c.name;
+            if (f.run < 0) continue;  // the ellipsis that ends a cut text
             shown += f.text;
             if (t.linkOf(f.element) >= 0) link += f.text;
         }

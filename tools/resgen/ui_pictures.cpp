@@ -36,21 +36,6 @@ constexpr Rgb kTabCream{246, 243, 233};
 constexpr Rgb kRowLine{228, 225, 212};
 constexpr Rgb kBarLine{232, 225, 202};
 constexpr Rgb kGrey{153, 153, 153};
-constexpr Rgb kWhite{255, 255, 255};
-
-void starPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
-    cairo_new_sub_path(cr);
-    for (int i = 0; i < 10; ++i) {
-        const double angle = -M_PI / 2 + i * M_PI / 5;
-        const double r = i % 2 == 0 ? outer : inner;
-        const double px = cx + r * std::cos(angle), py = cy + r * std::sin(angle);
-        if (i == 0)
-            cairo_move_to(cr, px, py);
-        else
-            cairo_line_to(cr, px, py);
-    }
-    cairo_close_path(cr);
-}
 
 // One bent stroke through three points with the round pen: chevrons, arrows, ticks.
 void strokeBend(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, double y2, double width,
@@ -306,13 +291,8 @@ void addAppListRecipes(std::vector<PictureRecipe>& list) {
     auto appIcon = [](Rgb face, Pictogram mark) {
         return [face, mark](cairo_t* cr) {
             roundRect(cr, 0, 0, 76, 76, 14);
-            cairo_pattern_t* grade = cairo_pattern_create_linear(0, 0, 0, 76);
-            cairo_pattern_add_color_stop_rgb(grade, 0, std::min(255, face.r + 30) / 255.0,
-                                             std::min(255, face.g + 30) / 255.0, std::min(255, face.b + 30) / 255.0);
-            cairo_pattern_add_color_stop_rgb(grade, 1, face.r / 255.0, face.g / 255.0, face.b / 255.0);
-            cairo_set_source(cr, grade);
+            setLinearGradient(cr, 0, 0, 0, 76, {shaded(face, 30), face});
             cairo_fill(cr);
-            cairo_pattern_destroy(grade);
             drawPictogram(cr, 38, 38, 40, mark, kWhite, face);
             return true;
         };

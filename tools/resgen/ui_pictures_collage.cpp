@@ -12,7 +12,6 @@ namespace {
 constexpr Rgb kRed{199, 44, 48};
 constexpr Rgb kDeepRed{160, 28, 32};
 constexpr Rgb kPale{216, 161, 160};
-constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kInk{70, 62, 58};
 
 bool text(cairo_t* cr, const std::string& words, double size, Rgb c, double x, double y, double w, double h) {

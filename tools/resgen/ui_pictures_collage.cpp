@@ -139,8 +139,9 @@ CollageRecipe arrowFace(const std::string& name, bool left, bool over) {
             }};
 }
 
-// Background n drawn on a w x h surface.
-void background(cairo_t* cr, int n, double w, double h) {
+}  // namespace
+
+void drawCollageBackground(cairo_t* cr, int n, double w, double h) {
     struct Pair {
         Rgb a, b;
     };
@@ -198,8 +199,6 @@ void background(cairo_t* cr, int n, double w, double h) {
     }
 }
 
-}  // namespace
-
 std::vector<CollageRecipe> collageRecipes() {
     std::vector<CollageRecipe> list;
     list.push_back(tabFace("pintu_left.png", 0, false));
@@ -240,8 +239,9 @@ std::vector<CollageRecipe> collageRecipes() {
                         return true;
                     }});
     for (int n = 0; n < 10; ++n) {
-        list.push_back({"puzzlebgimage_" + std::to_string(n) + ".jpg", 480, 640, true, [n](cairo_t* cr) {
-                            background(cr, n, 480, 640);
+        list.push_back({"puzzlebgimage_" + std::to_string(n) + ".jpg", kCollageBackgroundWidth,
+                        kCollageBackgroundHeight, true, [n](cairo_t* cr) {
+                            drawCollageBackground(cr, n, kCollageBackgroundWidth, kCollageBackgroundHeight);
                             return true;
                         }});
     }

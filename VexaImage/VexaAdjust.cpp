@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
-// Wider-vector build picked at load time (gcc only, as the other pixel kernels).
-#define VEXA_ADJUST_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VEXA_ADJUST_CLONES
-#endif
+#include "VexaImage/VexaClones.h"
 
 namespace vexa {
 
@@ -53,8 +48,8 @@ struct Coefficients {
 // Plain ternaries: the loop below stays free of branches, so it vectorises.
 inline int clamp8(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-VEXA_ADJUST_CLONES void adjustRow(unsigned char* __restrict p, int width,
-                                  const Coefficients& k) {
+VEXA_CLONES void adjustRow(unsigned char* __restrict p, int width,
+                           const Coefficients& k) {
     const float cRO = k.redToOther, cRR = k.redToRed, cGO = k.greenToOther, cGG = k.greenToGreen;
     const float cBO = k.blueToOther, cBB = k.blueToBlue, cc = k.contrast;
     const int add = k.brightness;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "VexaImage/VexaClones.h"
+
 namespace vexa {
 
 namespace {
@@ -119,12 +121,6 @@ DivisionTables::DivisionTables() : saturation{}, hue{} {
 
 }  // namespace hslint
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
-#define VEXA_HSL_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VEXA_HSL_ROW_CLONES
-#endif
-
 // The byte form of the integer conversion with both divisions in single precision, so
 // the loop runs as vectors instead of a pair of table lookups a pixel. Exact: numerators
 // stay below 2^24, divisors below 2^16 and |quotients| below 256, where a rounded
@@ -133,7 +129,7 @@ DivisionTables::DivisionTables() : saturation{}, hue{} {
 // (mx <= 255), so its quotient is at most 255.
 static_assert(std::endian::native == std::endian::little);
 
-VEXA_HSL_ROW_CLONES void rgbToHslRow(const unsigned char* in, unsigned char* out, int count) {
+VEXA_CLONES void rgbToHslRow(const unsigned char* in, unsigned char* out, int count) {
     for (int x = 0; x < count; ++x) {
         // Whole pixel words in and out keep the lanes 32 bits wide (red the low byte).
         uint32_t v;

@@ -4,19 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "VexaImage/VexaClones.h"
 #include "VexaImage/blur/ByteQuotient.h"
 #include "VexaImage/mempool/VexaScratch.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-#endif
-
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
-// Wider-vector build picked at load time; integer sums and unfused divisions give the same
-// bytes either way.
-#define VEXA_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VEXA_KERNEL_CLONES
 #endif
 
 namespace vexa {
@@ -646,8 +639,8 @@ inline void rowMeans16(const unsigned char* in, unsigned char* out, int width, i
 }
 
 // The box blur with 16-bit sums (every window count at most 257, so every sum fits).
-VEXA_KERNEL_CLONES int boxBlurPlane16(unsigned char* destination, const unsigned char* source, size_t planeSize, int width,
-                                      int height, int r) {
+VEXA_CLONES int boxBlurPlane16(unsigned char* destination, const unsigned char* source, size_t planeSize, int width,
+                               int height, int r) {
     constexpr int kRows = 4;
     Scratch tempBytes(planeSize);
     // Running sums of kRows rows, or the doubling blocks (at most 8 levels) and one more row.
@@ -733,8 +726,8 @@ VEXA_KERNEL_CLONES int boxBlurPlane16(unsigned char* destination, const unsigned
 
 }  // namespace
 
-VEXA_KERNEL_CLONES int boxBlurPlane(unsigned char* destination, const unsigned char* source, size_t planeSize,
-                                    int width, int height, int radius) {
+VEXA_CLONES int boxBlurPlane(unsigned char* destination, const unsigned char* source, size_t planeSize,
+                             int width, int height, int radius) {
     if (destination == nullptr || source == nullptr || width <= 0 || height <= 0 || radius < 0) return 0;
     if (planeSize != static_cast<size_t>(width) * static_cast<size_t>(height)) return 0;
     const int r = std::min(radius, std::max(width, height));

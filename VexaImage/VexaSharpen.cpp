@@ -4,12 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
-// Wider-vector build picked at load time (gcc only: clang takes no clones of templates).
-#define VEXA_SHARPEN_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VEXA_SHARPEN_CLONES
-#endif
+#include "VexaImage/VexaClones.h"
 
 namespace vexa {
 
@@ -29,11 +24,11 @@ namespace {
 // the table look-ups happen before, so these loops are plain arithmetic that the
 // compiler vectorises. T is int, or int16_t when the tables' values leave room for it.
 template <int bpp, int colours, typename T>
-VEXA_SHARPEN_CLONES void sharpenRow(int width, const unsigned char* __restrict src,
-                                    unsigned char* __restrict dst,
-                                    const T* __restrict above, const T* __restrict at,
-                                    const T* __restrict below,
-                                    const T* __restrict positive) {
+VEXA_CLONES void sharpenRow(int width, const unsigned char* __restrict src,
+                            unsigned char* __restrict dst,
+                            const T* __restrict above, const T* __restrict at,
+                            const T* __restrict below,
+                            const T* __restrict positive) {
     const size_t rowBytes = static_cast<size_t>(width) * bpp;
     if (width < 3) {
         std::memcpy(dst, src, rowBytes);
@@ -68,9 +63,9 @@ VEXA_SHARPEN_CLONES void sharpenRow(int width, const unsigned char* __restrict s
 // Positive values by table, then the negative table's own formula on them (the same
 // values as looking the negatives up, in lanes).
 template <typename T>
-VEXA_SHARPEN_CLONES void lookUpRow(const unsigned char* __restrict s, size_t n,
-                                   const T* __restrict table, T* __restrict pos,
-                                   T* __restrict neg) {
+VEXA_CLONES void lookUpRow(const unsigned char* __restrict s, size_t n,
+                           const T* __restrict table, T* __restrict pos,
+                           T* __restrict neg) {
     for (size_t i = 0; i < n; ++i) pos[i] = table[s[i]];
     for (size_t i = 0; i < n; ++i) {
         const T v = static_cast<T>(static_cast<T>(pos[i] - static_cast<T>(s[i] * 8)) + 4);

@@ -1,15 +1,8 @@
 #include "VexaImage/balance/VexaColorBalance.h"
 
 #include "VexaImage/HslInt.h"
+#include "VexaImage/VexaClones.h"
 #include "VexaImage/mempool/VexaScratch.h"
-
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
-// Wider-vector build picked at load time; integer steps and unfused divisions give the same
-// bytes either way.
-#define VEXA_BALANCE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VEXA_BALANCE_CLONES
-#endif
 
 namespace vexa {
 
@@ -21,7 +14,7 @@ namespace {
 // branch-free so the row vectorises; their two variable divisions go through single
 // precision, which truncates to the exact quotient for numerators below 2^24 and divisors
 // below 2^16.
-VEXA_BALANCE_CLONES void keepLightnessRow(const int* __restrict rgb, unsigned char* __restrict p, int n) {
+VEXA_CLONES void keepLightnessRow(const int* __restrict rgb, unsigned char* __restrict p, int n) {
     const int* rs = rgb;
     const int* gs = rgb + n;
     const int* bs = rgb + 2 * n;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "VexaImage/VexaClones.h"
 #include "VexaImage/curves/StopTables.h"
 #include "VexaImage/curves/VexaCurve.h"
 #include "VexaImage/gpu/VexaGpu.h"
@@ -9,14 +10,6 @@
 #if defined(__GNUC__) && !defined(__clang__)
 // The row loops below are written to vectorise; -O2's cheapest cost model declines them.
 #pragma GCC optimize("vect-cost-model=dynamic")
-#if defined(__x86_64__) && !defined(VEXA_NO_CLONES)
-// Row loops also get a wider-vector build, picked at load time where the processor has it;
-// integer steps and unfused float steps give the same bytes either way.
-#define VEXA_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef VEXA_ROW_CLONES
-#define VEXA_ROW_CLONES
 #endif
 
 namespace vexa {
@@ -260,8 +253,8 @@ inline int opacityWeight(int opacity) { return clampInt(opacity, 0, 255) * 65536
 // One row: p is the base, q the top with its alpha in the fourth byte. Branch-free so
 // the integer modes vectorise; the base alpha is stored back unchanged.
 template <typename K>
-VEXA_ROW_CLONES void blendRow(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int l, int m0,
-                              int m1, int m2, K k) {
+VEXA_CLONES void blendRow(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int l, int m0,
+                          int m1, int m2, K k) {
     for (int i = 0; i < n; ++i) {
         const int t = alphaWeight(q[4 * i + 3]);
         const int d0 = p[4 * i], d1 = p[4 * i + 1], d2 = p[4 * i + 2], d3 = p[4 * i + 3];
@@ -278,8 +271,8 @@ VEXA_ROW_CLONES void blendRow(unsigned char* __restrict p, const unsigned char* 
 // The common case of an opaque top at full opacity: the kernel alone. Written the same
 // for all four bytes (alpha kept by its zero mask) so the loop runs over plain bytes.
 template <typename K>
-VEXA_ROW_CLONES void blendRowOpaque(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int m0,
-                                    int m1, int m2, K k) {
+VEXA_CLONES void blendRowOpaque(unsigned char* __restrict p, const unsigned char* __restrict q, int n, int m0,
+                                int m1, int m2, K k) {
     const unsigned char k0 = m0 ? 0xFF : 0, k1 = m1 ? 0xFF : 0, k2 = m2 ? 0xFF : 0;
     if constexpr (requires { K::narrow(uint16_t{}, uint16_t{}); }) {
         // Kernels with a 16-bit form run over plain bytes, 32 at a time, the channel mask

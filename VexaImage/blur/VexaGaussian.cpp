@@ -11,18 +11,12 @@
 #include <immintrin.h>
 #endif
 
+#include "VexaImage/VexaClones.h"
 #include "VexaImage/blur/ByteQuotient.h"
 #include "VexaImage/blur/VexaBlur.h"
 #include "VexaImage/gpu/VexaGpu.h"
 #include "VexaImage/mempool/VexaScratch.h"
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
-// The pass loops also get a wider-vector build, picked at load time; integer sums and
-// unfused divisions give the same bytes either way.
-#define VEXA_PASS_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VEXA_PASS_CLONES
-#endif
 #if defined(__GNUC__) && !defined(__clang__)
 #define VEXA_IVDEP _Pragma("GCC ivdep")
 #else
@@ -86,7 +80,7 @@ inline uint8_t quotientSmall(int32_t sum, int32_t norm) {
 // quotient is taken in the same loop. taps[j] is tap j of 2r + 1, w the weights of taps
 // 0..r (r the centre); the integer sums are the same as tap by tap. Nothing written is read.
 template <int R>
-VEXA_PASS_CLONES void fixedTapsRow(const uint8_t* const* taps, uint8_t* out, size_t n, const int16_t* w, float total) {
+VEXA_CLONES void fixedTapsRow(const uint8_t* const* taps, uint8_t* out, size_t n, const int16_t* w, float total) {
     const uint8_t* p[2 * R + 1];
     int16_t wk[R + 1];
     for (int j = 0; j <= 2 * R; ++j) p[j] = taps[j];
@@ -322,8 +316,8 @@ inline void keepChannels(uint8_t* dst, const uint8_t* from, size_t pixels, uint3
 // Horizontal taps come from the whole row, vertical taps from rows [y0, y1) only. The
 // weights are symmetric, so taps at equal distance share one product.
 template <typename Acc>
-VEXA_PASS_CLONES void separablePasses(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelMask mask, const std::vector<int>& w,
-                     int radius, uint8_t* temp) {
+VEXA_CLONES void separablePasses(_VexaImage* image, int x0, int y0, int x1, int y1, ChannelMask mask,
+                                 const std::vector<int>& w, int radius, uint8_t* temp) {
     int64_t total64 = 0;
     for (int v : w) total64 += v;
     const Acc total = static_cast<Acc>(total64);
@@ -528,7 +522,7 @@ std::vector<float> normalisedGrid(float sigma, int radius) {
 }
 
 // The unsharp step over one row of bytes for |a| <= INT32_MAX / 255.
-VEXA_PASS_CLONES void unsharpRow32(unsigned char* __restrict p, const unsigned char* __restrict b, int n, int a, int t) {
+VEXA_CLONES void unsharpRow32(unsigned char* __restrict p, const unsigned char* __restrict b, int n, int a, int t) {
     for (int i = 0; i < n; ++i) {
         const int v = p[i];
         const int d = v - b[i];

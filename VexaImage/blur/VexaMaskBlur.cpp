@@ -5,18 +5,11 @@
 #include <new>
 #include <vector>
 
+#include "VexaImage/VexaClones.h"
 #include "VexaImage/blur/VexaBlur.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#endif
-
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
-// The row loops also get a wider-vector build, picked at load time; integer sums give the
-// same bytes either way.
-#define VEXA_MASK_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VEXA_MASK_CLONES
 #endif
 
 namespace vexa {
@@ -27,8 +20,8 @@ namespace {
 constexpr int kLanes = 3;
 
 // The rows y - i and y + i of the padded colour bytes added (row y alone for i == 0).
-VEXA_MASK_CLONES void addRowPair(uint16_t* __restrict pair, const uint8_t* below, const uint8_t* above, size_t n,
-                                 bool single) {
+VEXA_CLONES void addRowPair(uint16_t* __restrict pair, const uint8_t* below, const uint8_t* above, size_t n,
+                            bool single) {
     if (single) {
         for (size_t t = 0; t < n; ++t) pair[t] = below[t];
     } else {
@@ -38,8 +31,8 @@ VEXA_MASK_CLONES void addRowPair(uint16_t* __restrict pair, const uint8_t* below
 
 // acc[t] += w[0] * centre[t] + sum over j of w[j] * (centre[t - 3j] + centre[t + 3j]),
 // four columns a pass so the running sums are loaded and stored less often.
-VEXA_MASK_CLONES void addColumnTaps(int32_t* __restrict acc, const uint16_t* __restrict centre, const int32_t* w,
-                                    int radius, size_t n) {
+VEXA_CLONES void addColumnTaps(int32_t* __restrict acc, const uint16_t* __restrict centre, const int32_t* w,
+                               int radius, size_t n) {
     int j = 1;
     {
         const int32_t w0 = w[0];
@@ -121,7 +114,7 @@ bool shortWeights(const int32_t* w, int radius) {
 #endif
 
 // Quotients by 10^6 back into RGBA records, alpha 255. Sums are never negative.
-VEXA_MASK_CLONES void storeRow(unsigned char* __restrict out, const int32_t* __restrict acc, int width) {
+VEXA_CLONES void storeRow(unsigned char* __restrict out, const int32_t* __restrict acc, int width) {
     for (int x = 0; x < width; ++x) {
         for (int c = 0; c < kLanes; ++c) {
             const uint32_t s = static_cast<uint32_t>(acc[x * kLanes + c]);

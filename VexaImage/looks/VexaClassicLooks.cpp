@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include "VexaImage/VexaClones.h"
 #include "VexaImage/VexaKernels.h"
 #include "VexaImage/VexaSharpen.h"
 #include "VexaImage/balance/VexaColorBalance.h"
@@ -19,14 +20,6 @@
 #include "VexaImage/looks/VexaLooks.h"
 #include "VexaImage/mempool/VexaScratch.h"
 #include "VexaImage/selective/VexaSelectiveColor.h"
-
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(VEXA_NO_CLONES)
-// The sketch's row loops also get a wider-vector build, picked at load time; integer steps
-// and an unfused division give the same bytes either way.
-#define VEXA_SKETCH_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VEXA_SKETCH_CLONES
-#endif
 
 namespace vexa {
 
@@ -213,7 +206,7 @@ int filterBrannan(_VexaImage* image) {
 namespace {
 
 // Minimum of each run of 2r+1 values with the ends repeated (the erosion is separable).
-VEXA_SKETCH_CLONES void minRun(const uint8_t* in, uint8_t* out, int n, int r) {
+VEXA_CLONES void minRun(const uint8_t* in, uint8_t* out, int n, int r) {
     auto clipped = [&](int i) {
         uint8_t m = 255;
         for (int k = std::max(0, i - r); k <= std::min(n - 1, i + r); ++k) m = std::min(m, in[k]);
@@ -235,16 +228,16 @@ VEXA_SKETCH_CLONES void minRun(const uint8_t* in, uint8_t* out, int n, int r) {
     for (int i = n - r; i < n; ++i) clipped(i);
 }
 
-VEXA_SKETCH_CLONES void minInto(uint8_t* __restrict line, const uint8_t* __restrict other, size_t n) {
+VEXA_CLONES void minInto(uint8_t* __restrict line, const uint8_t* __restrict other, size_t n) {
     for (size_t x = 0; x < n; ++x) line[x] = std::min(line[x], other[x]);
 }
 
-VEXA_SKETCH_CLONES void minOf(uint8_t* __restrict line, const uint8_t* __restrict a, const uint8_t* __restrict b,
-                              size_t n) {
+VEXA_CLONES void minOf(uint8_t* __restrict line, const uint8_t* __restrict a, const uint8_t* __restrict b,
+                       size_t n) {
     for (size_t x = 0; x < n; ++x) line[x] = std::min(a[x], b[x]);
 }
 
-VEXA_SKETCH_CLONES void greyRowPlain(const unsigned char* __restrict p, uint8_t* __restrict out, int n) {
+VEXA_CLONES void greyRowPlain(const unsigned char* __restrict p, uint8_t* __restrict out, int n) {
     for (int x = 0; x < n; ++x) {
         uint32_t v;
         std::memcpy(&v, p + 4 * x, 4);
@@ -292,8 +285,8 @@ void greyRow(const unsigned char* p, uint8_t* out, int n) {
 // as a layer blend at full opacity does: d + ((t * (dodge - d)) >> 16), t = a * 257 (65536
 // for 255). The quotient d * 255 / (255 - e) goes through single precision, exact for
 // numerators below 2^24 and divisors below 2^16. Alpha is kept.
-VEXA_SKETCH_CLONES void dodgeRow(unsigned char* __restrict p, const uint8_t* __restrict grey,
-                                 const uint8_t* __restrict eroded, int n) {
+VEXA_CLONES void dodgeRow(unsigned char* __restrict p, const uint8_t* __restrict grey,
+                          const uint8_t* __restrict eroded, int n) {
     // An opaque row (t = 65536 everywhere) takes the dodge as it is: d + (dodge - d).
     uint32_t all = 0xFFFFFFFFu;
     for (int x = 0; x < n; ++x) {

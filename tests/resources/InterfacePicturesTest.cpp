@@ -4,12 +4,16 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -416,6 +420,108 @@ TEST(InterfacePictures, StarLevelFillsThatManyStarsFromTheLeft) {
             EXPECT_EQ(filled, i < level) << "star " << i;
             EXPECT_EQ(empty, i >= level) << "star " << i;
         }
+    }
+}
+
+// The mean colour of the pixels whose centres lie in [x0, x1) x [y0, y1).
+std::array<double, 3> meanOf(const Decoded& p, double x0, double y0, double x1, double y1) {
+    std::array<double, 3> sum{};
+    int n = 0;
+    for (int y = int(std::ceil(y0 - 0.5)); y + 0.5 < y1; ++y)
+        for (int x = int(std::ceil(x0 - 0.5)); x + 0.5 < x1; ++x, ++n)
+            for (int c = 0; c < 3; ++c) sum[c] += p.at(x, y)[c];
+    for (double& v : sum) v /= std::max(n, 1);
+    return sum;
+}
+
+// How far a swatch is from the middle of a background made as small: the largest difference
+// of one channel's mean over a 5 x 5 grid of blocks.
+double swatchDistance(const Decoded& swatch, const Decoded& background) {
+    constexpr int kGrid = 5;
+    const double k = double(background.width) / swatch.width;
+    const double top = (background.height - swatch.height * k) / 2;
+    const double bw = double(swatch.width) / kGrid, bh = double(swatch.height) / kGrid;
+    double worst = 0;
+    for (int i = 0; i < kGrid; ++i)
+        for (int j = 0; j < kGrid; ++j) {
+            const auto small = meanOf(swatch, j * bw, i * bh, (j + 1) * bw, (i + 1) * bh);
+            const auto big = meanOf(background, j * bw * k, top + i * bh * k, (j + 1) * bw * k, top + (i + 1) * bh * k);
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(small[c] - big[c]));
+        }
+    return worst;
+}
+
+TEST(InterfacePictures, EachCollageSwatchIsItsBackgroundMadeSmall) {
+    // The collage's background strip shows swatch n and lays background n under the collage:
+    // the swatch must look like that background, and more like it than like any other.
+    constexpr int kBackgrounds = 10;
+    std::vector<Decoded> backgrounds;
+    for (int n = 0; n < kBackgrounds; ++n) {
+        backgrounds.push_back(load("puzzlebgimage_" + std::to_string(n) + ".jpg"));
+        ASSERT_EQ(backgrounds.back().width, 480) << n;
+        ASSERT_EQ(backgrounds.back().height, 640) << n;
+    }
+    for (int n = 0; n < kBackgrounds; ++n) {
+        SCOPED_TRACE("swatch " + std::to_string(n));
+        const Decoded swatch = load("puzzlebgimage_" + std::to_string(n) + "thum.jpg");
+        ASSERT_EQ(swatch.width, 100);
+        ASSERT_EQ(swatch.height, 100);
+        const double own = swatchDistance(swatch, backgrounds[size_t(n)]);
+        EXPECT_LT(own, 8);
+        for (int other = 0; other < kBackgrounds; ++other) {
+            if (other == n) continue;
+            EXPECT_GT(swatchDistance(swatch, backgrounds[size_t(other)]), own) << "background " << other;
+        }
+    }
+}
+
+// A face's mouth: the dark strokes below the eyes (rows 31 down), as the mean height of the
+// ink in each column. `bend` is how far its middle lies below its ends (a smile is positive).
+struct Mouth {
+    int width = 0;
+    double bend = 0;
+};
+
+std::optional<Mouth> mouthOf(const Decoded& face) {
+    std::vector<double> heights;  // one a column that has ink, left to right
+    for (int x = 0; x < face.width; ++x) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 31; y < face.height; ++y) {
+            const uint8_t* p = face.at(x, y);
+            if (p[3] > 200 && p[0] + p[1] + p[2] < 260) sum += y, ++n;
+        }
+        if (n > 0) heights.push_back(sum / n);
+    }
+    if (heights.size() < 10) return std::nullopt;
+    const size_t n = heights.size();
+    const double ends = (heights[0] + heights[1] + heights[n - 2] + heights[n - 1]) / 4;
+    const double middle = (heights[n / 2 - 1] + heights[n / 2] + heights[(n + 1) / 2]) / 3;
+    return Mouth{int(n), middle - ends};
+}
+
+TEST(InterfacePictures, TasteFacesShowTheVerdictTheirWordsSay) {
+    // The taste card lists each face beside its words by position, so a face must say those
+    // words, whatever its name: from a broad smile to a deep frown, each worse than the last.
+    const struct {
+        const char* name;
+        const char* words;
+        double minBend, maxBend;
+    } faces[] = {
+        {"face-delicious.png", "味道很好", 3, 20},
+        {"face-good.png", "味道一般", -1.5, 1.5},
+        {"face-normal.png", "令人失望", -4.6, -2},
+        {"face-disappointed.png", "实在难吃", -20, -4.6},
+    };
+    for (const auto& f : faces) {
+        SCOPED_TRACE(std::string(f.name) + " " + f.words);
+        const Decoded face = load(f.name);
+        ASSERT_EQ(face.width, 60);
+        const auto mouth = mouthOf(face);
+        ASSERT_TRUE(mouth) << "no mouth drawn";
+        EXPECT_GE(mouth->width, 20);
+        EXPECT_GT(mouth->bend, f.minBend);
+        EXPECT_LT(mouth->bend, f.maxBend);
     }
 }
 

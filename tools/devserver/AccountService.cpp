@@ -183,7 +183,19 @@ Reply AccountService::changeBind(const Query& q) {
     return xml("0000", {{"vexa-id", m->uid}, {"pass", m->password}});
 }
 
+void AccountService::setCounter(Counter counter) {
+    std::lock_guard lock(mutex_);
+    counter_ = std::move(counter);
+}
+
 Reply AccountService::userInfo(const Query& q, const std::string& host) const {
+    Counter counter;
+    {
+        std::lock_guard lock(mutex_);
+        counter = counter_;
+    }
+    // Outside the lock: the counter reads the other services.
+    const Counts counts = counter ? counter(q.get("uid")) : Counts{};
     std::lock_guard lock(mutex_);
     auto it = members_.find(q.get("uid"));
     if (it == members_.end()) return xml("1004");
@@ -200,8 +212,8 @@ Reply AccountService::userInfo(const Query& q, const std::string& host) const {
         {"city", m.city},
         {"location", m.location},
         {"signature", m.signature},
-        {"total-state", "0"},
-        {"total-food-blog", "0"},
+        {"total-state", std::to_string(counts.posts)},
+        {"total-food-blog", std::to_string(counts.works)},
         {"following", std::to_string(following)},
         {"followed", std::to_string(followed)},
         {"is-followed", follows_.count({q.get("vid"), m.uid}) ? "1" : "0"},

@@ -5,6 +5,7 @@
 // private messages. Demo members with Chinese names to start (the feed's authors may join
 // them); members registered during the run join them. State lives in memory; calls come from the
 // server's threads.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -27,8 +28,18 @@ public:
         std::string from, to, title, text;
     };
 
+    // What a profile counts: the member's posts and works, as the member's lists give them.
+    struct Counts {
+        size_t posts = 0, works = 0;
+    };
+    using Counter = std::function<Counts(const std::string& uid)>;
+
     // tokenSalt: the registration token's salt, as the app has it.
     explicit AccountService(std::string tokenSalt);
+
+    // Where profiles take their counts from (the services that serve the lists); until one is
+    // set every count is 0. Called without this service's lock held.
+    void setCounter(Counter counter);
 
     // The reply when the request is one of the account endpoints.
     std::optional<Reply> handle(const PostingRequest& request);
@@ -63,6 +74,7 @@ private:
     std::set<std::pair<std::string, std::string>> follows_;  // (follower, followed)
     std::vector<Message> messages_;
     int serial_ = 0;
+    Counter counter_;
 };
 
 }  // namespace razoz::devserver

@@ -93,6 +93,10 @@ bool DevServer::start(int port, std::string* error) {
     for (const DemoPost& p : feed_.posts) accounts->addMember(p.userId, p.userName);
     auto feeds = std::make_shared<const FeedService>(feed_, posting, kit::Settings::shared().get(kit::Settings::kTokenSalt));
     auto pages = std::make_shared<const PagesService>(accounts, feeds);
+    // A profile counts what the member's lists show.
+    accounts->setCounter([feeds](const std::string& uid) {
+        return AccountService::Counts{feeds->postsOf(uid).size(), PagesService::worksOf(uid).size()};
+    });
     auto detail = std::make_shared<const DetailService>(service->data(), feeds);
     server_->Get(".*", [service, posting, materials, topics, accounts, feeds, pages, detail](const httplib::Request& req, httplib::Response& res) {
         // The raw target: query values keep the escapes of their own encoding.

@@ -514,12 +514,18 @@ Reply FeedService::search(const Query& q, const std::string& host) const {
     return xml(page(list, q, host, q.get("s") == "1" && q.has("btime")));
 }
 
+std::vector<DemoPost> FeedService::postsOf(const std::string& uid) const {
+    std::vector<DemoPost> theirs;
+    if (uid.empty()) return theirs;
+    for (DemoPost& p : posts())
+        if (p.userId == uid) theirs.push_back(std::move(p));
+    return theirs;
+}
+
 Reply FeedService::memberPosts(const Query& q, const std::string& host) const {
-    const auto all = posts();
-    const std::string uid = q.get("uid");
+    const auto theirs = postsOf(q.get("uid"));
     std::vector<const DemoPost*> list;
-    for (const DemoPost& p : all)
-        if (!uid.empty() && p.userId == uid) list.push_back(&p);
+    for (const DemoPost& p : theirs) list.push_back(&p);
     return xml(page(list, q, host, false));
 }
 

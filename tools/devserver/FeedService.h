@@ -78,6 +78,8 @@ public:
 
     // The posts served now (sent ones first, deleted ones left out), newest first.
     std::vector<DemoPost> posts() const;
+    // Those of one member, as the member's posts list gives them (none for no number).
+    std::vector<DemoPost> postsOf(const std::string& uid) const;
     const DemoFeed& feed() const { return feed_; }
 
 private:

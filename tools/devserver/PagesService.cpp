@@ -186,14 +186,18 @@ Reply PagesService::onePost(const Query& q, const std::string& host) const {
     return xml("<xml><result>0000</result><total>0</total></xml>");
 }
 
-Reply PagesService::workList(const Query& q, const std::string& host) const {
-    // Every member shows the demo works, the member's own first.
-    const std::string uid = q.get("uid");
+std::vector<const DemoWork*> PagesService::worksOf(const std::string& uid) {
+    // Every member shows the demo works, so that every member page has some.
     std::vector<const DemoWork*> list;
     for (const auto& w : works())
         if (w.ownerId == uid) list.push_back(&w);
     for (const auto& w : works())
         if (w.ownerId != uid) list.push_back(&w);
+    return list;
+}
+
+Reply PagesService::workList(const Query& q, const std::string& host) const {
+    const std::vector<const DemoWork*> list = worksOf(q.get("uid"));
     const size_t s = number(q.get("s"), 0, 100000), l = number(q.get("l"), 10, 50);
     std::string body = "<xml><total>" + std::to_string(list.size()) + "</total>";
     for (size_t i = s; i < list.size() && i < s + l; ++i) {

@@ -42,6 +42,8 @@ public:
 
     // The demo works (same every run), and the JPEG of a piece as served.
     static const std::vector<DemoWork>& works();
+    // A member's works list: every demo work, the member's own first.
+    static std::vector<const DemoWork*> worksOf(const std::string& uid);
     static std::string pieceJpeg(const DemoWork& work, size_t piece);
     // The bytes with an APP1 block carrying the orientation tag put after the start marker.
     static std::string withExifOrientation(const std::string& jpeg, int orientation);

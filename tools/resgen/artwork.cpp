@@ -13,13 +13,7 @@ namespace resgen {
 namespace {
 
 constexpr const char* kFontFamily = "WenQuanYi Micro Hei";
-constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kInk{70, 45, 35};  // the cartoons' outline
-
-Rgb shaded(Rgb c, int by) {
-    auto clamp = [](int v) { return std::clamp(v, 0, 255); };
-    return {clamp(c.r + by), clamp(c.g + by), clamp(c.b + by)};
-}
 
 template <size_t N>
 const Rgb& pick(const Rgb (&palette)[N], int variant) {
@@ -627,13 +621,8 @@ void alongBand(double w, double h, double band, double step, F at) {
 }
 
 void gradientBand(cairo_t* cr, double w, double h, std::initializer_list<Rgb> stops) {
-    cairo_pattern_t* grade = cairo_pattern_create_linear(0, 0, w, h);
-    int i = 0;
-    const double n = double(stops.size() - 1);
-    for (const Rgb& c : stops) cairo_pattern_add_color_stop_rgb(grade, i++ / n, c.r / 255.0, c.g / 255.0, c.b / 255.0);
-    cairo_set_source(cr, grade);
+    setLinearGradient(cr, 0, 0, w, h, stops);
     cairo_paint(cr);
-    cairo_pattern_destroy(grade);
 }
 
 }  // namespace
@@ -964,13 +953,8 @@ void drawAppIcon(cairo_t* cr, double s, int variant) {
     const int v = ((variant % 6) + 6) % 6;
     const Rgb face = kFaces[v];
     roundRect(cr, 0, 0, s, s, s * 0.22);
-    cairo_pattern_t* grade = cairo_pattern_create_linear(0, 0, 0, s);
-    const Rgb top = shaded(face, 30), bottom = shaded(face, -20);
-    cairo_pattern_add_color_stop_rgb(grade, 0, top.r / 255.0, top.g / 255.0, top.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(grade, 1, bottom.r / 255.0, bottom.g / 255.0, bottom.b / 255.0);
-    cairo_set_source(cr, grade);
+    setLinearGradient(cr, 0, 0, 0, s, {shaded(face, 30), shaded(face, -20)});
     cairo_fill(cr);
-    cairo_pattern_destroy(grade);
     setColor(cr, kWhite);
     switch (v) {
         case 0:  // an open recipe book

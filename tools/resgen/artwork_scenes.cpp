@@ -8,28 +8,15 @@
 #include <string>
 
 #include "tools/resgen/artwork.h"
+#include "tools/resgen/mix.h"
 
 namespace resgen {
 namespace {
 
-constexpr Rgb kWhite{255, 255, 255};
-
-Rgb shade(Rgb c, int by) {
-    auto clamp = [](int v) { return std::clamp(v, 0, 255); };
-    return {clamp(c.r + by), clamp(c.g + by), clamp(c.b + by)};
-}
-
 // A small linear congruential generator: the same numbers on every machine.
 struct Dice {
     uint32_t state;
-    explicit Dice(uint32_t seed) : state(mixed(seed)) {}
-    static uint32_t mixed(uint32_t h) {  // neighbouring seeds start far apart
-        h ^= h >> 16;
-        h *= 0x7feb352du;
-        h ^= h >> 15;
-        h *= 0x846ca68bu;
-        return h ^ (h >> 16);
-    }
+    explicit Dice(uint32_t seed) : state(mixBits(seed)) {}  // neighbouring seeds start far apart
     double unit() {
         state = state * 1664525u + 1013904223u;
         return double(state >> 8 & 0xffffff) / 16777215.0;
@@ -52,12 +39,8 @@ void heart(cairo_t* cr, double cx, double cy, double r) {
 }
 
 void vertical(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
-    cairo_pattern_add_color_stop_rgb(p, 0, top.r / 255.0, top.g / 255.0, top.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(p, 1, bottom.r / 255.0, bottom.g / 255.0, bottom.b / 255.0);
-    cairo_set_source(cr, p);
+    setLinearGradient(cr, 0, y0, 0, y1, {top, bottom});
     cairo_paint(cr);
-    cairo_pattern_destroy(p);
 }
 
 // Darker corners, as a phone photo of a table has.
@@ -137,8 +120,8 @@ void skewers(cairo_t* cr, double cx, double cy, double f, Dice& d) {
             const Rgb meat = pepper ? Rgb{80, 160, 60} : (i % 2 ? Rgb{150, 70, 36} : Rgb{170, 86, 40});
             fillRoundRect(cr, x - f * 0.12, -f * 0.13, f * 0.24, f * 0.26, f * 0.07, meat);
             if (!pepper) {
-                fillRoundRect(cr, x - f * 0.1, -f * 0.12, f * 0.08, f * 0.22, f * 0.03, shade(meat, 50));
-                fillRect(cr, x + f * 0.03, -f * 0.12, f * 0.03, f * 0.24, shade(meat, -45));
+                fillRoundRect(cr, x - f * 0.1, -f * 0.12, f * 0.08, f * 0.22, f * 0.03, shaded(meat, 50));
+                fillRect(cr, x + f * 0.03, -f * 0.12, f * 0.03, f * 0.24, shaded(meat, -45));
             }
         }
         cairo_restore(cr);
@@ -517,13 +500,8 @@ bool drawCouponCard(cairo_t* cr, double w, double h, int variant, const std::str
     setColor(cr, {0, 0, 0}, 0.18);
     cairo_fill_preserve(cr);
     cairo_restore(cr);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, h);
-    const Rgb a = shade(face, 35), b = shade(face, -25);
-    cairo_pattern_add_color_stop_rgb(g, 0, a.r / 255.0, a.g / 255.0, a.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(g, 1, b.r / 255.0, b.g / 255.0, b.b / 255.0);
-    cairo_set_source(cr, g);
+    setLinearGradient(cr, 0, 0, w, h, {shaded(face, 35), shaded(face, -25)});
     cairo_fill(cr);
-    cairo_pattern_destroy(g);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     // Faint rings in the corner, the tear line, the dish and the words.
     for (int i = 1; i <= 4; ++i) {
@@ -539,7 +517,7 @@ bool drawCouponCard(cairo_t* cr, double w, double h, int variant, const std::str
     cairo_line_to(cr, cut, h - pad - notch * 1.3);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
-    fillDisc(cr, pad + h * 0.42, h / 2, h * 0.34, shade(face, -40));
+    fillDisc(cr, pad + h * 0.42, h / 2, h * 0.34, shaded(face, -40));
     drawDish(cr, pad + h * 0.42, h / 2, h * 0.3, variant * 3 + 1);
     const double tx = pad + h * 0.84, tw = cut - tx - h * 0.08;
     const std::string name = title.empty() ? "优惠券" : title;
@@ -564,7 +542,7 @@ void drawPortrait(cairo_t* cr, double s, uint32_t seed) {
     const int style = d.below(6);
     const bool glasses = d.unit() < 0.25, smile = d.unit() < 0.7;
     paintAll(cr, ground);
-    fillDisc(cr, s * 0.8, s * 0.18, s * 0.35, shade(ground, 12));
+    fillDisc(cr, s * 0.8, s * 0.18, s * 0.35, shaded(ground, 12));
     const double cx = s / 2 + s * d.between(-0.03, 0.03), cy = s * 0.46, fr = s * 0.22;
     // Long hair and the bun fall behind the head.
     if (style == 1 || style == 4) {
@@ -580,15 +558,15 @@ void drawPortrait(cairo_t* cr, double s, uint32_t seed) {
     cairo_close_path(cr);
     setColor(cr, shirt);
     cairo_fill(cr);
-    fillRoundRect(cr, cx - fr * 0.36, cy + fr * 0.6, fr * 0.72, fr * 0.9, fr * 0.3, shade(skin, -20));
+    fillRoundRect(cr, cx - fr * 0.36, cy + fr * 0.6, fr * 0.72, fr * 0.9, fr * 0.3, shaded(skin, -20));
     cairo_move_to(cr, cx - fr * 0.45, s * 0.71);
     cairo_line_to(cr, cx, s * 0.8);
     cairo_line_to(cr, cx + fr * 0.45, s * 0.71);
-    pen(cr, shade(shirt, -40), s * 0.02);
+    pen(cr, shaded(shirt, -40), s * 0.02);
     cairo_stroke(cr);
     // Ears, face.
-    fillDisc(cr, cx - fr * 0.95, cy + fr * 0.1, fr * 0.2, shade(skin, -12));
-    fillDisc(cr, cx + fr * 0.95, cy + fr * 0.1, fr * 0.2, shade(skin, -12));
+    fillDisc(cr, cx - fr * 0.95, cy + fr * 0.1, fr * 0.2, shaded(skin, -12));
+    fillDisc(cr, cx + fr * 0.95, cy + fr * 0.1, fr * 0.2, shaded(skin, -12));
     fillOval(cr, cx, cy, fr * 0.92, fr * 1.08, 0, skin);
     // The hair on top.
     setColor(cr, hair);
@@ -627,14 +605,14 @@ void drawPortrait(cairo_t* cr, double s, uint32_t seed) {
         default:  // a cap
             cairo_arc(cr, cx, cy - fr * 0.2, fr * 1.0, M_PI, 2 * M_PI);
             cairo_close_path(cr);
-            setColor(cr, shade(shirt, -30));
+            setColor(cr, shaded(shirt, -30));
             cairo_fill(cr);
-            fillOval(cr, cx + fr * 0.5, cy - fr * 0.22, fr * 0.8, fr * 0.18, 0, shade(shirt, -50));
+            fillOval(cr, cx + fr * 0.5, cy - fr * 0.22, fr * 0.8, fr * 0.18, 0, shaded(shirt, -50));
             break;
     }
     // The face itself.
     const double ey = cy + fr * 0.1;
-    pen(cr, shade(hair, hair.r > 150 ? -60 : 0), s * 0.018);
+    pen(cr, shaded(hair, hair.r > 150 ? -60 : 0), s * 0.018);
     for (int side : {-1, 1}) {
         cairo_move_to(cr, cx + side * fr * 0.55, ey - fr * 0.32);
         cairo_line_to(cr, cx + side * fr * 0.2, ey - fr * 0.36);
@@ -655,7 +633,7 @@ void drawPortrait(cairo_t* cr, double s, uint32_t seed) {
         cairo_line_to(cr, cx + fr * 0.12, ey);
         cairo_stroke(cr);
     }
-    pen(cr, shade(skin, -60), s * 0.016);
+    pen(cr, shaded(skin, -60), s * 0.016);
     cairo_move_to(cr, cx, ey + fr * 0.12);
     cairo_line_to(cr, cx - fr * 0.06, ey + fr * 0.32);
     cairo_line_to(cr, cx + fr * 0.04, ey + fr * 0.34);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/resgen/mix.h"
 #include "tools/resgen/picture_io.h"
 #include "tools/resgen/ui_pictures.h"
 
@@ -46,13 +47,7 @@ float smoothstep(float edge0, float edge1, float x) {
 
 // Integer hash of a lattice point; the same on every machine.
 uint32_t hash(int32_t x, int32_t y, uint32_t seed) {
-    uint32_t h = seed ^ (static_cast<uint32_t>(x) * 0x8da6b343u) ^ (static_cast<uint32_t>(y) * 0xd8163841u);
-    h ^= h >> 16;
-    h *= 0x7feb352du;
-    h ^= h >> 15;
-    h *= 0x846ca68bu;
-    h ^= h >> 16;
-    return h;
+    return resgen::mixBits(seed ^ (static_cast<uint32_t>(x) * 0x8da6b343u) ^ (static_cast<uint32_t>(y) * 0xd8163841u));
 }
 
 float random01(int32_t x, int32_t y, uint32_t seed) { return static_cast<float>(hash(x, y, seed) >> 8) / 16777216.0f; }

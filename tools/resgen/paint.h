@@ -3,7 +3,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace resgen {
 
@@ -12,8 +14,28 @@ struct Rgb {
     int r, g, b;
 };
 
+constexpr Rgb kWhite{255, 255, 255};
+
+// The colour lighter (by > 0) or darker by the same step on every channel, within 0-255.
+inline Rgb shaded(Rgb c, int by) {
+    auto clamp = [](int v) { return std::clamp(v, 0, 255); };
+    return {clamp(c.r + by), clamp(c.g + by), clamp(c.b + by)};
+}
+
 inline void setColor(cairo_t* cr, Rgb c, double alpha = 1.0) {
     cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
+}
+
+// A linear gradient from (x0, y0) to (x1, y1) through evenly spaced stops, as the source
+// for the fill or paint that follows.
+inline void setLinearGradient(cairo_t* cr, double x0, double y0, double x1, double y1,
+                              std::initializer_list<Rgb> stops) {
+    cairo_pattern_t* grade = cairo_pattern_create_linear(x0, y0, x1, y1);
+    int i = 0;
+    const double n = double(stops.size() - 1);
+    for (const Rgb& c : stops) cairo_pattern_add_color_stop_rgb(grade, i++ / n, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+    cairo_set_source(cr, grade);
+    cairo_pattern_destroy(grade);  // the context holds its own reference
 }
 
 inline void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {

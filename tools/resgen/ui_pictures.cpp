@@ -36,21 +36,6 @@ constexpr Rgb kTabCream{246, 243, 233};
 constexpr Rgb kRowLine{228, 225, 212};
 constexpr Rgb kBarLine{232, 225, 202};
 constexpr Rgb kGrey{153, 153, 153};
-constexpr Rgb kWhite{255, 255, 255};
-
-void starPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
-    cairo_new_sub_path(cr);
-    for (int i = 0; i < 10; ++i) {
-        const double angle = -M_PI / 2 + i * M_PI / 5;
-        const double r = i % 2 == 0 ? outer : inner;
-        const double px = cx + r * std::cos(angle), py = cy + r * std::sin(angle);
-        if (i == 0)
-            cairo_move_to(cr, px, py);
-        else
-            cairo_line_to(cr, px, py);
-    }
-    cairo_close_path(cr);
-}
 
 // One bent stroke through three points with the round pen: chevrons, arrows, ticks.
 void strokeBend(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, double y2, double width,
@@ -306,13 +291,8 @@ void addAppListRecipes(std::vector<PictureRecipe>& list) {
     auto appIcon = [](Rgb face, Pictogram mark) {
         return [face, mark](cairo_t* cr) {
             roundRect(cr, 0, 0, 76, 76, 14);
-            cairo_pattern_t* grade = cairo_pattern_create_linear(0, 0, 0, 76);
-            cairo_pattern_add_color_stop_rgb(grade, 0, std::min(255, face.r + 30) / 255.0,
-                                             std::min(255, face.g + 30) / 255.0, std::min(255, face.b + 30) / 255.0);
-            cairo_pattern_add_color_stop_rgb(grade, 1, face.r / 255.0, face.g / 255.0, face.b / 255.0);
-            cairo_set_source(cr, grade);
+            setLinearGradient(cr, 0, 0, 0, 76, {shaded(face, 30), face});
             cairo_fill(cr);
-            cairo_pattern_destroy(grade);
             drawPictogram(cr, 38, 38, 40, mark, kWhite, face);
             return true;
         };
@@ -741,6 +721,66 @@ void addCommunityRecipes(std::vector<PictureRecipe>& list) {
     }
 }
 
+// The taste card's four verdict faces (30 x 30 points), in the order the card lists them. The
+// card pairs the names with its words as they come, so "face-good" stands for 味道一般 and
+// "face-normal" for 令人失望: each face shows its words, not its name. The mouth carries the
+// verdict, from a broad smile through a level mouth to a deep frown (a quadratic bend whose
+// middle lies `bend` x 7 pixels below its ends), and the colour cools with it.
+void addTasteFaces(std::vector<PictureRecipe>& list) {
+    constexpr Rgb kFeature{90, 52, 34};
+    enum class Eyes { Round, Sad, Squeezed };
+    struct Face {
+        const char* name;
+        Rgb face;
+        double bend;
+        Eyes eyes;
+    };
+    const Face faces[] = {
+        {"face-delicious.png", {250, 178, 52}, 1.0, Eyes::Round},           // 味道很好
+        {"face-good.png", {238, 208, 122}, 0.0, Eyes::Round},               // 味道一般
+        {"face-normal.png", {178, 186, 204}, -0.6, Eyes::Sad},              // 令人失望
+        {"face-disappointed.png", {164, 192, 150}, -1.0, Eyes::Squeezed},  // 实在难吃
+    };
+    for (const Face& f : faces) {
+        list.push_back({f.name, 60, 60, false, [f, kFeature](cairo_t* cr) {
+                            fillDisc(cr, 30, 30, 28, f.face);
+                            cairo_arc(cr, 30, 30, 27, 0, 2 * M_PI);
+                            pen(cr, shaded(f.face, -45), 2);
+                            cairo_stroke(cr);
+                            if (f.bend > 0) {  // the pleasure shows in the cheeks
+                                fillDisc(cr, 15, 37, 4.5, {244, 120, 100});
+                                fillDisc(cr, 45, 37, 4.5, {244, 120, 100});
+                            }
+                            pen(cr, kFeature, 3);
+                            for (double side : {-1.0, 1.0}) {
+                                const double x = 30 + side * 10;
+                                switch (f.eyes) {
+                                    case Eyes::Round:
+                                        fillDisc(cr, x, 23, 3.5, kFeature);
+                                        break;
+                                    case Eyes::Sad:  // brows falling outwards over the eyes
+                                        fillDisc(cr, x, 24, 3, kFeature);
+                                        cairo_move_to(cr, x - side * 4, 14);
+                                        cairo_line_to(cr, x + side * 4, 17);
+                                        cairo_stroke(cr);
+                                        break;
+                                    case Eyes::Squeezed:  // shut tight: > <
+                                        cairo_move_to(cr, x + side * 4, 19);
+                                        cairo_line_to(cr, x - side * 3, 23);
+                                        cairo_line_to(cr, x + side * 4, 27);
+                                        cairo_stroke(cr);
+                                        break;
+                                }
+                            }
+                            cairo_move_to(cr, 18, 42);
+                            cairo_curve_to(cr, 22, 42 + f.bend * 28 / 3, 38, 42 + f.bend * 28 / 3, 42, 42);
+                            pen(cr, kFeature, 3.5);
+                            cairo_stroke(cr);
+                            return true;
+                        }});
+    }
+}
+
 // The posting screens: the quick share panel's bar, the service switches, the composer's
 // tools, the friend and topic pickers and the overlays. Flat faces with a glyph or a word.
 void addPostingRecipes(std::vector<PictureRecipe>& list) {
@@ -837,10 +877,6 @@ void addPostingRecipes(std::vector<PictureRecipe>& list) {
         {"goBackImg@2x.png", 100, 60, {172, 30, 34}, "", 0, kWhite, 10},
         // Taste and dish overlays.
         {"face-bgimage.png", 320, 420, {50, 46, 44}, "", 0, kWhite, 16},
-        {"face-delicious.png", 60, 60, {240, 150, 40}, "赞", 28, kWhite, 30},
-        {"face-good.png", 60, 60, {140, 180, 80}, "好", 28, kWhite, 30},
-        {"face-normal.png", 60, 60, {150, 150, 150}, "平", 28, kWhite, 30},
-        {"face-disappointed.png", 60, 60, {90, 100, 140}, "差", 28, kWhite, 30},
         {"yellowBtn.png", 60, 72, {250, 220, 120}, "", 0, kWhite, 12},
         {"yellowBtn_over.png", 60, 72, {220, 186, 90}, "", 0, kWhite, 12},
         {"redBtn.png", 60, 72, kBrandRed, "", 0, kWhite, 12},
@@ -856,6 +892,7 @@ void addPostingRecipes(std::vector<PictureRecipe>& list) {
         const bool opaque = f.r == 0;
         list.push_back({f.name, f.w, f.h, opaque, face(f.face, word, f.size, f.ink, f.r)});
     }
+    addTasteFaces(list);
     // Small marks: the check mark on the topic and position buttons, the location pin, the
     // page dots of the switch strip, ticks of the friend rows, the topic remove cross.
     list.push_back({"selected.png", 16, 16, false, [](cairo_t* cr) {
@@ -1018,9 +1055,10 @@ const std::vector<StickerArt>& builtInStickers() {
 }
 
 // The thumbnails of the built-in material items, 100 x 100. A frame shows itself round a
-// dish on a table and a sticker itself on a light tile; looks, backgrounds and specials are
-// a tinted tile with a mark of their kind and a short label. A strip leaves out a cell whose
-// thumbnail is missing, so every seeded key has one.
+// dish on a table, a sticker itself on a light tile and a collage background itself; looks,
+// specials and the own-photo background are a tinted tile with a mark of their kind and a
+// short label. A strip leaves out a cell whose thumbnail is missing, so every seeded key has
+// one.
 void addMaterialThumbnailRecipes(std::vector<PictureRecipe>& list) {
     enum class Mark { Look, Background, Special };
     auto tile = [](Mark mark, Rgb tint, std::string label) {
@@ -1078,8 +1116,17 @@ void addMaterialThumbnailRecipes(std::vector<PictureRecipe>& list) {
         list.push_back({"beauty_decorate_pic_smoke_" + std::to_string(n) + "_bg.jpg", 100, 100, true,
                         stickerTile(StickerKind::Smoke, n, "")});
     index += 46;  // the stickers' share of the tints, so the other tiles keep theirs
-    for (int i = 0; i <= 9; ++i)
-        add("puzzlebgimage_" + std::to_string(i) + "thum.jpg", Mark::Background, index++, std::to_string(i + 1));
+    // A collage background's swatch: the background itself made small, the middle of it.
+    for (int n = 0; n <= 9; ++n) {
+        list.push_back({"puzzlebgimage_" + std::to_string(n) + "thum.jpg", 100, 100, true, [n](cairo_t* cr) {
+                            const double k = 100.0 / kCollageBackgroundWidth;
+                            cairo_translate(cr, 0, (100 - kCollageBackgroundHeight * k) / 2);
+                            cairo_scale(cr, k, k);
+                            drawCollageBackground(cr, n, kCollageBackgroundWidth, kCollageBackgroundHeight);
+                            return true;
+                        }});
+        ++index;
+    }
     add("puzzlebgimage_self.jpg", Mark::Background, index++, "自己");
     const char* specials[] = {
         "beauty_special_anjiao_80.jpg", "beauty_special_blfg_80.jpg", "beauty_special_guahua_boli.jpg",

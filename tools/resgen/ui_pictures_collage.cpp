@@ -12,7 +12,6 @@ namespace {
 constexpr Rgb kRed{199, 44, 48};
 constexpr Rgb kDeepRed{160, 28, 32};
 constexpr Rgb kPale{216, 161, 160};
-constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kInk{70, 62, 58};
 
 bool text(cairo_t* cr, const std::string& words, double size, Rgb c, double x, double y, double w, double h) {
@@ -140,8 +139,9 @@ CollageRecipe arrowFace(const std::string& name, bool left, bool over) {
             }};
 }
 
-// Background n drawn on a w x h surface.
-void background(cairo_t* cr, int n, double w, double h) {
+}  // namespace
+
+void drawCollageBackground(cairo_t* cr, int n, double w, double h) {
     struct Pair {
         Rgb a, b;
     };
@@ -199,8 +199,6 @@ void background(cairo_t* cr, int n, double w, double h) {
     }
 }
 
-}  // namespace
-
 std::vector<CollageRecipe> collageRecipes() {
     std::vector<CollageRecipe> list;
     list.push_back(tabFace("pintu_left.png", 0, false));
@@ -241,8 +239,9 @@ std::vector<CollageRecipe> collageRecipes() {
                         return true;
                     }});
     for (int n = 0; n < 10; ++n) {
-        list.push_back({"puzzlebgimage_" + std::to_string(n) + ".jpg", 480, 640, true, [n](cairo_t* cr) {
-                            background(cr, n, 480, 640);
+        list.push_back({"puzzlebgimage_" + std::to_string(n) + ".jpg", kCollageBackgroundWidth,
+                        kCollageBackgroundHeight, true, [n](cairo_t* cr) {
+                            drawCollageBackground(cr, n, kCollageBackgroundWidth, kCollageBackgroundHeight);
                             return true;
                         }});
     }

@@ -18,4 +18,9 @@ struct CollageRecipe {
 
 std::vector<CollageRecipe> collageRecipes();
 
+// Collage background n (0-9) on a w x h surface; the bundle's are 480 x 640, and the strip's
+// swatches are the same drawing made small.
+constexpr int kCollageBackgroundWidth = 480, kCollageBackgroundHeight = 640;
+void drawCollageBackground(cairo_t* cr, int n, double w, double h);
+
 }  // namespace resgen

@@ -17,7 +17,7 @@ constexpr Ink kDark{40 / 255.0, 36 / 255.0, 34 / 255.0};
 constexpr Ink kRed{199 / 255.0, 44 / 255.0, 48 / 255.0};
 constexpr Ink kDeep{160 / 255.0, 28 / 255.0, 32 / 255.0};
 constexpr Ink kOrange{240 / 255.0, 120 / 255.0, 50 / 255.0};
-constexpr Ink kWhite{1, 1, 1};
+constexpr Ink kWhiteInk{1, 1, 1};
 constexpr Ink kCream{248 / 255.0, 239 / 255.0, 212 / 255.0};
 
 void ink(cairo_t* cr, Ink c, double alpha = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
@@ -58,7 +58,7 @@ std::function<bool(cairo_t*)> turnArrow(double side, Ink back, bool clockwise) {
         disc(cr, side / 2, side / 2, side / 2 - 0.5, back);
         const double c = side / 2, r = side * 0.27;
         cairo_set_line_width(cr, side * 0.09);
-        ink(cr, kWhite);
+        ink(cr, kWhiteInk);
         if (clockwise) cairo_arc(cr, c, c, r, -M_PI / 2, M_PI);
         else cairo_arc_negative(cr, c, c, r, -M_PI / 2, 0);
         cairo_stroke(cr);
@@ -123,7 +123,7 @@ std::vector<CropRecipe> cropRecipes(const CropTextPainter& text) {
                     }});
     list.push_back({"area.png", 210, 14, false, [](cairo_t* cr) {
                         roundRect(cr, 0, 5, 210, 4, 2);
-                        ink(cr, kWhite, 0.9);
+                        ink(cr, kWhiteInk, 0.9);
                         cairo_fill(cr);
                         return true;
                     }});
@@ -132,12 +132,12 @@ std::vector<CropRecipe> cropRecipes(const CropTextPainter& text) {
                         return true;
                     }});
     list.push_back({"-.png", 13, 3, false, [](cairo_t* cr) {
-                        ink(cr, kWhite);
+                        ink(cr, kWhiteInk);
                         cairo_paint(cr);
                         return true;
                     }});
     list.push_back({"+.png", 13, 13, false, [](cairo_t* cr) {
-                        ink(cr, kWhite);
+                        ink(cr, kWhiteInk);
                         cairo_rectangle(cr, 0, 5, 13, 3);
                         cairo_rectangle(cr, 5, 0, 3, 13);
                         cairo_fill(cr);

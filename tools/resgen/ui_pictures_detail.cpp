@@ -7,7 +7,6 @@
 namespace resgen {
 namespace {
 
-constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kGrey{153, 153, 153};
 constexpr Rgb kBrandRed{199, 44, 48};
 constexpr Rgb kLine{227, 228, 206};

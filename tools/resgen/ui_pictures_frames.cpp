@@ -47,11 +47,6 @@ constexpr FrameKey kKeys[] = {
     {"beauty_frameOfJapen", Look::Matte, {180, 30, 40}},
 };
 
-Rgb shade(Rgb c, int by) {
-    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
-    return {clamp(c.r + by), clamp(c.g + by), clamp(c.b + by)};
-}
-
 // The band's outline: the whole picture less a rounded middle.
 void bandPath(cairo_t* cr, double w, double h, double band, double corner) {
     cairo_rectangle(cr, 0, 0, w, h);
@@ -60,7 +55,7 @@ void bandPath(cairo_t* cr, double w, double h, double band, double corner) {
 }
 
 void drawBlocks(cairo_t* cr, double w, double h, double band, Rgb tint) {
-    const Rgb colours[] = {tint, shade(tint, 45), shade(tint, -35), {250, 248, 240}};
+    const Rgb colours[] = {tint, shaded(tint, 45), shaded(tint, -35), {250, 248, 240}};
     const double step = band * 1.5;
     int i = 0;
     for (double x = 0; x < w; x += step, ++i) {
@@ -96,7 +91,7 @@ void drawFlowers(cairo_t* cr, double w, double h, double band, Rgb tint) {
         flower(band / 2, y);
         flower(w - band / 2, h - y);
     }
-    strokeRoundRect(cr, band, band, w - 2 * band, h - 2 * band, band / 3, 3, shade(tint, -60));
+    strokeRoundRect(cr, band, band, w - 2 * band, h - 2 * band, band / 3, 3, shaded(tint, -60));
 }
 
 void drawWaves(cairo_t* cr, double w, double h, double band, Rgb tint) {
@@ -131,7 +126,7 @@ void drawMatte(cairo_t* cr, double w, double h, double band, Rgb tint) {
     strokeRoundRect(cr, band - 4, band - 4, w - 2 * band + 8, h - 2 * band + 8, band / 2 + 4, 2,
                     light ? Rgb{180, 170, 150} : Rgb{245, 235, 210});
     cairo_rectangle(cr, 1.5, 1.5, w - 3, h - 3);
-    setColor(cr, shade(tint, light ? -40 : -25));
+    setColor(cr, shaded(tint, light ? -40 : -25));
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
 }

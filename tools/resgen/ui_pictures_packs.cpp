@@ -16,7 +16,6 @@ constexpr Rgb kCream{246, 244, 232};
 constexpr Rgb kSand{231, 225, 202};
 constexpr Rgb kGrey{153, 153, 153};
 constexpr Rgb kInk{93, 93, 93};
-constexpr Rgb kWhite{255, 255, 255};
 
 // A chevron pointing right (turned by `angle`) centred at (cx, cy).
 void chevron(cairo_t* cr, double cx, double cy, double size, double width, double angle, Rgb c) {

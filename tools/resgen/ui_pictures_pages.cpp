@@ -12,7 +12,6 @@ constexpr Rgb kGrey{153, 153, 153};
 constexpr Rgb kLightGrey{214, 210, 200};
 constexpr Rgb kBrandRed{199, 44, 48};
 constexpr Rgb kBar{40, 40, 40};
-constexpr Rgb kWhite{255, 255, 255};
 
 // A framed landscape: the sun and two hills, the common sign of a picture.
 void pictureSign(cairo_t* cr, double size, Rgb c) {

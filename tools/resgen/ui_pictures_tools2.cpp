@@ -16,7 +16,7 @@ struct Ink {
 constexpr Ink kRed{199 / 255.0, 44 / 255.0, 48 / 255.0};
 constexpr Ink kDeep{160 / 255.0, 28 / 255.0, 32 / 255.0};
 constexpr Ink kSegment{86 / 255.0, 70 / 255.0, 68 / 255.0};
-constexpr Ink kWhite{1, 1, 1};
+constexpr Ink kWhiteInk{1, 1, 1};
 constexpr Ink kDark{0.12, 0.1, 0.1};
 
 void use(cairo_t* cr, Ink c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
@@ -76,7 +76,7 @@ std::function<bool(cairo_t*)> leftHalf(Ink face) {
 std::function<bool(cairo_t*)> thumb(Ink ring) {
     return [ring](cairo_t* cr) {
         disc(cr, 18, 18, 15, ring);
-        disc(cr, 18, 18, 11, kWhite);
+        disc(cr, 18, 18, 11, kWhiteInk);
         return true;
     };
 }
@@ -84,7 +84,7 @@ std::function<bool(cairo_t*)> thumb(Ink ring) {
 std::function<bool(cairo_t*)> garbage(Ink face) {
     return [face](cairo_t* cr) {
         fillRounded(cr, 1, 1, 48, 25, 8, face);
-        pen(cr, 2, kWhite);
+        pen(cr, 2, kWhiteInk);
         cairo_rectangle(cr, 19, 8, 12, 13);
         cairo_move_to(cr, 16, 7);
         cairo_line_to(cr, 34, 7);
@@ -98,7 +98,7 @@ std::function<bool(cairo_t*)> garbage(Ink face) {
 std::function<bool(cairo_t*)> closeDown(Ink face) {
     return [face](cairo_t* cr) {
         disc(cr, 15, 15, 14, face);
-        pen(cr, 3, kWhite);
+        pen(cr, 3, kWhiteInk);
         cairo_move_to(cr, 8, 12);
         cairo_line_to(cr, 15, 19);
         cairo_line_to(cr, 22, 12);
@@ -122,7 +122,7 @@ std::function<bool(cairo_t*)> arrow(bool left, Ink ink) {
 std::function<bool(cairo_t*)> wideButton(double w, double h, Ink face, bool cross) {
     return [=](cairo_t* cr) {
         fillRounded(cr, 1, 1, w - 2, h - 2, h / 4, face);
-        pen(cr, 2, kWhite);
+        pen(cr, 2, kWhiteInk);
         const double cx = cross ? w - h / 2 : w / 2, cy = h / 2, s = h / 5;
         cairo_move_to(cr, cx - s, cy - (cross ? s : 0));
         if (cross) {
@@ -147,17 +147,17 @@ std::vector<StripPictureRecipe> stripToolRecipes() {
     // waiting, loading), the selection mark and the no-frame thumbnail.
     list.push_back({"beauty_danamic_small.png", 40, 40, false, [](cairo_t* cr) {
                         fillRounded(cr, 0, 0, 40, 40, 3, {0, 0, 0, 0.45});
-                        downloadMark(cr, 20, 19, 18, kWhite);
+                        downloadMark(cr, 20, 19, 18, kWhiteInk);
                         return true;
                     }});
     list.push_back({"kandrel_item_wait.png", 40, 40, false, [](cairo_t* cr) {
                         fillRounded(cr, 0, 0, 40, 40, 3, {0, 0, 0, 0.55});
-                        for (int i = 0; i < 3; ++i) disc(cr, 12 + 8 * i, 20, 2.5, kWhite);
+                        for (int i = 0; i < 3; ++i) disc(cr, 12 + 8 * i, 20, 2.5, kWhiteInk);
                         return true;
                     }});
     list.push_back({"kandrel_item_loading.png", 40, 40, false, [](cairo_t* cr) {
                         fillRounded(cr, 0, 0, 40, 40, 3, {0, 0, 0, 0.5});
-                        pen(cr, 3, kWhite);
+                        pen(cr, 3, kWhiteInk);
                         cairo_arc(cr, 20, 20, 9, 0, 1.5 * M_PI);
                         cairo_stroke(cr);
                         return true;
@@ -173,19 +173,19 @@ std::vector<StripPictureRecipe> stripToolRecipes() {
         const bool second = name[21] == '2';
         list.push_back({name, 40, 40, false, [second](cairo_t* cr) {
                             fillRounded(cr, 1, 1, 38, 38, 8, second ? kDeep : kRed);
-                            downloadMark(cr, 20, 19, 20, kWhite);
+                            downloadMark(cr, 20, 19, 20, kWhiteInk);
                             return true;
                         }});
     }
     list.push_back({"decorate_dynamic_download_logo.png", 65, 65, false, [](cairo_t* cr) {
                         fillRounded(cr, 2, 2, 61, 61, 10, kRed);
-                        downloadMark(cr, 32.5, 31, 30, kWhite);
+                        downloadMark(cr, 32.5, 31, 30, kWhiteInk);
                         return true;
                     }});
     list.push_back({"can_updatecount.png", 36, 23, false, [](cairo_t* cr) {
                         fillRounded(cr, 4, 2, 28, 19, 9.5, {0.93, 0.2, 0.16});
                         roundRect(cr, 4, 2, 28, 19, 9.5);
-                        pen(cr, 1.5, kWhite);
+                        pen(cr, 1.5, kWhiteInk);
                         cairo_stroke(cr);
                         return true;
                     }});
@@ -198,9 +198,9 @@ std::vector<StripPictureRecipe> stripToolRecipes() {
     list.push_back({"senior_center_over.png", 55, 31, false, segment(kRed)});
     list.push_back({"senior_left_hover.png", 55, 31, false, leftHalf(kDeep)});
     // The frame tool's arrows.
-    list.push_back({"beauty_new_leftArrow.png", 12, 20, false, arrow(true, kWhite)});
+    list.push_back({"beauty_new_leftArrow.png", 12, 20, false, arrow(true, kWhiteInk)});
     list.push_back({"beauty_new_leftArrow_over.png", 12, 20, false, arrow(true, kRed)});
-    list.push_back({"beauty_new_rightArrow.png", 12, 20, false, arrow(false, kWhite)});
+    list.push_back({"beauty_new_rightArrow.png", 12, 20, false, arrow(false, kWhiteInk)});
     list.push_back({"beauty_new_rightArrow_over.png", 12, 20, false, arrow(false, kRed)});
     // The decoration tool: garbage, panel and its close button, rotate handle, opacity
     // slider's background and thumb, page dots.
@@ -210,7 +210,7 @@ std::vector<StripPictureRecipe> stripToolRecipes() {
     list.push_back({"beauty_decorate_push_over.png", 30, 30, false, closeDown(kDeep)});
     list.push_back({"beauty_decorate_rotate.png", 40, 40, false, [](cairo_t* cr) {
                         disc(cr, 28, 28, 11, kRed);
-                        pen(cr, 2, kWhite);
+                        pen(cr, 2, kWhiteInk);
                         cairo_arc(cr, 28, 28, 6, 0.3, 1.8 * M_PI);
                         cairo_stroke(cr);
                         cairo_move_to(cr, 34, 24);

@@ -279,6 +279,7 @@ void PuzzleControllerView::decorate_scroll_view_effect_change(const std::string&
         }
     }
     if (key == kNoneKey) {
+        ++backgroundAsked_;
         puzzle_->setImage(nullptr);
         return;
     }
@@ -295,12 +296,30 @@ void PuzzleControllerView::decorate_scroll_view_effect_change(const std::string&
     }
     kit::ImagePtr picture;
     if (kit::Bundle::main().pathForResource(name, "")) picture = kit::Image::named(name);
-    if (!picture) picture = dealImagePart::get_img_by_key(big);
-    if (!picture) {
+    if (picture) {
+        ++backgroundAsked_;
+        puzzle_->setImage(picture);
+        return;
+    }
+    if (!dealImagePart::_is_file_exist(big)) {
         kit::Log::info("collage: no background picture for " + key);
         return;
     }
-    puzzle_->setImage(picture);
+    // A downloaded background decodes on a worker; the canvas keeps its picture until then.
+    // A later choice, or a picture the canvas got meanwhile (the user's own photo), stays.
+    const unsigned asked = ++backgroundAsked_;
+    const kit::ImagePtr shown = puzzle_->image();
+    auto show = [asked, shown, key](PuzzleControllerView& self, kit::ImagePtr decoded) {
+        if (self.backgroundAsked_ != asked || !self.puzzle_ || self.puzzle_->image() != shown) return;
+        if (!decoded) {
+            kit::Log::info("collage: no background picture for " + key);
+            return;
+        }
+        self.puzzle_->setImage(decoded);
+    };
+    if (!kit::WorkerPool::shared().postTaskAndReply(
+            sharedAs<PuzzleControllerView>(), [big] { return dealImagePart::get_img_by_key(big); }, show))
+        show(*this, nullptr);
 }
 
 // --- gestures

@@ -7,8 +7,9 @@
 // Free collage: tilted, white-edged pieces on a 240 x 320 canvas that the user moves, turns,
 // scales and restacks; three templates per photo count; a background from the strip.
 // Splice collage: the photos stacked 310 points wide in a vertical scroll view.
-// Main thread, except the queued downloads (on the host's worker) and the catalogue fetch (on
-// a pool worker, its reply back on the main thread to a view that may be gone).
+// Main thread, except the queued downloads (on the host's worker), the catalogue fetch and a
+// downloaded background's decode (on pool workers, their replies back on the main thread to a
+// view that may be gone).
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,7 @@ private:
     std::shared_ptr<kit::View> strip_;
     std::vector<std::pair<int, std::shared_ptr<kit::View>>> marks_;
     int chosenBackground_ = -1;
+    unsigned backgroundAsked_ = 0;  // counts the strip's choices that set the canvas
     // The tile a plain column drag moves, and where it started.
     std::weak_ptr<kit::View> draggedTile_;
     kit::Rect draggedFrom_;

@@ -12,6 +12,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/ui/View.h"
 
 namespace deal_image_part {
@@ -26,7 +27,11 @@ std::optional<std::string> bundleFile(const std::string& name) {
     return kit::Bundle::main().pathForResource(name, "");
 }
 
-kit::ImagePtr loadMaterial(const std::string& path) { return kit::Image::fromFile(path); }
+// Material files were downloaded: decoded within the picture budget, which keeps the service's
+// frames, pieces and stickers whole (a frame is drawn to the photo's size anyway).
+kit::ImagePtr loadMaterial(const std::string& path) {
+    return kit::decodeOutsidePictureFile(path, kit::kOutsidePicturePixels);
+}
 
 kit::ImagePtr loadBundle(const std::string& name) {
     if (!bundleFile(name)) return nullptr;
@@ -155,7 +160,7 @@ kit::ImagePtr dispatchFrameFile(int code, const std::string& key) {
     // An incomplete download (200 bytes or less) counts as absent here.
     if (auto path = materialFile(frameName(turnedCode(code), key))) {
         auto data = kit::files::read(*path);
-        if (data && data->size() > 200) return turned(kit::Image::decode(*data));
+        if (data && data->size() > 200) return turned(kit::decodeOutsidePicture(*data, kit::kOutsidePicturePixels));
     }
     return bundleFrameFallback(code, key);
 }
@@ -187,9 +192,10 @@ int dealImagePart::aspectCode(double width, double height) {
 }
 
 int dealImagePart::get_rate_by_data(std::string_view data) {
-    kit::ImagePtr picture = kit::Image::decode(data);
-    if (!picture) return 0;
-    return aspectCode(picture->size().width, picture->size().height);
+    // The stored size is the decoded one (no turn is applied), so the header is enough.
+    const auto header = kit::readPictureHeader(data);
+    if (!header) return 0;
+    return aspectCode(header->width, header->height);
 }
 
 std::string dealImagePart::materialFolder() { return kit::files::join(kit::Paths::documents(), kMaterialFolder); }

@@ -12,6 +12,7 @@
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Files.h"
 #include "kit/graphics/Color.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/View.h"
 
@@ -138,7 +139,7 @@ kit::ImagePtr turnedLookup(int code, const std::string& key, const std::optional
     const auto turnedPath = code == 11 ? exact : cacheFile(codeName(turnedCode(code), key));
     if (turnedPath) {
         auto data = kit::files::read(*turnedPath);
-        if (data && data->size() > 200) return turned(kit::Image::decode(*data));
+        if (data && data->size() > 200) return turned(kit::decodeOutsidePicture(*data, kit::kOutsidePicturePixels));
     }
     return bundleFrame(code, key);
 }
@@ -147,7 +148,7 @@ kit::ImagePtr turnedLookup(int code, const std::string& key, const std::optional
 // turned lookup of the key.
 kit::ImagePtr framePicture(int code, const std::string& name, const std::string& key) {
     const auto exact = cacheFile(codeName(code, name));
-    return exact ? kit::Image::fromFile(*exact) : turnedLookup(code, key, exact);
+    return exact ? loadMaterial(*exact) : turnedLookup(code, key, exact);
 }
 
 kit::ImagePtr sharpened(const kit::ImagePtr& photo) {
@@ -203,7 +204,7 @@ kit::ImagePtr dealImagePart::getVEXAFrame(const std::string& key, const kit::Ima
     kit::ImagePtr picture;
     const auto exact = cacheFile(codeName(code, png));
     if (exact) {
-        picture = kit::Image::fromFile(*exact);
+        picture = loadMaterial(*exact);
     } else {
         int count = 0;
         std::optional<std::string> only;
@@ -214,9 +215,9 @@ kit::ImagePtr dealImagePart::getVEXAFrame(const std::string& key, const kit::Ima
             }
         }
         if (count == 1) {
-            picture = kit::Image::fromFile(*only);
+            picture = loadMaterial(*only);
         } else if (auto path = code == 11 ? exact : cacheFile(codeName(turnedCode(code), key))) {
-            picture = turned(kit::Image::fromFile(*path));
+            picture = turned(loadMaterial(*path));
         } else {
             picture = bundleFrame(code, key);
         }

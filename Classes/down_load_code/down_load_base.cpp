@@ -6,7 +6,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/UrlEncoding.h"
 
 size_t down_load_base::characters(const std::string& text) {
@@ -113,7 +113,8 @@ std::optional<std::string> down_load_base::fetch(const std::string& name, bool p
     auto http = HttpOperator::create();
     std::string body = http->notCheckNetStateDownLoad(url);
     if (body.empty()) return std::nullopt;
-    if (picture && !kit::Image::decode(body)) {
+    // The header tells a picture; nothing of it is decoded here.
+    if (picture && !kit::isOutsidePicture(body)) {
         kit::Log::warning("material file " + url + ": not a picture");
         return std::nullopt;
     }

@@ -15,6 +15,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/Application.h"
@@ -66,6 +67,21 @@ std::shared_ptr<kit::ScrollView> grid(const Rect& frame, const std::shared_ptr<d
     g->setShowsHorizontalScrollIndicator(false);
     g->setDelegate(std::static_pointer_cast<kit::ScrollViewDelegate>(panel));
     return g;
+}
+
+// A downloaded file decoded within the icon budget (on a worker): nothing when it does not
+// decode; a null picture when its header makes it narrower or lower than an icon may be (a
+// reduced picture measures less than it declares, and the rule is about what it declares).
+std::optional<kit::ImagePtr> cellPicture(const std::string& path) {
+    auto bytes = kit::files::read(path);
+    if (!bytes) return std::nullopt;
+    const auto header = kit::readPictureHeader(*bytes);
+    if (!header) return std::nullopt;
+    kit::ImagePtr picture = kit::decodeOutsidePicture(*bytes, kit::kOutsideIconPixels);
+    if (!picture) return std::nullopt;
+    const auto least = uint32_t(down_load_base_view::kMinIconPixels);
+    if (header->width < least || header->height < least) return kit::ImagePtr();
+    return picture;
 }
 
 Rect grown(const Rect& r, double by) { return Rect(r.x() - by, r.y() - by, r.width() + 2 * by, r.height() + 2 * by); }
@@ -215,8 +231,8 @@ void down_load_base_view::down_load_by_array() {
             const std::string url = _download_base_url + kit::url::escapeValue(key);
             kit::Log::info("pathName : " + url);
             const std::string body = http->notCheckNetStateDownLoad(url);
-            // Only a picture is kept: anything else is the same as no reply.
-            if (body.empty() || !kit::Image::decode(body)) continue;
+            // Only a picture is kept (its header tells): anything else is the same as no reply.
+            if (!kit::isOutsidePicture(body)) continue;
             kit::files::makeDirectories(folder);
             kit::files::writeAtomic(*iconPath, body);
         }
@@ -229,16 +245,17 @@ void down_load_base_view::down_load_by_array() {
             const std::string& entry = (*_down_load_120_array)[i];
             if (entry.size() >= 6) {
                 const std::string body = http->notCheckNetStateDownLoad(_download_base_url + kit::url::escapeValue(entry));
-                if (!body.empty() && kit::Image::decode(body)) kit::files::writeAtomic(bigPath, body);
+                if (kit::isOutsidePicture(body)) kit::files::writeAtomic(bigPath, body);
             }
         }
         if (_is_over_flag) {
             stopped = true;
             break;
         }
-        kit::ImagePtr picture = kit::files::exists(bigPath) ? kit::Image::fromFile(bigPath) : nullptr;
-        if (!picture) picture = kit::Image::fromFile(*iconPath);
-        if (!picture || picture->pixelWidth() < kMinIconPixels || picture->pixelHeight() < kMinIconPixels) continue;
+        std::optional<kit::ImagePtr> decoded = kit::files::exists(bigPath) ? cellPicture(bigPath) : std::nullopt;
+        if (!decoded) decoded = cellPicture(*iconPath);
+        if (!decoded || !*decoded) continue;
+        kit::ImagePtr picture = *decoded;
         auto self = std::static_pointer_cast<down_load_base_view>(this->self());
         kit::RunLoop::main().post([self, n, i, picture] { self->placeCell(n, i, picture); });
         ++n;
@@ -306,14 +323,13 @@ void down_load_base_view::buildManageGrid() {
     for (size_t i = 0; i < _manager_array.size(); ++i) {
         const std::string& key = _manager_array[i];
         auto path = kit::files::safeJoin(dealImagePart::materialFolder(), key);
-        kit::ImagePtr picture = path ? kit::Image::fromFile(*path) : nullptr;
-        if (!picture) picture = kit::Image::named(key);
         const Slot s = slot(int(i));
         auto label = nameLabel(s.manageLabel);
         label->setText(_download_manager_array && i < _download_manager_array->size() ? (*_download_manager_array)[i] : "");
         auto button = kit::Button::withType(kit::ButtonType::Custom, s.button);
         button->setTag(int(i));
-        button->setImage(picture);
+        if (path && kit::files::exists(*path)) showDownloadedIcon(button, *path, key);
+        else button->setImage(kit::Image::named(key));
         const int tag = int(i);
         button->addAction([weak, tag] {
             if (auto p = weak.lock()) p->pressed_delete_array(tag);
@@ -333,6 +349,31 @@ void down_load_base_view::buildManageGrid() {
     }
     if (_manager_array.empty()) showEmptyText(*_manager_scrollview, kNoneDownloaded);
     addSubview(_manager_scrollview);
+}
+
+void down_load_base_view::showDownloadedIcon(const std::shared_ptr<kit::Button>& button, const std::string& path,
+                                             const std::string& key) {
+    // A wheel stands in the cell until the worker has decoded the file; taps go to the cell.
+    const Rect b = button->bounds();
+    auto wheel = kit::View::make<kit::ActivityIndicatorView>(Rect(b.width() / 2 - 10, b.height() / 2 - 10, 20, 20),
+                                                             kit::ActivityIndicatorStyle::Gray);
+    wheel->setUserInteractionEnabled(false);
+    wheel->startAnimating();
+    button->addSubview(wheel);
+    std::weak_ptr<kit::Button> weakButton = button;
+    std::weak_ptr<kit::ActivityIndicatorView> weakWheel = wheel;
+    auto show = [weakButton, weakWheel, key](down_load_base_view&, kit::ImagePtr picture) {
+        if (auto w = weakWheel.lock()) {
+            w->stopAnimating();
+            w->removeFromSuperview();
+        }
+        // A file that does not decode gives way to the bundle's picture of that name, if any.
+        if (auto b = weakButton.lock()) b->setImage(picture ? picture : kit::Image::named(key));
+    };
+    auto self = std::static_pointer_cast<down_load_base_view>(this->self());
+    const bool posted = kit::WorkerPool::shared().postTaskAndReply(
+        self, [path] { return kit::decodeOutsidePictureFile(path, kit::kOutsideIconPixels); }, show);
+    if (!posted) show(*this, nullptr);
 }
 
 void down_load_base_view::setTitleText(const std::string& text) {

@@ -7,8 +7,9 @@
 // differ only in how they report the choice.
 //
 // Main thread only, except the icon worker (it only fetches, writes and decodes files and
-// hands each cell to the main thread) and the two progress calls, which come on the download
-// worker and are handed to the main thread too.
+// hands each cell to the main thread), the manage cells' icons (decoded on the worker pool,
+// shown when ready) and the two progress calls, which come on the download worker and are
+// handed to the main thread too. Downloaded files decode within the icon budget.
 #include <atomic>
 #include <map>
 #include <memory>
@@ -164,6 +165,9 @@ private:
     // Places an offered item's cell in slot n (main thread).
     void placeCell(int n, size_t offerIndex, const kit::ImagePtr& picture);
     void showEmptyText(kit::ScrollView& grid, const char* text);
+    // A manage cell's downloaded icon, decoded on a worker and shown when ready.
+    void showDownloadedIcon(const std::shared_ptr<kit::Button>& button, const std::string& path,
+                            const std::string& key);
     void leaveScreen();
     void tellManagerLeaving();
     void dismissOverlay();

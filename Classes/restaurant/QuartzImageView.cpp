@@ -5,7 +5,9 @@
 
 #include "Classes/base/ImageResample.h"
 #include "Classes/base/ImageScale.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/BitmapContext.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
 
 using namespace kit;
@@ -23,30 +25,56 @@ ImagePtr QuartzImageView::screenshot(const ImagePtr& image) {
     return ImageScale::cropImageToRect(image, squareOf(image->size()));
 }
 
-void QuartzImageView::setCustImg(const ImagePtr& image) {
-    image_ = nullptr;
-    if (image) {
-        // Cut and scale in one area-averaging pass: the photo placed so that its square fills
-        // the card picture. At whole-pixel offsets this is what cutting, then scaling gives.
-        const Size shown{image->size().width * image->scale(), image->size().height * image->scale()};
-        const Rect square = squareOf(shown);
-        if (square.width() > 0) {
-            const double k = kPhotoSide / square.width();
-            image_ = ImageResample::drawOriented(
-                image, Size{kPhotoSide, kPhotoSide},
-                Rect(-square.x() * k, -square.y() * k, shown.width * k, shown.height * k));
-        }
-        if (!image_) {
-            auto cut = screenshot(image);
-            image_ = cut ? ImageScale::scaleToSize(cut, Size{kPhotoSide, kPhotoSide}) : nullptr;
-        }
+ImagePtr QuartzImageView::cardPicture(const ImagePtr& image) {
+    if (!image) return nullptr;
+    // Cut and scale in one area-averaging pass: the photo placed so that its square fills
+    // the card picture. At whole-pixel offsets this is what cutting, then scaling gives.
+    const Size shown{image->size().width * image->scale(), image->size().height * image->scale()};
+    const Rect square = squareOf(shown);
+    ImagePtr card;
+    if (square.width() > 0) {
+        const double k = kPhotoSide / square.width();
+        card = ImageResample::drawOriented(image, Size{kPhotoSide, kPhotoSide},
+                                           Rect(-square.x() * k, -square.y() * k, shown.width * k, shown.height * k));
     }
+    if (!card) {
+        auto cut = screenshot(image);
+        card = cut ? ImageScale::scaleToSize(cut, Size{kPhotoSide, kPhotoSide}) : nullptr;
+    }
+    return card;
+}
+
+void QuartzImageView::setCustImg(const ImagePtr& image) {
+    ++generation_;
+    image_ = cardPicture(image);
     setNeedsDisplay();
 }
 
-void QuartzImageView::setCustImgPath(const std::string& path) { setCustImg(Image::fromFile(path)); }
+void QuartzImageView::showWhenDecoded(std::function<ImagePtr()> decode) {
+    const unsigned mine = ++generation_;
+    auto owner = std::static_pointer_cast<QuartzImageView>(self());
+    auto show = [mine](QuartzImageView& card, ImagePtr picture) {
+        if (card.generation_ != mine) return;  // another photo was asked for since
+        card.image_ = std::move(picture);
+        card.setNeedsDisplay();
+    };
+    if (owner && WorkerPool::shared().postTaskAndReply(
+                     owner, [decode = std::move(decode)] { return cardPicture(decode()); }, show))
+        return;
+    show(*this, cardPicture(decode()));
+}
 
-void QuartzImageView::setCustImgData(std::string_view data) { setCustImg(Image::decode(data)); }
+void QuartzImageView::setCustImgPath(const std::string& path) {
+    showWhenDecoded([path] { return decodeOutsidePictureFile(path, kOutsideIconPixels); });
+}
+
+void QuartzImageView::setCustImgData(std::string_view data) {
+    if (!isOutsidePicture(data)) {
+        setCustImg(nullptr);
+        return;
+    }
+    showWhenDecoded([bytes = std::string(data)] { return decodeOutsidePicture(bytes, kOutsideIconPixels); });
+}
 
 void QuartzImageView::draw(BitmapContext& ctx, const Rect&) { drawInContext(ctx); }
 

@@ -2,6 +2,7 @@
 // A photo drawn as a tilted card: the centred square of the photo at 200 x 200 points with a
 // white border, an optional caption strip and caption, on a cream ground. The sign of the tilt
 // also picks where photo, strip and caption sit. A touch reports the card's tag.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,10 +23,16 @@ public:
     explicit QuartzImageView(const kit::Rect& frame = {});
 
     // Each takes the photo, cuts its centred square and scales that to 200 x 200 points; a
-    // picture that cannot be read leaves the card without a photo.
+    // picture that cannot be read leaves the card without a photo. A file or reply comes from
+    // outside: it is decoded within the icon budget (the card never shows more) on the worker
+    // pool, and the card keeps what it shows until the photo is ready; bytes that are no
+    // picture by their header clear it at once. The latest call wins. A card no shared_ptr
+    // holds cannot be told later and decodes at once.
     void setCustImg(const kit::ImagePtr& image);
     void setCustImgPath(const std::string& path);
     void setCustImgData(std::string_view data);
+    // The card's photo made from a picture (any thread).
+    static kit::ImagePtr cardPicture(const kit::ImagePtr& image);
     void setDegre(float d) { degre_ = d; setNeedsDisplay(); }
     void setTitleName(std::string name) { titleName_ = std::move(name); setNeedsDisplay(); }
     void setImageTitleBg(kit::ImagePtr strip) { imageTitleBg_ = std::move(strip); setNeedsDisplay(); }
@@ -45,7 +52,11 @@ public:
     void touchesBegan(const kit::Touches& t, const kit::Event& e) override;
 
 private:
+    // Decodes on a worker and shows the card's photo when ready, unless another call came since.
+    void showWhenDecoded(std::function<kit::ImagePtr()> decode);
+
     kit::ImagePtr image_;
+    unsigned generation_ = 0;  // counts the calls that set the photo
     float degre_ = 0;
     std::string titleName_;
     kit::ImagePtr imageTitleBg_;

@@ -3,10 +3,12 @@
 #include "VexaImage/face/ImageBorder.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/graphics/Color.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Snapshot.h"
 #include "kit/ui/View.h"
 #include "tests/camera/PipelineFixtures.h"
+#include "tests/support/FlatPng.h"
 
 using namespace pipelinetest;
 using picturetest::at;
@@ -231,6 +233,37 @@ TEST_F(Frames, FourPieceFrame) {
     // A missing piece leaves the photo.
     ASSERT_TRUE(kit::files::remove(kit::files::join(dealImagePart::materialFolder(), "center_n.jpg")));
     EXPECT_EQ(dealImagePart::makeImageFromNine("n.png", p), p);
+}
+
+// Frame files were downloaded: one declaring more than the picture budget decodes reduced to
+// it in every lookup (the one code present, the turned code, the key itself), and still frames
+// a photo at the photo's size, since a frame is drawn to the size it frames. The service's and
+// the shipped frames, a few hundred pixels a side, are far within it and stay whole.
+TEST_F(Frames, ADownloadedFrameDecodesWithinThePictureBudget) {
+    const std::string large = razoz::test::flatPng(2400, 1800);
+    EXPECT_EQ(dealImagePart::get_rate_by_data(large), 43);
+    putMaterialBytes("43big.png", large);
+    const auto withinBudget = [](const kit::ImagePtr& p) {
+        return p && uint64_t(p->pixelWidth()) * uint64_t(p->pixelHeight()) <= kit::kOutsidePicturePixels;
+    };
+    const kit::ImagePtr landscape = photo(40, 30), portrait = photo(30, 40);
+
+    const kit::ImagePtr layer = dealImagePart::getVEXAFrame("big.png", landscape);
+    ASSERT_TRUE(withinBudget(layer));
+    EXPECT_EQ(dealImagePart::aspectCode(layer->size().width, layer->size().height), 43);
+    const kit::ImagePtr framed = frameStep(landscape, "big.png");
+    ASSERT_TRUE(framed);
+    EXPECT_EQ(framed->size(), landscape->size());
+    EXPECT_TRUE(sameBytes(framed, ImageBorder::addBlackBackgroundFixedBorder(landscape, layer, {40, 30})));
+    EXPECT_TRUE(withinBudget(dealImagePart::get_img_by_key("43big.png")));
+
+    // With a second code, a portrait photo takes the landscape file turned.
+    putMaterial("11big.png", photo(8, 8));
+    const kit::ImagePtr turned = dealImagePart::getVEXAFrame("big.png", portrait);
+    ASSERT_TRUE(withinBudget(turned));
+    EXPECT_EQ(dealImagePart::aspectCode(turned->size().width, turned->size().height), 34);
+    EXPECT_TRUE(sameBytes(frameStep(portrait, "big.png"),
+                          ImageBorder::addBlackBackgroundFixedBorder(portrait, turned, {30, 40})));
 }
 
 TEST_F(Frames, ThreeByFourCrop) {

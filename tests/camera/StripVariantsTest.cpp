@@ -9,8 +9,10 @@
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Files.h"
 #include "kit/graphics/Color.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/ui/ImageView.h"
 #include "tests/camera/PipelineFixtures.h"
+#include "tests/support/FlatPng.h"
 
 using pipelinetest::photo;
 using pipelinetest::sameBytes;
@@ -156,6 +158,31 @@ TEST_F(StripVariants, FramePictureLookupsInTheFrameCache) {
     putBundle("be.png", shipped);
     EXPECT_TRUE(sameBytes(dealImagePart::getVEXAFrame("e.jpg", nullptr, {3, 4}), shipped));
     EXPECT_EQ(dealImagePart::getVEXAFrame("none.jpg", nullptr, {3, 4}), nullptr);
+}
+
+// A frame cache file declaring more than the picture budget decodes reduced to it, exact or
+// turned, and frames the photo at the photo's size.
+TEST_F(StripVariants, ACachedFrameDecodesWithinThePictureBudget) {
+    ASSERT_TRUE(kit::files::writeAtomic(kit::files::join(DealImageDatabase::frameCacheFolder(), "43big.png"),
+                                        razoz::test::flatPng(2400, 1800)));
+    const auto withinBudget = [](const kit::ImagePtr& p) {
+        return p && uint64_t(p->pixelWidth()) * uint64_t(p->pixelHeight()) <= kit::kOutsidePicturePixels;
+    };
+    const auto landscape = photo(40, 30), portrait = photo(30, 40);
+    const auto exact = dealImagePart::getVEXAFrame("big.png", nullptr, {40, 30});
+    ASSERT_TRUE(withinBudget(exact));
+    const auto framed = dealImagePart::afterDealImageWithFrame(landscape, "big.png", {40, 30});
+    ASSERT_TRUE(framed);
+    EXPECT_EQ(framed->size(), landscape->size());
+    EXPECT_TRUE(sameBytes(framed, ImageBorder::addBlackBackgroundFixedBorder(landscape, exact, {40, 30})));
+
+    putCache("11big.png", photo(8, 8));
+    const auto turned = dealImagePart::getVEXAFrame("big.png", nullptr, {30, 40});
+    ASSERT_TRUE(withinBudget(turned));
+    EXPECT_EQ(dealImagePart::aspectCode(turned->size().width, turned->size().height), 34);
+    const auto sharp = ImageUtil::changeBrightnessContrastSaturation2(portrait, 0, 0, 0.0f, 46);
+    EXPECT_TRUE(sameBytes(dealImagePart::afterDealImageWithSpecialColorFrame(portrait, "", "none", "big.png", {30, 40}),
+                          ImageBorder::addBlackBackgroundFixedBorder(sharp, turned, {30, 40})));
 }
 
 TEST_F(StripVariants, CollageTilesTakeTheLookAndTheWholeIsFramedAtTwiceItsSize) {

@@ -16,6 +16,9 @@
 #include "Classes/down_load_code/down_load_base.h"
 #include "Classes/down_load_code/down_load_base_view.h"
 #include "kit/foundation/Files.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Snapshot.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -24,6 +27,7 @@
 #include "kit/ui/Window.h"
 #include "tests/collage/CollageFixtures.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/FlatPng.h"
 
 namespace {
 
@@ -256,7 +260,7 @@ TEST_F(FreeCollage, BackgroundKeysPickTheirPictureOrChangeNothing) {
         {"puzzlebgimage_3thum.jpg", bundle3},
         {"beauty_noframe.png", nullptr},
         {"puzzlebgimage_0thum.jpg", bundle0},
-        {"demo1234.png", nullptr},  // replaced below: decoded anew
+        {"demo1234.png", nullptr},  // replaced below: decoded anew, on a worker
         {"beauty_noframe.png", nullptr},
         {"puzzlebgimage_3thum.jpg", bundle3},
         {"abc.jpg", unchanged},         // fewer than four characters before the dot
@@ -269,12 +273,42 @@ TEST_F(FreeCollage, BackgroundKeysPickTheirPictureOrChangeNothing) {
         SCOPED_TRACE(c.key);
         free->decorate_scroll_view_effect_change(c.key);
         if (std::string(c.key) == "demo1234.png") {
+            EXPECT_EQ(free->puzzle()->image(), bundle0);  // until the worker has decoded it
+            ASSERT_TRUE(driver->pumpUntil([&] { return free->puzzle()->image() != bundle0; }, std::chrono::seconds(30)));
             ASSERT_NE(free->puzzle()->image(), nullptr);
             EXPECT_EQ(free->puzzle()->image()->size(), kit::Size(30, 40));
         } else {
             EXPECT_EQ(free->puzzle()->image(), c.expected);
         }
     }
+}
+
+// A downloaded background declaring more than the picture budget arrives reduced to it once
+// the pool has run; a choice made while it decodes stays when it arrives.
+TEST_F(FreeCollage, ADownloadedBackgroundDecodesOnAWorkerWithinThePictureBudget) {
+    auto free = openFree(squares(2));
+    const std::string folder = dealImagePart::materialFolder();
+    ASSERT_TRUE(kit::files::makeDirectories(folder));
+    ASSERT_TRUE(kit::files::writeAtomic(folder + "/big_huge1234.png", razoz::test::flatPng(2400, 1800)));
+    const auto bundle3 = kit::Image::named("puzzlebgimage_3.jpg");
+    ASSERT_NE(bundle3, nullptr);
+    const auto before = free->puzzle()->image();
+    free->decorate_scroll_view_effect_change("huge1234.png");
+    EXPECT_EQ(free->puzzle()->image(), before);
+    ASSERT_TRUE(driver->pumpUntil([&] { return free->puzzle()->image() != before; }, std::chrono::seconds(30)));
+    const auto shown = free->puzzle()->image();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LE(uint64_t(shown->pixelWidth()) * uint64_t(shown->pixelHeight()), kit::kOutsidePicturePixels);
+    EXPECT_EQ(dealImagePart::aspectCode(shown->size().width, shown->size().height), 43);
+
+    free->decorate_scroll_view_effect_change("beauty_noframe.png");
+    free->decorate_scroll_view_effect_change("huge1234.png");
+    free->decorate_scroll_view_effect_change("puzzlebgimage_3thum.jpg");
+    EXPECT_EQ(free->puzzle()->image(), bundle3);
+    ASSERT_TRUE(driver->pumpUntil(
+        [] { return kit::WorkerPool::shared().busyCount() == 0 && kit::RunLoop::main().pendingWork({}) == 0; },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(free->puzzle()->image(), bundle3);
 }
 
 TEST_F(FreeCollage, TheOwnPhotoKeyOpensTheLibraryAndItsPickIsCutToThreeByFour) {

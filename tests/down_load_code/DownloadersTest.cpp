@@ -12,6 +12,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/graphics/Image.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -151,6 +152,37 @@ TEST_F(Downloaders, FilesLandUnderTheirPrefixOrAspectCodeAndTheCountGivesTheFlag
         ->down_load();
     EXPECT_TRUE(kit::files::exists(material("0f.png")));
     EXPECT_EQ(recorder_->events()[recorder_->events().size() - 2], "listed f.png 0");
+}
+
+// A reply is a picture by its header, which nothing decodes: a PNG declaring more pixels than
+// any outside picture may have fails the job however small it is, and a picture cut short
+// after its header is kept under the aspect code its header gives (the editor's decode of
+// the file is what copes with the missing rows).
+TEST_F(Downloaders, TheHeaderAloneTellsAPictureAndItsAspect) {
+    const std::string whole = png(400, 300);
+    struct Case {
+        const char* what;
+        std::string reply;
+        const char* stored;  // nothing when the job fails
+    };
+    const Case cases[] = {
+        {"declares 8000 x 8000", razoz::test::flatPng(8000, 8000), nullptr},
+        {"not a picture", std::string(500, 'x'), nullptr},
+        {"cut after its header", whole.substr(0, 100), "43g.png"},
+    };
+    serve("g.png", png(40, 40));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"11g.png", "43g.png", "0g.png"}) kit::files::remove(material(name));
+        serve("w.png", c.reply);
+        make<frame_down_load>("g.png", {"w.png"})->down_load();
+        EXPECT_EQ(recorder_->events().back(), c.stored ? "panel end g.png" : "frame failed g.png");
+        if (c.stored) {
+            EXPECT_EQ(kit::files::read(material(c.stored)), c.reply);
+        } else {
+            for (const char* name : {"11g.png", "43g.png", "0g.png"}) EXPECT_FALSE(kit::files::exists(material(name)));
+        }
+    }
 }
 
 TEST_F(Downloaders, ShortNamesAndTheProgressBar) {

@@ -3,6 +3,7 @@
 // delete confirmation, the back button, and the centre's counts before and after downloads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,9 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Controls.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ImageView.h"
@@ -22,6 +26,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 
@@ -126,6 +131,109 @@ TEST_F(Panel, SelectAllTakesThePlacedSlotsAndADownloadEndsUnderItsCover) {
     // A frame panel names its failures.
     panel->down_load_change_state_fail("c.png");
     EXPECT_EQ(panel->labelForKey("c.png")->text(), down_load_base_view::kFailed);
+}
+
+// A cell's button in a grid, by its tag.
+kit::Button* cellButton(const kit::ScrollView& grid, int tag) {
+    for (const auto& v : grid.subviews())
+        if (auto* b = dynamic_cast<kit::Button*>(v.get()); b && b->tag() == tag) return b;
+    return nullptr;
+}
+
+bool withinIconBudget(const kit::ImagePtr& picture) {
+    return picture && uint64_t(picture->pixelWidth()) * uint64_t(picture->pixelHeight()) <= kit::kOutsideIconPixels;
+}
+
+// A reply is a picture by its header: one that declares more than a PNG may is never kept,
+// and one within that is kept and shown reduced to the icon budget, from the icon or from
+// its large icon.
+TEST_F(Panel, AnIconDeclaringAHugePictureIsRefusedOrShownReduced) {
+    const std::string large = razoz::test::flatPng(1200, 1200), vast = razoz::test::flatPng(8000, 8000);
+    ASSERT_TRUE(kit::isOutsidePicture(large));
+    server_.route("GET", "/ios_food_frame/large.png", CannedReply::text(large));
+    server_.route("GET", "/ios_food_frame/vast.png", CannedReply::text(vast));
+    serveIcon("small.png", 60);
+    server_.route("GET", "/ios_food_frame/big_small.png", CannedReply::text(large));
+    std::vector<std::string> bigIcons = {"", "", "big_small.png"};
+    offers_ = {"vast.png", "large.png", "small.png"};
+    manage_ = {};
+    down_load_base_view::Lists lists;
+    lists.offers = &offers_;
+    lists.manage = &manage_;
+    lists.bigIcons = &bigIcons;
+    lists.baseUrl = server_.url("/ios_food_frame/");
+    auto panel = down_load_base_view::initWithFrame<frame_down_load_view>(kit::Rect(0, 0, 320, 480), lists);
+    root_->view()->addSubview(panel);
+    ASSERT_TRUE(driver_.pumpUntil([&] { return panel->iconWorkerDone(); }, std::chrono::seconds(30)));
+    driver_.pump();
+
+    EXPECT_FALSE(kit::files::exists(kit::files::join(dealImagePart::materialFolder(), "vast.png")));
+    EXPECT_TRUE(kit::files::exists(kit::files::join(dealImagePart::materialFolder(), "large.png")));
+    EXPECT_TRUE(kit::files::exists(kit::files::join(dealImagePart::materialFolder(), "small.png120")));
+    ASSERT_EQ(panel->placedKeys(), (std::vector<std::string>{"large.png", "small.png"}));
+    for (int n : {0, 1}) {
+        SCOPED_TRACE(n);
+        auto* button = cellButton(*panel->downloadGrid(), n);
+        ASSERT_NE(button, nullptr);
+        const kit::ImagePtr shown = button->imageForState(kit::ControlStates::Normal);
+        EXPECT_TRUE(withinIconBudget(shown));
+        ASSERT_TRUE(shown);
+        EXPECT_GT(shown->pixelWidth(), 60);  // the large icon, not the icon
+    }
+}
+
+// The downloaded icons of the manage grid decode on the worker pool: the panel is built with
+// a wheel in each such cell, and each picture arrives when the main loop runs, reduced to the
+// icon budget. A file that does not decode gives way to the bundle's picture of its name, and
+// a key without a file shows the bundle's at once.
+TEST_F(Panel, DownloadedIconsArriveAfterThePanelIsBuilt) {
+    const std::string folder = dealImagePart::materialFolder();
+    kit::files::makeDirectories(folder);
+    kit::files::writeAtomic(kit::files::join(folder, "d.png"), png(60, 60));
+    kit::files::writeAtomic(kit::files::join(folder, "large.png"), razoz::test::flatPng(1200, 1200));
+    kit::files::writeAtomic(kit::files::join(folder, "beautyEffectOver.png"), "not a picture");
+    const kit::ImagePtr bundled = kit::Image::named("beautyEffect.png");
+    ASSERT_TRUE(bundled);
+    ASSERT_TRUE(kit::Image::named("beautyEffectOver.png"));
+    offers_ = {};
+    manage_ = {"d.png", "large.png", "beautyEffectOver.png", "beautyEffect.png"};
+    down_load_base_view::Lists lists;
+    lists.offers = &offers_;
+    lists.manage = &manage_;
+    lists.baseUrl = server_.url("/ios_food_frame/");
+    auto panel = down_load_base_view::initWithFrame<frame_down_load_view>(kit::Rect(0, 0, 320, 480), lists);
+    root_->view()->addSubview(panel);
+    const auto& grid = *panel->manageGrid();
+    auto picture = [&](int tag) {
+        auto* b = cellButton(grid, tag);
+        return b ? b->imageForState(kit::ControlStates::Normal) : nullptr;
+    };
+    auto waiting = [&](int tag) {
+        auto* b = cellButton(grid, tag);
+        if (!b) return false;
+        const auto& subs = b->subviews();
+        return std::any_of(subs.begin(), subs.end(),
+                           [](const auto& v) { return dynamic_cast<kit::ActivityIndicatorView*>(v.get()) != nullptr; });
+    };
+    // Built: nothing decoded yet.
+    for (int tag : {0, 1, 2}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(picture(tag), nullptr);
+        EXPECT_TRUE(waiting(tag));
+    }
+    EXPECT_EQ(picture(3), bundled);
+    EXPECT_FALSE(waiting(3));
+
+    ASSERT_TRUE(driver_.pumpUntil([&] { return picture(0) && picture(1) && picture(2); }, std::chrono::seconds(30)));
+    EXPECT_EQ(picture(0)->pixelWidth(), 60);
+    EXPECT_TRUE(withinIconBudget(picture(1)));
+    EXPECT_EQ(picture(2), kit::Image::named("beautyEffectOver.png"));
+    for (int tag : {0, 1, 2}) EXPECT_FALSE(waiting(tag)) << tag;
+    // The cells answer taps as before.
+    panel->manage_event();
+    driver_.layout();
+    ASSERT_TRUE(driver_.tap(cellButton(grid, 1)));
+    EXPECT_EQ(panel->deleteSelection(), std::vector<std::string>{"large.png"});
 }
 
 class PanelDecorateManager : public decorate_down_load_delegate {

@@ -91,7 +91,7 @@ public:
     // 11, 34, 43, 916 or 169 for width / height within 0.1 of 1, 0.75, 4/3, 9/16, 16/9 (the
     // first that matches), 0 for none.
     static int aspectCode(double width, double height);
-    // The aspect code of the decoded picture; 0 for data that does not decode.
+    // The aspect code of the picture its header describes; 0 for data that is no picture.
     static int get_rate_by_data(std::string_view data);
     // Documents/kMaterialFolder.
     static std::string materialFolder();

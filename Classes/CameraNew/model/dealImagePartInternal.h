@@ -34,6 +34,7 @@ kit::ImagePtr lomoDraw(const kit::ImagePtr& p);
 std::optional<std::string> materialFile(const std::string& name);
 // Path of the bundle resource when it is there.
 std::optional<std::string> bundleFile(const std::string& name);
+// A downloaded material file, decoded within the picture budget.
 kit::ImagePtr loadMaterial(const std::string& path);
 // A bundle picture through the named cache.
 kit::ImagePtr loadBundle(const std::string& name);

@@ -7,6 +7,7 @@
 #include "Classes/base/ShellXml.h"
 #include "Classes/posting/model/LogText.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/UrlEncoding.h"
@@ -298,11 +299,19 @@ void DevoLoginStep2ViewController::didLoadUserInfo(const std::map<std::string, s
 
 void DevoLoginStep2ViewController::downloadImageFinish(HttpRequest& request) {
     if (request.error() || request.responseStatusCode() != 200 || request.responseData().empty()) return;
-    auto image = decodeOutsidePicture(request.responseData(), kOutsideIconPixels);
-    if (!image) return;
-    _userIcon = ImageScale::cropCenterAndScaleImageToSize(image, Size(50, 50));
-    if (isViewLoaded())
-        if (auto iv = dynamic_cast<ImageView*>(view()->viewWithTag(kIconTag))) iv->setImage(_userIcon);
+    // Decoded and cut on a worker; shown here.
+    WorkerPool::shared().postTaskAndReply(
+        sharedAs<DevoLoginStep2ViewController>(),
+        [body = request.responseData()] {
+            auto image = decodeOutsidePicture(body, kOutsideIconPixels);
+            return image ? ImageScale::cropCenterAndScaleImageToSize(image, Size(50, 50)) : nullptr;
+        },
+        [](DevoLoginStep2ViewController& s, ImagePtr icon) {
+            if (!icon) return;
+            s._userIcon = icon;
+            if (s.isViewLoaded())
+                if (auto iv = dynamic_cast<ImageView*>(s.view()->viewWithTag(kIconTag))) iv->setImage(icon);
+        });
 }
 
 void DevoLoginStep2ViewController::showProgressAlert() {

@@ -14,6 +14,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Controls.h"
@@ -175,8 +176,13 @@ void ModifyPersonalInfoViewController::loadView() {
     userNameLabel_->setText(u.login_name);
     tempNickName_->setText(u.name);
     tempSignature_->setText(u.signature);
-    ImagePtr picture = u.icon.empty() ? nullptr : ImageCache::getImageByCache(u.icon);
-    iconBtn_->setImage(picture ? picture : Image::named("vexa.png"));
+    iconBtn_->setImage(Image::named("vexa.png"));
+    if (!u.icon.empty())
+        ImageCache::loadImageByCache(sharedAs<ModifyPersonalInfoViewController>(), u.icon, kOutsideIconPixels,
+                                     [](ModifyPersonalInfoViewController& s, ImagePtr picture) {
+                                         // The user's own new picture, once chosen, stays.
+                                         if (picture && !s.iconToUpload_) s.iconBtn_->setImage(picture);
+                                     });
     showLocation();
 }
 
@@ -446,15 +452,26 @@ void ModifyPersonalInfoViewController::fetchIcon(const std::string& url) {
     std::weak_ptr<ModifyPersonalInfoViewController> weak = sharedAs<ModifyPersonalInfoViewController>();
     iconRequest_->setCompletionCallback([weak, path, url](HttpRequest& r) {
         auto s = weak.lock();
-        auto image = s && isPictureReply(r) ? Image::fromFile(path) : nullptr;
-        if (!image) {
+        if (!s || !isPictureReply(r)) {
             files::remove(path);
             return;
         }
-        auto shown = ImageScale::createRoundedRectImage(ImageScale::cropCenterAndScaleImageToSize(image, Size(50, 50)),
-                                                        Size(50, 50));
-        s->iconBtn_->setImage(shown);
-        if (!ImageCache::cacheImageSourcePath(url, path)) files::remove(path);
+        // The downloaded file decodes within its budget, is cut and cached on a worker.
+        WorkerPool::shared().postTaskAndReply(
+            s,
+            [path, url] {
+                auto image = decodeOutsidePictureFile(path, kOutsideIconPixels);
+                if (!image) {
+                    files::remove(path);
+                    return ImagePtr();
+                }
+                if (!ImageCache::cacheImageSourcePath(url, path)) files::remove(path);
+                return ImageScale::createRoundedRectImage(
+                    ImageScale::cropCenterAndScaleImageToSize(image, Size(50, 50)), Size(50, 50));
+            },
+            [](ModifyPersonalInfoViewController& page, ImagePtr shown) {
+                if (shown) page.iconBtn_->setImage(shown);
+            });
     });
     iconRequest_->setFailedCallback([path](HttpRequest&) { files::remove(path); });
     iconRequest_->startAsynchronous();

@@ -20,6 +20,7 @@
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/VexaUtil.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -153,24 +154,41 @@ void UserViewController::fitIcon(const ImagePtr& image) {
 
 void UserViewController::showIcon() {
     if (!user_) return;
-    if (auto cached = user_->icon.empty() ? nullptr : ImageCache::getImageByCache(user_->icon)) {
-        fitIcon(cached);
-        return;
-    }
     fitIcon(ImageScale::imageAdapterOfName("vexa86X86", "png"));
     if (user_->icon.empty()) return;
-    // Off the main thread: the reply comes back to this page while it lives.
-    if (imgRequest) imgRequest->cancel();
+    // The cached copy decodes off the main thread; without one the icon is fetched.
     const std::string icon = user_->icon;
+    ImageCache::loadImageByCache(sharedAs<UserViewController>(), icon, kOutsideIconPixels,
+                                 [icon](UserViewController& s, ImagePtr cached) {
+                                     if (!s.user_ || s.user_->icon != icon) return;
+                                     if (!cached) {
+                                         s.fetchIcon(icon);
+                                         return;
+                                     }
+                                     s.fitIcon(cached);
+                                     if (s.iconV_) s.iconV_->layer().cornerRadius = 3;
+                                 });
+}
+
+void UserViewController::fetchIcon(const std::string& icon) {
+    if (imgRequest) imgRequest->cancel();
     std::weak_ptr<UserViewController> weak = sharedAs<UserViewController>();
     imgRequest = createRequest(
         url::escapeUrl(icon),
         [weak, icon](HttpRequest& r) {
             auto s = weak.lock();
-            auto image = s && r.responseStatusCode() == 200 ? decodeOutsidePicture(r.responseData(), kOutsideIconPixels) : nullptr;
-            if (!image) return;
-            s->fitIcon(image);
-            ImageCache::cacheImageImageData(icon, r.responseData());
+            if (!s || r.responseStatusCode() != 200) return;
+            // Decoded (and cached when it is a picture) on a worker; shown here.
+            WorkerPool::shared().postTaskAndReply(
+                s,
+                [icon, body = r.responseData()] {
+                    auto image = decodeOutsidePicture(body, kOutsideIconPixels);
+                    if (image) ImageCache::cacheImageImageData(icon, body);
+                    return image;
+                },
+                [icon](UserViewController& page, ImagePtr image) {
+                    if (image && page.user_ && page.user_->icon == icon) page.fitIcon(image);
+                });
         },
         [](HttpRequest&) {}, HttpRequest::kDefaultTimeOutSeconds, {});
     imgRequest->startAsynchronous();
@@ -192,11 +210,6 @@ void UserViewController::reloadData() {
     if (!u.followed.empty()) funsBoLabel_->setText("(" + u.followed + ")");
     if (!u.following.empty()) focusBoLabel_->setText("(" + u.following + ")");
     sexV_->setImage(Image::named(u.isMale() ? "userNameImg.png" : "userNameImg_nv.png"));
-    if (!u.icon.empty())
-        if (auto cached = ImageCache::getImageByCache(u.icon)) {
-            fitIcon(cached);
-            iconV_->layer().cornerRadius = 3;
-        }
     focusBtn_->configNum(u.following, "focus.png", "关注");
     fansBtn_->configNum(u.followed, "fans.png", "粉丝");
     blogBtn_->configNum(u.total_food_blog, "blog.png", "作品");
@@ -317,6 +330,7 @@ void UserViewController::loadView() {
         BtnSms_->setHidden(true);
         BtnFocus_->setHidden(true);
     }
+    showIcon();
     reloadData();
     setBtnFocusSate();
 }
@@ -413,12 +427,22 @@ ImagePtr UserViewController::thumbnail(const std::string& url, int index) {
     if (url.empty()) return nullptr;
     const std::string key = StringHelper::md5(url);
     if (auto it = _imageDic.find(key); it != _imageDic.end()) return it->second;
-    if (auto cached = ImageCache::getImageByCache(url)) {
-        auto square = ImageScale::cropCenterOfImage(cached);
-        _imageDic[key] = square;
-        return square;
-    }
+    // A cached copy decodes and is cut square off the main thread, once; the row shows it then.
+    if (ImageCache::hasCacheImage(url) && thumbsAsked_.insert(key).second)
+        WorkerPool::shared().postTaskAndReply(
+            sharedAs<UserViewController>(), [url] { return squareThumbnail(ImageCache::getImageByCache(url, kOutsideIconPixels)); },
+            [key](UserViewController& s, ImagePtr square) { s.showThumbnail(key, square); });
     return index == 0 ? Image::named("hotImageLoading.png") : ImageScale::imageAdapterOfName("hotImage", "png");
+}
+
+ImagePtr UserViewController::squareThumbnail(const ImagePtr& picture) {
+    return picture ? ImageScale::cropCenterOfImage(picture) : nullptr;
+}
+
+void UserViewController::showThumbnail(const std::string& key, const ImagePtr& square) {
+    if (!square) return;
+    _imageDic[key] = square;
+    if (_blogTableview) _blogTableview->reloadData();
 }
 
 void UserViewController::fetchThumbnails() {
@@ -427,24 +451,26 @@ void UserViewController::fetchThumbnails() {
         5, {},
         [weak](HttpRequest& r) {
             auto s = weak.lock();
-            if (!s || !isPictureReply(r)) return;
             const std::string url = r.userInfo().count("url") ? r.userInfo().at("url") : std::string();
-            auto image = decodeOutsidePicture(r.responseData(), kOutsidePicturePixels);
-            if (!image || url.empty()) return;
-            ImageCache::cacheImageImageData(url, r.responseData());
-            s->_imageDic[StringHelper::md5(url)] = ImageScale::cropCenterOfImage(image);
+            if (!s || !isPictureReply(r) || url.empty()) return;
+            // Decoded, cut and cached on a worker.
+            WorkerPool::shared().postTaskAndReply(
+                s,
+                [url, body = r.responseData()] {
+                    auto image = decodeOutsidePicture(body, kOutsideIconPixels);
+                    if (image) ImageCache::cacheImageImageData(url, body);
+                    return squareThumbnail(image);
+                },
+                [key = StringHelper::md5(url)](UserViewController& page, ImagePtr square) { page.showThumbnail(key, square); });
         },
         {});
-    queue->setQueueDidFinishCallback([weak](RequestQueue&) {
-        if (auto s = weak.lock(); s && s->_blogTableview) s->_blogTableview->reloadData();
-    });
     bool any = false;
     for (size_t row = 0; row < rows_.size(); ++row) {
         auto* posts = std::get_if<std::vector<MiniBlogPtr>>(&rows_[row]);
         if (!posts) continue;
         for (size_t i = 0; i < posts->size(); ++i) {
             const std::string url = MiniBlog::textOf((*posts)[i]->thumbUrl);
-            if (url.empty() || ImageCache::getImageByCache(url)) continue;
+            if (url.empty() || ImageCache::hasCacheImage(url)) continue;
             queue->addOperation(createRequestForQueue(
                 url, 30, {{"url", url}, {"row", std::to_string(row)}, {"index", std::to_string(i)}}));
             any = true;

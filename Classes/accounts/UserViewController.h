@@ -4,6 +4,7 @@
 // opens follows, fans, works and a post, edits the own profile, follows and writes a message.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -97,6 +98,7 @@ private:
     UserViewController() = default;
     std::string profileUrl() const;
     void showIcon();
+    void fetchIcon(const std::string& icon);
     void fitIcon(const kit::ImagePtr& image);
     void reloadData();
     void fetchThumbnails();
@@ -104,11 +106,14 @@ private:
     void follow(const std::string& add);
     bool networkDown();
     kit::ImagePtr thumbnail(const std::string& url, int index);
+    static kit::ImagePtr squareThumbnail(const kit::ImagePtr& picture);
+    void showThumbnail(const std::string& key, const kit::ImagePtr& square);
 
     std::string uid_, vid_;
     bool isFirst = true, doneloadZoraz = false, doneloadUserinfo_ = false, isMe_ = false, isPre = false;
     std::vector<Row> rows_;
     std::map<std::string, kit::ImagePtr> _imageDic;  // square thumbnails by the MD5 of their URL
+    std::set<std::string> thumbsAsked_;              // those whose cached copy was sent to decode
     std::shared_ptr<User> user_;
     std::shared_ptr<kit::Label> LbName_, LbVexaID_, LbCity_, blogLabel_, zorAzLabel_, funsBoLabel_, focusBoLabel_;
     std::shared_ptr<kit::Button> BtnSms_, BtnFocus_;

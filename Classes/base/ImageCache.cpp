@@ -10,11 +10,13 @@ using namespace kit;
 
 std::string ImageCache::keyFor(const std::string& urlOrPath) { return Digest::md5Hex(urlOrPath); }
 
-ImagePtr ImageCache::getImageByCache(const std::string& urlOrPath) {
+ImagePtr ImageCache::getImageByCache(const std::string& urlOrPath, uint64_t maxPixels) {
     auto bytes = DiskCache::shared().data(keyFor(urlOrPath));
     if (!bytes) return nullptr;
-    return decodeOutsidePicture(*bytes, kOutsidePicturePixels);
+    return decodeOutsidePicture(*bytes, maxPixels);
 }
+
+bool ImageCache::hasCacheImage(const std::string& urlOrPath) { return DiskCache::shared().contains(keyFor(urlOrPath)); }
 
 bool ImageCache::cacheImageImageData(const std::string& urlOrPath, std::string_view data) {
     return DiskCache::shared().storeData(keyFor(urlOrPath), data, DiskCache::kPictureTimeOut);
@@ -22,7 +24,7 @@ bool ImageCache::cacheImageImageData(const std::string& urlOrPath, std::string_v
 
 bool ImageCache::cacheImageSourcePath(const std::string& url, const std::string& sourcePath) {
     auto bytes = files::read(sourcePath);
-    if (!bytes || !decodeOutsidePicture(*bytes, kOutsidePicturePixels)) {
+    if (!bytes || !isOutsidePicture(*bytes)) {
         Log::warning("ImageCache: not a picture file, nothing stored");
         return false;
     }

@@ -451,16 +451,7 @@ void BeautyMainView::touchesCancelled(const kit::Touches& touches, const kit::Ev
 
 // --- operations no flow invokes
 
-kit::ImagePtr BeautyMainView::getHekaFrameImage(const std::string& key) const {
-    if (auto big = dealImagePart::get_img_by_key("b" + key)) return big;
-    for (const char* code : {"11", "34", "43"}) {
-        auto path = kit::files::safeJoin(dealImagePart::materialFolder(), code + key);
-        if (path && kit::files::exists(*path)) {
-            if (auto img = kit::Image::fromFile(*path)) return img;
-        }
-    }
-    return nullptr;
-}
+kit::ImagePtr BeautyMainView::getHekaFrameImage(const std::string& key) const { return layout::materialFrame(key); }
 
 void BeautyMainView::set_uiimage_sub_view(const std::shared_ptr<kit::View>& v) {
     if (v && uiimageView_) uiimageView_->addSubview(v);

@@ -8,6 +8,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/graphics/Color.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/View.h"
 
@@ -152,11 +153,16 @@ kit::ImagePtr vexa_camera_rotation_deal_process::framePicture(const std::string&
         if (severalAspects) *severalAspects = true;
         return dealImagePart::getVEXAFrame(key, photo);
     }
+    return materialFrame(key);
+}
+
+kit::ImagePtr vexa_camera_rotation_deal_process::materialFrame(const std::string& key) {
     if (auto big = dealImagePart::get_img_by_key("b" + key)) return big;
     for (const char* code : {"11", "34", "43"}) {
         auto path = kit::files::safeJoin(dealImagePart::materialFolder(), code + key);
+        // A downloaded material: decoded within a photo's budget.
         if (path && kit::files::exists(*path)) {
-            if (auto img = kit::Image::fromFile(*path)) return img;
+            if (auto img = kit::decodeOutsidePictureFile(*path, kit::kOutsidePicturePixels)) return img;
         }
     }
     return nullptr;

@@ -55,6 +55,8 @@ public:
     // The frame picture of a key for the photo: the several-aspect frame drawn for the photo,
     // "b" + key, or the material folder's 11 / 34 / 43 + key; nil when none.
     static kit::ImagePtr framePicture(const std::string& key, const kit::ImagePtr& photo, bool* severalAspects);
+    // The single-aspect frame of a key: "b" + key, or the material folder's 11 / 34 / 43 + key.
+    static kit::ImagePtr materialFrame(const std::string& key);
 
     static void rotattion_change_allView(const std::string& key, kit::View& container, double rate);
     static bool color_change_allView(const std::string& key, kit::View& container, double rate);

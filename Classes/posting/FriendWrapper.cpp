@@ -34,11 +34,17 @@ FriendWrapper FriendWrapper::initWithFriendWrapper(const FriendWrapper& other) {
     return copy;
 }
 
-std::vector<kit::ImagePtr> FriendWrapper::getImages() const {
-    auto tick = kit::Image::named(is_selected ? "share_alpha_checked.png" : "share_alpha_unchecked.png");
+std::vector<kit::ImagePtr> FriendWrapper::getImages() const { return {tick(), avatar()}; }
+
+kit::ImagePtr FriendWrapper::tick() const {
+    return kit::Image::named(is_selected ? "share_alpha_checked.png" : "share_alpha_unchecked.png");
+}
+
+kit::ImagePtr FriendWrapper::avatar() const { return avatarOf(friend_uri); }
+
+kit::ImagePtr FriendWrapper::avatarOf(const std::string& uri) {
     kit::ImagePtr avatar;
-    if (auto path = kit::files::safeJoin(DBOper::getZorazImgFolder(), friend_uri))
-        if (auto bytes = kit::files::read(*path)) avatar = kit::decodeOutsidePicture(*bytes, kit::kOutsideIconPixels);
-    if (!avatar) avatar = kit::Image::named("friend.jpg");
-    return {tick, avatar};
+    if (auto path = kit::files::safeJoin(DBOper::getZorazImgFolder(), uri))
+        if (kit::files::exists(*path)) avatar = kit::decodeOutsidePictureFile(*path, kit::kOutsideIconPixels);
+    return avatar ? avatar : kit::Image::named("friend.jpg");
 }

@@ -25,6 +25,10 @@ public:
     // The tick ("share_alpha_checked.png" or "share_alpha_unchecked.png") and the avatar from
     // the avatar folder, or "friend.jpg" when that file does not read as a picture.
     std::vector<kit::ImagePtr> getImages() const;
+    kit::ImagePtr tick() const;
+    // Decodes the file (within an icon's budget): off the main thread.
+    kit::ImagePtr avatar() const;
+    static kit::ImagePtr avatarOf(const std::string& uri);
     std::vector<std::string> getText() const { return {friend_name}; }
 
     // The platform's boolean reading of a text: a leading non-zero digit, "Y", "y", "T" or "t".

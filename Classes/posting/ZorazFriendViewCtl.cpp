@@ -54,8 +54,27 @@ FriendView::FriendView(const kit::Rect& frame) : kit::View(frame) {
 }
 
 void FriendView::setFriendWrapper(std::shared_ptr<FriendWrapper> f) {
+    if (!f || !friendWrapper_ || f->friend_uri != friendWrapper_->friend_uri) avatar_.reset();
     friendWrapper_ = std::move(f);
     setNeedsDisplay();
+    loadAvatar();
+}
+
+void FriendView::loadAvatar() {
+    auto self = std::static_pointer_cast<FriendView>(weak_from_this().lock());
+    if (!friendWrapper_ || !self) return;
+    // The file is a service's picture: read, decoded and rounded on a worker, drawn when ready.
+    const uint64_t load = ++avatarLoads_;
+    kit::WorkerPool::shared().postTaskAndReply(
+        self,
+        [uri = friendWrapper_->friend_uri] {
+            return ImageScale::createRoundedRectImage(FriendWrapper::avatarOf(uri), {kAvatarSide, kAvatarSide});
+        },
+        [load](FriendView& v, kit::ImagePtr avatar) {
+            if (load != v.avatarLoads_) return;
+            v.avatar_ = std::move(avatar);
+            v.setNeedsDisplay();
+        });
 }
 
 void FriendView::setHighlighted(bool h) {
@@ -75,13 +94,8 @@ void FriendView::draw(kit::BitmapContext& ctx, const kit::Rect&) {
     const double x = b.x(), h = b.height();
     ctx.setFillColor(highlighted_ ? kit::Color::white() : kGrey);
     kit::drawText(ctx, friendWrapper_->friend_name, kit::Rect(x + 115, 10, 130, h - 10), kit::Font::systemFont(17));
-    auto images = friendWrapper_->getImages();
-    if (images.size() == 2) {
-        if (images[0]) ctx.drawImageOriented(kit::Rect(x + 10, (h - 27) / 2, 27, 27), images[0]);
-        const kit::Size side{kAvatarSide, kAvatarSide};
-        if (auto avatar = images[1] ? ImageScale::createRoundedRectImage(images[1], side) : nullptr)
-            ctx.drawImageOriented(kit::Rect(x + 48, (h - kAvatarSide) / 2, kAvatarSide, kAvatarSide), avatar);
-    }
+    if (auto tick = friendWrapper_->tick()) ctx.drawImageOriented(kit::Rect(x + 10, (h - 27) / 2, 27, 27), tick);
+    if (avatar_) ctx.drawImageOriented(kit::Rect(x + 48, (h - kAvatarSide) / 2, kAvatarSide, kAvatarSide), avatar_);
 }
 
 CustomFriendCell::CustomFriendCell(std::string reuseIdentifier)

@@ -4,6 +4,7 @@
 // ticks a friend, pulling the list fetches the network again, saving hands the ticked friends
 // of every network to the composer. Lists are built on a worker and handed to the main loop
 // before the table reloads.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,8 +46,11 @@ public:
     std::vector<std::string> visibleTexts() const override;
 
 private:
+    void loadAvatar();
     std::shared_ptr<FriendWrapper> friendWrapper_;
     bool highlighted_ = false;
+    kit::ImagePtr avatar_;      // rounded, once decoded off the main thread
+    uint64_t avatarLoads_ = 0;  // an avatar decoded for an earlier record is dropped
 };
 
 class CustomFriendCell : public kit::TableViewCell {

@@ -47,10 +47,13 @@ void BrandViewController::viewDidLoad() {
     const bool fourInch = kit::Screen::mainScreen().isFourInch();
     const std::string address = field(fourInch ? "iphone_pic1_ip5" : "iphone_pic1");
     if (!address.empty()) {
-        if (auto picture = ImageCache::getImageByCache(address)) {
-            imageView->setImage(picture);
-            imageView->setImage(picture, kit::ControlStates::Highlighted);
-        }
+        // The campaign's picture came from the service: decoded off the main thread.
+        ImageCache::loadImageByCache(sharedAs<BrandViewController>(), address, kit::kOutsidePicturePixels,
+                                     [](BrandViewController& s, kit::ImagePtr picture) {
+                                         if (!picture) return;
+                                         s.imageView->setImage(picture);
+                                         s.imageView->setImage(picture, kit::ControlStates::Highlighted);
+                                     });
     }
     leftClose->setHidden(field("join_button") != "3");
 }

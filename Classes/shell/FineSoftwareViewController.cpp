@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/base/ImageCache.h"
 #include "Classes/base/NetworkUnit.h"
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ShellXml.h"
@@ -242,14 +243,24 @@ std::shared_ptr<const kit::Image> FineSoftwareViewController::iconFor(const Fine
     if (model.fineImg.empty()) return kit::Image::named("load_header_imge.png");
     if (kit::files::isSafeName(model.fineImg))
         if (auto own = kit::Image::named(model.fineImg)) return own;
-    if (auto bytes = kit::DiskCache::shared().data(cacheKey(model.fineImg)))
-        if (auto icon = kit::decodeOutsidePicture(*bytes, kit::kOutsideIconPixels)) return icon;
-    imgDownLoad(model.fineImg);
+    const std::string url = model.fineImg;
+    if (auto it = icons_.find(url); it != icons_.end()) return it->second;
+    if (!ImageCache::hasCacheImage(url)) {
+        imgDownLoad(url);
+    } else if (decodingIcons_.insert(url).second) {
+        ImageCache::loadImageByCache(sharedAs<FineSoftwareViewController>(), url, kit::kOutsideIconPixels,
+                                     [url](FineSoftwareViewController& s, kit::ImagePtr icon) {
+                                         s.decodingIcons_.erase(url);
+                                         // A copy that does not decode keeps the placeholder: no loop.
+                                         s.icons_[url] = icon ? icon : kit::Image::named("imgLoading.png");
+                                         if (s._tableView) s._tableView->reloadData();
+                                     });
+    }
     return kit::Image::named("imgLoading.png");
 }
 
 void FineSoftwareViewController::imgDownLoad(const std::string& url) {
-    if (kit::DiskCache::shared().contains(cacheKey(url))) return;
+    if (ImageCache::hasCacheImage(url)) return;
     // One fetch per icon at a time: every reload draws the row again.
     if (!queue_ || !pendingIcons_.insert(url).second) return;
     auto r = HttpRequest::create(url);
@@ -264,8 +275,9 @@ void FineSoftwareViewController::requestDoneFinish(HttpRequest& r) {
     const std::string url = r.userInfo().count("imgUrl") ? r.userInfo().at("imgUrl") : "";
     pendingIcons_.erase(url);
     // Only a picture is cached: an error page would stand in for the icon for five minutes.
-    if (r.responseStatusCode() != 200 || !kit::decodeOutsidePicture(r.responseData(), kit::kOutsideIconPixels)) return;
-    kit::DiskCache::shared().storeData(cacheKey(url), r.responseData(), kCacheSeconds);
+    if (r.responseStatusCode() != 200 || !kit::isOutsidePicture(r.responseData())) return;
+    kit::DiskCache::shared().storeData(ImageCache::keyFor(url), r.responseData(), kCacheSeconds);
+    icons_.erase(url);
     if (_tableView) _tableView->reloadData();
 }
 

@@ -2,7 +2,9 @@
 // The featured-apps screen the home presents: the service's recommended applications
 // ("精品应用") and the maker's own from the bundle ("VEXA应用"), switched by a two-button
 // header. The service's list is cached for five minutes under its URL; icons are fetched one
-// at a time and cached when they decode. A touched row opens the application's address.
+// at a time and cached when their header is a picture's, then decoded off the main thread for
+// the rows. A touched row opens the application's address.
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -78,4 +80,8 @@ private:
     std::shared_ptr<kit::HttpRequest> fineReq_;
     std::shared_ptr<kit::RequestQueue> queue_;
     std::set<std::string> pendingIcons_;  // icon URLs queued and not yet ended
+    // Decoded icons by URL (the placeholder for a cached copy that did not decode), and those
+    // being decoded.
+    std::map<std::string, std::shared_ptr<const kit::Image>> icons_;
+    std::set<std::string> decodingIcons_;
 };

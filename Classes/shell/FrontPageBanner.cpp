@@ -6,6 +6,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include "Classes/base/ImageCache.h"
 #include "Classes/base/NetworkUnit.h"
 #include "Classes/base/ShellXml.h"
 #include "Classes/widgets/QueltActionSheet.h"
@@ -103,6 +104,7 @@ void FrontPageBanner::clear() {
     readyBannerArray_.clear();
     adLoadTime_.reset();
     isDownloadingAdXml_ = isDownloadingAdImg_ = isAdXmlReady_ = isAdImgReady_ = false;
+    ++shows_;
     cancelShowBanner();
 }
 
@@ -233,8 +235,9 @@ void FrontPageBanner::imageDidFinish(HttpRequest& r) {
     kit::Log::info("image url: " + url);
     const std::string type = r.responseHeader("Content-Type").value_or("");
     const bool picture = type.rfind("image/jpeg", 0) == 0 || type.rfind("image/png", 0) == 0;
+    // The header tells a picture: the icon decodes when it shows, off the main thread.
     if (!r.error() && r.responseStatusCode() == 200 && !r.responseData().empty() && picture &&
-        kit::decodeOutsidePicture(r.responseData(), kit::kOutsidePicturePixels))
+        kit::isOutsidePicture(r.responseData()))
         kit::DiskCache::shared().storeData(key(url), r.responseData(), kPictureLifetime);
 }
 
@@ -274,10 +277,16 @@ void FrontPageBanner::playInRadom() {
     const size_t index = size_t(random_()) % readyBannerArray_.size();
     kit::Log::info("radom index: " + std::to_string(index));
     const Entry entry = readyBannerArray_[index];
-    auto bytes = kit::DiskCache::shared().data(key(entry.at("iphone_icon")));
-    kit::ImagePtr icon = bytes ? kit::decodeOutsidePicture(*bytes, kit::kOutsideIconPixels) : nullptr;
-    if (!icon) return;
-    const auto& view = page->view();
+    const uint64_t show = ++shows_;
+    ImageCache::loadImageByCache(page, entry.at("iphone_icon"), kit::kOutsideIconPixels,
+                                 [this, show, entry](kit::ViewController& p, kit::ImagePtr icon) {
+                                     // Only the latest show, on the page it was for.
+                                     if (icon && show == shows_ && target_.lock().get() == &p) placeIcon(p, entry, icon);
+                                 });
+}
+
+void FrontPageBanner::placeIcon(kit::ViewController& page, const Entry& entry, const kit::ImagePtr& icon) {
+    const auto& view = page.view();
     const kit::Rect frame = iconFrame(icon->size(), view->bounds().height());
     auto* existing = dynamic_cast<ExButton*>(view->viewWithTag(kIconTag));
     std::shared_ptr<ExButton> button;

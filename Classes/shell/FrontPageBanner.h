@@ -2,6 +2,7 @@
 // The home's campaign icon: the campaign list from the web host, each campaign's icon and
 // full-screen picture cached, one playable campaign picked at random at every show; a touch
 // asks the delegate to open the campaign's brand page. One per process, main thread only.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 
 namespace kit {
 class HttpRequest;
+class Image;
 class RequestQueue;
 class ViewController;
 }  // namespace kit
@@ -80,6 +82,8 @@ private:
     void adopt(const std::vector<Entry>& entries);
     void imageDidFinish(kit::HttpRequest& r);
     void queueDidFinish();
+    // The picked entry's icon, decoded off the main thread, on the page.
+    void placeIcon(kit::ViewController& page, const Entry& entry, const std::shared_ptr<const kit::Image>& icon);
     static std::string pictureKey(const Entry& e);
 
     std::weak_ptr<kit::ViewController> target_;
@@ -90,4 +94,5 @@ private:
     std::optional<kit::Clock::TimePoint> adLoadTime_;
     bool isDownloadingAdXml_ = false, isDownloadingAdImg_ = false, isAdXmlReady_ = false, isAdImgReady_ = false;
     std::function<uint32_t()> random_;
+    uint64_t shows_ = 0;  // counts picks: an icon decoded for an older one is not placed
 };

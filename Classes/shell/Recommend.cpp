@@ -9,6 +9,8 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WorkerPool.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
@@ -155,25 +157,33 @@ void Recommend::buildAdStrip() {
     auto link = defaults.stringForKey("AD_RECMD_LINK");
     // Only a plain file name in Documents is shown.
     auto path = pic && !pic->empty() ? kit::files::safeJoin(VexaUtil::getDocumentPath(), *pic) : std::nullopt;
-    kit::ImagePtr picture;
-    bool gif = false;
+    bool gif = false, picture = false;
     if (date && link && path && kit::files::exists(*path)) {
         auto suffix = VexaUtil::getFileSurfix(*pic);
         std::string lower = suffix.value_or("");
         for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
         gif = lower == "gif";
-        if (!gif) picture = kit::Image::fromFile(*path);
+        picture = !gif;
     }
     if (gif) {
         ad_web->loadHTMLString(adHtml(*path), "");
-    } else if (picture) {
-        ad_imgview->setImage(picture);
-        ad_web->setHidden(true);
     } else {
+        const kit::Rect withStrip = table->frame();
         ad_imgview->setImage(kit::Image::named("ad_default.png"));
         ad_imgview->setHidden(true);
         ad_web->setHidden(true);
         table->setFrame(kit::Rect(0, 90, 320, 390));
+        // The ad's picture came from the service: the strip shows once it decodes, off the main thread.
+        if (picture)
+            kit::WorkerPool::shared().postTaskAndReply(
+                sharedAs<Recommend>(),
+                [file = *path] { return kit::decodeOutsidePictureFile(file, kit::kOutsidePicturePixels); },
+                [withStrip](Recommend& s, kit::ImagePtr decoded) {
+                    if (!decoded) return;
+                    s.ad_imgview->setImage(decoded);
+                    s.ad_imgview->setHidden(false);
+                    s.table->setFrame(withStrip);
+                });
     }
     auto button = kit::View::make<kit::Button>(strip);
     button->setBackgroundColor(kit::Color::clear());
@@ -262,13 +272,30 @@ void Recommend::getRecommandFinished() {
     downloadurl.clear();
     thumbaddress.clear();
     const std::string folder = VexaRecommand::getRecommandImgFolder();
+    std::vector<std::string> thumbFiles;
     for (const auto& e : entries) {
         name.push_back(text(e, "name"));
         info.push_back(text(e, "info"));
         downloadurl.push_back(text(e, "link"));
         auto path = kit::files::safeJoin(folder, text(e, "pic_uri"));
-        thumbaddress.push_back(path && kit::files::exists(*path) ? kit::Image::fromFile(*path) : nullptr);
+        thumbFiles.push_back(path && kit::files::exists(*path) ? *path : std::string());
     }
+    // The thumbnails came from the service: decoded off the main thread, then the rows show them.
+    thumbaddress.assign(entries.size(), nullptr);
+    const uint64_t batch = ++thumbBatch_;
+    kit::WorkerPool::shared().postTaskAndReply(
+        sharedAs<Recommend>(),
+        [thumbFiles] {
+            std::vector<kit::ImagePtr> thumbs;
+            for (const auto& f : thumbFiles)
+                thumbs.push_back(f.empty() ? nullptr : kit::decodeOutsidePictureFile(f, kit::kOutsideIconPixels));
+            return thumbs;
+        },
+        [batch](Recommend& s, std::vector<kit::ImagePtr> thumbs) {
+            if (batch != s.thumbBatch_) return;  // the rows changed meanwhile
+            s.thumbaddress = std::move(thumbs);
+            if (s.table) s.table->reloadData();
+        });
     if (table) table->reloadData();
     VexaRecommand::shareInstant()->setDelegate({});
 }

@@ -4,6 +4,7 @@
 // hidden and the others closed up; a row opens its application's link; a strip at the bottom
 // shows the stored ad (a picture, or a GIF through a web view) and opens its link.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,7 +62,7 @@ public:
     std::shared_ptr<kit::TableView> table;
     bool is_checking = false;
     std::vector<std::string> downloadurl, name, info;
-    std::vector<kit::ImagePtr> thumbaddress;  // nullptr: the row has no thumbnail
+    std::vector<kit::ImagePtr> thumbaddress;  // nullptr: the row has no thumbnail (or not yet)
     // Featured, platform and the maker's tabs, in that order.
     std::array<std::shared_ptr<kit::Button>, 3> tabButton;
     std::array<std::shared_ptr<kit::ImageView>, 3> tabOver;
@@ -82,4 +83,5 @@ private:
     void select(int tab);
 
     std::array<bool, 3> tabGone_{};  // hidden for an empty list
+    uint64_t thumbBatch_ = 0;        // counts row fills: thumbnails decoded for an older one are dropped
 };

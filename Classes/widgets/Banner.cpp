@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "Classes/base/ImageCache.h"
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ShellXml.h"
 #include "Classes/widgets/QueltActionSheet.h"
-#include "kit/foundation/Digest.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
@@ -21,12 +21,7 @@ using kit::HttpRequest;
 
 namespace {
 
-std::string key(const std::string& url) { return kit::Digest::md5Hex(url); }
-
-kit::ImagePtr cachedPicture(const std::string& url) {
-    auto bytes = kit::DiskCache::shared().data(key(url));
-    return bytes ? kit::decodeOutsidePicture(*bytes, kit::kOutsidePicturePixels) : nullptr;
-}
+std::string key(const std::string& url) { return ImageCache::keyFor(url); }
 
 }  // namespace
 
@@ -38,6 +33,7 @@ Banner& Banner::currentBanner() {
 std::string Banner::listUrl() { return NetworkUtils::creatRequestWWAN("Ad/zone_ads.php?ctype=tamsel_iphone"); }
 
 void Banner::showInViewcontroller(const std::shared_ptr<kit::ViewController>& screen, const std::string& aidKey) {
+    ++shows_;
     screen_ = screen;
     aid_ = aidKey;
     pictureTries_ = 0;
@@ -46,6 +42,7 @@ void Banner::showInViewcontroller(const std::shared_ptr<kit::ViewController>& sc
 }
 
 void Banner::cancelShowBanner() {
+    ++shows_;
     screen_.reset();
     aid_.clear();
     if (retryTimer_) retryTimer_->invalidate();
@@ -104,24 +101,43 @@ void Banner::show() {
     (void)kit::UserDefaults::standard().stringForKey(dateKey(aid_));
     for (const auto& e : bannerArray_) {
         if (e.at("ad-id") != aid_ || e.at("click-url").empty()) continue;
-        kit::ImagePtr picture = cachedPicture(e.at("image-url"));
-        if (!picture) {
-            fetchPicture(e.at("image-url"));
+        const std::string url = e.at("image-url");
+        if (!ImageCache::hasCacheImage(url)) {
+            fetchPicture(url);
             return;
         }
-        const double h = view->bounds().height();
-        auto button = std::make_shared<ExButton>(kit::Rect(0, h + 20, kWidth, kHeight));
-        button->setInfo({{"url", e.at("click-url")}});
-        button->setTag(kTag);
-        button->setBackgroundColor(kit::Color::clear());
-        button->setBackgroundImage(picture);
-        ExButton* raw = button.get();
-        button->addAction([this, raw] { onClickAd(*raw); }, kit::ControlEvent::TouchUpInside);
-        view->addSubview(button);
-        view->bringSubviewToFront(button.get());
-        timer1_ = kit::Timer::scheduled(kit::seconds(0.01), false, [this](kit::Timer&) { bannerAppears(); });
+        // The cached picture decodes off the main thread; the bar comes in once it has.
+        const uint64_t attempt = ++shows_;
+        ImageCache::loadImageByCache(target, url, kit::kOutsidePicturePixels,
+                                     [this, attempt, url, click = e.at("click-url")](kit::ViewController& screen,
+                                                                                     kit::ImagePtr picture) {
+                                         if (attempt != shows_ || this->screen().get() != &screen) return;
+                                         if (picture) {
+                                             place(screen, click, picture);
+                                             return;
+                                         }
+                                         // A copy that does not decode is fetched again, within the tries.
+                                         kit::DiskCache::shared().remove(key(url));
+                                         pictureFailed();
+                                     });
         return;
     }
+}
+
+void Banner::place(kit::ViewController& target, const std::string& click, const kit::ImagePtr& picture) {
+    const auto& view = target.view();
+    if (view->viewWithTag(kTag)) return;
+    const double h = view->bounds().height();
+    auto button = std::make_shared<ExButton>(kit::Rect(0, h + 20, kWidth, kHeight));
+    button->setInfo({{"url", click}});
+    button->setTag(kTag);
+    button->setBackgroundColor(kit::Color::clear());
+    button->setBackgroundImage(picture);
+    ExButton* raw = button.get();
+    button->addAction([this, raw] { onClickAd(*raw); }, kit::ControlEvent::TouchUpInside);
+    view->addSubview(button);
+    view->bringSubviewToFront(button.get());
+    timer1_ = kit::Timer::scheduled(kit::seconds(0.01), false, [this](kit::Timer&) { bannerAppears(); });
 }
 
 void Banner::fetchPicture(const std::string& url) {
@@ -130,8 +146,8 @@ void Banner::fetchPicture(const std::string& url) {
     pictureReq_ = HttpRequest::create(url);
     pictureReq_->setTimeOutSeconds(60);
     pictureReq_->setCompletionCallback([this, url](HttpRequest& r) {
-        // Only a picture is kept: an error page never lands in the cache.
-        if (r.responseStatusCode() == 200 && kit::decodeOutsidePicture(r.responseData(), kit::kOutsidePicturePixels) &&
+        // Only a picture is kept: an error page never lands in the cache. Its header tells.
+        if (r.responseStatusCode() == 200 && kit::isOutsidePicture(r.responseData()) &&
             kit::DiskCache::shared().storeData(key(url), r.responseData())) {
             show();
             return;

@@ -1,9 +1,10 @@
 #pragma once
 // The ad bar: a 320 x 50 picture along the bottom of a screen for an ad slot, one per process.
 // The zone-ad list is loaded once (when first needed) and reused; a screen asks for its slot
-// and the bar slides in once the slot's picture is in the disk cache. Pictures are fetched
-// asynchronously, retried after 0.1 s and then at doubling delays, at most kMaxPictureTries
-// times per show. A screen holds at most one bar.
+// and the bar slides in once the slot's picture is in the disk cache and decoded (off the main
+// thread). Pictures are fetched asynchronously, retried after 0.1 s and then at doubling
+// delays, at most kMaxPictureTries times per show. A screen holds at most one bar.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 namespace kit {
 class HttpRequest;
+class Image;
 class Timer;
 class ViewController;
 }  // namespace kit
@@ -60,6 +62,8 @@ private:
     // Starts the picture's fetch unless one runs; show() runs again when it ends.
     void fetchPicture(const std::string& url);
     void pictureFailed();
+    // The bar on the screen, with the picture decoded for it.
+    void place(kit::ViewController& target, const std::string& click, const std::shared_ptr<const kit::Image>& picture);
     void recordDate();
 
     std::weak_ptr<kit::ViewController> screen_;
@@ -71,4 +75,5 @@ private:
     std::shared_ptr<kit::Timer> retryTimer_;
     bool isDownloading_ = false;
     int pictureTries_ = 0;  // failed fetches since the last show request
+    uint64_t shows_ = 0;    // counts decodes asked for: only the latest places the bar
 };

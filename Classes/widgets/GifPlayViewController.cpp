@@ -6,6 +6,7 @@
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Application.h"
@@ -13,6 +14,8 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
+
+static_assert(GifPlayViewController::kGifPixels == 4 * kit::kOutsidePicturePixels, "four photo budgets");
 
 namespace {
 
@@ -110,7 +113,7 @@ void GifPlayViewController::showGifFile(const std::string& path) {
         self,
         [path] {
             auto bytes = kit::files::read(path);
-            return bytes ? kit::Image::decodeGif(*bytes) : std::vector<kit::GifFrame>{};
+            return bytes ? kit::decodeOutsideGif(*bytes, kGifPixels) : std::vector<kit::GifFrame>{};
         },
         [](GifPlayViewController& vc, std::vector<kit::GifFrame> frames) {
             vc.IndictorView->stopAnimating();

@@ -1,7 +1,9 @@
 #pragma once
 // Plays one animated GIF of a post full screen; a touch anywhere closes it. The GIF is
 // downloaded once into Documents/"downGif"/<MD5 of the URL>, kept only when the reply is a
-// 200 with a GIF signature, so a second showing needs no network.
+// 200 with a GIF signature, so a second showing needs no network. A long GIF plays as many of
+// its first frames as kGifPixels holds.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +22,9 @@ public:
     static constexpr const char* kCannotPlay = "无法播放此gif文件";
     // Largest GIF accepted: far above any post's, far below what would strain the device.
     static constexpr uint64_t kMaxGifBytes = 8ull << 20;
+    // Frames decoded for playing, in pixels: a longer animation plays its first frames that fit
+    // (four photo budgets, 64 MiB decoded).
+    static constexpr uint64_t kGifPixels = 4 * 4ull * 1024 * 1024;
 
     static std::shared_ptr<GifPlayViewController> initwithUrl(const std::string& url);
     ~GifPlayViewController() override;

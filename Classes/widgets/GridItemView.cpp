@@ -4,6 +4,8 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/WorkerPool.h"
+#include "kit/graphics/OutsidePicture.h"
 
 using namespace kit;
 
@@ -53,13 +55,28 @@ void GridItemView::setBtnImageSrc(std::optional<std::string> src) {
 
 void GridItemView::downloadItemImageWithSrc(const std::string& src) {
     activityView_->startAnimating();
-    std::string local = localPathFor(src);
-    if (files::exists(local)) {
-        if (ImagePtr image = Image::fromFile(local)) {
-            showImageButton_->setBackgroundImage(image, ControlStates::Normal);
-            return;
-        }
+    const std::string local = localPathFor(src);
+    if (!files::exists(local)) {
+        startDownload(src);
+        return;
     }
+    // The kept copy came from the service: it decodes within its budget, off the main thread.
+    // The spinner stays as it always has on a stored picture.
+    auto self = std::static_pointer_cast<GridItemView>(weak_from_this().lock());
+    if (!self) return;
+    const uint64_t load = ++loads_;
+    WorkerPool::shared().postTaskAndReply(
+        self, [local] { return decodeOutsidePictureFile(local, kOutsideIconPixels); },
+        [src, load](GridItemView& item, ImagePtr image) {
+            if (load != item.loads_) return;  // another picture was asked for meanwhile
+            if (image) item.showImageButton_->setBackgroundImage(image, ControlStates::Normal);
+            else item.startDownload(src);
+        });
+}
+
+void GridItemView::startDownload(const std::string& src) {
+    ++loads_;
+    const std::string local = localPathFor(src);
     if (request_) request_->cancel();
     files::makeDirectories(Paths::documents());
     downloadPath_ = local;
@@ -78,18 +95,35 @@ void GridItemView::downloadItemImageWithSrc(const std::string& src) {
 }
 
 void GridItemView::requestDidFinish(HttpRequest& request) {
-    activityView_->stopAnimating();
     std::string local = downloadPath_;
-    if (local.empty()) return;
-    std::string pending = pendingPathFor(local);
-    ImagePtr image = request.responseStatusCode() == 200 ? Image::fromFile(pending) : nullptr;
-    if (image && files::move(pending, local)) {
-        showImageButton_->setBackgroundImage(image, ControlStates::Normal);
-    } else {
-        files::remove(pending);
-        if (!image) Log::warning("GridItemView: no picture in the reply of " + request.url());
+    if (local.empty()) {
+        activityView_->stopAnimating();
+        return;
     }
     downloadPath_.clear();
+    const std::string pending = pendingPathFor(local);
+    if (request.responseStatusCode() != 200) {
+        activityView_->stopAnimating();
+        files::remove(pending);
+        return;
+    }
+    // The side file is the worker's from here: decoded within its budget, then kept or removed.
+    auto self = std::static_pointer_cast<GridItemView>(weak_from_this().lock());
+    if (!self) return;
+    WorkerPool::shared().postTaskAndReply(
+        self,
+        [pending, local, url = request.url()] {
+            ImagePtr image = decodeOutsidePictureFile(pending, kOutsideIconPixels);
+            if (image && files::move(pending, local)) return image;
+            files::remove(pending);
+            if (!image) Log::warning("GridItemView: no picture in the reply of " + url);
+            return ImagePtr();
+        },
+        [load = loads_](GridItemView& item, ImagePtr image) {
+            if (load != item.loads_) return;
+            item.activityView_->stopAnimating();
+            if (image) item.showImageButton_->setBackgroundImage(image, ControlStates::Normal);
+        });
 }
 
 void GridItemView::requestDidFail(HttpRequest&) {

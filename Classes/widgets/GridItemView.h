@@ -1,7 +1,8 @@
 #pragma once
 // One cell of a picture grid: a framed background, a picture button whose picture is
-// downloaded once into Documents and reused from there, a title, and taps reported with
-// the cell's index.
+// downloaded once into Documents and reused from there (decoded off the main thread, within
+// an icon's budget), a title, and taps reported with the cell's index.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,7 @@ public:
     void setViewDelegate(std::weak_ptr<GridItemViewDelegate> d) { viewDelegate_ = std::move(d); }
 
 private:
+    void startDownload(const std::string& src);
     std::string pendingPathFor(const std::string& localPath) const;
 
     std::shared_ptr<kit::ImageView> bkgImage_;
@@ -69,4 +71,5 @@ private:
     std::string isbn_;
     int itemIndex_ = 0;
     std::weak_ptr<GridItemViewDelegate> viewDelegate_;
+    uint64_t loads_ = 0;  // counts pictures asked for: a stored copy decoded for an older one is dropped
 };

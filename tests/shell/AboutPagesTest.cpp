@@ -18,7 +18,9 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Controls.h"
@@ -27,6 +29,7 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableView.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 
@@ -172,15 +175,30 @@ TEST_F(BrandPageTest, ShowsTheCachedPictureForTheScreenSize) {
         SCOPED_TRACE(height);
         kit::Screen::setOverrideSize(kit::Size{320, height});
         open(ad);
+        ASSERT_TRUE(driver.pumpUntil([&] { return brand->imageView->imageForState(kit::ControlStates::Normal) != nullptr; }));
         auto shown = brand->imageView->imageForState(kit::ControlStates::Normal);
-        ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->rgbaPremultipliedBytes()[0], grey);
         EXPECT_EQ(brand->imageView->imageForState(kit::ControlStates::Highlighted), shown);
     }
     kit::Screen::setOverrideSize(std::nullopt);
 
     open({{"iphone_pic1", "http://pics.test/not-cached.png"}, {"iphone_pic1_ip5", "http://pics.test/none.png"}});
+    driver.pumpUntil([] { return kit::WorkerPool::shared().busyCount() == 0; });
+    driver.pump();
     EXPECT_EQ(brand->imageView->imageForState(kit::ControlStates::Normal), nullptr);
+}
+
+// The campaign's picture came from the service: a copy declaring more pixels than a photo's
+// budget shows reduced, and only after a worker decoded it.
+TEST_F(BrandPageTest, TheCachedPictureDecodesOffTheMainThreadWithinItsBudget) {
+    ASSERT_TRUE(ImageCache::cacheImageImageData("http://pics.test/huge.png", razoz::test::flatPng(3000, 3000)));
+    brand = std::make_shared<BrandViewController>(
+        "BrandViewController", BrandAdInfo{{"iphone_pic1", "http://pics.test/huge.png"}, {"iphone_pic1_ip5", "http://pics.test/huge.png"}});
+    brand->view();
+    EXPECT_EQ(brand->imageView->imageForState(kit::ControlStates::Normal), nullptr) << "decoded on the main thread";
+    ASSERT_TRUE(driver.pumpUntil([&] { return brand->imageView->imageForState(kit::ControlStates::Normal) != nullptr; }));
+    auto shown = brand->imageView->imageForState(kit::ControlStates::Normal);
+    EXPECT_LE(uint64_t(shown->pixelWidth()) * uint64_t(shown->pixelHeight()), kit::kOutsidePicturePixels);
 }
 
 TEST_F(BrandPageTest, TheCloseButtonShowsOnlyForCampaignKind3) {

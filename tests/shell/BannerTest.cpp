@@ -7,9 +7,12 @@
 #include "Classes/widgets/QueltActionSheet.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ViewController.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 #include "tests/widgets/WidgetFixtures.h"
@@ -77,6 +80,36 @@ TEST_F(AdBar, SlidesInForItsSlotOnceAndATouchOpensTheAddressAndRecordsTheDate) {
     driver.tap(bar());
     EXPECT_EQ(kit::Application::shared().openedURLs(), (std::vector<std::string>{"http://ad.example/go"}));
     EXPECT_EQ(kit::UserDefaults::standard().stringForKey("ad_2235"), "20130301");
+}
+
+// The bar's picture came from the service: one declaring more pixels than a photo's budget
+// comes in reduced, and a show decodes the cached copy on a worker, never on the main thread.
+// The fetch keeps a reply by its header alone.
+TEST_F(AdBar, ThePictureDecodesOffTheMainThreadWithinItsBudget) {
+    server.route("GET", "/huge.png", CannedReply::text(razoz::test::flatPng(3000, 3000)).withContentType("image/png"));
+    server.route("GET", kListPath, CannedReply::xml(adList("http://ad.example/go", server.url("/huge.png"))));
+    loadListAndShow("2235");
+    ASSERT_TRUE(driver.pumpUntil([&] { return bar() != nullptr; }));
+    auto picture = dynamic_cast<kit::Button*>(bar())->backgroundImageForState(kit::ControlStates::Normal);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_LE(uint64_t(picture->pixelWidth()) * uint64_t(picture->pixelHeight()), kit::kOutsidePicturePixels);
+
+    bar()->removeFromSuperview();
+    Banner::currentBanner().show();
+    EXPECT_EQ(bar(), nullptr) << "the cached picture was decoded on the main thread";
+    EXPECT_TRUE(driver.pumpUntil([&] { return bar() != nullptr; }));
+    EXPECT_EQ(server.requestCount("/huge.png"), 1u);
+
+    // A reply whose header is a picture's is cached without decoding; its copy then fails to
+    // decode off the main thread, and counts as a failed fetch.
+    Banner::currentBanner().cancelShowBanner();
+    bar()->removeFromSuperview();
+    server.route("GET", "/broken.png", CannedReply::text(razoz::test::pngHeaderOnly(320, 50)).withContentType("image/png"));
+    server.route("GET", kListPath, CannedReply::xml(adList("http://ad.example/go", server.url("/broken.png"))));
+    loadListAndShow("2235");
+    ASSERT_TRUE(driver.pumpUntil([&] { return Banner::currentBanner().failedPictureFetches() == 1; }));
+    EXPECT_EQ(server.requestCount("/broken.png"), 1u);
+    EXPECT_EQ(bar(), nullptr);
 }
 
 TEST_F(AdBar, AnAddressThatIsNotHttpOnlyRecordsTheDate) {

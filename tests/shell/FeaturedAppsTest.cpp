@@ -11,7 +11,9 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -19,6 +21,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Snapshot.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 #include "tests/widgets/WidgetFixtures.h"
@@ -88,9 +91,12 @@ TEST_F(FeaturedApps, ShowsTheServiceListCachesItForFiveMinutesAndFetchesEachIcon
     ASSERT_TRUE(driver.pumpUntil([&] { return kit::DiskCache::shared().contains(kit::Digest::md5Hex(server.url("/icon.png"))); }));
     driver.pump();
     EXPECT_EQ(server.requestCount("/icon.png"), 1u) << "both rows share one fetch";
-    auto cell = std::dynamic_pointer_cast<FineTableCell>(screen->_tableView->cellForRowAtIndexPath({0, 0}));
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->imgView->image()->pixelWidth(), 20) << "the icon replaced the placeholder";
+    auto icon = [&] {
+        auto cell = std::dynamic_pointer_cast<FineTableCell>(screen->_tableView->cellForRowAtIndexPath({0, 0}));
+        return cell ? cell->imgView->image() : nullptr;
+    };
+    ASSERT_TRUE(driver.pumpUntil([&] { return icon() && icon()->pixelWidth() == 20; }))
+        << "the icon replaced the placeholder";
     auto empty = std::dynamic_pointer_cast<FineTableCell>(screen->_tableView->cellForRowAtIndexPath({0, 2}));
     EXPECT_EQ(empty->imgView->image(), kit::Image::named("load_header_imge.png"));
 
@@ -104,6 +110,44 @@ TEST_F(FeaturedApps, ShowsTheServiceListCachesItForFiveMinutesAndFetchesEachIcon
     clock.advance(kit::seconds(301));
     screen->viewWillAppear(false);
     EXPECT_TRUE(driver.pumpUntil([&] { return server.requestCount(kList) == 2; }));
+}
+
+// An icon reply is kept by its header; the rows show it once a worker decoded it within an
+// icon's budget. A kept copy that does not decode leaves the placeholder, fetched once.
+TEST_F(FeaturedApps, IconsDecodeOffTheMainThreadWithinTheirBudget) {
+    server.route("GET", "/icon.png", CannedReply::text(razoz::test::flatPng(3000, 3000)).withContentType("image/png"));
+    server.route("GET", "/broken.png", CannedReply::text(razoz::test::pngHeaderOnly(20, 20)).withContentType("image/png"));
+    server.route("GET", kList,
+                 CannedReply::xml("<root>" + items(1) + "<item><name>坏图</name><thumb>" + server.url("/broken.png") +
+                                  "</thumb></item></root>"));
+    open();
+    waitForList();
+    auto icon = [&](int row) {
+        auto cell = std::dynamic_pointer_cast<FineTableCell>(screen->_tableView->cellForRowAtIndexPath({0, row}));
+        return cell ? cell->imgView->image() : nullptr;
+    };
+    const auto loading = kit::Image::named("imgLoading.png");
+    ASSERT_TRUE(driver.pumpUntil([&] { return icon(0) && icon(0) != loading; }));
+    EXPECT_LE(uint64_t(icon(0)->pixelWidth()) * uint64_t(icon(0)->pixelHeight()), kit::kOutsideIconPixels);
+    ASSERT_TRUE(driver.pumpUntil([&] { return server.requestCount("/broken.png") == 1 && server.inFlight() == 0; }));
+    EXPECT_TRUE(kit::DiskCache::shared().contains(kit::Digest::md5Hex(server.url("/broken.png"))))
+        << "kept by its header";
+    driver.pumpUntil([] { return kit::WorkerPool::shared().busyCount() == 0; });
+    driver.pump();
+    EXPECT_EQ(icon(1), loading);
+    EXPECT_EQ(server.requestCount("/broken.png"), 1u);
+
+    // A new screen finds the icon cached: its row shows it only once decoded off the main thread.
+    auto fresh = std::make_shared<FineSoftwareViewController>();
+    fresh->view();
+    fresh->fineArr = screen->fineArr;
+    auto freshIcon = [&] {
+        auto cell = std::dynamic_pointer_cast<FineTableCell>(
+            fresh->tableViewCellForRowAtIndexPath(fresh->_tableView.get(), {0, 0}));
+        return cell ? cell->imgView->image() : nullptr;
+    };
+    EXPECT_EQ(freshIcon(), loading) << "the cached icon was decoded on the main thread";
+    EXPECT_TRUE(driver.pumpUntil([&] { return freshIcon() != loading; }));
 }
 
 TEST_F(FeaturedApps, TheHeaderAndTheListCoverThePageOnEitherScreen) {

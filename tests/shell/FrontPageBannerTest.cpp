@@ -7,8 +7,11 @@
 #include "Classes/widgets/QueltActionSheet.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DateText.h"
+#include "kit/graphics/OutsidePicture.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ViewController.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 #include "tests/widgets/WidgetFixtures.h"
@@ -77,6 +80,43 @@ TEST_F(HomeBanner, LoadsListAndPicturesThenShowsHalfSizeIconThatOpensTheEntry) {
     ASSERT_EQ(opened->entries.size(), 1u);
     EXPECT_EQ(opened->entries[0].at("channel_value"), "c") << "the injected pick: 1 of two";
     EXPECT_EQ(opened->entries[0].at("pic_link"), "http://x.example/c");
+}
+
+// The icon came from the service: one declaring more pixels than an icon's budget shows
+// reduced, and a show decodes it on a worker, never on the main thread.
+TEST_F(HomeBanner, TheIconDecodesOffTheMainThreadWithinItsBudget) {
+    server.route("GET", "/icon.png", CannedReply::text(razoz::test::flatPng(3000, 3000)).withContentType("image/png"));
+    serve(opus("3", "a"));
+    showAndWait();
+    auto* button = dynamic_cast<kit::Button*>(icon());
+    ASSERT_NE(button, nullptr);
+    auto shown = button->backgroundImageForState(kit::ControlStates::Normal);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LE(uint64_t(shown->pixelWidth()) * uint64_t(shown->pixelHeight()), kit::kOutsideIconPixels);
+    EXPECT_LE(icon()->frame().width(), FrontPageBanner::kIconMaxWidth);
+    // Everything is cached now: a new show picks at once and places the icon once decoded.
+    icon()->removeFromSuperview();
+    FrontPageBanner::currentBanner().play();
+    EXPECT_EQ(icon(), nullptr) << "the icon was decoded on the main thread";
+    EXPECT_TRUE(driver.pumpUntil([&] { return icon() != nullptr; }));
+}
+
+// The check that a reply is a picture reads its header: a picture whose body is broken is kept
+// (it fails later, where it decodes off the main thread), an error page is not.
+TEST_F(HomeBanner, PictureRepliesAreJudgedByTheirHeader) {
+    server.route("GET", "/pic.png", CannedReply::text(razoz::test::pngHeaderOnly(32, 48)).withContentType("image/png"));
+    server.route("GET", "/page.png", CannedReply::text("<html>busy</html>").withContentType("image/png"));
+    // The second campaign's picture is an error page.
+    std::string second = opus("4", "b");
+    const std::string pic = server.url("/pic.png"), errorPage = server.url("/page.png");
+    for (size_t at; (at = second.find(pic)) != std::string::npos;) second.replace(at, pic.size(), errorPage);
+    serve(opus("3", "a") + second);
+    FrontPageBanner::currentBanner().showInViewcontroller(page, opened);
+    ASSERT_TRUE(driver.pumpUntil([&] { return FrontPageBanner::currentBanner().isAdImgReady(); }));
+    const auto& entries = FrontPageBanner::currentBanner().bannerArray();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(FrontPageBanner::currentBanner().canPlay(entries[0]));
+    EXPECT_FALSE(FrontPageBanner::currentBanner().canPlay(entries[1]));
 }
 
 TEST_F(HomeBanner, OnlyKindOneAsksAgainAtEveryShow) {

@@ -168,6 +168,17 @@ TEST_F(RecommendLists, ThreeFailuresEndAPhase) {
     EXPECT_EQ(told->thumbnails, 0);
 }
 
+// The check that a thumbnail reply is a picture reads its header: one whose body is broken is
+// kept (the list decodes it later, off the main thread, and shows no thumbnail).
+TEST_F(RecommendLists, ThumbnailsAreJudgedByTheirHeader) {
+    server.route("GET", "/t.jpg", CannedReply::text(razoz::test::pngHeaderOnly(8, 8)).withContentType("image/png"));
+    EXPECT_EQ(run(), nullptr);
+    EXPECT_EQ(kit::files::list(VexaRecommand::getRecommandImgFolder()),
+              (std::vector<std::string>{"1_1.jpg", "1_2.jpg", "2_3.jpg"}));
+    EXPECT_EQ(server.requestCount("/t.jpg"), 3u) << "no retries";
+    EXPECT_EQ(told->thumbnails, 3);
+}
+
 TEST_F(RecommendLists, ArchivesThatCannotBeReadCountAsMissing) {
     ASSERT_TRUE(kit::files::makeDirectories(kit::Paths::documents()));
     ASSERT_TRUE(kit::files::writeAtomic(*VexaRecommand::archivePath("1"), "{not json"));

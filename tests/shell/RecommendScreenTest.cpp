@@ -10,12 +10,14 @@
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Snapshot.h"
 #include "kit/ui/WebView.h"
+#include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 #include "tests/widgets/WidgetFixtures.h"
@@ -87,7 +89,7 @@ TEST_F(RecommendScreen, ListsFillTheirTabsRowsFollowTheDescriptionAndTheScreenDr
     open();
     EXPECT_TRUE(shown(0) && shown(1) && shown(2));
     EXPECT_EQ(screen->name, (std::vector<std::string>{"应用1", "应用2", "坏链接"}));
-    EXPECT_NE(screen->thumbaddress[0], nullptr);
+    ASSERT_TRUE(driver.pumpUntil([&] { return screen->thumbaddress.at(0) != nullptr; }));
     EXPECT_EQ(screen->thumbaddress[1], nullptr);
     // 70 characters: three 35-point lines of row, and a label of four 15-point lines.
     EXPECT_EQ(screen->table->rectForRowAtIndexPath({0, 0}).height(), 105);
@@ -171,7 +173,8 @@ TEST_F(RecommendScreen, TheAdStripShowsAStoredPictureOrGifAndOpensItsLink) {
         defaults.setString("AD_RECMD_LOCAL_PIC", c.pic);
         defaults.setString("AD_RECMD_LINK", "http://ad.example/");
         open();
-        // Under a GIF the picture view stays, empty.
+        // The picture shows once decoded off the main thread. Under a GIF the picture view stays, empty.
+        if (c.image) ASSERT_TRUE(driver.pumpUntil([&] { return driver.isShown(screen->ad_imgview.get()); }));
         if (!c.web) {
             EXPECT_EQ(driver.isShown(screen->ad_imgview.get()), c.image);
         }
@@ -186,6 +189,29 @@ TEST_F(RecommendScreen, TheAdStripShowsAStoredPictureOrGifAndOpensItsLink) {
         EXPECT_EQ(kit::Application::shared().openedURLs(), (std::vector<std::string>{"http://ad.example/"}));
     }
     EXPECT_EQ(Recommend::adHtml("/a b\"<.gif").find("\"<"), std::string::npos) << "the address is escaped";
+}
+
+// The thumbnails and the ad's picture came from the service: decoded on a worker within their
+// budgets, shown once they are.
+TEST_F(RecommendScreen, StoredPicturesDecodeOffTheMainThreadWithinTheirBudgets) {
+    store("1", {app("1")});
+    const std::string huge = razoz::test::flatPng(3000, 3000);
+    ASSERT_TRUE(kit::files::writeAtomic(VexaRecommand::getRecommandImgFolder() + "/x_1.jpg", huge));
+    ASSERT_TRUE(kit::files::writeAtomic(kit::Paths::documents() + "/ad_huge.png", huge));
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setString("AD_RECMD_DATE", "20130301");
+    defaults.setString("AD_RECMD_LOCAL_PIC", "ad_huge.png");
+    defaults.setString("AD_RECMD_LINK", "http://ad.example/");
+    open();
+    ASSERT_TRUE(driver.pumpUntil([&] { return screen->thumbaddress.at(0) && driver.isShown(screen->ad_imgview.get()); }));
+    const auto pixels = [](const kit::ImagePtr& p) { return uint64_t(p->pixelWidth()) * uint64_t(p->pixelHeight()); };
+    EXPECT_LE(pixels(screen->thumbaddress[0]), kit::kOutsideIconPixels);
+    EXPECT_LE(pixels(screen->ad_imgview->image()), kit::kOutsidePicturePixels);
+    EXPECT_EQ(screen->table->frame().height(), 345);
+
+    screen->getRecommandFinished();
+    EXPECT_EQ(screen->thumbaddress.at(0), nullptr) << "the thumbnail was decoded on the main thread";
+    EXPECT_TRUE(driver.pumpUntil([&] { return screen->thumbaddress.at(0) != nullptr; }));
 }
 
 TEST_F(RecommendScreen, WithoutNetworkTheFirstCheckWarnsOnceAndTheListsStillLoad) {

@@ -18,6 +18,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Snapshot.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/FlatGif.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 #include "tests/widgets/WidgetFixtures.h"
@@ -219,6 +220,19 @@ TEST_F(GifPlayer, DownloadsOnceThenPlaysFromItsFileWithTheFramesDelays) {
     ASSERT_TRUE(driver.pumpUntil([&] { return again->gifImageView() != nullptr; }));
     EXPECT_EQ(server.requestCount("/g.gif"), 1u) << "the second showing reads the file";
     EXPECT_TRUE(alertMessages().empty());
+}
+
+// A long animation (200 frames of 480 x 480, far more than the frame budget) plays the first
+// frames that fit instead of nothing.
+TEST_F(GifPlayer, ALongGifPlaysTheFramesItsBudgetHolds) {
+    const std::vector<razoz::test::GifRect> frames(200, razoz::test::GifRect{0, 0, 480, 480});
+    server.route("GET", "/long.gif", CannedReply::text(razoz::test::flatGif(480, 480, frames)).withContentType("image/gif"));
+    auto vc = present(server.url("/long.gif"));
+    ASSERT_TRUE(driver.pumpUntil([&] { return vc->gifImageView() != nullptr || !alertMessages().empty(); }));
+    EXPECT_TRUE(alertMessages().empty());
+    ASSERT_NE(vc->gifImageView(), nullptr);
+    EXPECT_EQ(vc->gifImageView()->animationImages().size(), size_t(GifPlayViewController::kGifPixels / (480 * 480)));
+    EXPECT_EQ(vc->gifImageView()->animationFrameDurations().size(), vc->gifImageView()->animationImages().size());
 }
 
 TEST_F(GifPlayer, RepliesThatAreNotAGifOrFailShowTheirMessageAndKeepNothing) {

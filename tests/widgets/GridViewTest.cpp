@@ -5,9 +5,11 @@
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Window.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 #include "tests/widgets/WidgetFixtures.h"
@@ -200,7 +202,8 @@ TEST(GridItem, AStoredPictureIsReusedWithoutARequest) {
 
     auto second = std::make_shared<GridItemView>(Rect(0, 0, 100, 130));
     second->setBtnImageSrc(url);
-    EXPECT_NE(second->showImageButton()->backgroundImageForState(ControlStates::Normal), nullptr);
+    ASSERT_TRUE(driver.pumpUntil(
+        [&] { return second->showImageButton()->backgroundImageForState(ControlStates::Normal) != nullptr; }));
     EXPECT_TRUE(second->activityView()->isAnimating()) << "the spinner is left running on a stored picture";
     driver.pump();
     EXPECT_EQ(server.requestCount(), 1u);
@@ -209,6 +212,30 @@ TEST(GridItem, AStoredPictureIsReusedWithoutARequest) {
     second->setBtnImageSrc(std::nullopt);
     EXPECT_NE(second->showImageButton()->backgroundImageForState(ControlStates::Normal), nullptr);
     driver.pump();
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// The picture came from the service: a reply or a stored copy declaring more pixels than an
+// icon's budget shows reduced, and the stored copy decodes on a worker, never on the main thread.
+TEST(GridItem, PicturesDecodeOffTheMainThreadWithinTheirBudget) {
+    razoz::test::TempHome home;
+    razoz::test::ScreenDriver driver;
+    FixtureServer server;
+    server.route("GET", "/huge.png", CannedReply::text(razoz::test::flatPng(3000, 3000)).withContentType("image/png"));
+    const std::string url = server.url("/huge.png");
+    const auto shown = [](const GridItemView& item) { return item.showImageButton()->backgroundImageForState(ControlStates::Normal); };
+    auto first = std::make_shared<GridItemView>(Rect(0, 0, 100, 130));
+    first->setBtnImageSrc(url);
+    ASSERT_TRUE(driver.pumpUntil([&] { return !first->activityView()->isAnimating(); }));
+    ASSERT_NE(shown(*first), nullptr);
+    EXPECT_LE(uint64_t(shown(*first)->pixelWidth()) * uint64_t(shown(*first)->pixelHeight()), kOutsideIconPixels);
+    EXPECT_TRUE(files::exists(GridItemView::localPathFor(url)));
+
+    auto second = std::make_shared<GridItemView>(Rect(0, 0, 100, 130));
+    second->setBtnImageSrc(url);
+    EXPECT_EQ(shown(*second), nullptr) << "the stored copy was decoded on the main thread";
+    ASSERT_TRUE(driver.pumpUntil([&] { return shown(*second) != nullptr; }));
+    EXPECT_LE(uint64_t(shown(*second)->pixelWidth()) * uint64_t(shown(*second)->pixelHeight()), kOutsideIconPixels);
     EXPECT_EQ(server.requestCount(), 1u);
 }
 

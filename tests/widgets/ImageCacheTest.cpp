@@ -4,8 +4,13 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/DiskCache.h"
+#include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/ui/ScreenDriver.h"
+#include "tests/widgets/WidgetFixtures.h"
 
 using namespace kit;
 
@@ -77,4 +82,48 @@ TEST_F(ImageCacheTest, EntriesLiveThreeDays) {
 TEST_F(ImageCacheTest, BytesThatAreNotAPictureReadAsNothing) {
     ImageCache::cacheImageImageData(kUrl, "<html>error</html>");
     EXPECT_FALSE(ImageCache::getImageByCache(kUrl));
+}
+
+// The main thread's way to a stored picture: decoded on a worker within the budget asked for,
+// handed back on the calling loop, and only to a target still alive. Nothing is decoded to
+// tell whether something is stored.
+TEST_F(ImageCacheTest, LoadedOnAWorkerWithinTheBudgetForALiveTarget) {
+    razoz::test::ScreenDriver driver;
+    ASSERT_TRUE(ImageCache::cacheImageImageData(kUrl, razoz::test::flatPng(3000, 3000)));
+    EXPECT_TRUE(ImageCache::hasCacheImage(kUrl));
+    EXPECT_FALSE(ImageCache::hasCacheImage(kUrl + "?"));
+
+    auto target = std::make_shared<int>(0);
+    ImagePtr got;
+    bool replied = false, onMain = false;
+    ASSERT_TRUE(ImageCache::loadImageByCache(target, kUrl, kOutsideIconPixels, [&](int&, ImagePtr image) {
+        got = std::move(image);
+        replied = true;
+        onMain = RunLoop::isMainThread();
+    }));
+    EXPECT_FALSE(replied);
+    ASSERT_TRUE(driver.pumpUntil([&] { return replied; }));
+    EXPECT_TRUE(onMain);
+    ASSERT_TRUE(got);
+    EXPECT_LE(uint64_t(got->pixelWidth()) * uint64_t(got->pixelHeight()), kOutsideIconPixels);
+
+    // Nothing stored gives nothing; a target gone by then hears nothing.
+    bool missing = false;
+    ImageCache::loadImageByCache(target, kUrl + "?", kOutsideIconPixels, [&](int&, ImagePtr image) { missing = !image; });
+    ASSERT_TRUE(driver.pumpUntil([&] { return missing; }));
+    bool heard = false;
+    ImageCache::loadImageByCache(target, kUrl, kOutsideIconPixels, [&](int&, ImagePtr) { heard = true; });
+    target.reset();
+    driver.pumpUntil([] { return WorkerPool::shared().busyCount() == 0; });
+    driver.pump();
+    EXPECT_FALSE(heard);
+}
+
+// A source file is taken by its header: the check decodes nothing.
+TEST_F(ImageCacheTest, ASourceFileIsJudgedByItsHeader) {
+    const std::string source = home.path() + "/header.png";
+    ASSERT_TRUE(files::writeAtomic(source, razoz::test::pngHeaderOnly(64, 64)));
+    EXPECT_TRUE(ImageCache::cacheImageSourcePath(kUrl, source));
+    EXPECT_TRUE(ImageCache::hasCacheImage(kUrl));
+    EXPECT_FALSE(ImageCache::getImageByCache(kUrl)) << "its body still decodes to nothing";
 }

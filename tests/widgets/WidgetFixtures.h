@@ -25,6 +25,14 @@ inline kit::ImagePtr solidPicture(int w, int h, Rgba c) {
     return kit::Image::createRGBA(w, h, std::move(px));
 }
 
+// The signature and header chunk of a w x h PNG, then bytes that are no picture data: a check
+// that reads only the header takes it as a picture; any decode fails.
+inline std::string pngHeaderOnly(int w, int h) {
+    const std::string whole = solidPicture(w, h, {0, 0, 0, 255})->pngData().value_or("");
+    // 8 bytes of signature, then the header chunk: length, type, 13 bytes, CRC.
+    return whole.size() < 33 ? std::string() : whole.substr(0, 33) + std::string(64, 'x');
+}
+
 inline Rgba pixelAt(const kit::ImagePtr& img, int x, int y) {
     auto rgba = img->rgbaPremultipliedBytes();
     const uint8_t* p = &rgba[(size_t(y) * size_t(img->pixelWidth()) + size_t(x)) * 4];

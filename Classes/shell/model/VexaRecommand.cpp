@@ -261,8 +261,9 @@ std::string VexaRecommand::thumbnailName(const Entry& entry) {
 }
 
 void VexaRecommand::getPicFinished(HttpRequest& r) {
-    // Only a whole picture is kept: an error page or a cut body counts as a failure.
-    if (!isWhole(r) || !kit::decodeOutsidePicture(r.responseData(), kit::kOutsidePicturePixels)) {
+    // Only a whole picture is kept: an error page or a cut body counts as a failure. Its header
+    // tells; the list shows it later, decoded off the main thread.
+    if (!isWhole(r) || !kit::isOutsidePicture(r.responseData())) {
         getPicFailed();
         return;
     }

@@ -287,6 +287,7 @@ private:
     void breakBlock() {
         flush();
         if (link_) linkText_ += ' ';
+        if (capturing_) captured_ += ' ';
     }
 
     // Returns where reading goes on: past the element for those whose content is not markup.

@@ -276,13 +276,10 @@ void WebView::submit(size_t form, int submitter) {
         if (c.kind == HtmlControl::Kind::Submit && int(shown.control) != submitter) continue;
         data.add(c.name, withNetworkLineBreaks(valueOf(shown)));
     }
+    // A fragment is never sent; a GET's data takes the place of the action's own query.
     Load next;
-    if (f.post) {
-        next = {f.action, true, data.str()};
-    } else {
-        // The form's data takes the place of the action's own query.
-        next.url = f.action.substr(0, f.action.find_first_of("?#")) + "?" + data.str();
-    }
+    if (f.post) next = {f.action.substr(0, f.action.find('#')), true, data.str()};
+    else next.url = f.action.substr(0, f.action.find_first_of("?#")) + "?" + data.str();
     load(std::move(next), WebViewNavigationType::FormSubmitted, true);
 }
 

@@ -350,7 +350,7 @@ private:
     void closeLink() {
         if (!link_) return;
         link_->text = collapse(decodeEntities(linkText_));
-        page_.links.push_back(std::move(*link_));
+        if (page_.links.size() < kMaxHtmlLinks) page_.links.push_back(std::move(*link_));
         link_.reset();
         linkText_.clear();
     }

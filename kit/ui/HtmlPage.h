@@ -50,10 +50,11 @@ struct HtmlPage {
     std::vector<HtmlForm> forms;
 };
 
-// The most forms and controls read from one page: the rest are left out, so a page cannot
-// ask for a view per few bytes.
+// The most forms, controls and links read from one page: the rest are left out, so a page
+// cannot ask for a view per few bytes.
 inline constexpr size_t kMaxHtmlForms = 16;
 inline constexpr size_t kMaxHtmlControls = 128;
+inline constexpr size_t kMaxHtmlLinks = 256;
 
 // Links and form actions resolve against pageUrl.
 HtmlPage readHtmlPage(const std::string& html, const std::string& pageUrl);

@@ -255,6 +255,12 @@ TEST(WebForm, BadFormMarkupReadsAsFarAsItGoes) {
     EXPECT_EQ(button.caption, "发 送 后面的文字");
     EXPECT_TRUE(readHtmlPage(cases[7].html, page).blocks.empty());  // a button's text is not page text
     EXPECT_EQ(readHtmlPage(cases[6].html, page).forms[0].controls[1].caption, "提交");
+    // Links are bounded as controls are: each one is a row.
+    std::string manyLinks;
+    for (size_t i = 0; i < 2 * kMaxHtmlLinks; ++i) manyLinks += "<a href=/l" + std::to_string(i) + ">l</a>";
+    const auto links = readHtmlPage(manyLinks, page).links;
+    ASSERT_EQ(links.size(), kMaxHtmlLinks);
+    EXPECT_EQ(links.back().url, "http://h.test/l" + std::to_string(kMaxHtmlLinks - 1));
 }
 
 TEST(WebForm, ControlsStandInPageOrderAndWhatDoesNotFitIsHidden) {

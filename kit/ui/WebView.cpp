@@ -2,189 +2,65 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iterator>
 
 #include "kit/graphics/Text.h"
-#include "kit/ui/Button.h"
 #include "kit/net/HttpRequest.h"
-#include "kit/ui/TextMeasure.h"
+#include "kit/net/UrlEncoding.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/TextField.h"
 
 namespace kit {
 
 namespace {
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-std::string decodeEntities(const std::string& s) {
-    static const std::pair<const char*, const char*> kEntities[] = {
-        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}};
-    std::string out;
-    for (size_t i = 0; i < s.size();) {
-        bool done = false;
-        if (s[i] == '&') {
-            for (auto& [from, to] : kEntities) {
-                size_t n = std::char_traits<char>::length(from);
-                if (s.compare(i, n, from) == 0) {
-                    out += to;
-                    i += n;
-                    done = true;
-                    break;
-                }
-            }
-        }
-        if (!done) out += s[i++];
-    }
-    return out;
-}
-
-std::string collapse(const std::string& s) {
-    std::string out;
-    bool blank = true;
-    for (unsigned char c : s) {
-        if (std::isspace(c)) {
-            if (!blank) out += ' ';
-            blank = true;
-        } else {
-            out += char(c);
-            blank = false;
-        }
-    }
-    if (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
+constexpr double kMargin = 8, kParagraphGap = 8, kHeadingGap = 12;
+constexpr double kLinkRowPitch = 40, kLinkRowHeight = 36;
+constexpr double kFieldHeight = 32, kButtonHeight = 36;
+// A text area's lines when the page gives none, and the most it is given.
+constexpr int kDefaultRows = 4, kMaxRows = 12;
+constexpr double kBodyFontSize = 15;
+constexpr const char* kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
 
 bool isWebUrl(const std::string& url) {
-    std::string l = lower(url.substr(0, 8));
+    std::string l = url.substr(0, 8);
+    std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0;
 }
 
-}  // namespace
-
-std::string htmlTitle(const std::string& html) {
-    std::string l = lower(html);
-    size_t open = l.find("<title");
-    if (open == std::string::npos) return {};
-    size_t start = l.find('>', open);
-    if (start == std::string::npos) return {};
-    size_t end = l.find("</title", start);
-    if (end == std::string::npos) return {};
-    return collapse(decodeEntities(html.substr(start + 1, end - start - 1)));
+Font blockFont(const HtmlBlock& block) {
+    static const double kHeadingSizes[] = {22, 19, 17, 16, 15, 15};
+    return block.heading > 0 ? Font::boldSystemFont(kHeadingSizes[block.heading - 1]) : Font::systemFont(kBodyFontSize);
 }
 
-namespace {
-
-bool isBlockTag(const std::string& name) {
-    static const char* const kBlocks[] = {"p",     "div",     "br",      "li",     "ul",     "ol",         "dl",
-                                          "dt",    "dd",      "tr",      "table",  "hr",     "blockquote", "pre",
-                                          "section", "article", "header", "footer", "nav",    "aside",      "main",
-                                          "form",  "figure",  "figcaption", "address", "body", "center"};
-    return std::find(std::begin(kBlocks), std::end(kBlocks), name) != std::end(kBlocks);
-}
-
-// 1-6 for h1-h6, else 0.
-int headingLevel(const std::string& name) {
-    return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6' ? name[1] - '0' : 0;
-}
-
-}  // namespace
-
-std::vector<HtmlBlock> htmlBlocks(const std::string& html) {
-    const std::string l = lower(html);
-    std::vector<HtmlBlock> out;
-    std::string pending;
-    int level = 0;
-    auto flush = [&] {
-        std::string text = collapse(decodeEntities(pending));
-        pending.clear();
-        if (!text.empty()) out.push_back({std::move(text), level});
-    };
-    for (size_t i = 0; i < html.size();) {
-        if (html[i] != '<') {
-            pending += html[i++];
-            continue;
-        }
-        // Comments, and whole script, style and head blocks, show nothing.
-        if (l.compare(i, 4, "<!--") == 0) {
-            size_t close = l.find("-->", i + 4);
-            i = close == std::string::npos ? html.size() : close + 3;
-            continue;
-        }
-        for (const char* block : {"script", "style", "head", "title"}) {
-            std::string tag = std::string("<") + block;
-            if (l.compare(i, tag.size(), tag) == 0) {
-                size_t close = l.find(std::string("</") + block, i);
-                if (close != std::string::npos) i = close;
-                break;
-            }
-        }
-        size_t end = html.find('>', i);
-        if (end == std::string::npos) break;
-        size_t nameStart = i + 1 + (l[i + 1] == '/' ? 1 : 0);
-        size_t nameEnd = l.find_first_of(" \t\r\n/>", nameStart);
-        const std::string name = l.substr(nameStart, std::min(nameEnd, end) - nameStart);
-        const int h = headingLevel(name);
-        if (h > 0) {
-            flush();
-            level = l[i + 1] == '/' ? 0 : h;
-        } else if (isBlockTag(name)) {
-            flush();
-        }
-        i = end + 1;
-    }
-    flush();
-    return out;
-}
-
-std::string htmlText(const std::string& html) {
+// Line breaks go as CR LF, whichever way they were typed, as forms send them.
+std::string withNetworkLineBreaks(const std::string& s) {
     std::string out;
-    for (const HtmlBlock& block : htmlBlocks(html)) out += (out.empty() ? "" : " ") + block.text;
-    return out;
-}
-
-std::string resolveUrl(const std::string& base, const std::string& ref) {
-    if (isWebUrl(ref) || ref.find("://") != std::string::npos) return ref;
-    size_t schemeEnd = base.find("://");
-    if (schemeEnd == std::string::npos) return ref;
-    size_t pathStart = base.find('/', schemeEnd + 3);
-    std::string origin = pathStart == std::string::npos ? base : base.substr(0, pathStart);
-    if (!ref.empty() && ref[0] == '/') return origin + ref;
-    std::string path = pathStart == std::string::npos ? "/" : base.substr(pathStart);
-    path = path.substr(0, path.find_first_of("?#"));
-    path = path.substr(0, path.rfind('/') + 1);
-    return origin + path + ref;
-}
-
-std::vector<WebView::Link> htmlLinks(const std::string& html, const std::string& pageUrl) {
-    std::vector<WebView::Link> out;
-    std::string l = lower(html);
-    size_t at = 0;
-    while ((at = l.find("<a", at)) != std::string::npos) {
-        size_t tagEnd = l.find('>', at);
-        if (tagEnd == std::string::npos) break;
-        size_t href = l.find("href=", at);
-        size_t close = l.find("</a", tagEnd);
-        if (href != std::string::npos && href < tagEnd && close != std::string::npos) {
-            size_t vStart = href + 5;
-            char quote = html[vStart];
-            std::string value;
-            if (quote == '"' || quote == '\'') {
-                size_t vEnd = html.find(quote, vStart + 1);
-                if (vEnd != std::string::npos && vEnd < tagEnd) value = html.substr(vStart + 1, vEnd - vStart - 1);
-            } else {
-                size_t vEnd = html.find_first_of(" >", vStart);
-                value = html.substr(vStart, vEnd - vStart);
-            }
-            if (!value.empty())
-                out.push_back({resolveUrl(pageUrl, decodeEntities(value)),
-                               htmlText(html.substr(tagEnd + 1, close - tagEnd - 1))});
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r') {
+            out += "\r\n";
+            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        } else if (s[i] == '\n') {
+            out += "\r\n";
+        } else {
+            out += s[i];
         }
-        at = tagEnd;
     }
     return out;
 }
+
+double controlHeight(const HtmlControl& c) {
+    switch (c.kind) {
+        case HtmlControl::Kind::TextArea: {
+            const int rows = std::clamp(c.rows > 0 ? c.rows : kDefaultRows, 1, kMaxRows);
+            return rows * Font::systemFont(kBodyFontSize).lineHeight() + 2 * kMargin;
+        }
+        case HtmlControl::Kind::Submit: return kButtonHeight;
+        default: return kFieldHeight;
+    }
+}
+
+}  // namespace
 
 WebView::WebView(const Rect& frame) : View(frame) { setBackgroundColor(Color::white()); }
 
@@ -193,11 +69,11 @@ WebView::~WebView() {
 }
 
 std::string WebView::currentURL() const {
-    if (index_ >= 0 && index_ < int(history_.size())) return history_[size_t(index_)];
+    if (index_ >= 0 && index_ < int(history_.size())) return history_[size_t(index_)].url;
     return baseUrl_;
 }
 
-std::string WebView::title() const { return htmlTitle(html_); }
+std::string WebView::title() const { return page_.title; }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) const {
     std::string s = script;
@@ -210,42 +86,49 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseUrl
     auto keep = self();
     html_ = html;
     baseUrl_ = baseUrl;
-    showLinks(baseUrl);
+    showPage(baseUrl);
     if (auto d = delegate_.lock()) d->webViewDidStartLoad(this);
     if (auto d = delegate_.lock()) d->webViewDidFinishLoad(this);
-    setNeedsDisplay();
 }
 
-void WebView::load(const std::string& url, WebViewNavigationType type, bool record, int entry, int hops) {
+void WebView::load(Load page, WebViewNavigationType type, bool record, int entry, int hops) {
     auto keep = self();
     if (auto d = delegate_.lock())
-        if (!d->webViewShouldStartLoadWithRequest(this, url, type)) return;
+        if (!d->webViewShouldStartLoadWithRequest(this, page.url, type)) return;
     stopLoading();
     if (auto d = delegate_.lock()) d->webViewDidStartLoad(this);
-    if (!isWebUrl(url)) {
+    if (!isWebUrl(page.url)) {
         // Only web pages load here; other schemes belong to the delegate.
-        if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(this, "unsupported URL: " + url);
+        if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(this, "unsupported URL: " + page.url);
         return;
     }
-    request_ = HttpRequest::create(url);
+    startRequest(page, record, entry, hops);
+}
+
+void WebView::startRequest(const Load& page, bool record, int entry, int hops) {
+    request_ = HttpRequest::create(page.url);
     request_->setTimeOutSeconds(timeOut_);
-    request_->setMaxDownloadBytes(8u << 20);
+    request_->setMaxDownloadBytes(maxPageBytes_);
     // The view follows redirects itself, so the delegate is asked about each one.
     request_->setFollowRedirects(false);
+    if (page.post) {
+        request_->setPostBody(page.body);
+        request_->addRequestHeader("Content-Type", kFormContentType);
+    }
     std::weak_ptr<View> weak = self();
-    request_->setCompletionCallback([weak, url, record, entry, hops](HttpRequest& r) {
+    request_->setCompletionCallback([weak, page, record, entry, hops](HttpRequest& r) {
         if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
-            v->finished(url, record, entry, r.responseStatusCode(), r.responseData(), "",
+            v->finished(page, record, entry, r.responseStatusCode(), r.responseData(), "",
                         r.responseHeader("Location").value_or(""), hops);
     });
-    request_->setFailedCallback([weak, url, record, entry, hops](HttpRequest& r) {
+    request_->setFailedCallback([weak, page, record, entry, hops](HttpRequest& r) {
         if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
-            v->finished(url, record, entry, 0, "", r.error().message, "", hops);
+            v->finished(page, record, entry, 0, "", r.error().message, "", hops);
     });
     request_->startAsynchronous();
 }
 
-void WebView::finished(const std::string& url, bool record, int entry, int status, const std::string& body,
+void WebView::finished(const Load& page, bool record, int entry, int status, const std::string& body,
                        const std::string& error, const std::string& location, int hops) {
     request_.reset();
     auto keep = self();
@@ -254,7 +137,13 @@ void WebView::finished(const std::string& url, bool record, int entry, int statu
             if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(this, "too many redirects");
             return;
         }
-        load(resolveUrl(url, location), WebViewNavigationType::Other, record, entry, hops + 1);
+        // Only 307 and 308 send a form on as it was; the others fetch the new address.
+        Load next{resolveUrl(page.url, location)};
+        if (page.post && (status == 307 || status == 308)) {
+            next.post = true;
+            next.body = page.body;
+        }
+        load(std::move(next), WebViewNavigationType::Other, record, entry, hops + 1);
         return;
     }
     if (!error.empty() || status < 200 || status >= 300) {
@@ -266,27 +155,37 @@ void WebView::finished(const std::string& url, bool record, int entry, int statu
     baseUrl_.clear();
     if (record) {
         history_.resize(size_t(index_ + 1));
-        history_.push_back(url);
+        history_.push_back(page);
         index_ = int(history_.size()) - 1;
     } else if (entry >= 0 && entry < int(history_.size())) {
         index_ = entry;
     }
-    showLinks(url);
-    setNeedsDisplay();
+    showPage(page.url);
     if (auto d = delegate_.lock()) d->webViewDidFinishLoad(this);
 }
 
-void WebView::showLinks(const std::string& pageUrl) {
+void WebView::showPage(const std::string& pageUrl) {
     for (auto& row : linkRows_) row->removeFromSuperview();
     linkRows_.clear();
-    links_ = htmlLinks(html_, pageUrl);
+    for (auto& c : controls_)
+        if (c.view) c.view->removeFromSuperview();
+    controls_.clear();
+    blockTops_.clear();
+    page_ = readHtmlPage(html_, pageUrl);
+    addLinkRows();
+    addControls();
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void WebView::addLinkRows() {
     Rect b = bounds();
     double y = b.height();
     std::weak_ptr<View> weak = self();
     // Rows stack up from the bottom edge, below the page's text.
-    for (auto it = links_.rbegin(); it != links_.rend(); ++it) {
-        y -= 40;
-        auto row = Button::withType(ButtonType::RoundedRect, Rect(8, y, std::max(0.0, b.width() - 16), 36));
+    for (auto it = page_.links.rbegin(); it != page_.links.rend(); ++it) {
+        y -= kLinkRowPitch;
+        auto row = Button::withType(ButtonType::RoundedRect, Rect(8, y, std::max(0.0, b.width() - 16), kLinkRowHeight));
         row->setTitle(it->text.empty() ? it->url : it->text);
         row->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleTopMargin);
         row->addAction(
@@ -299,9 +198,99 @@ void WebView::showLinks(const std::string& pageUrl) {
     }
 }
 
+void WebView::addControls() {
+    for (size_t f = 0; f < page_.forms.size(); ++f)
+        for (size_t c = 0; c < page_.forms[f].controls.size(); ++c) {
+            auto view = makeControl(f, c);
+            if (view) addSubview(view);
+            controls_.push_back({f, c, std::move(view)});
+        }
+}
+
+std::shared_ptr<View> WebView::makeControl(size_t form, size_t control) {
+    const HtmlControl& c = page_.forms[form].controls[control];
+    std::weak_ptr<View> weak = self();
+    // The first submit control of the form, which the return key of a field presses.
+    int firstSubmit = -1;
+    for (size_t i = 0; i < page_.forms[form].controls.size() && firstSubmit < 0; ++i)
+        if (page_.forms[form].controls[i].kind == HtmlControl::Kind::Submit) firstSubmit = int(i);
+    switch (c.kind) {
+        case HtmlControl::Kind::Hidden: return nullptr;
+        case HtmlControl::Kind::Text:
+        case HtmlControl::Kind::Email: {
+            auto field = View::make<TextField>();
+            field->setText(c.value);
+            field->setPlaceholder(c.placeholder);
+            field->setFont(Font::systemFont(kBodyFontSize));
+            field->setBorderStyle(TextBorderStyle::RoundedRect);
+            field->setReturnKeyType(ReturnKeyType::Go);
+            if (c.kind == HtmlControl::Kind::Email) {
+                field->setKeyboardType(KeyboardType::EmailAddress);
+                field->setAutocapitalizationType(TextAutocapitalizationType::None);
+            }
+            field->addAction(
+                [weak, form, firstSubmit] {
+                    if (auto v = std::static_pointer_cast<WebView>(weak.lock())) v->submit(form, firstSubmit);
+                },
+                ControlEvent::EditingDidEndOnExit);
+            return field;
+        }
+        case HtmlControl::Kind::TextArea: {
+            auto area = View::make<TextView>();
+            area->setText(c.value);
+            area->setFont(Font::systemFont(kBodyFontSize));
+            area->layer().borderWidth = 1;
+            area->layer().borderColor = Color::fromWords(200, 200, 200);
+            area->layer().cornerRadius = 4;
+            return area;
+        }
+        case HtmlControl::Kind::Submit: {
+            auto button = Button::withType(ButtonType::RoundedRect);
+            button->setTitle(c.caption);
+            button->addAction(
+                [weak, form, control] {
+                    if (auto v = std::static_pointer_cast<WebView>(weak.lock())) v->submit(form, int(control));
+                },
+                ControlEvent::TouchUpInside);
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+std::string WebView::valueOf(const ShownControl& shown) const {
+    if (auto* field = dynamic_cast<const TextField*>(shown.view.get())) return field->text();
+    if (auto* area = dynamic_cast<const TextView*>(shown.view.get())) return area->text();
+    return page_.forms[shown.form].controls[shown.control].value;
+}
+
+void WebView::submit(size_t form, int submitter) {
+    if (form >= page_.forms.size()) return;
+    const HtmlForm& f = page_.forms[form];
+    // The named controls in page order; of the submit controls only the one pressed.
+    url::QueryBuilder data;
+    for (const ShownControl& shown : controls_) {
+        if (shown.form != form) continue;
+        const HtmlControl& c = f.controls[shown.control];
+        if (c.name.empty()) continue;
+        if (c.kind == HtmlControl::Kind::Submit && int(shown.control) != submitter) continue;
+        data.add(c.name, withNetworkLineBreaks(valueOf(shown)));
+    }
+    // A fragment is never sent; a GET's data takes the place of the action's own query.
+    Load next;
+    if (f.post) next = {f.action.substr(0, f.action.find('#')), true, data.str()};
+    else next.url = f.action.substr(0, f.action.find_first_of("?#")) + "?" + data.str();
+    load(std::move(next), WebViewNavigationType::FormSubmitted, true);
+}
+
+void WebView::loadEntry(int entry, WebViewNavigationType type) {
+    const Load& page = history_[size_t(entry)];
+    // Going back to a form's reply sends the form again: the delegate is told so.
+    load(page, page.post ? WebViewNavigationType::FormResubmitted : type, false, entry);
+}
+
 void WebView::reload() {
-    std::string url = currentURL();
-    if (index_ >= 0) load(url, WebViewNavigationType::Reload, false, index_);
+    if (index_ >= 0) loadEntry(index_, WebViewNavigationType::Reload);
 }
 
 void WebView::stopLoading() {
@@ -310,34 +299,68 @@ void WebView::stopLoading() {
 }
 
 void WebView::goBack() {
-    if (!canGoBack()) return;
-    load(history_[size_t(index_ - 1)], WebViewNavigationType::BackForward, false, index_ - 1);
+    if (canGoBack()) loadEntry(index_ - 1, WebViewNavigationType::BackForward);
 }
 
 void WebView::goForward() {
-    if (!canGoForward()) return;
-    load(history_[size_t(index_ + 1)], WebViewNavigationType::BackForward, false, index_ + 1);
+    if (canGoForward()) loadEntry(index_ + 1, WebViewNavigationType::BackForward);
+}
+
+double WebView::contentBottom() const {
+    const Rect b = bounds();
+    return b.y() + b.height() - kMargin - kLinkRowPitch * double(linkRows_.size());
+}
+
+void WebView::layoutSubviews() {
+    // Text blocks and controls flow down in page order; what does not fit above the link
+    // rows is not shown.
+    const Rect b = bounds();
+    const double width = std::max(0.0, b.width() - 2 * kMargin);
+    const double bottom = contentBottom();
+    double y = b.y() + kMargin;
+    bool first = true;
+    blockTops_.assign(page_.blocks.size(), bottom);
+    size_t next = 0;
+    for (size_t i = 0; i <= page_.blocks.size(); ++i) {
+        for (; next < controls_.size(); ++next) {
+            const ShownControl& shown = controls_[next];
+            const HtmlControl& c = page_.forms[shown.form].controls[shown.control];
+            if (c.afterBlock > i) break;
+            if (!shown.view) continue;
+            const double h = controlHeight(c);
+            double w = width;
+            if (c.kind == HtmlControl::Kind::Submit)
+                w = std::min(width, std::max(88.0, measureText(c.caption, Font::systemFont(kBodyFontSize)).width + 32));
+            shown.view->setFrame(Rect(b.x() + kMargin, y, w, h));
+            shown.view->setHidden(y + h > bottom);
+            y += h + kParagraphGap;
+            first = false;
+        }
+        if (i == page_.blocks.size()) break;
+        const HtmlBlock& block = page_.blocks[i];
+        // Headings stand apart from what comes before them.
+        if (!first && block.heading > 0) y += kHeadingGap - kParagraphGap;
+        blockTops_[i] = y;
+        if (y < bottom) {
+            const Size size = measureText(block.text, blockFont(block), Size{width, 0}, text::LineBreak::WordWrap);
+            y += size.height;
+        }
+        y += block.heading > 0 ? kHeadingGap : kParagraphGap;
+        first = false;
+    }
 }
 
 void WebView::draw(BitmapContext& ctx, const Rect&) {
-    constexpr double kMargin = 8, kParagraphGap = 8, kHeadingGap = 12;
+    if (blockTops_.size() != page_.blocks.size()) layoutSubviews();
     const Rect b = bounds();
     const double width = std::max(0.0, b.width() - 2 * kMargin);
-    // The text stops above the link rows stacked at the bottom.
-    const double bottom = b.y() + b.height() - kMargin - 40.0 * double(linkRows_.size());
-    double y = b.y() + kMargin;
-    bool first = true;
+    const double bottom = contentBottom();
     ctx.setFillColor(Color::black());
-    for (const HtmlBlock& block : htmlBlocks(html_)) {
-        static const double kHeadingSizes[] = {22, 19, 17, 16, 15, 15};
-        const Font font = block.heading > 0 ? Font::boldSystemFont(kHeadingSizes[block.heading - 1]) : Font::systemFont(15);
-        // Headings stand apart from what comes before them.
-        if (!first && block.heading > 0) y += kHeadingGap - kParagraphGap;
-        if (y >= bottom) break;
-        Size drawn = drawText(ctx, block.text, Rect(b.x() + kMargin, y, width, bottom - y), font, text::LineBreak::WordWrap,
-                              text::Alignment::Left);
-        y += drawn.height + (block.heading > 0 ? kHeadingGap : kParagraphGap);
-        first = false;
+    for (size_t i = 0; i < page_.blocks.size(); ++i) {
+        const double top = blockTops_[i];
+        if (top >= bottom) break;
+        drawText(ctx, page_.blocks[i].text, Rect(b.x() + kMargin, top, width, bottom - top), blockFont(page_.blocks[i]),
+                 text::LineBreak::WordWrap, text::Alignment::Left);
     }
 }
 

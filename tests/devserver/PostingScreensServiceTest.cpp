@@ -32,15 +32,3 @@ TEST(PostingScreensService, TopicListAndFollowPages) {
     EXPECT_NE(refused->body.find("<result>1001</result>"), std::string::npos);
     EXPECT_FALSE(postingScreensReply("/dedide/dodoziva/other.php", "h:1"));
 }
-
-TEST(PostingScreensService, FeedbackPageIsHtmlWhateverTheDeviceFacts) {
-    // The app adds its version, model, system and memory to the address.
-    for (const char* query : {"", "?appname=tam_sel_iphone&clicnet_ver=1.0&phone_type=iPhone&os_ver=6.1&memory=112"}) {
-        auto page = postingScreensReply(std::string(kFeedbackPagePath) + query, "h:1");
-        ASSERT_TRUE(page) << query;
-        EXPECT_EQ(page->status, 200);
-        EXPECT_EQ(page->contentType, "text/html; charset=utf-8");
-        EXPECT_NE(page->body.find("<h1>问题反馈</h1>"), std::string::npos);
-    }
-    EXPECT_FALSE(postingScreensReply("/app/feedback/more", "h:1"));
-}

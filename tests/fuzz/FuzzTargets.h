@@ -25,6 +25,7 @@ int postMarkup(const uint8_t* data, size_t size);    // post text made into the 
 int materialCatalogues(const uint8_t* data, size_t size);  // frame and decoration catalogue JSON
 int recordFeeds(const uint8_t* data, size_t size);   // reply, topic and coupon feeds, whole and chunked
 int oauthSigning(const uint8_t* data, size_t size);  // OAuth 1.0a base strings and signatures
+int htmlPage(const uint8_t* data, size_t size);      // web pages: text blocks, links and forms
 
 struct Target {
     const char* name;  // also the folder of its corpus and crash inputs
@@ -35,6 +36,7 @@ inline constexpr Target kTargets[] = {
     {"keyed_archive", &keyedArchive}, {"user_defaults", &userDefaults}, {"url_encoding", &urlEncoding},
     {"post_text", &postText}, {"xml_replies", &xmlReplies}, {"post_markup", &postMarkup},
     {"material_catalogues", &materialCatalogues}, {"record_feeds", &recordFeeds}, {"oauth_signing", &oauthSigning},
+    {"html_page", &htmlPage},
 };
 
 // Aborts with `what` when `ok` is false: the fuzzer keeps the input, the replay names it.

@@ -28,6 +28,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableView.h"
+#include "kit/ui/TextField.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
@@ -150,6 +151,42 @@ TEST_F(AboutPageTest, FeedbackLoadsTheFormAndStopsTheIndicatorWhenItEndsEitherWa
             EXPECT_EQ(feedback->webView->title(), "反馈");
         }
     }
+}
+
+// The form on the feedback screen takes touches and typing like the app's own fields, and
+// its reply shows on the screen.
+TEST_F(AboutPageTest, FeedbackFormIsTypedIntoAndSentFromTheScreen) {
+    razoz::test::FixtureServer server;
+    server.route("GET", "/app/feedback/",
+                 CannedReply::text("<title>问题反馈</title><p>欢迎告诉我们</p><form action=send method=post>"
+                                   "<input type=hidden name=memory value=112><textarea name=message></textarea>"
+                                   "<input name=contact placeholder=联系方式><input type=submit value=提交反馈></form>")
+                     .withContentType("text/html; charset=utf-8"));
+    server.route("POST", "/app/feedback/send", CannedReply::text("<title>感谢反馈</title>"));
+    razoz::test::pointSettingsAt(server);
+    auto feedback = std::make_shared<FeedbackViewController>();
+    push(driver, feedback);
+    ASSERT_TRUE(driver.pumpUntil([&] { return !feedback->loading->isAnimating() && driver.findByText("联系方式"); }));
+
+    auto* message = driver.find<kit::TextView>();
+    ASSERT_NE(message, nullptr);
+    ASSERT_TRUE(driver.tap(message));
+    ASSERT_TRUE(driver.type("搜索结果是空的"));
+    ASSERT_TRUE(driver.tapText("联系方式"));
+    ASSERT_TRUE(driver.type("13800000000"));
+    ASSERT_TRUE(driver.tapText("提交反馈"));
+    ASSERT_TRUE(driver.pumpUntil([&] { return feedback->webView->title() == "感谢反馈"; }));
+    auto sent = server.lastRequest();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->method, "POST");
+    EXPECT_EQ(sent->path, "/app/feedback/send");
+    EXPECT_EQ(sent->formFields, (std::vector<std::pair<std::string, std::string>>{
+                                    {"memory", "112"}, {"message", "搜索结果是空的"}, {"contact", "13800000000"}}));
+    EXPECT_FALSE(feedback->loading->isAnimating());
+    // Back leaves the screen, form reply and all.
+    feedback->goBack();
+    driver.pump();
+    EXPECT_EQ(driver.find<kit::TextView>(), nullptr);
 }
 
 class BrandPageTest : public AboutPageTest {

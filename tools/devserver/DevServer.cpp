@@ -98,7 +98,8 @@ bool DevServer::start(int port, std::string* error) {
         return AccountService::Counts{feeds->postsOf(uid).size(), PagesService::worksOf(uid).size()};
     });
     auto detail = std::make_shared<const DetailService>(service->data(), feeds);
-    server_->Get(".*", [service, posting, materials, topics, accounts, feeds, pages, detail](const httplib::Request& req, httplib::Response& res) {
+    auto feedback = feedback_;
+    server_->Get(".*", [service, posting, materials, topics, accounts, feeds, pages, detail, feedback](const httplib::Request& req, httplib::Response& res) {
         // The raw target: query values keep the escapes of their own encoding.
         Reply reply;
         if (auto account = accounts->handle(postingRequest(req))) reply = std::move(*account);
@@ -108,6 +109,7 @@ bool DevServer::start(int port, std::string* error) {
         else if (auto info = detail->get(req.target, req.get_header_value("Host"))) reply = std::move(*info);
         else if (auto topic = topics->get(req.target, req.get_header_value("Host"))) reply = std::move(*topic);
         else if (auto screens = postingScreensReply(req.target, req.get_header_value("Host"))) reply = std::move(*screens);
+        else if (auto page = feedback->handle(postingRequest(req))) reply = std::move(*page);
         else if (auto post = posting->handle(postingRequest(req))) reply = std::move(*post);
         else if (auto material = materials ? materials->get(req.target) : std::nullopt) reply = std::move(*material);
         else reply = service->get(req.target);
@@ -125,8 +127,9 @@ bool DevServer::start(int port, std::string* error) {
     });
     // Short, so that stopping does not wait long on an idle kept-alive connection.
     server_->set_keep_alive_timeout(1);
-    server_->Post(".*", [posting, accounts, refuse](const httplib::Request& req, httplib::Response& res) {
+    server_->Post(".*", [posting, accounts, feedback, refuse](const httplib::Request& req, httplib::Response& res) {
         if (auto reply = accounts->handle(postingRequest(req))) return send(req, res, *reply);
+        if (auto reply = feedback->handle(postingRequest(req))) return send(req, res, *reply);
         if (auto reply = posting->handle(postingRequest(req))) return send(req, res, *reply);
         refuse(req, res);
     });

@@ -10,6 +10,7 @@
 
 #include "tools/devserver/AccountService.h"
 #include "tools/devserver/CatalogueService.h"
+#include "tools/devserver/FeedbackService.h"
 #include "tools/devserver/FeedService.h"
 #include "tools/devserver/MaterialService.h"
 #include "tools/devserver/PostingService.h"
@@ -45,12 +46,15 @@ public:
     PostingService& posting() { return *posting_; }
     // The members, follows and messages of this server's run.
     AccountService& accounts() { return *accounts_; }
+    // The feedback sent in this server's run.
+    FeedbackService& feedback() { return *feedback_; }
 
 private:
     std::shared_ptr<const CatalogueService> service_;
     std::shared_ptr<const MaterialService> materials_;
     std::shared_ptr<PostingService> posting_;
     std::shared_ptr<AccountService> accounts_;
+    std::shared_ptr<FeedbackService> feedback_ = std::make_shared<FeedbackService>();
     DemoFeed feed_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;

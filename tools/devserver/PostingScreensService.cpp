@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/devserver/PostingReplies.h"
 
 namespace razoz::devserver {
 
@@ -97,10 +96,6 @@ std::optional<Reply> postingScreensReply(std::string_view target, const std::str
     const size_t q = target.find('?');
     const std::string_view path = target.substr(0, q);
     if (path == kTopicListPath) return topicList();
-    if (path == kFeedbackPagePath)
-        return posting::html(200, "问题反馈",
-                             "<h1>问题反馈</h1><p>使用中遇到问题，或者有想法和建议，都欢迎告诉我们。</p>"
-                             "<p>请写明出现问题的页面和操作步骤，我们会尽快处理并回复。</p>");
     if (path != kFollowListPath) return std::nullopt;
     auto query = Query::parse(q == std::string_view::npos ? std::string_view() : target.substr(q + 1),
                               kit::url::Encoding::Utf8);

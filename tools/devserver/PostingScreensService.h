@@ -1,6 +1,6 @@
 #pragma once
-// The demo service's endpoints behind the posting screens: the hot-topic list, a member's
-// follow list (the people a post can mention) and the feedback page the settings open. The followed members are drawn under the demo
+// The demo service's endpoints behind the posting screens: the hot-topic list and a member's
+// follow list (the people a post can mention). The followed members are drawn under the demo
 // data's fixed seed, so every run lists the same people; their avatars come from the posting
 // service's avatar pictures on the host the request came to.
 #include <optional>
@@ -13,7 +13,6 @@ namespace razoz::devserver {
 
 constexpr const char* kTopicListPath = "/dedide/dodoziva/API/tam_sel/topic_list_utf8.xml";
 constexpr const char* kFollowListPath = "/dedide/dodoziva/MobileAPI/DizeVude/get_user_follow.php";
-constexpr const char* kFeedbackPagePath = "/app/feedback/";
 // How many members every demo member follows.
 constexpr size_t kFollowedMembers = 40;
 

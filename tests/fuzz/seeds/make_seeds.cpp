@@ -21,6 +21,7 @@
 #include "kit/social/OAuth1.h"
 #include "tools/devserver/CatalogueService.h"
 #include "tools/devserver/DetailService.h"
+#include "tools/devserver/FeedbackService.h"
 #include "tools/devserver/FeedService.h"
 #include "tools/devserver/MaterialGenerator.h"
 
@@ -318,6 +319,24 @@ void markupAndSigning() {
         std::string("\x02https://[::1]:443/") + kit::oauth1::percentEncode("早茶 &=") + "\n%zz=%E5%8C&+=+\n\xff\n\x00");
 }
 
+// ---- web pages
+
+void pages() {
+    FeedbackService feedback;
+    const std::string query = "?appname=tam_sel_iphone&clicnet_ver=1.0&phone_type=iPhone&os_ver=6.1&memory=112";
+    put("html_page", "feedback-form.html", feedback.handle({"GET", kFeedbackPagePath + query, "h", "", "", {}})->body);
+    put("html_page", "feedback-thanks.html",
+        feedback.handle({"POST", kFeedbackSendPath, "h", "application/x-www-form-urlencoded", "message=%E5%A5%BD+1", {}})
+            ->body);
+    put("html_page", "bad-forms.html",
+        "<FORM action=\"../up/./go?a=1#f\" METHOD=post><input name=\"a>b\" value='&#x1F375;&#0;'><form action=inner>"
+        "<textarea name=t>\r\nline</textarea></form><button name=b>发<b>送</b><p>rest<input type=checkbox>"
+        "<form action=\"javascript:x\"><input type=submit><script>'<form>'</script><!-- <form> --><button>open");
+    put("html_page", "links-and-head.html",
+        "<html><head><title> T &amp; t </title><style>p{}</style></head><body><h2>标题</h2><a href=//o.test/x>一"
+        "<a href=\"?q\">二</a><a href=#f>三</a>a < b <input name=x><a href=\"tel:1\"><br></a><textarea>");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -332,6 +351,7 @@ int main(int argc, char** argv) {
     texts();
     replies();
     markupAndSigning();
+    pages();
     std::printf("%d seeds written under %s\n", written, root.c_str());
     return 0;
 }

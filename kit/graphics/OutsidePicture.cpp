@@ -255,18 +255,20 @@ bool isOutsidePicture(std::string_view data) {
     const auto h = readPictureHeader(data);
     if (!h || !codecs::sizeAllowed(h->width, h->height)) return false;
     const uint64_t pixels = uint64_t(h->width) * h->height;
+    std::optional<codecs::DecodeCost> cost;
     switch (h->format) {
-        case PictureFormat::Png:
-            return pixels <= kOutsidePngPixels;
         case PictureFormat::Gif:
             return pixels <= kOutsidePicturePixels;
-        case PictureFormat::Jpeg: {
+        case PictureFormat::Png:
+            if (pixels > kOutsidePngPixels) return false;
+            cost = codecs::pngDecodeCost(data, kOutsideIconPixels);
+            break;
+        case PictureFormat::Jpeg:
             // The library reads the header (no scan): a multi-scan picture's coefficients count.
-            const auto cost = codecs::jpegDecodeCost(data, kOutsideIconPixels);
-            return cost && cost->total() <= kOutsidePictureWorkingBytes;
-        }
+            cost = codecs::jpegDecodeCost(data, kOutsideIconPixels);
+            break;
     }
-    return false;
+    return cost && cost->total() <= kOutsidePictureWorkingBytes;
 }
 
 ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double scale) {

@@ -1,6 +1,7 @@
 // PNG read through libpng's simplified interface, which catches the library's longjmp inside
-// itself and reports failures as return values; written through the full one, which lets the
-// writer choose its compression.
+// itself and reports failures as return values; a picture reduced while it decodes is read a
+// row at a time through the full one, with the transforms the simplified reader sets. Written
+// through the full one, which lets the writer choose its compression.
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
@@ -25,8 +26,6 @@ namespace {
 struct PngHeader {
     uint32_t width;
     uint32_t height;
-    int bitDepth;
-    int colorType;
     bool interlaced;
 };
 
@@ -36,8 +35,9 @@ uint32_t be32(std::string_view d, size_t at) {
 }
 
 std::optional<PngHeader> readPngHeader(std::string_view d) {
+    // Width, height, depth, colour type, compression, filter and interlace follow the signature.
     if (!looksLikePng(d) || d.size() < 29 || d.substr(12, 4) != "IHDR") return std::nullopt;
-    return PngHeader{be32(d, 16), be32(d, 20), uint8_t(d[24]), uint8_t(d[25]), d[28] != 0};
+    return PngHeader{be32(d, 16), be32(d, 20), d[28] != 0};
 }
 
 // libpng's row buffers (the widest a row becomes: 16-bit RGBA) and ours, of 8-bit RGBA.

@@ -83,12 +83,12 @@ TEST_F(DecoderMemory, AJpegsCoefficientsCountFromItsHeader) {
         EXPECT_EQ(cost->pictureBytes, uint64_t(cost->width) * cost->height * 4);
         EXPECT_LE(uint64_t(cost->width) * cost->height, kOutsidePicturePixels);
         EXPECT_EQ(cost->total() <= kOutsidePictureWorkingBytes, c.accepted) << cost->total();
+        EXPECT_EQ(isOutsidePicture(jpeg), c.accepted);
         if (!c.accepted) {
             // Refused from the header, before any scan.
             lines.clear();
             EXPECT_FALSE(decodeOutsidePicture(jpeg, kOutsidePicturePixels));
             EXPECT_TRUE(logged(lines, "decoding it takes")) << (lines.empty() ? "" : lines.back());
-            EXPECT_FALSE(isOutsidePicture(jpeg));
         }
     }
 }

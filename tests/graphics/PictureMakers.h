@@ -16,7 +16,7 @@ struct PngSpec {
     int colorType = 6;  // libpng's: 0 grey, 2 RGB, 4 grey and alpha, 6 RGBA
     int bitDepth = 8;
     bool interlaced = false;
-    std::optional<double> gamma;  // a gAMA chunk
+    std::optional<double> gamma = std::nullopt;  // a gAMA chunk
     int compression = 6;
 };
 // row(y) gives the packed samples of a row (16-bit ones big-endian); the same rows are given

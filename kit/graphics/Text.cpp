@@ -262,8 +262,9 @@ size_t graphemeStartAtOrBefore(std::string_view text, size_t at) {
 }  // namespace
 
 size_t laidOutLength(std::string_view text) {
-    // Byte offsets where the character after the last one kept starts (keepEnd), and where the
-    // characters end that decide whether a grapheme goes on there: the one after and the next.
+    // keepEnd: where the character after the last one that may be kept starts. Whether a
+    // grapheme goes on past there is decided by the character after it; the grapheme rules are
+    // shown one more and no further, so a long text costs no more than one at the bound.
     size_t chars = 0, keepEnd = text.size();
     for (size_t i = 0; i < text.size(); ++i) {
         if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;

@@ -90,20 +90,22 @@ TEST(TempHome, TheProgramsHomeIsMadeInTmpdir) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    // The child has ended: every event it caused is queued.
+    // The child has ended: every event it caused is queued. Only homes count (a sanitizer's
+    // runtime keeps files of its own there too).
+    auto isHome = [](const std::string& name) { return name.rfind("razoz-test-", 0) == 0; };
     std::vector<std::string> made, removed;
     alignas(inotify_event) char buffer[4096];
     ssize_t n;
     while ((n = ::read(watch.fd, buffer, sizeof buffer)) > 0)
         for (char* p = buffer; p < buffer + n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(p);
-            if (event->len > 0) (event->mask & IN_CREATE ? made : removed).push_back(event->name);
+            if (event->len > 0 && isHome(event->name))
+                (event->mask & IN_CREATE ? made : removed).push_back(event->name);
             p += sizeof(inotify_event) + event->len;
         }
-    ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].rfind("razoz-test-", 0), 0u) << made[0];
+    EXPECT_EQ(made.size(), 1u);
     EXPECT_EQ(removed, made);
-    EXPECT_TRUE(kit::files::list(fresh).empty());
+    for (const std::string& name : kit::files::list(fresh)) EXPECT_FALSE(isHome(name)) << name;
 }
 
 }  // namespace

@@ -365,6 +365,7 @@ double BeautyMainView::rate() { return view()->bounds().width() / 640; }
 void BeautyMainView::relayFrame(const kit::ImagePtr& photo) {
     auto h = hub();
     if (!h || !photo) return;
+    const uint64_t relay = ++frameRelays_;
     const kit::Point centre = uiimageView_->center();
     uiimageView_->setTransform(kit::AffineTransform::identity());
     uiimageView_->setImage(photo);
@@ -374,8 +375,16 @@ void BeautyMainView::relayFrame(const kit::ImagePtr& photo) {
     } else {
         const auto& slots = h->return_effectArry();
         const std::string key = slots.size() > 2 ? slots[2] : dealImagePart::kNoEffect;
-        layout::rotattion_change_allView(key, *allView_, rate());
-        fit_uiimageView(photo->size());
+        // The frame may be a downloaded material: made on a worker, the stack refitted then.
+        std::weak_ptr<BeautyMainView> weak = sharedAs<BeautyMainView>();
+        layout::rotattion_change_allView_later(
+            key, allView_, rate(), [weak, relay] {
+                auto self = weak.lock();
+                return self && self->frameRelays_ == relay;
+            },
+            [weak, size = photo->size()] {
+                if (auto self = weak.lock()) self->fit_uiimageView(size);
+            });
     }
 }
 

@@ -4,6 +4,7 @@
 // tools. It holds no edit state: every action ends in a request to the hub, and results of
 // processing come back to it as a job delegate. The hub makes a new one each time it shows
 // the main screen and releases it when a tool screen takes its place. Main thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,4 +139,5 @@ private:
     std::shared_ptr<kit::ImageView> tooltipImageView, animateImageView, animateBGImageView;
     std::shared_ptr<kit::Button> tooltipXXButton;
     bool holding_ = false;
+    uint64_t frameRelays_ = 0;  // a frame made for an earlier relayout is not fitted
 };

@@ -245,7 +245,14 @@ void beauty_camera_color_view::finished_view(const kit::ImagePtr& image) {
 void beauty_camera_color_view::change_frame_by_color_name(const std::string& frameKey) {
     auto h = hub();
     if (!h || !_allView) return;
-    h->set_more_rate_frame_flag(vexa_camera_rotation_deal_process::color_change_allView(frameKey, *_allView, rate()));
+    // The frame may be a downloaded material: made on a worker, the stack laid out then.
+    const uint64_t change = ++frameChanges_;
+    std::weak_ptr<beauty_camera_color_view> weak = sharedAs<beauty_camera_color_view>();
+    h->set_more_rate_frame_flag(vexa_camera_rotation_deal_process::color_change_allView_later(
+        frameKey, _allView, rate(), [weak, change] {
+            auto self = weak.lock();
+            return self && self->frameChanges_ == change;
+        }));
 }
 
 // --- editor state

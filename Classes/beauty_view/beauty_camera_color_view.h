@@ -5,6 +5,7 @@
 // panel, its add button and the class tabs are built but stay out of the user's reach (the
 // colour-effect list never holds more than the source entry); the opacity panel and the tip
 // are never built. Main thread only, but for the previews of the looks, drawn on a worker.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -143,4 +144,5 @@ private:
     std::map<std::string, bool> some_ui_hidden_state_dic;
     kit::Observation stripBuilt_;
     std::shared_ptr<PreviewJob> previews_;
+    uint64_t frameChanges_ = 0;  // a frame made for an earlier change is not laid out
 };

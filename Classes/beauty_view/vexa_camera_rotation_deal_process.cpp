@@ -7,6 +7,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/ui/ImageView.h"
@@ -172,10 +173,49 @@ void vexa_camera_rotation_deal_process::rotattion_change_allView(const std::stri
                                                                  double rate) {
     kit::Log::info("frameIndex: " + key);
     auto* photo = layer(container, 0);
-    auto* frame = layer(container, 1);
-    if (!photo || !frame) return;
+    if (!photo || !layer(container, 1)) return;
     bool several = false;
     auto picture = framePicture(key, photo->image(), &several);
+    applyFrame(picture, several, container, rate);
+}
+
+void vexa_camera_rotation_deal_process::whenFrameReady(const std::shared_ptr<kit::View>& container,
+                                                       const std::string& key, std::function<bool()> wanted,
+                                                       std::function<void(kit::View&, kit::ImagePtr, bool)> done) {
+    struct Made {
+        kit::ImagePtr picture;
+        bool several = false;
+    };
+    kit::WorkerPool::shared().postTaskAndReply(
+        container,
+        [key, photo = layer(*container, 0)->image()] {
+            Made made;
+            made.picture = framePicture(key, photo, &made.several);
+            return made;
+        },
+        [wanted = std::move(wanted), done = std::move(done)](kit::View& c, Made made) {
+            if (!wanted || wanted()) done(c, made.picture, made.several);
+        });
+}
+
+void vexa_camera_rotation_deal_process::rotattion_change_allView_later(const std::string& key,
+                                                                       const std::shared_ptr<kit::View>& container,
+                                                                       double rate, std::function<bool()> wanted,
+                                                                       std::function<void()> after) {
+    kit::Log::info("frameIndex: " + key);
+    if (!container || !layer(*container, 0) || !layer(*container, 1)) return;
+    whenFrameReady(container, key, std::move(wanted),
+                   [rate, after = std::move(after)](kit::View& c, kit::ImagePtr picture, bool several) {
+                       applyFrame(picture, several, c, rate);
+                       if (after) after();
+                   });
+}
+
+void vexa_camera_rotation_deal_process::applyFrame(const kit::ImagePtr& picture, bool several, kit::View& container,
+                                                   double rate) {
+    auto* photo = layer(container, 0);
+    auto* frame = layer(container, 1);
+    if (!photo || !frame) return;
     if (!picture) {
         photo->setCenter(frame->center());
         return;
@@ -208,12 +248,25 @@ bool vexa_camera_rotation_deal_process::color_change_allView(const std::string& 
     if (!photo || !frame) return false;
     bool several = false;
     auto picture = framePicture(key, photo->image(), &several);
-    if (picture) {
-        rotattion_change_allView(key, container, rate);
-    } else {
-        noFrame(container);
-    }
+    applyColorFrame(picture, several, container, rate);
     return several;
+}
+
+void vexa_camera_rotation_deal_process::applyColorFrame(const kit::ImagePtr& picture, bool several,
+                                                        kit::View& container, double rate) {
+    if (picture) applyFrame(picture, several, container, rate);
+    else noFrame(container);
+}
+
+bool vexa_camera_rotation_deal_process::color_change_allView_later(const std::string& key,
+                                                                   const std::shared_ptr<kit::View>& container,
+                                                                   double rate, std::function<bool()> wanted) {
+    if (!container || !layer(*container, 0) || !layer(*container, 1)) return false;
+    whenFrameReady(container, key, std::move(wanted), [rate](kit::View& c, kit::ImagePtr picture, bool several) {
+        applyColorFrame(picture, several, c, rate);
+    });
+    // What framePicture will say, known without making the frame.
+    return dealImagePart::isMultipleFrame(key);
 }
 
 bool vexa_camera_rotation_deal_process::cameraModel_change_allView(const std::string& key, kit::View& container,

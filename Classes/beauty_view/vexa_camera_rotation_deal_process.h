@@ -3,7 +3,8 @@
 // frame and decoration layers. Sizing for a photo's aspect, placement on a screen,
 // restoring from saved layer positions and finding and fitting the frame picture of a
 // frame key. Class-wide operations only; the views belong to the screen that built them.
-// Main thread (they touch views).
+// Main thread (they touch views); the _later forms make the frame picture on a worker.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +62,15 @@ public:
     static void rotattion_change_allView(const std::string& key, kit::View& container, double rate);
     static bool color_change_allView(const std::string& key, kit::View& container, double rate);
     static bool cameraModel_change_allView(const std::string& key, kit::View& container, double rate);
+    // As rotattion_change_allView and color_change_allView, with the frame picture made on a
+    // worker (a downloaded material decodes there, a several-aspect frame is drawn there): the
+    // stack is laid out when it is ready, while the container lives and wanted() holds, then
+    // after() runs. color_change_allView_later says at once whether the frame has several aspects.
+    static void rotattion_change_allView_later(const std::string& key, const std::shared_ptr<kit::View>& container,
+                                               double rate, std::function<bool()> wanted,
+                                               std::function<void()> after = {});
+    static bool color_change_allView_later(const std::string& key, const std::shared_ptr<kit::View>& container,
+                                           double rate, std::function<bool()> wanted);
     static void fit_uiimageView(kit::Size size, kit::View& container, double rate);
     static void fit_uiimageView1(kit::Size size, kit::View& view, double rate);
     // "3_4", "4_3", "9_16", "16_9", "1_1"; nothing for no image, one under 5 wide or no match.
@@ -78,4 +88,10 @@ public:
 private:
     static kit::ImageView* layer(kit::View& container, size_t index);
     static void noFrame(kit::View& container);
+    // The stack fitted to a frame picture already made (none: the photo recentred).
+    static void applyFrame(const kit::ImagePtr& picture, bool several, kit::View& container, double rate);
+    // applyFrame, or no frame at all when there is no picture.
+    static void applyColorFrame(const kit::ImagePtr& picture, bool several, kit::View& container, double rate);
+    static void whenFrameReady(const std::shared_ptr<kit::View>& container, const std::string& key,
+                               std::function<bool()> wanted, std::function<void(kit::View&, kit::ImagePtr, bool)> done);
 };

@@ -420,7 +420,11 @@ TEST_F(EditorHub, RotateWithASeveralAspectFrameRefitsTheFrame) {
     settle();
     EXPECT_NEAR(main().allView()->frame().height(), 240, 1e-3);
     main().rotate();
-    ASSERT_NE(main().frameImageView()->image(), nullptr);
+    // The frame is made on a worker; the stack is refitted when it arrives.
+    ASSERT_TRUE(driver_.pumpUntil([&] {
+        auto frame = main().frameImageView()->image();
+        return frame && frame->size().width < frame->size().height;
+    }));
     const kit::Size f = main().frameImageView()->image()->size();
     EXPECT_NEAR(f.width / f.height, 0.75, 0.01);
     EXPECT_NEAR(main().allView()->frame().width(), 320, 1e-3);

@@ -58,20 +58,12 @@ std::string mediaType(const HttpRequest& r) {
     return type;
 }
 
-// A picture reply counts when it is 200, JPEG or PNG, and decodes.
-bool isPictureReply(const HttpRequest& r) {
-    if (r.responseStatusCode() != 200) return false;
-    const std::string type = mediaType(r);
-    return type == "image/jpeg" || type == "image/png";
-}
-
-ImagePtr pictureOf(const HttpRequest& r) {
-    return isPictureReply(r) ? decodeOutsidePicture(r.responseData(), kOutsidePicturePixels) : nullptr;
-}
-
 double scaledHeight(const ImagePtr& image) {
     return image ? BlogCell::pictureHeight(image->size().width, image->size().height) : 0;
 }
+
+constexpr double kLoadingPictureHeight = 310;
+
 
 std::optional<double> coordinate(std::string_view s, double limit) {
     if (s.empty() || s.size() > 32) return std::nullopt;
@@ -222,7 +214,7 @@ void BlogListViewController::fillCell(BlogCell& cell, size_t i) {
         cell.headerIcon->setImage(icon);
     } else {
         cell.headerIcon->setImage(Image::named("bloglist_default_icon.png"));
-        downloadIconWithIndex(i);
+        if (!textOf(post.userIcon).empty()) showCachedIcon(i);
     }
     cell.headerNicknameLabel->setText(textOf(post.userName));
     cell.headerNicknameLabel->sizeToFit();
@@ -237,7 +229,7 @@ void BlogListViewController::fillCell(BlogCell& cell, size_t i) {
             cell.mainImageView->setImage(picture);
         } else {
             cell.mainImageView->setImage(Image::named("blogImageLoading.png"));
-            downloadMainImageWithIndex(i);
+            showCachedPicture(i);
         }
     } else {
         cell.mainImageView->setImage(nullptr);
@@ -419,8 +411,11 @@ double BlogListViewController::contentHeight(size_t i) const { return i < conten
 
 double BlogListViewController::imageHeightByUrl(const std::string& url) const {
     if (url.empty()) return 0;
-    ImagePtr image = getBlogImage(StringHelper::md5(url));
-    return image ? scaledHeight(image) : 310;
+    const std::string key = StringHelper::md5(url);
+    if (ImagePtr image = getBlogImage(key)) return scaledHeight(image);
+    // A page of posts is measured at once: the copies' headers say their sizes.
+    if (auto size = cachedPictureShownSize(key)) return BlogCell::pictureHeight(size->width, size->height);
+    return kLoadingPictureHeight;
 }
 
 double BlogListViewController::imageHeight(size_t i) const {
@@ -438,15 +433,66 @@ ImagePtr BlogListViewController::feedPicture(std::string_view bytes, bool icon) 
 }
 
 ImagePtr BlogListViewController::getUserIcon(const std::string& key) const {
-    if (auto it = userIconDic_.entries.find(key); it != userIconDic_.entries.end()) return it->second;
-    if (auto bytes = DiskCache::shared().data(key)) return feedPicture(*bytes, true);
-    return nullptr;
+    auto it = userIconDic_.entries.find(key);
+    return it == userIconDic_.entries.end() ? nullptr : it->second;
 }
 
 ImagePtr BlogListViewController::getBlogImage(const std::string& key) const {
-    if (auto it = statusImageDic_.entries.find(key); it != statusImageDic_.entries.end()) return it->second;
-    if (auto bytes = DiskCache::shared().data(key)) return feedPicture(*bytes, false);
-    return nullptr;
+    auto it = statusImageDic_.entries.find(key);
+    return it == statusImageDic_.entries.end() ? nullptr : it->second;
+}
+
+void BlogListViewController::showCachedIcon(size_t i) {
+    const std::string key = StringHelper::md5(textOf(blogArray_[i]->userIcon));
+    if (!DiskCache::shared().contains(key)) {
+        downloadIconWithIndex(i);
+        return;
+    }
+    diskDecodes_.decodeCached(
+        key, kOutsideIconPixels, [this, key, i](const ImagePtr& icon) { cachedIconDecoded(key, i, icon); },
+        [](const ImagePtr& image) { return ImageScale::cropCenterOfImage(image); }, "icon");
+}
+
+void BlogListViewController::showCachedPicture(size_t i) {
+    const std::string key = StringHelper::md5(textOf(blogArray_[i]->imageUrl));
+    if (!DiskCache::shared().contains(key)) {
+        downloadMainImageWithIndex(i);
+        return;
+    }
+    diskDecodes_.decodeCached(key, kOutsidePicturePixels,
+                              [this, key, i](const ImagePtr& picture) { cachedPictureDecoded(key, i, picture); });
+}
+
+void BlogListViewController::cachedIconDecoded(const std::string& key, size_t i, const ImagePtr& icon) {
+    const bool same = i < blogArray_.size() && StringHelper::md5(textOf(blogArray_[i]->userIcon)) == key;
+    if (!icon) {
+        if (same) downloadIconWithIndex(i);  // a copy that is no picture: the service's may be
+        return;
+    }
+    putInMemoryCache(userIconDic_, key, icon);
+    if (!same) return;
+    if (BlogCell* cell = visibleCell(i)) cell->headerIcon->setImage(icon);
+}
+
+void BlogListViewController::cachedPictureDecoded(const std::string& key, size_t i, const ImagePtr& picture) {
+    const bool same = i < blogArray_.size() && StringHelper::md5(textOf(blogArray_[i]->imageUrl)) == key;
+    if (!picture) {
+        if (same) downloadMainImageWithIndex(i);
+        return;
+    }
+    putInMemoryCache(statusImageDic_, key, picture);
+    if (!same) return;
+    // Measured from the header: the row keeps its height unless the picture came out another
+    // shape, and only then is the table laid out again.
+    const double h = scaledHeight(picture);
+    if (h != imageHeightArray_[i]) {
+        imageHeightArray_[i] = h;
+        if (myTableView_) myTableView_->reloadData();
+    } else if (BlogCell* cell = visibleCell(i)) {
+        cell->mainImageView->setImage(picture);
+        cell->setNeedsLayout();
+        cell->layoutIfNeeded();
+    }
 }
 
 void BlogListViewController::downloadIconWithIndex(size_t i) {
@@ -497,7 +543,8 @@ void BlogListViewController::downloadMainImages() {
         const std::string& url = textOf(blogArray_[i]->imageUrl);
         if (url.empty() || imageDownloadFlagArray_[i] != 0) continue;
         imageDownloadFlagArray_[i] = 1;
-        if (getBlogImage(StringHelper::md5(url))) continue;
+        const std::string key = StringHelper::md5(url);
+        if (getBlogImage(key) || DiskCache::shared().contains(key)) continue;
         pictureQueue()->addOperation(createRequestForQueue(url, 60, {{"iconIndex", std::to_string(i)}, {"imageUrl", url}}));
         queued = true;
     }
@@ -513,13 +560,9 @@ void BlogListViewController::downloadThrumb() {
             auto key = r.userInfo().find("thrumb");
             auto self = weak.lock();
             if (!self || key == r.userInfo().end() || !isPictureReply(r)) return;
-            // Only pictures enter the cache; whether it is one is found on a worker.
-            auto body = std::make_shared<const std::string>(r.responseData());
-            WorkerPool::shared().postTaskAndReply(
-                self, [body] { return decodeOutsidePicture(*body, kOutsideIconPixels) != nullptr; },
-                [body, key = key->second](BlogListViewController&, bool picture) {
-                    if (picture) DiskCache::shared().storeData(key, *body);
-                });
+            // Only pictures enter the cache, as their headers tell: a thumbnail is decoded when
+            // a row shows it, not here.
+            if (isOutsidePicture(r.responseData())) DiskCache::shared().storeData(key->second, r.responseData());
         },
         nullptr);
     thumbDLQueue_->setShouldCancelAllRequestsOnFailure(false);
@@ -826,7 +869,11 @@ void BlogListViewController::goBack() {
     if (auto* nav = ownNavigation()) nav->popViewController(true);
 }
 
-ImagePtr BlogListViewController::decodedPicture(const HttpRequest& request) { return pictureOf(request); }
+bool BlogListViewController::isPictureReply(const HttpRequest& r) {
+    if (r.responseStatusCode() != 200) return false;
+    const std::string type = mediaType(r);
+    return type == "image/jpeg" || type == "image/png";
+}
 
 std::string BlogListViewController::getBlogSourceWithSendBy(const std::string& sendBy, const std::string& miniblogfrom) {
     if (!miniblogfrom.empty()) {

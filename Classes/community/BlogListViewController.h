@@ -2,9 +2,11 @@
 // The screen behind every post feed: one post per table section in a BlogCell, a
 // pull-to-refresh header, an empty-feed row and a load-more row. It sends the requests its
 // subclasses build, reads the replies, keeps each post's markup and heights, fetches icons
-// and pictures two at a time, decodes them on workers within a budget fit for a feed row,
-// keeps them in memory caches of five entries and a bounded size over the disk cache, and
-// handles the taps on a post. Subclasses fill the two refresh hooks and their own set-up.
+// and pictures two at a time, decodes them on workers within a budget fit for a feed row
+// (those the disk cache holds too: a row shows its placeholder until they come, and is
+// measured from the picture's header meanwhile), keeps them in memory caches of five entries
+// and a bounded size over the disk cache, and handles the taps on a post. Subclasses fill the
+// two refresh hooks and their own set-up.
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "Classes/community/model/BlogListReader.h"
+#include "Classes/restaurant/model/PictureDecodes.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "Classes/widgets/StyledContentLabel.h"
 #include "kit/graphics/Image.h"
@@ -71,6 +74,8 @@ public:
 
     double contentHeightByText(const std::string& xhtml) const;
     double contentHeight(size_t index) const;
+    // From the picture held in memory, else from the header of the disk cache's copy (nothing
+    // is decoded), else the loading picture's 310.
     double imageHeightByUrl(const std::string& url) const;
     double imageHeight(size_t index) const;
     double blogHeight(size_t index) const;
@@ -82,8 +87,12 @@ public:
     void downloadMainImagesFromIndex(int start, int length);
     void downloadMainImages();
     void downloadThrumb();
+    // The icon or picture held in memory under the key, or nullptr. One only the disk cache
+    // holds is decoded on a worker when a row shows it, and enters memory then.
     kit::ImagePtr getUserIcon(const std::string& key) const;
     kit::ImagePtr getBlogImage(const std::string& key) const;
+    // Disk-cache copies on their way (tests).
+    size_t cachedDecodesPending() const { return diskDecodes_.pendingCount(); }
 
     // Taps.
     void clickContentLabel(const std::string& url) override;
@@ -99,11 +108,11 @@ public:
     void clickOnTuijian() {}
     void goBack();
 
-    // A picture reply that counts: status 200, a JPEG or PNG type, and bytes that decode
-    // (within kOutsidePicturePixels).
-    static kit::ImagePtr decodedPicture(const kit::HttpRequest& request);
+    // A reply that may be a picture: status 200 and a JPEG or PNG type. Whether its bytes
+    // decode is found on a worker.
+    static bool isPictureReply(const kit::HttpRequest& request);
     // A post's icon (cropped to its centre square) or picture from outside bytes, decoded
-    // within what a feed row shows of it.
+    // within what a feed row shows of it. Blocking: for workers.
     static kit::ImagePtr feedPicture(std::string_view bytes, bool icon);
 
     static std::string getBlogSourceWithSendBy(const std::string& sendBy, const std::string& miniblogfrom);
@@ -166,6 +175,12 @@ private:
         }
     };
     void pictureFinished(kit::HttpRequest& r, bool icon);
+    // The row's icon or picture from the disk cache's copy, decoded on a worker; without a
+    // copy, or with one that is no picture, it is downloaded.
+    void showCachedIcon(size_t index);
+    void showCachedPicture(size_t index);
+    void cachedIconDecoded(const std::string& key, size_t index, const kit::ImagePtr& icon);
+    void cachedPictureDecoded(const std::string& key, size_t index, const kit::ImagePtr& picture);
     void pictureDecoded(const std::string& url, const std::string& body, size_t index, bool icon,
                         const kit::ImagePtr& image);
     QueuePtr pictureQueue();
@@ -183,6 +198,7 @@ private:
     std::vector<int> imageDownloadFlagArray_;
     PictureCache userIconDic_;  // icons already cropped
     PictureCache statusImageDic_;
+    PictureDecodes diskDecodes_;  // the disk cache's copies: pictures by key, icons as variant "icon"
     QueuePtr mainImageDLQueue_;
     QueuePtr iconImageDLQueue_;
     QueuePtr thumbDLQueue_;

@@ -48,7 +48,7 @@ void PagedListScreen::viewDidLoad() {
         if (auto s = weak.lock()) s->processImgWithRequest(r);
     });
     queue_->setQueueDidFinishCallback([weak](kit::RequestQueue&) {
-        if (auto s = weak.lock()) s->updateTableView();
+        if (auto s = weak.lock()) s->iconsSettled();
     });
     startList(firstPageUrl(), true);
 }
@@ -153,40 +153,48 @@ kit::ImagePtr PagedListScreen::iconFor(const std::string& url) const {
 }
 
 void PagedListScreen::loadIconWithUrlInBlog(size_t start) {
-    bool asked = false;
     for (size_t i = start; i < heldCount(); ++i) {
         const std::string url = iconUrlAt(i);
         if (url.empty()) continue;
-        if (auto data = kit::DiskCache::shared().data(StringHelper::md5(url))) {
-            if (auto image = kit::decodeOutsidePicture(*data, kit::kOutsideIconPixels)) {
-                icon_[url] = image;
-                continue;
-            }
+        const std::string key = StringHelper::md5(url);
+        if (!kit::DiskCache::shared().contains(key)) {
+            requestIcon(url, i);
+            continue;
         }
-        auto request = kit::HttpRequest::create(url);
-        request->setUserInfo({{"iconUrl", url}, {"url", url}, {"index", std::to_string(i)}});
-        queue_->addOperation(request);
-        asked = true;
+        // The disk cache's copy, decoded on a worker; one that is no picture is asked for again.
+        iconDecodes_.decodeCached(key, kit::kOutsideIconPixels, [this, url, i](const kit::ImagePtr& image) {
+            if (image) icon_[url] = image;
+            else requestIcon(url, i);
+            iconsSettled();
+        });
     }
-    if (asked) {
-        queue_->go();
-    } else {
-        stopSpinner();
-        if (tv_) tv_->reloadData();
-    }
+    iconsSettled();
+}
+
+void PagedListScreen::requestIcon(const std::string& url, size_t index) {
+    auto request = kit::HttpRequest::create(url);
+    request->setUserInfo({{"iconUrl", url}, {"url", url}, {"index", std::to_string(index)}});
+    queue_->addOperation(request);
+    queue_->go();
 }
 
 void PagedListScreen::processImgWithRequest(kit::HttpRequest& r) {
-    // Only a 200 whose body decodes is kept, on disk and in memory.
+    // Only a 200 whose body decodes (on a worker) is kept, on disk and in memory.
     if (r.responseStatusCode() != 200) return;
-    auto image = kit::decodeOutsidePicture(r.responseData(), kit::kOutsideIconPixels);
-    if (!image) return;
     const std::string url = r.userInfo().count("iconUrl") ? r.userInfo().at("iconUrl") : r.url();
-    kit::DiskCache::shared().storeData(StringHelper::md5(url), r.responseData(), kit::DiskCache::kPictureTimeOut);
-    icon_[url] = image;
+    auto body = std::make_shared<const std::string>(r.responseData());
+    iconDecodes_.decodeBytes("reply:" + url, body, kit::kOutsideIconPixels, [this, url, body](const kit::ImagePtr& image) {
+        if (image) {
+            kit::DiskCache::shared().storeData(StringHelper::md5(url), *body, kit::DiskCache::kPictureTimeOut);
+            icon_[url] = image;
+        }
+        iconsSettled();
+    });
 }
 
-void PagedListScreen::updateTableView() {
+void PagedListScreen::iconsSettled() {
+    // The table shows the icons once every download and decode of the page has ended.
+    if (iconDecodes_.pendingCount() > 0 || (queue_ && queue_->operationCount() > 0)) return;
     stopSpinner();
     if (tv_) tv_->reloadData();
 }

@@ -1,12 +1,14 @@
 #pragma once
 // What a member's works list and follow / fan lists share: a count row, a row per record held
 // (never more than the service's total), a load-more row, paging ten at a time by that row or
-// by a drag past the end, and thumbnails fetched on a queue over the disk cache. One list
+// by a drag past the end, and thumbnails fetched on a queue over the disk cache and decoded on
+// workers (the table shows them once the page's have all come). One list
 // request at a time: a new one cancels the last, whose late reply is never read.
 #include <map>
 #include <memory>
 #include <string>
 
+#include "Classes/restaurant/model/PictureDecodes.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/RequestQueue.h"
@@ -71,8 +73,9 @@ protected:
 private:
     void startList(const std::string& url, bool first);
     void listFinished(kit::HttpRequest& r, bool first, size_t heldBefore);
+    void requestIcon(const std::string& url, size_t index);
     void processImgWithRequest(kit::HttpRequest& r);
-    void updateTableView();
+    void iconsSettled();
     void stopSpinner();
 
     std::shared_ptr<kit::TableView> tv_;
@@ -83,4 +86,5 @@ private:
     bool firstReplyArrived_ = false;
     kit::HttpRequestPtr myRequest_;
     std::shared_ptr<kit::RequestQueue> queue_;
+    PictureDecodes iconDecodes_;  // the disk cache's copies by key, replies by "reply:" and address
 };

@@ -12,7 +12,9 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/BitmapContext.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
+#include "kit/net/DiskCache.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Controls.h"
@@ -230,12 +232,24 @@ void ReplyListViewController::configeUserIcon(ReplyListTableCell& cell, const ki
         return;
     }
     avatar.setImage(roundedAvatar(kit::Image::named("vexa.png")));
-    if (auto cached = ImageCache::getImageByCache(r.userIcon)) {
-        userIcons_[r.userIcon] = roundedAvatar(cached);
-        avatar.setImage(userIcons_[r.userIcon]);
+    if (r.userIcon.empty()) return;
+    if (!kit::DiskCache::shared().contains(ImageCache::keyFor(r.userIcon))) {
+        startDownload(r.userIcon, ip, "userIcon");
         return;
     }
-    startDownload(r.userIcon, ip, "userIcon");
+    // The disk cache's copy, decoded and rounded on a worker; the rows show it when it comes.
+    const std::string url = r.userIcon;
+    cachedIcons_.decodeCached(
+        ImageCache::keyFor(url), kit::kOutsideIconPixels,
+        [this, url, ip](const kit::ImagePtr& icon) {
+            if (!icon) {
+                startDownload(url, ip, "userIcon");
+                return;
+            }
+            userIcons_[url] = icon;
+            if (tableView_) tableView_->reloadData();
+        },
+        [](const kit::ImagePtr& image) { return roundedAvatar(image); });
 }
 
 void ReplyListViewController::startDownload(const std::string& url, const kit::IndexPath& ip,

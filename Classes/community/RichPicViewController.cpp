@@ -37,11 +37,8 @@ double textHeight(const std::string& text, double size) {
 }
 
 // Whole points, truncated: the picture's height at 320 points wide.
-double heightAt320(const kit::ImagePtr& image) {
-    if (!image) return 0;
-    const kit::Size s = image->size();
-    return s.width > 0 ? std::trunc(s.height * 320 / s.width) : 0;
-}
+double heightAt320(kit::Size s) { return s.width > 0 ? std::trunc(s.height * 320 / s.width) : 0; }
+double heightAt320(const kit::ImagePtr& image) { return image ? heightAt320(image->size()) : 0; }
 
 kit::StyledText styled(const std::string& content) {
     auto s = kit::StyledText::fromXHTML(content, true, true);
@@ -219,8 +216,8 @@ bool RichPicViewController::parseXmlData(const std::string& data) {
 
 int RichPicViewController::tableViewNumberOfRowsInSection(kit::TableView*, int) { return int(items_.size()) + 2; }
 
-double RichPicViewController::pieceHeight(const kit::ImagePtr& image, const std::string& caption) const {
-    return heightAt320(image) + textHeight(caption, 14) + 20;
+double RichPicViewController::pieceHeight(kit::Size picture, const std::string& caption) const {
+    return heightAt320(picture) + textHeight(caption, 14) + 20;
 }
 
 double RichPicViewController::tableViewHeightForRowAtIndexPath(kit::TableView*, const kit::IndexPath& ip) {
@@ -228,12 +225,10 @@ double RichPicViewController::tableViewHeightForRowAtIndexPath(kit::TableView*, 
     if (ip.row == 0) return blogTitle_.empty() ? 20 : textHeight(blogTitle_, 17) + 20;
     if (ip.row > n) return contentHeight_;
     const Piece& piece = items_[size_t(ip.row - 1)];
-    kit::ImagePtr image = memoryImage(piece.imageUrl);
-    if (!image) {
-        if (auto data = kit::DiskCache::shared().data(StringHelper::md5(piece.imageUrl)))
-            if (auto decoded = kit::decodeOutsidePicture(*data, kit::kOutsidePicturePixels)) image = decoded;
-    }
-    return pieceHeight(image ? image : placeholder_, piece.title);
+    if (kit::ImagePtr image = memoryImage(piece.imageUrl)) return pieceHeight(image->size(), piece.title);
+    // The disk cache's copy is measured by its header; it is decoded when its row shows.
+    if (auto size = cachedPictureShownSize(StringHelper::md5(piece.imageUrl))) return pieceHeight(*size, piece.title);
+    return pieceHeight(placeholder_ ? placeholder_->size() : kit::Size(), piece.title);
 }
 
 kit::ImagePtr RichPicViewController::memoryImage(const std::string& url) const {
@@ -248,15 +243,25 @@ void RichPicViewController::remember(const std::string& url, kit::ImagePtr image
 
 kit::ImagePtr RichPicViewController::pictureFor(const std::string& url) {
     if (auto image = memoryImage(url)) return image;
-    if (auto data = kit::DiskCache::shared().data(StringHelper::md5(url))) {
-        if (auto image = kit::decodeOutsidePicture(*data, kit::kOutsidePicturePixels)) {
-            auto scaled = ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image));
-            if (scaled) {
-                remember(url, scaled);
-                return scaled;
-            }
-        }
+    const std::string key = StringHelper::md5(url);
+    if (!kit::DiskCache::shared().contains(key)) {
+        addImageUrlToQueue(url);
+        return nullptr;
     }
+    if (diskDecodes_.pending(key)) return nullptr;
+    // Decoded and scaled on a worker like a download; a copy that is no picture is downloaded.
+    ++inWork_;
+    diskDecodes_.decodeCached(
+        key, kit::kOutsidePicturePixels,
+        [this, url](const kit::ImagePtr& scaled) {
+            if (scaled) {
+                pictureReady(url, scaled);
+            } else {
+                --inWork_;
+                addImageUrlToQueue(url);
+            }
+        },
+        [](const kit::ImagePtr& image) { return ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image)); });
     return nullptr;
 }
 
@@ -269,11 +274,7 @@ kit::TableViewCellPtr RichPicViewController::tableViewCellForRowAtIndexPath(kit:
         cell->setBackgroundColor(kit::Color::clear());
         const Piece& piece = items_[size_t(ip.row - 1)];
         kit::ImagePtr image = pictureFor(piece.imageUrl);
-        if (!image) {
-            image = placeholder_;
-            addImageUrlToQueue(piece.imageUrl);
-        }
-        cell->pic()->setImage(image);
+        cell->pic()->setImage(image ? image : placeholder_);
         auto& title = *cell->title();
         title.setText(piece.title);
         title.setFont(kit::Font::systemFont(14));

@@ -2,7 +2,8 @@
 // A member's work ("作品详情"): the title, every piece as a full-width picture with its caption,
 // then the text, in one scrolling column. Pictures download two at a time into private
 // temporary files, are turned upright and scaled to the screen's width on a worker, and are
-// held in a ten-entry memory cache over the disk cache (unscaled there).
+// held in a ten-entry memory cache over the disk cache (unscaled there); a copy on disk is
+// decoded on a worker too, its row measured from its header meanwhile.
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/restaurant/model/PictureDecodes.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/RequestQueue.h"
@@ -112,7 +114,7 @@ private:
     void addImageUrlToQueue(const std::string& url);
     void imgRequestFinished(kit::HttpRequest& r, const std::string& path);
     void pictureReady(const std::string& url, kit::ImagePtr scaled);
-    double pieceHeight(const kit::ImagePtr& image, const std::string& caption) const;
+    double pieceHeight(kit::Size picture, const std::string& caption) const;
 
     std::string nibName_;
     std::string aid_, blogId_, itemId_, itemType_;
@@ -128,4 +130,5 @@ private:
     std::shared_ptr<kit::ProgressHUD> overlay_;
     bool needToReloadData_ = false;
     int inWork_ = 0;
+    PictureDecodes diskDecodes_;  // the disk cache's copies, by key
 };

@@ -100,27 +100,41 @@ void TopicDetailBlogListViewController::loadTopicPicture() {
     const std::string& url = topicInfo_->imageUrl;
     if (url.empty()) return;
     const std::string key = StringHelper::md5(url);
-    if (auto bytes = DiskCache::shared().data(key)) {
-        if (ImagePtr cached = decodeOutsidePicture(*bytes, kOutsidePicturePixels)) {
-            auto* view = myTableView_ ? dynamic_cast<ImageView*>(myTableView_->viewWithTag(kPictureTag)) : nullptr;
-            if (view) view->setImage(cached);
-            return;
-        }
+    if (!DiskCache::shared().contains(key)) {
+        requestTopicPicture(url, key);
+        return;
     }
+    // The disk cache's copy, decoded on a worker; one that is no picture is asked for again.
+    topicPicture_.decodeCached(key, kOutsidePicturePixels, [this, url, key](const ImagePtr& cached) {
+        if (cached) showTopicPicture(cached);
+        else requestTopicPicture(url, key);
+    });
+}
+
+void TopicDetailBlogListViewController::requestTopicPicture(const std::string& url, const std::string& key) {
     auto request = createRequest(
         url, [this](HttpRequest& r) { topicImageRequestFinished(r); }, [](HttpRequest&) {}, 60,
         {{"topicImageUrl", key}});
     request->startAsynchronous();
 }
 
-void TopicDetailBlogListViewController::topicImageRequestFinished(HttpRequest& r) {
-    ImagePtr image = decodedPicture(r);
-    if (!image) return;  // the placeholder stays
-    auto key = r.userInfo().find("topicImageUrl");
-    if (key == r.userInfo().end()) return;
-    DiskCache::shared().storeData(key->second, r.responseData());
+void TopicDetailBlogListViewController::showTopicPicture(const ImagePtr& image) {
     auto* view = myTableView_ ? dynamic_cast<ImageView*>(myTableView_->viewWithTag(kPictureTag)) : nullptr;
     if (view) view->setImage(image);
+}
+
+void TopicDetailBlogListViewController::topicImageRequestFinished(HttpRequest& r) {
+    if (!isPictureReply(r)) return;  // the placeholder stays
+    auto key = r.userInfo().find("topicImageUrl");
+    if (key == r.userInfo().end()) return;
+    // Decoded on a worker: only a body that decodes is kept, and shown.
+    auto body = std::make_shared<const std::string>(r.responseData());
+    topicPicture_.decodeBytes("reply:" + key->second, body, kOutsidePicturePixels,
+                              [this, body, key = key->second](const ImagePtr& image) {
+                                  if (!image) return;
+                                  DiskCache::shared().storeData(key, *body);
+                                  showTopicPicture(image);
+                              });
 }
 
 void TopicDetailBlogListViewController::shopButAction() {

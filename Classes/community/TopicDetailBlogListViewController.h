@@ -1,10 +1,12 @@
 #pragma once
 // A topic's feed under a head view that describes the topic: its picture, title, counters,
-// description and the restaurant it is tied to (a row that opens that restaurant).
+// description and the restaurant it is tied to (a row that opens that restaurant). The topic's
+// picture is decoded on a worker and replaces the placeholder when it comes.
 #include <memory>
 
 #include "Classes/community/ThemeActivityModel.h"
 #include "Classes/community/TopicBlogListViewController.h"
+#include "Classes/restaurant/model/PictureDecodes.h"
 
 class TopicDetailBlogListViewController : public TopicBlogListViewController {
 public:
@@ -32,6 +34,9 @@ public:
 
 private:
     void loadTopicPicture();
+    void requestTopicPicture(const std::string& url, const std::string& key);
     void topicImageRequestFinished(kit::HttpRequest& r);
+    void showTopicPicture(const kit::ImagePtr& image);
     std::shared_ptr<ThemeActivityModel> topicInfo_;
+    PictureDecodes topicPicture_;
 };

@@ -10,6 +10,7 @@
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/UrlEncoding.h"
@@ -46,10 +47,18 @@ void IconDownloader::startDownload() {
 }
 
 void IconDownloader::finished(kit::HttpRequest& r) {
-    const std::string bytes = r.responseData();
+    auto bytes = std::make_shared<const std::string>(r.responseData());
     const int status = r.responseStatusCode();
     imageConnection_.reset();
-    icon = kit::decodeOutsidePicture(bytes, kit::kOutsideIconPixels);
+    // Decoded on a worker; the delegate hears when it is done.
+    decoding_ = kit::WorkerPool::shared().postTaskAndReply(
+        shared_from_this(), [bytes] { return kit::decodeOutsidePicture(*bytes, kit::kOutsideIconPixels); },
+        [bytes, status](IconDownloader& self, kit::ImagePtr image) { self.decoded(*bytes, status, std::move(image)); });
+}
+
+void IconDownloader::decoded(const std::string& bytes, int status, kit::ImagePtr image) {
+    decoding_ = false;
+    icon = std::move(image);
     // Only a picture the server really sent is kept: no error pages under an avatar's name.
     if (needCache && status == 200 && icon && !url.empty() && !bytes.empty()) ImageCache::cacheImageImageData(url, bytes);
     if (auto d = delegate.lock()) d->iconImageDidLoad(indexPathInTableView, url);

@@ -28,8 +28,8 @@ public:
     virtual void iconImageDidLoad(const kit::IndexPath& indexPath, const std::string& url) = 0;
 };
 
-// One picture from one address. The disk cache keeps it (when asked) only for status 200 and
-// bytes that decode; a failure tells nobody.
+// One picture from one address, decoded on a worker. The disk cache keeps it (when asked) only
+// for status 200 and bytes that decode; a failure tells nobody.
 class IconDownloader : public std::enable_shared_from_this<IconDownloader> {
 public:
     ~IconDownloader();
@@ -43,11 +43,13 @@ public:
     kit::IndexPath indexPathInTableView;
     std::weak_ptr<IconDownloaderDelegate> delegate;
 
-    bool isDownloading() const { return imageConnection_ != nullptr; }
+    bool isDownloading() const { return imageConnection_ != nullptr || decoding_; }
 
 private:
     void finished(kit::HttpRequest& r);
+    void decoded(const std::string& bytes, int status, kit::ImagePtr image);
     kit::HttpRequestPtr imageConnection_;
+    bool decoding_ = false;
 };
 using IconDownloaderPtr = std::shared_ptr<IconDownloader>;
 

@@ -114,11 +114,18 @@ void DiscountInfoViewController::viewWillAppear(bool animated) {
 }
 
 bool DiscountInfoViewController::checkPhotoFromCacheWithUrlString(const std::string& url) {
-    auto image = ImageCache::getImageByCache(url);
-    if (!image) return false;
+    const std::string key = ImageCache::keyFor(url);
+    if (!DiskCache::shared().contains(key)) return false;
+    photoDecodes_.decodeCached(key, kOutsidePicturePixels, [this, url](const ImagePtr& image) {
+        if (image) showPhoto(image);
+        else requestPhoto(url);  // a copy that is no picture: the service's may be
+    });
+    return true;
+}
+
+void DiscountInfoViewController::showPhoto(const ImagePtr& image) {
     imageOfDiscount_->setContentMode(ContentMode::ScaleToFill);
     imageOfDiscount_->setImage(image);
-    return true;
 }
 
 void DiscountInfoViewController::loadImage() {
@@ -128,7 +135,10 @@ void DiscountInfoViewController::loadImage() {
         imageOfDiscount_->setImage(Image::named("load_guest.png"));
         return;
     }
-    if (checkPhotoFromCacheWithUrlString(url)) return;
+    if (!checkPhotoFromCacheWithUrlString(url)) requestPhoto(url);
+}
+
+void DiscountInfoViewController::requestPhoto(const std::string& url) {
     if (myRequest_) return;
     std::weak_ptr<DiscountInfoViewController> weak = sharedAs<DiscountInfoViewController>();
     myRequest_ = createRequest(
@@ -145,10 +155,16 @@ void DiscountInfoViewController::loadImage() {
 
 void DiscountInfoViewController::photoDone(HttpRequest& r) {
     myRequest_.reset();
-    // Only a picture the service really sent is kept; anything else keeps the placeholder.
-    if (r.responseStatusCode() != 200 || !decodeOutsidePicture(r.responseData(), kOutsidePicturePixels)) return;
-    DiskCache::shared().storeData(ImageCache::keyFor(r.userInfo().at("url")), r.responseData(), DiskCache::kPictureTimeOut);
-    checkPhotoFromCacheWithUrlString(r.userInfo().at("url"));
+    if (r.responseStatusCode() != 200) return;
+    // Decoded on a worker: only a picture the service really sent is kept, and shown;
+    // anything else keeps the placeholder.
+    const std::string url = r.userInfo().at("url");
+    auto body = std::make_shared<const std::string>(r.responseData());
+    photoDecodes_.decodeBytes("reply:" + url, body, kOutsidePicturePixels, [this, url, body](const ImagePtr& image) {
+        if (!image) return;
+        DiskCache::shared().storeData(ImageCache::keyFor(url), *body, DiskCache::kPictureTimeOut);
+        showPhoto(image);
+    });
 }
 
 void DiscountInfoViewController::onClikFullImageButton(FullImageButton*) {

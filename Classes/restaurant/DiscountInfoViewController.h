@@ -7,6 +7,7 @@
 
 #include "Classes/restaurant/DiscountModel.h"
 #include "Classes/restaurant/TelephoneAlertView.h"
+#include "Classes/restaurant/model/PictureDecodes.h"
 #include "Classes/widgets/FullImageButton.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/ImageView.h"
@@ -39,6 +40,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void loadImage();
+    // Whether the disk cache holds a copy of the photo: it is decoded on a worker and shown
+    // when it comes (a copy that is no picture is asked for again).
     bool checkPhotoFromCacheWithUrlString(const std::string& url);
     void sendSms();
     void inputTelNumber();
@@ -63,7 +66,9 @@ public:
 
 private:
     void initSelfView();
+    void requestPhoto(const std::string& url);
     void photoDone(kit::HttpRequest& r);
+    void showPhoto(const kit::ImagePtr& image);
     void smsDone(kit::HttpRequest& r);
     static double rowTextHeight(const std::string& title, const std::string& detail);
 
@@ -76,4 +81,5 @@ private:
     std::vector<std::string> wayOfUsingDiscount_;
     kit::HttpRequestPtr myRequest_, sendSMS_;
     std::shared_ptr<TelephoneAlertView> prompt_;
+    PictureDecodes photoDecodes_;
 };

@@ -299,9 +299,54 @@ void FashFoodDetailViewController::loadMore() {
 
 ImagePtr FashFoodDetailViewController::itemImage(size_t index, bool download) {
     const std::string& url = fasDeArr_[index]->imgUrl;
-    if (auto image = ImageCache::getImageByCache(url)) return image;
-    if (download) imgDownLoad(url);
+    if (auto it = pictures_.find(url); it != pictures_.end()) return it->second;
+    const std::string key = ImageCache::keyFor(url);
+    if (!url.empty() && DiskCache::shared().contains(key)) {
+        // The disk cache's copy, decoded on a worker; the row is measured by its header meanwhile.
+        decodes_.decodeCached(key, kOutsidePicturePixels, [this, url](const ImagePtr& picture) { pictureDecoded(url, picture); });
+    } else if (download) {
+        imgDownLoad(url);
+    }
     return Image::named("load_guest.png");
+}
+
+void FashFoodDetailViewController::pictureDecoded(const std::string& url, const ImagePtr& picture) {
+    if (!picture) return;
+    // Held within a bound, emptied when full; the sizes stay, so that a row measured once
+    // keeps its height when its picture comes again.
+    if (heldBytes_ + picture->byteCount() > kHeldBytes) {
+        pictures_.clear();
+        heldBytes_ = 0;
+    }
+    if (auto old = pictures_.find(url); old != pictures_.end()) heldBytes_ -= old->second->byteCount();
+    pictures_[url] = picture;
+    heldBytes_ += picture->byteCount();
+    const bool measured = pictureSizes_.count(url) != 0;
+    pictureSizes_[url] = picture->size();
+    if (!table_) return;
+    if (!measured) {
+        table_->reloadData();
+        return;
+    }
+    for (const IndexPath& ip : table_->indexPathsForVisibleRows()) {
+        const size_t k = size_t(ip.row - 1);
+        if (ip.row < 1 || k >= fasDeArr_.size() || fasDeArr_[k]->imgUrl != url) continue;
+        if (auto cell = std::dynamic_pointer_cast<FashionTableCell>(table_->cellForRowAtIndexPath(ip))) {
+            cell->imgView()->setImage(picture);
+            cell->setNeedsLayout();
+        }
+    }
+}
+
+Size FashFoodDetailViewController::itemPictureSize(size_t index) const {
+    const std::string& url = fasDeArr_[index]->imgUrl;
+    std::optional<Size> size;
+    if (auto it = pictureSizes_.find(url); it != pictureSizes_.end()) size = it->second;
+    if (!size && !url.empty()) size = cachedPictureShownSize(ImageCache::keyFor(url));
+    if (!size)
+        if (auto loading = Image::named("load_guest.png")) size = loading->size();
+    if (!size || size->width <= 0) return Size();
+    return size->width <= 310 ? *size : Size(310, size->height * 310 / size->width);
 }
 
 void FashFoodDetailViewController::imgDownLoad(const std::string& url) {
@@ -313,7 +358,8 @@ void FashFoodDetailViewController::imgDownLoad(const std::string& url) {
             if (!s) return;
             const std::string u = r.userInfo().count("imgUrl") ? r.userInfo().at("imgUrl") : std::string();
             s->downloading_.erase(std::remove(s->downloading_.begin(), s->downloading_.end(), u), s->downloading_.end());
-            if (ok && decodeOutsidePicture(r.responseData(), kOutsidePicturePixels)) {
+            // Only a picture enters the cache, as its header tells; its row decodes it.
+            if (ok && isOutsidePicture(r.responseData())) {
                 DiskCache::shared().storeData(ImageCache::keyFor(u), r.responseData());
                 if (s->table_) s->table_->reloadData();
             }
@@ -338,8 +384,7 @@ double FashFoodDetailViewController::tableViewHeightForRowAtIndexPath(TableView*
     if (ip.row == 0) return getTextHeight(fashTitle_, Font::boldSystemFont(titleFont_)) + 15;
     const size_t k = size_t(ip.row - 1);
     if (k >= fasDeArr_.size()) return 44;
-    auto image = scaleImg(itemImage(k, false));
-    const double h = image ? image->size().height : 0;
+    const double h = itemPictureSize(k).height;
     return h + getTextHeight(fasDeArr_[k]->discription, Font::systemFont(contentFont_)) + 30;
 }
 
@@ -440,7 +485,6 @@ void FashFoodDetailViewController::share(int button) {
         return;
     }
     const std::string text = shareText(fashTitle_, fasDeArr_[0]->discription);
-    ImagePtr image = topImageUrl.empty() ? nullptr : ImageCache::getImageByCache(topImageUrl);
     int type = button;
     if (button == 0 && !VexaUtils::isLogin()) {
         auto login = std::make_shared<Login2ViewController>();
@@ -449,7 +493,15 @@ void FashFoodDetailViewController::share(int button) {
         presentViewController(std::make_shared<NavigationController>(login), true);
         return;
     }
-    presentQuickShare(type, text, image);
+    const std::string key = ImageCache::keyFor(topImageUrl);
+    if (topImageUrl.empty() || !DiskCache::shared().contains(key)) {
+        presentQuickShare(type, text, nullptr);
+        return;
+    }
+    // The topic's picture goes with the text: the disk cache's copy, decoded on a worker.
+    decodes_.decodeCached(
+        key, kOutsidePicturePixels, [this, type, text](const ImagePtr& image) { presentQuickShare(type, text, image); },
+        {}, "share");
 }
 
 void FashFoodDetailViewController::presentQuickShare(int sendType, const std::string& text, ImagePtr image) {

@@ -2,6 +2,7 @@
 // "特色餐厅" detail: one featured topic as an article (its title, then items of a picture and a
 // text, three a page), with larger and smaller type, the topic's restaurants ("餐厅信息") and
 // sharing ("微博分享") through the quick-share panel on the window.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Classes/base/LoginDelegate.h"
 #include "Classes/restaurant/FashionShop.h"
 #include "Classes/restaurant/QuickSendHost.h"
+#include "Classes/restaurant/model/PictureDecodes.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/Label.h"
@@ -104,6 +106,10 @@ private:
     void pageFailed();
     void failedPage();
     kit::ImagePtr itemImage(size_t index, bool download);
+    // The item's picture's size as its row shows it (at most 310 wide): as it decoded before,
+    // else as the disk cache's copy's header says, else the loading picture's.
+    kit::Size itemPictureSize(size_t index) const;
+    void pictureDecoded(const std::string& url, const kit::ImagePtr& picture);
     void imgDownLoad(const std::string& url);
     void share(int button);
 
@@ -119,4 +125,9 @@ private:
     QueuePtr queue_;
     std::vector<std::string> downloading_;
     bool isMore_ = false;
+    static constexpr size_t kHeldBytes = 24ull << 20;
+    std::map<std::string, kit::ImagePtr> pictures_;  // the items' pictures by URL, emptied when full
+    size_t heldBytes_ = 0;
+    std::map<std::string, kit::Size> pictureSizes_;  // of every picture decoded, by URL
+    PictureDecodes decodes_;                         // the disk cache's copies
 };

@@ -274,13 +274,31 @@ void FashionFoodViewController::fashionDetailAction(int index) {
 
 // --- pictures ---
 
-ImagePtr FashionFoodViewController::setButImage(const std::string& url, int index) {
-    ImagePtr image = ImageCache::getImageByCache(url);
-    if (!image) {
-        image = Image::named("blogImageLoading.png");
-        imgDownLoad(url, index);
-    }
+namespace {
+
+ImagePtr rowPicture(const ImagePtr& image) {
     return image ? ImageScale::cropCenterAndScaleImageToSize(image, Size(440, 440)) : nullptr;
+}
+
+}  // namespace
+
+ImagePtr FashionFoodViewController::setButImage(const std::string& url, int index) {
+    if (auto it = pictures_.find(url); it != pictures_.end()) return it->second;
+    const std::string key = ImageCache::keyFor(url);
+    if (url.empty() || !DiskCache::shared().contains(key)) {
+        imgDownLoad(url, index);
+        return rowPicture(Image::named("blogImageLoading.png"));
+    }
+    // The disk cache's copy, decoded and cut on a worker; the row shows it when it comes.
+    decodes_.decodeCached(key, kOutsidePicturePixels, [this, url, index](const ImagePtr& picture) {
+        if (!picture) return;
+        if (pictures_.size() >= kHeldPictures) pictures_.clear();
+        pictures_[url] = picture;
+        if (!table_ || size_t(index) >= fashionArr_.size() || fashionArr_[size_t(index)]->imgUrl != url) return;
+        if (auto cell = std::dynamic_pointer_cast<CustScrollImgView>(table_->cellForRowAtIndexPath(IndexPath::forRow(index, 0))))
+            cell->but()->setImage(picture);
+    }, rowPicture);
+    return rowPicture(Image::named("blogImageLoading.png"));
 }
 
 void FashionFoodViewController::imgDownLoad(const std::string& url, int index) {
@@ -295,7 +313,8 @@ void FashionFoodViewController::imgDownLoad(const std::string& url, int index) {
                 const std::string u = r.userInfo().count("imgUrl") ? r.userInfo().at("imgUrl") : std::string();
                 s->downloading_.erase(std::remove(s->downloading_.begin(), s->downloading_.end(), u),
                                       s->downloading_.end());
-                if (decodeOutsidePicture(r.responseData(), kOutsidePicturePixels)) {
+                // Only a picture enters the cache, as its header tells; a row decodes it.
+                if (isOutsidePicture(r.responseData())) {
                     DiskCache::shared().storeData(ImageCache::keyFor(u), r.responseData());
                     if (s->table_) s->table_->reloadData();
                 }

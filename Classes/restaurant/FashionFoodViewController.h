@@ -3,12 +3,14 @@
 // (a table turned by -90 degrees), filtered by district or area and by cuisine through picker
 // sheets, six topics a page, with a refresh item. Only four cities have the column; any other
 // shows a notice. A card opens the topic's page.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Classes/restaurant/FashionShop.h"
 #include "Classes/restaurant/TopicFilterSheets.h"
+#include "Classes/restaurant/model/PictureDecodes.h"
 #include "Classes/widgets/KWXTabView.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/Controls.h"
@@ -98,4 +100,7 @@ private:
     kit::HttpRequestPtr listRequest_;
     QueuePtr queue_;
     std::vector<std::string> downloading_;  // picture URLs asked for and not answered yet
+    static constexpr size_t kHeldPictures = 12;
+    std::map<std::string, kit::ImagePtr> pictures_;  // rows' pictures by URL, emptied when full
+    PictureDecodes decodes_;                         // the disk cache's copies, by key
 };

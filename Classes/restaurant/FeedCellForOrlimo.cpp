@@ -1,8 +1,10 @@
 #include "Classes/restaurant/FeedCellForOrlimo.h"
 
+#include <optional>
 #include <utility>
 
 #include "Classes/base/ImageCache.h"
+#include "Classes/restaurant/model/PictureDecodes.h"
 #include "kit/ui/StyledText.h"
 
 using namespace kit;
@@ -103,12 +105,15 @@ void FeedCellForOrlimo::layoutSubviews() {
 
 double FeedCellForOrlimo::heightForCellWithWithImageUrlString(const std::string& url, const ImagePtr& image,
                                                               const std::string& styleContent) {
-    ImagePtr pic = image;
-    if (!pic && !url.empty()) pic = ImageCache::getImageByCache(url);
-    if (!pic && !url.empty()) pic = Image::named("blogImageLoading.png");
+    // The disk cache's copy is measured by its header: nothing is decoded to measure a row.
+    std::optional<Size> pic;
+    if (image) pic = image->size();
+    if (!pic && !url.empty()) pic = cachedPictureShownSize(ImageCache::keyFor(url));
+    if (!pic && !url.empty())
+        if (auto loading = Image::named("blogImageLoading.png")) pic = loading->size();
     double p = 0;
     // A picture without width has no height to scale to: counted as none.
-    if (pic && pic->size().width > 0) p = pic->size().height * 310 / pic->size().width + 12;
+    if (pic && pic->width > 0) p = pic->height * 310 / pic->width + 12;
     double s = 0;
     if (!styleContent.empty()) {
         StyledContentLabel label(Rect(0, 0, 300, 0));

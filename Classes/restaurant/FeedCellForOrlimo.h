@@ -16,7 +16,8 @@ public:
     explicit FeedCellForOrlimo(std::string reuseIdentifier);
 
     // The row height: the picture counted 310 wide (the given one, else the cached one of
-    // the URL, else the loading picture while the URL is not empty) plus the text's height.
+    // the URL as its header gives it, else the loading picture while the URL is not empty)
+    // plus the text's height.
     static double heightForCellWithWithImageUrlString(const std::string& url, const kit::ImagePtr& image,
                                                       const std::string& styleContent);
 

@@ -24,6 +24,8 @@
 #include "Classes/widgets/QueltActionSheet.h"
 #include "Classes/widgets/WebViewController.h"
 #include "kit/foundation/Log.h"
+#include "kit/graphics/OutsidePicture.h"
+#include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -276,9 +278,24 @@ void FoodStoreDetailController::onClikFullImageButton(FullImageButton* button) {
 void FoodStoreDetailController::showFullScreenImage(const View& button) {
     const int index = button.tag() - 2;
     if (index < 0 || size_t(index) >= commArr_.size()) return;  // a tag of no post
-    auto cached = ImageCache::getImageByCache(textOf(commArr_[size_t(index)]->imageUrl));
-    if (!cached) return;
-    detail_photo::showFullScreen(*this, getProperImage(cached, Screen::mainScreen().bounds().width()), button.tag());
+    const std::string url = textOf(commArr_[size_t(index)]->imageUrl);
+    const int tag = button.tag();
+    auto show = [this, tag](const ImagePtr& picture) {
+        if (picture) detail_photo::showFullScreen(*this, getProperImage(picture, Screen::mainScreen().bounds().width()), tag);
+    };
+    if (auto it = stateImages_.find(url); it != stateImages_.end()) {
+        show(it->second);
+        return;
+    }
+    // Not held: the disk cache's copy, decoded on a worker, opens when it comes.
+    if (!DiskCache::shared().contains(ImageCache::keyFor(url))) return;
+    decodes_.decodeCached(
+        ImageCache::keyFor(url), kOutsidePicturePixels,
+        [this, url, show](const ImagePtr& picture) {
+            if (picture) stateImages_[url] = picture;
+            show(picture);
+        },
+        {}, std::to_string(kOutsidePicturePixels));
 }
 
 ImagePtr FoodStoreDetailController::getProperImage(const ImagePtr& image, double screenWide) {

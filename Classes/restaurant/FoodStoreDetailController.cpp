@@ -231,6 +231,7 @@ void FoodStoreDetailController::motionBegan(int) {
 void FoodStoreDetailController::didReceiveMemoryWarning() {
     RequestUIViewController::didReceiveMemoryWarning();
     stateImages_.clear();
+    thumbImages_.clear();
     Log::info("餐厅详情低内存警告!");
 }
 

@@ -16,6 +16,7 @@
 #include "Classes/restaurant/DiscountModel.h"
 #include "Classes/restaurant/QuickSendHost.h"
 #include "Classes/restaurant/ZuoPing.h"
+#include "Classes/restaurant/model/PictureDecodes.h"
 #include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "Classes/widgets/FullImageButton.h"
@@ -243,6 +244,10 @@ private:
     void photosFailed();
     void imageDone(kit::HttpRequest& r);
     void imageFailed(kit::HttpRequest& r);
+    void imageEnded(const std::string& url);
+    // A picture the disk cache holds under its address: from `held`, else decoded on a worker
+    // within maxPixels into `held` (the table updates when it comes), nullptr meanwhile.
+    kit::ImagePtr cachedPicture(std::map<std::string, kit::ImagePtr>& held, const std::string& url, uint64_t maxPixels);
     void updateTable();
     void customToolBar();
     void share(int button);
@@ -270,7 +275,9 @@ private:
     std::vector<ZuoPingPtr> foodImgArr_;
     int imgNum_ = 1;
     int imgTotal_ = 0;
-    std::map<std::string, kit::ImagePtr> stateImages_;
+    std::map<std::string, kit::ImagePtr> stateImages_;  // the posts' pictures
+    std::map<std::string, kit::ImagePtr> thumbImages_;  // the posts' icons and the dish photos, smaller
+    PictureDecodes decodes_;
     std::map<std::string, std::string> contentsDic_;
     int clmbarSelect_ = 0;
     bool isLoadingMore_ = false;

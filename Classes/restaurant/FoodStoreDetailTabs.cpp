@@ -174,10 +174,8 @@ bool FoodStoreDetailController::parseBlogXml(const std::string& data) {
         blogNum_ = int(posts.size());
         for (auto& post : posts) {
             if (post->userName) post->userName = HtmlEntities::decode(*post->userName);
-            const std::string imageUrl = textOf(post->imageUrl);
-            if (!imageUrl.empty()) {
-                if (auto image = ImageCache::getImageByCache(imageUrl)) stateImages_[imageUrl] = image;
-            }
+            // A picture the disk cache holds is decoded when its row shows, measured by its
+            // header until then.
             contentsDic_[textOf(post->blogId)] =
                 StringStyleContent::createContentWithKwdFlag(true, textOf(post->content), false);
             commArr_.push_back(post);
@@ -187,7 +185,7 @@ bool FoodStoreDetailController::parseBlogXml(const std::string& data) {
     for (size_t i = 0; i < commArr_.size(); ++i) {
         const std::string icon = textOf(commArr_[i]->userIcon);
         if (!icon.empty() && !DiskCache::shared().contains(ImageCache::keyFor(icon)))
-            imgDownLoad(icon, "shiping", int(i));
+            imgDownLoad(icon, "icon", int(i));
     }
     return true;
 }
@@ -280,23 +278,56 @@ void FoodStoreDetailController::imgDownLoad(const std::string& url, const std::s
 
 void FoodStoreDetailController::imageDone(HttpRequest& r) {
     const std::string url = infoOf(r, "url");
-    queuedImages_.erase(std::remove(queuedImages_.begin(), queuedImages_.end(), url), queuedImages_.end());
-    // Only a picture the service really sent is kept; an error page leaves the placeholder.
-    auto image = r.responseStatusCode() == 200 ? decodeOutsidePicture(r.responseData(), kOutsidePicturePixels) : nullptr;
-    if (!image) return;
-    DiskCache::shared().storeData(ImageCache::keyFor(url), r.responseData());
-    stateImages_[url] = image;
-    if (infoOf(r, "stage") == "shiping") {
-        after(0.3, [](FoodStoreDetailController& s) { s.updateTable(); });
-    } else {
-        after(0.3, [](FoodStoreDetailController& s) { s.reloadTable(); });
+    const std::string stage = infoOf(r, "stage");
+    if (r.responseStatusCode() != 200) {
+        imageEnded(url);
+        return;
     }
+    // Decoded on a worker; the address stays queued until then. Only a picture the service
+    // really sent is kept; an error page leaves the placeholder.
+    const bool post = stage == "shiping", photo = stage == "foodImg";
+    auto body = std::make_shared<const std::string>(r.responseData());
+    decodes_.decodeBytes(stage + " reply:" + url, body, post ? kOutsidePicturePixels : kOutsideIconPixels,
+                         [this, url, post, photo, body](const ImagePtr& image) {
+                             imageEnded(url);
+                             if (!image) return;
+                             DiskCache::shared().storeData(ImageCache::keyFor(url), *body);
+                             (post ? stateImages_ : thumbImages_)[url] = image;
+                             if (photo) {
+                                 after(0.3, [](FoodStoreDetailController& s) { s.reloadTable(); });
+                             } else {
+                                 after(0.3, [](FoodStoreDetailController& s) { s.updateTable(); });
+                             }
+                         });
 }
 
 void FoodStoreDetailController::imageFailed(HttpRequest& r) {
     const std::string url = infoOf(r, "url");
-    queuedImages_.erase(std::remove(queuedImages_.begin(), queuedImages_.end(), url), queuedImages_.end());
+    imageEnded(url);
     Log::debug("requestDidFail: url = " + url);
+}
+
+void FoodStoreDetailController::imageEnded(const std::string& url) {
+    queuedImages_.erase(std::remove(queuedImages_.begin(), queuedImages_.end(), url), queuedImages_.end());
+}
+
+ImagePtr FoodStoreDetailController::cachedPicture(std::map<std::string, ImagePtr>& held, const std::string& url,
+                                                  uint64_t maxPixels) {
+    if (url.empty()) return nullptr;
+    if (auto it = held.find(url); it != held.end()) return it->second;
+    const std::string key = ImageCache::keyFor(url);
+    if (!DiskCache::shared().contains(key)) return nullptr;
+    // `held` is a member of this screen, which the answer never outlives.
+    std::map<std::string, ImagePtr>* into = &held;
+    decodes_.decodeCached(
+        key, maxPixels,
+        [this, into, url](const ImagePtr& image) {
+            if (!image) return;
+            (*into)[url] = image;
+            updateTable();
+        },
+        {}, std::to_string(maxPixels));
+    return nullptr;
 }
 
 void FoodStoreDetailController::updateTable() {
@@ -399,7 +430,7 @@ TableViewCellPtr FoodStoreDetailController::postCell(TableView* tv, int k) {
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
     cell->statusLabel->setDelegate(std::static_pointer_cast<StyledContentLabelDelegate>(sharedAs<FoodStoreDetailController>()));
     const MiniBlog& post = *commArr_[size_t(k)];
-    auto icon = ImageCache::getImageByCache(textOf(post.userIcon));
+    auto icon = cachedPicture(thumbImages_, textOf(post.userIcon), kOutsideIconPixels);
     cell->headerIcon->setImage(icon ? icon : Image::named("bloglist_default_icon.png"));
     cell->headerNicknameLabel->setText(textOf(post.userName));
     cell->headerNicknameLabel->sizeToFit();
@@ -421,7 +452,7 @@ TableViewCellPtr FoodStoreDetailController::postCell(TableView* tv, int k) {
     const std::string url = textOf(post.imageUrl);
     if (!url.empty()) {
         cell->statusImageView->setHidden(false);
-        auto picture = ImageCache::getImageByCache(url);
+        auto picture = cachedPicture(stateImages_, url, kOutsidePicturePixels);
         cell->statusImageView->setImage(picture ? picture : Image::named("blogImageLoading.png"));
     } else {
         cell->statusImageView->setImage(nullptr);
@@ -469,7 +500,7 @@ TableViewCellPtr FoodStoreDetailController::photoCell(TableView* tv, int row) {
         but->setHidden(false);
         const ZuoPing& photo = *foodImgArr_[size_t(index)];
         halves[h].lab->setText(" " + photo.title);
-        ImagePtr image = ImageCache::getImageByCache(photo.image);
+        ImagePtr image = cachedPicture(thumbImages_, photo.image, kOutsideIconPixels);
         const Size box = halves[h].img->frame().size;
         if (image && box.width > 0 && box.height > 0)
             image = ImageScale::cropCenterAndScaleImageToSize(image, Size(box.width * 2, box.height * 2));

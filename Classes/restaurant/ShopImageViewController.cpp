@@ -378,14 +378,7 @@ void ShopImageViewController::custScroll(int count) {
         card->setImageTitleBg(Image::named(kTitleStrip));
         card->setTitleName(setCustTitle(imgList_[size_t(i)]->title));
         card->setDegre(i % 2 ? 7.0f : -7.0f);
-        const std::string& url = imgList_[size_t(i)]->url;
-        auto path = url.empty() ? std::nullopt : DiskCache::shared().filePath(cacheKey(url));
-        if (path) {
-            card->setCustImgPath(*path);
-        } else {
-            card->setCustImg(Image::named(kLoadingPicture));
-            imgDownLoad(url, i);
-        }
+        card->setCustImg(setButImage(imgList_[size_t(i)]->url, i));
         (i < 3 ? imgArrOne_ : imgArrTwo_).push_back(card);
         custScrollView_->addSubview(card);
     }
@@ -420,25 +413,42 @@ void ShopImageViewController::imgDownLoad(const std::string& url, int index) {
 void ShopImageViewController::requestDoneFinish(HttpRequest& r) {
     const std::string url = r.userInfo().count("imgUrl") ? r.userInfo().at("imgUrl") : std::string();
     const int index = r.userInfo().count("index") ? std::atoi(r.userInfo().at("index").c_str()) : -1;
-    // Only a picture the service really sent is kept; anything else keeps the loading card.
-    if (r.responseStatusCode() != 200 || !decodeOutsidePicture(r.responseData(), kOutsidePicturePixels)) return;
-    DiskCache::shared().storeData(cacheKey(url), r.responseData());
+    if (r.responseStatusCode() != 200) return;
+    // Decoded on a worker: only a picture the service really sent is kept, and shown; anything
+    // else keeps the loading card.
+    auto body = std::make_shared<const std::string>(r.responseData());
+    decodes_.decodeBytes("reply:" + url, body, kOutsidePicturePixels, [this, url, index, body](const ImagePtr& image) {
+        if (!image) return;
+        DiskCache::shared().storeData(cacheKey(url), *body);
+        showCardPicture(index, image);
+    });
+}
+
+void ShopImageViewController::showCardPicture(int index, const ImagePtr& image) {
     if (index < 0) return;
     auto& group = (index / 3) % 2 ? imgArrTwo_ : imgArrOne_;
     const size_t slot = size_t(index % 3);
     if (slot >= group.size()) return;
     auto& card = group[slot];
-    // The card may have moved on to another photo since the download was asked.
+    // The card may have moved on to another photo since the picture was asked.
     if (card->tag() != index) return;
-    card->setCustImgData(r.responseData());
+    card->setCustImg(image);
     card->setImageTitleBg(Image::named(kTitleStrip));
     if (size_t(index) < imgList_.size()) card->setTitleName(setCustTitle(imgList_[size_t(index)]->title));
     card->setNeedsDisplay();
 }
 
 ImagePtr ShopImageViewController::setButImage(const std::string& url, int index) {
-    if (auto image = url.empty() ? nullptr : ImageCache::getImageByCache(url)) return image;
-    imgDownLoad(url, index);
+    if (url.empty()) return Image::named(kLoadingPicture);
+    const std::string key = cacheKey(url);
+    if (!DiskCache::shared().contains(key)) {
+        imgDownLoad(url, index);
+        return Image::named(kLoadingPicture);
+    }
+    // The disk cache's copy, decoded on a worker; the card shows it when it comes.
+    decodes_.decodeCached(key, kOutsidePicturePixels, [this, index](const ImagePtr& image) {
+        if (image) showCardPicture(index, image);
+    });
     return Image::named(kLoadingPicture);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Classes/restaurant/Photo.h"
 #include "Classes/restaurant/QuartzImageView.h"
+#include "Classes/restaurant/model/PictureDecodes.h"
 #include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "Classes/widgets/RequestUIViewController.h"
@@ -91,6 +92,7 @@ private:
     void requestDone(kit::HttpRequest& r);
     void requestError(kit::HttpRequest& r);
     void requestDoneFinish(kit::HttpRequest& r);
+    void showCardPicture(int index, const kit::ImagePtr& image);
     void showRestaurant(size_t index);
     void fillCard(int group, int slot, double pageWidth);
     void placeMoreNotice();
@@ -100,6 +102,7 @@ private:
 
     kit::HttpRequestPtr fRequest_;
     QueuePtr queue_;
+    PictureDecodes decodes_;  // the disk cache's copies by key, replies by "reply:" and address
     int pageSelect_ = 0;
     int total_ = 0;
     int moreNum_ = 0;

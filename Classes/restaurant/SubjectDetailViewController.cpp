@@ -17,6 +17,7 @@
 #include "Classes/widgets/VexaUtil.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/HttpRequest.h"
@@ -254,12 +255,23 @@ void SubjectDetailViewController::downloadImage(const std::string& url) {
     request->setCompletionCallback([weak](HttpRequest& r) {
         auto s = weak.lock();
         if (!s) return;
-        s->downloadFiles_.erase(r.downloadDestinationPath());
-        auto picture = topic_picture::take(r);
-        if (!picture) return;
-        s->topImage_ = picture->image;
-        if (s->tableView_) s->tableView_->reloadData();
-        DiskCache::shared().storeData(VexaUtil::md5(r.userInfo().at("url")), picture->bytes);
+        const std::string path = r.downloadDestinationPath();
+        s->downloadFiles_.erase(path);
+        if (!topic_picture::mayBePicture(r)) return;
+        // Read, decoded and kept on a worker; the head shows it when it comes.
+        WorkerPool::shared().postTaskAndReply(
+            s,
+            [path, key = VexaUtil::md5(r.userInfo().at("url"))]() -> ImagePtr {
+                auto picture = topic_picture::read(path);
+                if (!picture) return nullptr;
+                DiskCache::shared().storeData(key, picture->bytes);
+                return picture->image;
+            },
+            [](SubjectDetailViewController& self, ImagePtr image) {
+                if (!image) return;
+                self.topImage_ = image;
+                if (self.tableView_) self.tableView_->reloadData();
+            });
     });
     request->setFailedCallback([weak](HttpRequest& r) {
         files::remove(r.downloadDestinationPath());

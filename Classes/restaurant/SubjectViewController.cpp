@@ -16,6 +16,8 @@
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/WorkerPool.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/AlertView.h"
@@ -326,8 +328,21 @@ ImagePtr SubjectViewController::pictureForRow(int row) {
     if (auto it = icons_.find(key); it != icons_.end()) return it->second;
     if (row < 0 || size_t(row) >= subjects_.size()) return nullptr;
     const std::string& url = subjects_[size_t(row)]->topImage;
-    if (ImagePtr cached = url.empty() ? nullptr : ImageCache::getImageByCache(url)) return cached;
-    downloadIconByUrl(url, row);
+    if (!url.empty() && DiskCache::shared().contains(ImageCache::keyFor(url))) {
+        // The disk cache's copy, decoded on a worker; one that is no picture is downloaded.
+        cachedPictures_.decodeCached(ImageCache::keyFor(url), kOutsidePicturePixels, [this, url, row, key](const ImagePtr& image) {
+            const bool same = size_t(row) < subjects_.size() && subjects_[size_t(row)]->topImage == url;
+            if (!same) return;
+            if (!image) {
+                downloadIconByUrl(url, row);
+                return;
+            }
+            icons_[key] = image;
+            if (tableView_) tableView_->reloadData();
+        });
+    } else {
+        downloadIconByUrl(url, row);
+    }
     return Image::named("load_guest.png");
 }
 
@@ -361,17 +376,36 @@ void SubjectViewController::downloadIconByUrl(const std::string& url, int row) {
 
 void SubjectViewController::iconDownloaded(HttpRequest& r) {
     const std::string identify = r.userInfo().count("identify") ? r.userInfo().at("identify") : std::string();
-    iconsLoading_.erase(identify);
-    downloadFiles_.erase(r.downloadDestinationPath());
-    auto picture = topic_picture::take(r);
-    if (!picture) {
-        // Each reload would ask again for a picture the service does not give.
-        iconsRefused_.insert(identify);
+    const std::string path = r.downloadDestinationPath();
+    downloadFiles_.erase(path);
+    if (!topic_picture::mayBePicture(r)) {
+        iconRefused(identify);
         return;
     }
-    icons_[identify] = picture->image;
-    if (tableView_) tableView_->reloadData();
-    ImageCache::cacheImageImageData(r.userInfo().at("url"), picture->bytes);
+    // Read, decoded and kept on a worker; the row stays loading meanwhile.
+    WorkerPool::shared().postTaskAndReply(
+        sharedAs<SubjectViewController>(),
+        [path, url = r.userInfo().at("url")]() -> ImagePtr {
+            auto picture = topic_picture::read(path);
+            if (!picture) return nullptr;
+            ImageCache::cacheImageImageData(url, picture->bytes);
+            return picture->image;
+        },
+        [identify](SubjectViewController& s, ImagePtr image) {
+            if (!image) {
+                s.iconRefused(identify);
+                return;
+            }
+            s.iconsLoading_.erase(identify);
+            s.icons_[identify] = image;
+            if (s.tableView_) s.tableView_->reloadData();
+        });
+}
+
+void SubjectViewController::iconRefused(const std::string& identify) {
+    iconsLoading_.erase(identify);
+    // Each reload would ask again for a picture the service does not give.
+    iconsRefused_.insert(identify);
 }
 
 void SubjectViewController::iconFailed(HttpRequest& r) {

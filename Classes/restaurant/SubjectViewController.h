@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Classes/restaurant/TopicFilterSheets.h"
+#include "Classes/restaurant/model/PictureDecodes.h"
 #include "Classes/restaurant/model/Subject.h"
 #include "Classes/widgets/KWXTabView.h"
 #include "kit/graphics/Image.h"
@@ -108,6 +109,7 @@ private:
     void cancelListRequest();
     void iconDownloaded(kit::HttpRequest& request);
     void iconFailed(kit::HttpRequest& request);
+    void iconRefused(const std::string& identify);
 
     std::shared_ptr<kit::TableView> tableView_;
     std::shared_ptr<kit::ActivityIndicatorView> spinner_;
@@ -121,6 +123,7 @@ private:
     std::set<std::string> iconsLoading_;          // rows whose picture is being fetched
     std::set<std::string> iconsRefused_;          // rows whose picture failed: not asked again
     std::set<std::string> downloadFiles_;         // files of downloads not read yet
+    PictureDecodes cachedPictures_;               // the disk cache's copies, by key
     bool isLoadingMore_ = false;
     std::string currentCity_;
     bool isSupport_ = false;

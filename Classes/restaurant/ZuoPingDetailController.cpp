@@ -304,14 +304,7 @@ ViewPtr ZuoPingDetailController::scrollTableViewCellForColumbAtIndex(UIScrollTab
         if (auto s = weak.lock()) s->imgButAction(sender.tag());
     }, ControlEvent::TouchUpInside);
     const std::string& url = zpArr_[size_t(i)]->image;
-    ImagePtr picture = ImageCache::getImageByCache(url);
-    if (picture) {
-        picture = ImageScale::scaleToSize(ImageScale::cropCenterOfImage(picture), Size(480, 480));
-    } else {
-        picture = Image::named("blogImageLoading.png");
-        imgDownLoad(url, i);
-    }
-    but->setImage(picture);
+    but->setImage(stripPicture(url, i));
     auto cover = Image::named("fashion_cell_cover2.png");
     const Size cs = cover ? Size(cover->size().width / 2, cover->size().height / 2) : Size(250, 250);
     cell->coverView()->setImage(cover);
@@ -329,6 +322,27 @@ void ZuoPingDetailController::scrollViewDidScroll(ScrollView* sv) {
     scrollview_->scrollViewDidScroll();
 }
 
+ImagePtr ZuoPingDetailController::stripPicture(const std::string& url, int index) {
+    if (auto it = pictures_.find(url); it != pictures_.end()) return it->second;
+    const std::string key = ImageCache::keyFor(url);
+    if (!DiskCache::shared().contains(key)) {
+        imgDownLoad(url, index);
+        return Image::named("blogImageLoading.png");
+    }
+    // The disk cache's copy, decoded and cut on a worker; the strip shows it when it comes.
+    decodes_.decodeCached(
+        key, kOutsidePicturePixels,
+        [this, url](const ImagePtr& picture) {
+            if (!picture) return;
+            if (pictures_.size() >= kHeldPictures) pictures_.clear();
+            pictures_[url] = picture;
+            scrollview_->reloadScrollView();
+        },
+        [](const ImagePtr& image) { return ImageScale::scaleToSize(ImageScale::cropCenterOfImage(image), Size(480, 480)); },
+        "strip");
+    return Image::named("blogImageLoading.png");
+}
+
 void ZuoPingDetailController::imgDownLoad(const std::string& url, int index) {
     if (url.empty() || DiskCache::shared().contains(ImageCache::keyFor(url))) return;
     if (std::find(queued_.begin(), queued_.end(), url) != queued_.end()) return;
@@ -340,7 +354,8 @@ void ZuoPingDetailController::imgDownLoad(const std::string& url, int index) {
 void ZuoPingDetailController::imageDone(HttpRequest& r) {
     const std::string url = r.userInfo().count("imgUrl") ? r.userInfo().at("imgUrl") : "";
     queued_.erase(std::remove(queued_.begin(), queued_.end(), url), queued_.end());
-    if (r.responseStatusCode() != 200 || !decodeOutsidePicture(r.responseData(), kOutsidePicturePixels)) return;
+    // Only a picture enters the cache, as its header tells; the strip decodes it.
+    if (r.responseStatusCode() != 200 || !isOutsidePicture(r.responseData())) return;
     DiskCache::shared().storeData(ImageCache::keyFor(url), r.responseData(), DiskCache::kPictureTimeOut);
     std::weak_ptr<ZuoPingDetailController> weak = sharedAs<ZuoPingDetailController>();
     timers_.push_back(Timer::scheduled(kit::seconds(0.3), false, [weak](Timer&) {
@@ -350,7 +365,10 @@ void ZuoPingDetailController::imageDone(HttpRequest& r) {
 
 void ZuoPingDetailController::imgButAction(int tag) {
     if (tag < 0 || tag >= int(zpArr_.size())) return;
-    if (auto image = ImageCache::getImageByCache(zpArr_[size_t(tag)]->image)) detail_photo::showFullScreen(*this, image, 0);
+    // The whole picture, decoded on a worker, opens when it comes.
+    decodes_.decodeCached(ImageCache::keyFor(zpArr_[size_t(tag)]->image), kOutsidePicturePixels, [this](const ImagePtr& image) {
+        if (image) detail_photo::showFullScreen(*this, image, 0);
+    });
 }
 
 void ZuoPingDetailController::shopAction() {

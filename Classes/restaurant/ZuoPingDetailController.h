@@ -4,6 +4,7 @@
 // from a restaurant's dish photos (work mode) or from the dish-photo browser with the photo's
 // restaurant (restaurant-photo mode: a map and the restaurant's page too). A reply shown once
 // is answered from the cache, also offline.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Classes/restaurant/Photo.h"
 #include "Classes/restaurant/UIScrollTableView.h"
 #include "Classes/restaurant/ZuoPing.h"
+#include "Classes/restaurant/model/PictureDecodes.h"
 #include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/ImageView.h"
@@ -85,6 +87,9 @@ private:
     void workDone(kit::HttpRequest& r);
     void workFailed();
     void imageDone(kit::HttpRequest& r);
+    // A strip picture: held, else the loading picture while the disk cache's copy is decoded
+    // (or the picture is downloaded).
+    kit::ImagePtr stripPicture(const std::string& url, int index);
     std::shared_ptr<kit::Label> makeLabel(const kit::Rect& frame, double fontSize, bool bold = false);
 
     std::shared_ptr<kit::ActivityIndicatorView> loading_;
@@ -98,6 +103,9 @@ private:
     kit::HttpRequestPtr zpRequest_;
     QueuePtr queue_;
     std::vector<std::string> queued_;
+    static constexpr size_t kHeldPictures = 12;
+    std::map<std::string, kit::ImagePtr> pictures_;  // the strip's pictures by URL, emptied when full
+    PictureDecodes decodes_;                         // the disk cache's copies
     ZuoPingPtr model_;
     PhotoPtr imgModel_;
     RestaurantPtr resModel_;

@@ -119,6 +119,8 @@ TEST_F(FeedEngineTest, TheMemoryPictureCacheHoldsAtMostFiveAndRestartsWhenFull) 
     const std::string host = server.url("/pic?n=");
     auto feed = feedOf(posts(1, 7, 7, "", [&](int id) { return "<image-url>" + host + std::to_string(id) + "</image-url>"; }));
     ASSERT_EQ(feed->blogArray().size(), 7u);
+    // Rows shown would bring their disk copies into memory too: none shows here.
+    feed->myTableView()->setFrame(kit::Rect(0, 0, 320, 0));
     feed->downloadMainImagesFromIndex(0, 7);
     ASSERT_TRUE(driver.pumpUntil([&] {
         if (server.requestCount("/pic") < 7) return false;
@@ -173,8 +175,11 @@ TEST_F(FeedEngineTest, HugePicturesAndIconsAreKeptAtWhatARowShows) {
     // Nothing drawn from them is of the declared size either: the icon's crop is no larger.
     EXPECT_LE(icon->size().width * icon->size().height, double(kit::kOutsideIconPixels));
 
-    // From the disk alone, the same budgets hold.
+    // From the disk alone, the same budgets hold: the rows ask again, and it is decoded anew.
     feed->didReceiveMemoryWarning();
+    EXPECT_FALSE(feed->getBlogImage(StringHelper::md5(url)));
+    feed->myTableView()->reloadData();
+    ASSERT_TRUE(driver.pumpUntil([&] { return feed->memoryPictureCount() == 1; }));
     const kit::ImagePtr fromDisk = feed->getBlogImage(StringHelper::md5(url));
     ASSERT_TRUE(fromDisk);
     EXPECT_LE(uint64_t(fromDisk->pixelWidth()) * uint64_t(fromDisk->pixelHeight()), kit::kOutsidePicturePixels);

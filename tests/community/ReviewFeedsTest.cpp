@@ -11,6 +11,7 @@
 #include "Classes/posting/SendBlogStyleViewController.h"
 #include "Classes/restaurant/FoodStoreDetailController.h"
 #include "Classes/shell/RazozAppDelegate.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ImageView.h"
@@ -195,7 +196,9 @@ TEST_F(ReviewFeedsTest, TheTopicHeadShowsTheTopicAndItsRestaurant) {
         feed->setUpTopicListWithKeyword("面");
         push(feed);
         settle(*feed);
-        ASSERT_TRUE(driver.pumpUntil([&] { return feed->requestArray().empty(); }));
+        // The picture reply is decoded on a worker.
+        ASSERT_TRUE(driver.pumpUntil(
+            [&] { return feed->requestArray().empty() && kit::WorkerPool::shared().busyCount() == 0; }));
         driver.pump();
         auto head = feed->myTableView()->tableHeaderView();
         ASSERT_TRUE(head);
@@ -228,7 +231,8 @@ TEST_F(ReviewFeedsTest, TheTopicHeadShowsTheTopicAndItsRestaurant) {
     push(feed);
     auto* picture = dynamic_cast<kit::ImageView*>(feed->myTableView()->viewWithTag(TopicDetailBlogListViewController::kPictureTag));
     ASSERT_TRUE(picture && picture->image());
-    EXPECT_EQ(picture->image()->size().width, 30);
+    // Decoded on a worker: the placeholder until it comes.
+    ASSERT_TRUE(driver.pumpUntil([&] { return picture->image()->size().width == 30; }));
     EXPECT_EQ(server.requestCount("/topic.png"), asked);
 }
 

@@ -15,6 +15,7 @@
 #include "Classes/widgets/GifPlayViewController.h"
 #include "Classes/widgets/QueltActionSheet.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Window.h"
@@ -77,6 +78,8 @@ TEST_F(UnsentActionsTest, ThePictureButtonShowsOnlyACachedPostPictureNarrowedToT
         auto button = std::make_shared<FullImageButton>(kit::Rect(0, 0, 10, 10));
         button->setTag(c.tag);
         d->onClikFullImageButton(button.get());
+        // The picture is decoded on a worker and opens when it comes.
+        ASSERT_TRUE(driver.pumpUntil([&] { return kit::WorkerPool::shared().busyCount() == 0; }));
         driver.pump();
         auto viewer = std::dynamic_pointer_cast<FullScreenPhotoViewController>(nav->presentedViewController());
         EXPECT_EQ(bool(viewer), c.shown);

@@ -21,13 +21,17 @@ std::optional<std::string> makeDownloadFile() {
     return path;
 }
 
-std::optional<Picture> take(kit::HttpRequest& request) {
+bool mayBePicture(kit::HttpRequest& request) {
+    const std::string type = request.responseHeader("Content-Type").value_or("");
+    if (request.responseStatusCode() == 200 && (type == "image/jpeg" || type == "image/png")) return true;
     const std::string& path = request.downloadDestinationPath();
+    if (!path.empty()) kit::files::remove(path);
+    return false;
+}
+
+std::optional<Picture> read(const std::string& path) {
     std::optional<std::string> bytes = path.empty() ? std::nullopt : kit::files::read(path);
     if (!path.empty()) kit::files::remove(path);
-    if (request.responseStatusCode() != 200) return std::nullopt;
-    const std::string type = request.responseHeader("Content-Type").value_or("");
-    if (type != "image/jpeg" && type != "image/png") return std::nullopt;
     if (!bytes || bytes->empty()) return std::nullopt;
     kit::ImagePtr image = kit::decodeOutsidePicture(*bytes, kit::kOutsidePicturePixels);
     if (!image) return std::nullopt;

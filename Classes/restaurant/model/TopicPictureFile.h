@@ -1,7 +1,7 @@
 #pragma once
 // Topic pictures fetched into files of their own: each download gets a new file made
 // exclusively, under a name nobody can guess, in the app's tmp folder, and the file goes as
-// soon as the finished download was read.
+// soon as the finished download was read (on a worker, which decodes it too).
 #include <optional>
 #include <string>
 
@@ -21,8 +21,11 @@ struct Picture {
     std::string bytes;  // as downloaded, for the disk cache
 };
 
-// The picture of a finished download: only a status 200 reply of type "image/jpeg" or
-// "image/png" whose bytes decode. The download file is removed in every case.
-std::optional<Picture> take(kit::HttpRequest& request);
+// Whether a finished download may be a picture: status 200 and type "image/jpeg" or
+// "image/png". When it may not, its file is removed now; when it may, read() takes it.
+bool mayBePicture(kit::HttpRequest& request);
+// The picture in a finished download's file, when its bytes decode (within the budget of an
+// outside picture); the file is removed in every case. Blocking: for a worker.
+std::optional<Picture> read(const std::string& path);
 
 }  // namespace topic_picture

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,47 +16,14 @@
 #include "kit/graphics/OutsidePicture.h"
 #include "tests/graphics/PictureChecks.h"
 #include "tests/support/FlatGif.h"
+#include "tests/support/FlatPng.h"
 
 using namespace kit;
 using razoz::test::flatGif;
+using razoz::test::flatPng;
 using razoz::test::pixelAt;
 
 namespace {
-
-void appendPng(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-void flushNothing(png_structp) {}
-
-// A PNG of one-bit grey rows (`row(y)` gives each packed row), deflated as far as it goes: a
-// picture of 8000 x 8000 pixels in a few kilobytes.
-template <typename Row>
-std::string greyPng(int width, int height, Row row, bool interlaced = false) {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) std::abort();
-    png_set_write_fn(png, &out, appendPng, flushNothing);
-    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
-    for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < height; ++y) {
-            std::vector<uint8_t> bits = row(y);
-            png_write_row(png, bits.data());
-        }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-std::string blankPng(int width, int height, bool interlaced = false) {
-    const std::vector<uint8_t> white(size_t(width + 7) / 8, 0xFF);
-    return greyPng(width, height, [&](int) { return white; }, interlaced);
-}
 
 // An RGB JPEG of the given size: red on the left half, blue on the right.
 std::string halvesJpeg(int width, int height) {
@@ -111,9 +77,9 @@ TEST_F(OutsidePicture, LargePicturesComeOutWithinTheBudget) {
         int width, height;  // as declared
     };
     const Case cases[] = {
-        {"PNG of 4000 x 4000 in a few KB", blankPng(4000, 4000), kOutsidePicturePixels, 4000, 4000},
-        {"PNG avatar of 4000 x 4000", blankPng(4000, 4000), kOutsideIconPixels, 4000, 4000},
-        {"PNG of very long rows", blankPng(60000, 20), kOutsideIconPixels, 60000, 20},
+        {"PNG of 4000 x 4000 in a few KB", flatPng(4000, 4000), kOutsidePicturePixels, 4000, 4000},
+        {"PNG avatar of 4000 x 4000", flatPng(4000, 4000), kOutsideIconPixels, 4000, 4000},
+        {"PNG of very long rows", flatPng(60000, 20), kOutsideIconPixels, 60000, 20},
         {"camera-sized JPEG", halvesJpeg(4000, 3000), kOutsidePicturePixels, 4000, 3000},
         {"JPEG past what the library's eighth reaches", halvesJpeg(640, 480), 1000, 640, 480},
     };
@@ -134,7 +100,7 @@ TEST_F(OutsidePicture, LargePicturesComeOutWithinTheBudget) {
 }
 
 TEST_F(OutsidePicture, PicturesWithinTheBudgetDecodeAsBefore) {
-    const std::string png = blankPng(300, 200), jpeg = halvesJpeg(300, 200);
+    const std::string png = flatPng(300, 200), jpeg = halvesJpeg(300, 200);
     for (const std::string* bytes : {&png, &jpeg}) {
         ImagePtr plain = Image::decode(*bytes, 2.0), bounded = decodeOutsidePicture(*bytes, 300 * 200, 2.0);
         ASSERT_TRUE(plain && bounded);
@@ -150,7 +116,7 @@ TEST_F(OutsidePicture, ReducedPixelsAverageWhatTheyCover) {
     // Left half black, right half white, each side 20 pixels: reduced by 4, a black and a
     // white side of 5 pixels each.
     const std::vector<uint8_t> halves{0x00, 0x00, 0x0F, 0xFF, 0xFF};
-    const std::string png = greyPng(40, 8, [&](int) { return halves; });
+    const std::string png = flatPng(40, 8, halves);
     ImagePtr image = decodeOutsidePicture(png, 40, 1.0);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 10);
@@ -179,17 +145,17 @@ TEST_F(OutsidePicture, ReducedPixelsAverageWhatTheyCover) {
 }
 
 TEST_F(OutsidePicture, WhatCannotBeReducedSafelyIsRefused) {
-    const std::string big = blankPng(3000, 3000);
+    const std::string big = flatPng(3000, 3000);
     std::string corrupt = big;
     corrupt[corrupt.size() / 2] ^= 0x55;
     const std::pair<const char*, std::string> cases[] = {
         {"truncated PNG", big.substr(0, big.size() / 2)},
         {"corrupt PNG", corrupt},
-        {"interlaced PNG", blankPng(3000, 3000, true)},
+        {"interlaced PNG", flatPng(3000, 3000, 0xFF, true)},
         {"truncated JPEG", halvesJpeg(3000, 2000).substr(0, 4000)},
         {"GIF screen past the budget", flatGif(1100, 1000, {{0, 0, 1100, 1000}})},
         // Refused from its header: reducing it would still inflate every row.
-        {"PNG of 8000 x 8000 in a few KB", blankPng(8000, 8000)},
+        {"PNG of 8000 x 8000 in a few KB", flatPng(8000, 8000)},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);

@@ -3,8 +3,8 @@
 #include "Classes/base/ImageCache.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Files.h"
-#include "kit/foundation/Log.h"
 #include "kit/net/DiskCache.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 using namespace kit;
@@ -17,11 +17,9 @@ std::string png(int w, int h) {
 
 class ImageCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override { sink_ = Log::setSink([](Log::Level, const std::string&) {}); }
-    void TearDown() override { Log::setSink(sink_); }
     razoz::test::TempHome home;
     ManualClock clock;
-    Log::Sink sink_;
+    razoz::test::LogCapture quiet_;
 };
 
 const std::string kUrl = "http://127.0.0.1/avatar/42.jpg";

@@ -2,11 +2,11 @@
 
 #include "Classes/accounts/DevoLoginStep2ViewController.h"
 #include "Classes/accounts/Login2ViewController.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "tests/accounts/AccountsFixture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace accounts_test;
 using razoz::test::CannedReply;
@@ -67,10 +67,7 @@ protected:
 
 TEST_F(DevoSecondStepTest, TheBindAddressCarriesTheDevoIdTheTypedAccountAndPassword) {
     server.route("GET", kBindPath, CannedReply::xml("<xml><result>0001</result></xml>"));
-    std::vector<std::string> lines;
-    const kit::Log::Level level = kit::Log::level();
-    kit::Log::setLevel(kit::Log::Level::Info);
-    auto previous = kit::Log::setSink([&](kit::Log::Level, const std::string& line) { lines.push_back(line); });
+    razoz::test::LogCapture log;
     struct Case {
         int type;
         std::string name, password, accountKey;
@@ -96,8 +93,7 @@ TEST_F(DevoSecondStepTest, TheBindAddressCarriesTheDevoIdTheTypedAccountAndPassw
         ASSERT_TRUE(driver.pumpUntil([&] { return alertTitle() == "登录失败"; }));
         driver.pressAlertButton("确定");
     }
-    kit::Log::setSink(previous);
-    kit::Log::setLevel(level);
+    const auto lines = log.lines();
     // The address is logged with its password masked.
     size_t masked = 0;
     for (const auto& line : lines) {

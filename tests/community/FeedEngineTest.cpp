@@ -171,7 +171,6 @@ TEST_F(FeedEngineTest, HugePicturesAndIconsAreKeptAtWhatARowShows) {
     EXPECT_LE(uint64_t(icon->pixelWidth()) * uint64_t(icon->pixelHeight()), kit::kOutsideIconPixels);
     EXPECT_LE(uint64_t(picture->pixelWidth()) * uint64_t(picture->pixelHeight()), kit::kOutsidePicturePixels);
     EXPECT_EQ(icon->pixelWidth(), icon->pixelHeight());
-    EXPECT_LE(feed->memoryCacheBytes(), 2 * BlogListViewController::kMemoryCacheBytes);
     // Nothing drawn from them is of the declared size either: the icon's crop is no larger.
     EXPECT_LE(icon->size().width * icon->size().height, double(kit::kOutsideIconPixels));
 
@@ -183,6 +182,48 @@ TEST_F(FeedEngineTest, HugePicturesAndIconsAreKeptAtWhatARowShows) {
     const kit::ImagePtr fromDisk = feed->getBlogImage(StringHelper::md5(url));
     ASSERT_TRUE(fromDisk);
     EXPECT_LE(uint64_t(fromDisk->pixelWidth()) * uint64_t(fromDisk->pixelHeight()), kit::kOutsidePicturePixels);
+}
+
+// The picture cache keeps to its bytes whatever its count: a picture that would pass them empties
+// it first (the disk keeps them all), one that fits joins what is there.
+TEST_F(FeedEngineTest, APictureThatWouldPassTheCachesBytesEmptiesItFirst) {
+    // Pictures as large as the decoding budget lets through, and small ones.
+    server.route("GET", "/big.png", CannedReply::text(razoz::test::flatPng(2896, 1448)).withContentType("image/png"));
+    server.route("GET", "/small.png", CannedReply::text(png(40, 30)).withContentType("image/png"));
+    const std::vector<std::string> urls = {server.url("/big.png?1"), server.url("/small.png?2"),
+                                           server.url("/big.png?3"), server.url("/small.png?4")};
+    // Their posts come after a screenful without pictures: only the test asks for them, in turn.
+    const int first = 10;
+    auto feed = feedOf(posts(0, first + 4, first + 4, "", [&](int id) {
+        return id < first ? std::string() : "<image-url>" + urls[size_t(id - first)] + "</image-url>";
+    }));
+    ASSERT_EQ(feed->blogArray().size(), size_t(first) + 4);
+    ASSERT_EQ(server.requestCount("/big.png") + server.requestCount("/small.png"), 0u);
+    struct Step {
+        size_t pictures;  // held after it
+        bool emptied;     // the ones before went
+    };
+    const Step steps[] = {{1, false}, {2, false}, {1, true}, {2, false}};
+    size_t bigBytes = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(urls[i]);
+        const size_t before = feed->memoryCacheBytes();
+        // One at a time: the disk takes each in the turn that puts it in memory.
+        feed->downloadMainImagesFromIndex(first + int(i), 1);
+        ASSERT_TRUE(driver.pumpUntil([&] { return kit::DiskCache::shared().contains(StringHelper::md5(urls[i])); }));
+        const size_t added = feed->getBlogImage(StringHelper::md5(urls[i]))->byteCount();
+        if (i == 0) {
+            bigBytes = added;
+            ASSERT_LE(bigBytes, BlogListViewController::kMemoryCacheBytes);
+            ASSERT_GT(2 * bigBytes, BlogListViewController::kMemoryCacheBytes) << "two must not fit";
+        }
+        EXPECT_EQ(feed->memoryPictureCount(), steps[i].pictures);
+        EXPECT_EQ(feed->memoryCacheBytes(), steps[i].emptied ? added : before + added);
+        EXPECT_LE(feed->memoryCacheBytes(), BlogListViewController::kMemoryCacheBytes);
+    }
+    // With the disk emptied, the pictures since the cache emptied are the ones still known.
+    for (const auto& url : urls) kit::DiskCache::shared().remove(StringHelper::md5(url));
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(feed->getBlogImage(StringHelper::md5(urls[i])) != nullptr, i >= 2) << urls[i];
 }
 
 TEST_F(FeedEngineTest, ThumbnailsEnterTheCacheOnlyAsPictures) {

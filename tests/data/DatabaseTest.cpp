@@ -11,6 +11,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 using kit::Blob;
@@ -19,30 +20,6 @@ using kit::ResultSet;
 using kit::SqlValue;
 
 namespace {
-
-// Collects warning lines for as long as it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = kit::Log::setSink([this](kit::Log::Level level, const std::string& line) {
-            if (level < kit::Log::Level::Warning) return;
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~LogCapture() { kit::Log::setSink(previous_); }
-    bool contains(const std::string& part) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& l : lines_)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    kit::Log::Sink previous_;
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 class DatabaseTest : public ::testing::Test {
 protected:
@@ -117,10 +94,10 @@ TEST_F(DatabaseTest, ColumnsReadByNameOrIndexWithSqlConversions) {
     EXPECT_TRUE(rs.isNull("note"));
     EXPECT_EQ(rs.text("note"), "");
     {
-        LogCapture log;
+        razoz::test::LogCapture log(kit::Log::Level::Warning);
         EXPECT_TRUE(rs.isNull("nosuchcolumn"));
         EXPECT_TRUE(rs.isNull(7));
-        EXPECT_TRUE(log.contains("nosuchcolumn"));
+        EXPECT_TRUE(log.mentions("nosuchcolumn"));
     }
     EXPECT_FALSE(rs.next());
     EXPECT_TRUE(rs.isNull(0));  // past the end there is no row
@@ -206,13 +183,13 @@ TEST_F(DatabaseTest, RowsReadStraightFromTheQueryReadAsAResultSetsRows) {
     EXPECT_EQ(seen, stored.size());
     EXPECT_FALSE(rs.next());
     {
-        LogCapture log;
+        razoz::test::LogCapture log(kit::Log::Level::Warning);
         ASSERT_TRUE(db.executeQueryRows("SELECT 1", {}, [](const kit::StatementRow& row) {
             EXPECT_TRUE(row.isNull(4));
             EXPECT_EQ(row.text(-1), "");
             EXPECT_EQ(row.integer(1), 0);
         }));
-        EXPECT_TRUE(log.contains("no column at index 4"));
+        EXPECT_TRUE(log.mentions("no column at index 4"));
     }
 }
 
@@ -363,12 +340,12 @@ TEST_F(DatabaseTest, UnopenableFilesGiveFailureValues) {
                                           {missingFolder, Database::OpenMode::ReadWriteCreate},
                                           {pathOf("missing.db"), Database::OpenMode::ReadOnly},
                                           {pathOf("missing.db"), Database::OpenMode::ReadWrite}}) {
-        LogCapture log;
+        razoz::test::LogCapture log(kit::Log::Level::Warning);
         Database db(c.path);
         EXPECT_FALSE(db.open(c.mode)) << c.path;
         EXPECT_FALSE(db.isOpen());
         EXPECT_FALSE(db.lastErrorMessage().empty());
-        EXPECT_TRUE(log.contains(c.path));
+        EXPECT_TRUE(log.mentions(c.path));
         // The unopened handle keeps answering with failures.
         EXPECT_FALSE(db.executeUpdate("CREATE TABLE t (v)"));
         EXPECT_FALSE(db.executeQuery("SELECT 1").ok());

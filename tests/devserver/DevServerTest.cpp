@@ -21,6 +21,7 @@
 #include "tests/devserver/ReplyXml.h"
 #include "tests/devserver/SampleData.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 #include "tools/devserver/DevServer.h"
 
 extern char** environ;
@@ -210,7 +211,7 @@ TEST(DevServerProgramTest, ServesTheGeneratedDemoDataUntilTerminated) {
     ASSERT_GT(child.pid, 0);
     // The port file appears once the server listens.
     std::optional<std::string> port;
-    for (int i = 0; i < 1000 && !port; ++i) {
+    for (int i = 0; i < 1000 * razoz::test::timeScale() && !port; ++i) {
         port = kit::files::read(portFile);
         if (!port) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -20,6 +20,7 @@
 #include "tests/devserver/ReplyXml.h"
 #include "tests/devserver/SampleData.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 #include "tools/devserver/DevServer.h"
 
 namespace razoz::test {
@@ -33,7 +34,7 @@ using kit::Settings;
 constexpr const char* kOwnUpload = "/dedide/dodoziva/MobileAPI/DizeVude/zoraz_post.php";
 constexpr const char* kHandOver = "/dedide/dodoziva/MobileAPI/Share/save_oauth_info.php";
 
-bool runUntil(const std::function<bool()>& done) { return kit::RunLoop::main().runUntil(done, kit::seconds(5)); }
+bool runUntil(const std::function<bool()>& done) { return kit::RunLoop::main().runUntil(done, razoz::test::scaled(5)); }
 
 class PostingServiceTest : public ::testing::Test {
 protected:

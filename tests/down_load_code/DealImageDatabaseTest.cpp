@@ -13,14 +13,18 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 TEST(DealImageDatabase, PreparesTheMaterialFolderOutOfTheBackupAndAnEmptyFrameCache) {
     razoz::test::TempHome home;
     std::vector<std::string> warnings;
-    auto sink = kit::Log::setSink([&](kit::Log::Level, const std::string& line) { warnings.push_back(line); });
-    { DealImageDatabase db; }
-    kit::Log::setSink(sink);
+    {
+        razoz::test::LogCapture log;
+        { DealImageDatabase db; }
+        warnings = log.lines();
+    }
 
     const std::string material = kit::files::join(kit::Paths::documents(), "vexa_camera_support_dir");
     EXPECT_EQ(DealImageDatabase::materialFolder(), material);
@@ -58,7 +62,7 @@ TEST(DealImageDatabase, ListedPhotosAreMarkedUploadedOnAWorker) {
     // A name that is not listed and the folder row's empty file name are left alone.
     std::promise<void> marked;
     ASSERT_TRUE(db.updateDatabase({"a.jpg", "c.jpg", "missing.jpg", ""}, [&] { marked.set_value(); }));
-    ASSERT_EQ(marked.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(marked.get_future().wait_for(razoz::test::scaled(30)), std::future_status::ready);
     EXPECT_EQ(db.getFileHadUpload(), (std::vector<std::string>{"a.jpg", "c.jpg"}));
     EXPECT_EQ(db.getImageInformation(), std::vector<std::string>{"trip"});
     EXPECT_EQ(db.getImageCountByDirection("trip"), 3);

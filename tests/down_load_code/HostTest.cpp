@@ -18,6 +18,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/Controls.h"
 #include "tests/support/ui/ScreenDriver.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST_F(DownloadHostTest, TheWorkerKeepsTheOwnerUntilTheQueueIsDrainedAndLetsGoOn
     EXPECT_FALSE(weakOwner.expired());
     gate->release();
     waitWorkersEnded(1);
-    EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return weakOwner.expired(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return weakOwner.expired(); }, razoz::test::scaled(5)));
 }
 
 TEST_F(DownloadHostTest, TheWiringWalkNeedsAPanelAndAQueue) {

@@ -18,6 +18,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Value.h"
 #include "tests/down_load_code/MaterialTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 namespace razoz::test {
@@ -326,10 +327,7 @@ TEST_F(MaterialTables, BackgroundLayoutIsMadeOncePerVersion) {
 // Listing an item that already has its row is the usual case at every catalogue read: it is
 // refused as before, and no warning says so.
 TEST_F(MaterialTables, ListingAnItemAgainIsNoWarning) {
-    std::vector<std::string> warnings;
-    auto previous = kit::Log::setSink([&](kit::Log::Level level, const std::string& line) {
-        if (level >= kit::Log::Level::Warning) warnings.push_back(line);
-    });
+    razoz::test::LogCapture warnings(kit::Log::Level::Warning);
     beauty_frame_db frames;
     beauty_decorate_smoke smoke;
     beauty_special_db specials;
@@ -342,8 +340,7 @@ TEST_F(MaterialTables, ListingAnItemAgainIsNoWarning) {
         EXPECT_EQ(specials.insert_special("l.jpg", "L", "e1", "5", "4", "1", {}, {}, {}), first);
         EXPECT_EQ(puzzles.insertfreepuzzle("l.png", "L", "0d", "5", "0", "4"), first);
     }
-    kit::Log::setSink(previous);
-    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_TRUE(warnings.empty()) << warnings.lines().front();
     EXPECT_EQ(one("select frameName from frameInformation where frameImageName = 'l.png'"), "L");
 }
 

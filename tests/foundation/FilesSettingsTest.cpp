@@ -4,9 +4,9 @@
 #include <string>
 
 #include "kit/foundation/Files.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 using namespace kit;
@@ -52,10 +52,9 @@ TEST(Settings, ACorruptFileLeavesTheDefaultsAndIsNotOverwritten) {
     const std::string path = files::join(home.path(), "settings.json");
     const std::string bad = "{\"apiHostWifi\": \"127.0.0.1:80";  // cut short
     ASSERT_TRUE(files::writeAtomic(path, bad));
-    std::vector<std::string> logged;
-    auto previous = Log::setSink([&](Log::Level, const std::string& m) { logged.push_back(m); });
+    razoz::test::LogCapture log;
     EXPECT_FALSE(Settings::shared().reload());
-    Log::setSink(previous);
+    const auto logged = log.lines();
     EXPECT_EQ(Settings::shared().get(Settings::kApiHostWifi), "wifi.api.razoz.cn");
     EXPECT_EQ(Settings::shared().get(Settings::kNetworkState), "wifi");
     EXPECT_EQ(logged.size(), 1u);

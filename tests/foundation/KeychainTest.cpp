@@ -5,6 +5,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Keychain.h"
 #include "kit/foundation/Log.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 using namespace kit;
@@ -41,16 +42,13 @@ TEST(Keychain, ItemsRoundTripPerServiceAndAccountInAnOwnerOnlyFile) {
 
 TEST(Keychain, SecretsNeverReachTheLog) {
     razoz::test::TempHome home;
-    std::string logged;
-    auto previous = Log::setSink([&](Log::Level, const std::string& m) { logged += m + "\n"; });
-    Log::Level level = Log::level();
-    Log::setLevel(Log::Level::Debug);
-    ASSERT_TRUE(files::writeAtomic(Keychain::filePath(), "not json"));
-    EXPECT_FALSE(Keychain::password(kService, "ZorAzAccessToken"));
-    ASSERT_TRUE(Keychain::setPassword("s3cr3t-token", kService, "ZorAzAccessToken"));
-    Log::setLevel(level);
-    Log::setSink(previous);
-    EXPECT_EQ(logged.find("s3cr3t"), std::string::npos);
+    {
+        razoz::test::LogCapture log(Log::Level::Debug);
+        ASSERT_TRUE(files::writeAtomic(Keychain::filePath(), "not json"));
+        EXPECT_FALSE(Keychain::password(kService, "ZorAzAccessToken"));
+        ASSERT_TRUE(Keychain::setPassword("s3cr3t-token", kService, "ZorAzAccessToken"));
+        EXPECT_FALSE(log.mentions("s3cr3t"));
+    }
     // The unreadable store was kept aside, not overwritten.
     EXPECT_EQ(files::read(Keychain::filePath() + ".corrupt"), "not json");
     EXPECT_EQ(Keychain::password(kService, "ZorAzAccessToken"), "s3cr3t-token");

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -13,14 +15,14 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
+#include "tests/support/ChildEnvironment.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestMain.h"
-
-extern char** environ;
 
 namespace {
 
 using kit::Settings;
+using razoz::test::ChildEnvironment;
 
 // Names the user's home to the probe below; set only when the probe runs in a child.
 constexpr const char* kProbeVariable = "RAZOZ_TEST_USER_HOME";
@@ -36,42 +38,50 @@ void expectNoneOfTheUsersSettings(const std::string& when) {
     for (const auto& [key, value] : kUserSettings) EXPECT_NE(Settings::shared().get(key), value) << key << " " << when;
 }
 
-TEST(ProcessHomeProbe, SeesOnlyItsOwnHome) {
-    const char* user = std::getenv(kProbeVariable);
-    if (!user) GTEST_SKIP() << "run by ProcessHome.TheUsersHomeIsNeverRead";
-    EXPECT_NE(kit::Paths::home(), user);
-    EXPECT_EQ(kit::Paths::home(), razoz::test::processHome());
-    expectNoneOfTheUsersSettings("at start");
-    {
-        razoz::test::TempHome home;
-        expectNoneOfTheUsersSettings("in a temporary home");
+// What the copy of this program sees. It is a test only in that copy (registered there alone):
+// a test of this program's own would show as skipped in every run.
+class OwnHomeProbe : public testing::Test {
+    void TestBody() override {
+        const char* user = std::getenv(kProbeVariable);
+        ASSERT_TRUE(user);
+        EXPECT_NE(kit::Paths::home(), user);
+        EXPECT_EQ(kit::Paths::home(), razoz::test::processHome());
+        expectNoneOfTheUsersSettings("at start");
+        {
+            razoz::test::TempHome home;
+            expectNoneOfTheUsersSettings("in a temporary home");
+        }
+        // Leaving a temporary home reloads the program's own settings, not the user's.
+        EXPECT_EQ(kit::Paths::home(), razoz::test::processHome());
+        expectNoneOfTheUsersSettings("after a temporary home");
     }
-    // Leaving a temporary home reloads the program's own settings, not the user's.
-    EXPECT_EQ(kit::Paths::home(), razoz::test::processHome());
-    expectNoneOfTheUsersSettings("after a temporary home");
-}
+};
 
-// Runs the probe in a copy of this program with the given variables set (nullopt: unset).
-int runProbe(const std::vector<std::pair<std::string, std::optional<std::string>>>& variables) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const auto& [name, value] : variables) replaced = replaced || entry.rfind(name + "=", 0) == 0;
-        if (!replaced) env.push_back(entry);
-    }
-    for (const auto& [name, value] : variables)
-        if (value) env.push_back(name + "=" + *value);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=ProcessHomeProbe.*";
-    char* argv[] = {self.data(), filter.data(), nullptr};
+[[maybe_unused]] const bool kProbeRegistered = [] {
+    if (!std::getenv(kProbeVariable)) return false;
+    testing::RegisterTest("ProcessHomeProbe", "SeesOnlyItsOwnHome", nullptr, nullptr, __FILE__, __LINE__,
+                          []() -> testing::Test* { return new OwnHomeProbe; });
+    return true;
+}();
+
+// Runs the probe in a copy of this program with the given variables set (nullopt: unset); true
+// when the copy ran the probe, and the probe alone, and it passed.
+bool runProbe(const ChildEnvironment::Changes& variables, const std::string& report) {
+    ChildEnvironment env(variables);
+    std::string self = "/proc/self/exe", filter = "--gtest_filter=ProcessHomeProbe.*",
+                output = "--gtest_output=json:" + report;
+    char* argv[] = {self.data(), filter.data(), output.data(), nullptr};
     pid_t pid = 0;
-    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, env.envp()) != 0) return false;
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    // A copy that found no probe would pass too, having run nothing.
+    const auto json = nlohmann::json::parse(kit::files::read(report).value_or(""), nullptr, false);
+    if (!json.is_object() || json.value("tests", 0) != 1 || json.value("failures", 1) != 0) return false;
+    const auto suites = json.value("testsuites", nlohmann::json::array());
+    if (suites.size() != 1 || suites[0].value("name", "") != "ProcessHomeProbe") return false;
+    const auto tests = suites[0].value("testsuite", nlohmann::json::array());
+    return tests.size() == 1 && tests[0].value("result", "") == "COMPLETED";
 }
 
 TEST(ProcessHome, TheUsersHomeIsNeverRead) {
@@ -97,7 +107,9 @@ TEST(ProcessHome, TheUsersHomeIsNeverRead) {
         {"HOME", std::nullopt, defaultHome},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(runProbe({{"RAZOZ_HOME", c.razozHome}, {"HOME", home}, {kProbeVariable, c.userHome}}), 0) << c.name;
+        const std::string report = kit::files::join(scratch.path(), std::string(c.name) + ".json");
+        EXPECT_TRUE(runProbe({{"RAZOZ_HOME", c.razozHome}, {"HOME", home}, {kProbeVariable, c.userHome}}, report))
+            << c.name;
         // Nothing was made there either.
         EXPECT_EQ(kit::files::list(c.userHome), std::vector<std::string>{"settings.json"}) << c.name;
     }

@@ -9,8 +9,10 @@
 
 #include "kit/foundation/MainWork.h"
 #include "kit/foundation/RunLoop.h"
+#include "tests/support/TimeScale.h"
 
 using namespace kit;
+using razoz::test::scaled;
 
 namespace {
 double threadSeconds() {
@@ -29,13 +31,13 @@ TEST(RunLoop, TimersAndDelayedPostsFireInDateOrderByTheManualClock) {
     auto tie = loop.postDelayed(seconds(1), [&] { order.push_back("delayed-1"); });
     loop.post([&] { order.push_back("posted"); });
 
-    loop.runUntil([] { return false; }, seconds(0.05));
+    loop.runUntil([] { return false; }, scaled(0.05));
     EXPECT_EQ(order, (std::vector<std::string>{"posted"}));  // nothing is due yet
 
     clock.advance(seconds(1));
-    loop.runUntil([&] { return order.size() == 3; }, seconds(1));
+    loop.runUntil([&] { return order.size() == 3; }, scaled(1));
     clock.advance(seconds(5));
-    loop.runUntil([&] { return order.size() == 4; }, seconds(1));
+    loop.runUntil([&] { return order.size() == 4; }, scaled(1));
     EXPECT_EQ(order, (std::vector<std::string>{"posted", "timer-1", "delayed-1", "delayed-3"}));
     EXPECT_EQ(loop.timerCount(), 0u);
 }
@@ -48,15 +50,15 @@ TEST(RunLoop, RepeatingTimerSkipsMissedTicksAndStopsWhenInvalidated) {
         if (++ticks == 3) self.invalidate();
     });
     clock.advance(seconds(1));
-    loop.runUntil([&] { return ticks == 1; }, seconds(1));
+    loop.runUntil([&] { return ticks == 1; }, scaled(1));
     clock.advance(seconds(3.5));  // three ticks missed: fires once, next on the grid
-    loop.runUntil([&] { return ticks == 2; }, seconds(1));
+    loop.runUntil([&] { return ticks == 2; }, scaled(1));
     EXPECT_EQ(ticks, 2);
     EXPECT_EQ(Clock::toSeconds(t->fireDate()) - Clock::toSeconds(clock.now()), 0.5);
     clock.advance(seconds(0.5));
-    loop.runUntil([&] { return ticks == 3; }, seconds(1));
+    loop.runUntil([&] { return ticks == 3; }, scaled(1));
     clock.advance(seconds(10));
-    loop.runFor(seconds(0.05));
+    loop.runFor(scaled(0.05));
     EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(t->isValid());
 }
@@ -71,7 +73,7 @@ TEST(RunLoop, InvalidatedTimerReleasesItsTargetAndNeverCalls) {
     t->invalidate();
     EXPECT_TRUE(watch.expired());
     clock.advance(seconds(2));
-    RunLoop::main().runFor(seconds(0.02));
+    RunLoop::main().runFor(scaled(0.02));
 }
 
 TEST(RunLoop, WeaklyBoundCallSkipsAGoneTarget) {
@@ -95,7 +97,7 @@ TEST(RunLoop, WorkerResultReachesTheMainLoop) {
         });
     });
     worker.join();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return result != 0; }, seconds(5)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return result != 0; }, scaled(5)));
     EXPECT_EQ(result, 42);
     EXPECT_TRUE(onMain);
 }
@@ -110,7 +112,7 @@ TEST(RunLoop, PerformOnMainWaitingRunsDirectlyOnMainAndBlocksAWorker) {
         performOnMainThread([&] { stage = 1; }, true);
         stage = stage == 1 ? 2 : -1;  // ran before we resumed
     });
-    const bool resumed = RunLoop::main().runUntil([&] { return stage == 2; }, seconds(5));
+    const bool resumed = RunLoop::main().runUntil([&] { return stage == 2; }, scaled(5));
     worker.join();
     ASSERT_TRUE(resumed);
 }
@@ -125,11 +127,11 @@ TEST(RunLoop, WorkerLoopRunsItsOwnPostsUntilStopped) {
         workerLoop->run();
         finished = true;
     });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return ready.load(); }, seconds(5)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return ready.load(); }, scaled(5)));
     EXPECT_FALSE(workerLoop->isCurrent());
     performOn(workerLoop, [&] { ++done; });
     performOn(workerLoop, [&] { ++done; workerLoop->stop(); });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, seconds(5)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, scaled(5)));
     worker.join();
     EXPECT_EQ(done, 2);
 }
@@ -137,7 +139,7 @@ TEST(RunLoop, WorkerLoopRunsItsOwnPostsUntilStopped) {
 TEST(RunLoop, PendingWorkCountsPostsAndOneShotTimersWithinTheHorizon) {
     ManualClock clock;
     auto& loop = RunLoop::main();
-    loop.runUntil([&] { return loop.pendingWork(seconds(0)) == 0; }, seconds(1));
+    loop.runUntil([&] { return loop.pendingWork(seconds(0)) == 0; }, scaled(1));
     auto soon = loop.postDelayed(seconds(2), [] {});
     auto later = loop.postDelayed(seconds(10), [] {});
     auto ticking = Timer::scheduled(seconds(1), true, [](Timer&) {});

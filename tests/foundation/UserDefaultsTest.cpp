@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kit/foundation/Files.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/UserDefaults.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 using namespace kit;
@@ -101,18 +101,16 @@ TEST(UserDefaults, ACorruptFileReadsEmptyAndIsKeptUntilARealSet) {
     razoz::test::TempHome home;
     const std::string bad = "{\"vexa_uid\": \"12";  // cut short
     ASSERT_TRUE(files::writeAtomic(defaultsFile(), bad));
-    std::vector<std::string> logged;
-    auto previous = Log::setSink([&](Log::Level, const std::string& m) { logged.push_back(m); });
+    razoz::test::LogCapture log;
 
     auto& d = UserDefaults::standard();
     EXPECT_FALSE(d.objectForKey("vexa_uid"));
     EXPECT_TRUE(d.synchronize());  // nothing was set: nothing to write
     EXPECT_EQ(files::read(defaultsFile()), bad);
-    EXPECT_FALSE(logged.empty());
+    EXPECT_FALSE(log.empty());
 
     d.setString("vexa_uid", "7");
     ASSERT_TRUE(d.synchronize());
-    Log::setSink(previous);
     EXPECT_EQ(files::read(defaultsFile() + ".corrupt"), bad);
     UserDefaults::resetForHome();
     EXPECT_EQ(UserDefaults::standard().stringForKey("vexa_uid"), "7");

@@ -5,9 +5,9 @@
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/KeyedArchive.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Value.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 using namespace kit;
@@ -93,11 +93,10 @@ TEST(KeyedArchive, RoundTripAndCorruptFileIsNothingWithALogLine) {
     ASSERT_TRUE(KeyedArchive::archiveRootObject(names, path));
     EXPECT_EQ(KeyedArchive::unarchiveObjectWithFile(path), names);
 
-    std::vector<std::string> logged;
-    auto previous = Log::setSink([&](Log::Level, const std::string& m) { logged.push_back(m); });
+    razoz::test::LogCapture log;
     ASSERT_TRUE(files::writeAtomic(path, "{\"frame_01.png\": \"经"));
     EXPECT_FALSE(KeyedArchive::unarchiveObjectWithFile(path));
-    Log::setSink(previous);
+    const auto logged = log.lines();
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("corrupt"), std::string::npos);
 }

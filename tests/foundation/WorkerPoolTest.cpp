@@ -10,8 +10,10 @@
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/WorkerPool.h"
+#include "tests/support/TimeScale.h"
 
 using namespace kit;
+using razoz::test::scaled;
 
 namespace {
 
@@ -71,10 +73,10 @@ TEST(WorkerPool, HundredBlockingTasksUseAtMostTheLimitAndReplyOnTheCallersLoop) 
                 s.replyThreads.insert(std::this_thread::get_id());
             }));
     }
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return gate.waiting() == 3; }, seconds(5)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return gate.waiting() == 3; }, scaled(5)));
     EXPECT_EQ(pool.threadCount(), 3u);
     gate.open();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->results.size() == 100; }, seconds(10)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->results.size() == 100; }, scaled(10)));
     EXPECT_EQ(gate.peak(), 3);
     EXPECT_EQ(pool.threadCount(), 3u);
     std::sort(screen->results.begin(), screen->results.end());
@@ -107,7 +109,7 @@ TEST(WorkerPool, ReplyGoesToTheLoopOfTheThreadThatPostedAndSkipsAGoneTarget) {
         });
         gone.reset();
         gate.open();
-        RunLoop::current().runUntil([&] { return liveReplies == 1; }, seconds(5));
+        RunLoop::current().runUntil([&] { return liveReplies == 1; }, scaled(5));
     });
     poster.join();
     EXPECT_TRUE(gonesTaskRan);
@@ -124,7 +126,7 @@ TEST(WorkerPool, ShutdownRunsWhatWasAcceptedJoinsAndRefusesLatePosts) {
         // Work in progress may still hand on its follow-up while the pool stops.
         EXPECT_TRUE(pool.post([&] { ++followUps; }));
     }));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return gate.waiting() == 1; }, seconds(5)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return gate.waiting() == 1; }, scaled(5)));
 
     std::jthread stopper([&] { EXPECT_TRUE(pool.shutdown()); });
     int accepted = 0;
@@ -166,13 +168,13 @@ TEST(WorkerPool, LongJobsWaitingForTasksNeitherStarveNorDeadlockThePool) {
                     return 1;
                 },
                 [](int& got, int value) { got = value; });
-            loop->runUntil([&] { return *job == 1; }, seconds(10));
+            loop->runUntil([&] { return *job == 1; }, scaled(10));
             if (*job == 1) ++finished;
             --concurrent;
         }));
     }
     // The single task thread is taken by the first download; the jobs beyond two wait.
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return gate.waiting() == 1 && concurrent == 2; }, seconds(5)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return gate.waiting() == 1 && concurrent == 2; }, scaled(5)));
     EXPECT_EQ(pool.threadCount(), 3u);
     gate.open();
     EXPECT_TRUE(pool.shutdown());
@@ -197,14 +199,14 @@ TEST(WorkerPool, BusyCountsQueuedAndRunningWorkButNotParkedLongJobs) {
         parkedUntil.pass();
     }));
     ASSERT_TRUE(pool.postLongJob([] {}));  // waits for the one long-job thread
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return task.waiting() == 1 && job.waiting() == 1; }, seconds(10)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return task.waiting() == 1 && job.waiting() == 1; }, scaled(10)));
     EXPECT_EQ(pool.busyCount(), 4u);
     task.open();
     job.open();
     // The parked job still holds its thread, so the queued long job waits, yet neither is busy
     // once the tasks ran: only the queued one counts.
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return parked && pool.busyCount() == 1; }, seconds(10)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return parked && pool.busyCount() == 1; }, scaled(10)));
     parkedUntil.open();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return pool.busyCount() == 0; }, seconds(10)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return pool.busyCount() == 0; }, scaled(10)));
     EXPECT_TRUE(pool.shutdown());
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/foundation/Log.h"
 #include "kit/graphics/Image.h"
+#include "tests/support/QuietLog.h"
 
 namespace razoz::test {
 
@@ -17,15 +17,5 @@ inline std::vector<uint8_t> pixelAt(const kit::ImagePtr& img, int x, int y) {
     const uint8_t* p = &rgba[(size_t(y) * img->pixelWidth() + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
-
-class QuietLog : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = kit::Log::setSink([this](kit::Log::Level, const std::string& m) { lines.push_back(m); });
-    }
-    void TearDown() override { kit::Log::setSink(previous_); }
-    std::vector<std::string> lines;
-    kit::Log::Sink previous_;
-};
 
 }  // namespace razoz::test

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/foundation/Log.h"
 #include "kit/host/ScriptHost.h"
 #include "kit/host/WindowHost.h"
 #include "tests/host/HostTestApp.h"
+#include "tests/support/LogCapture.h"
 
 using namespace kit;
 
@@ -57,11 +57,10 @@ TEST(WindowHost, WithoutADisplayOnlyANamedDriverOpens) {
     {
         // No display and no driver named: the window would draw nowhere and never close.
         ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
-        std::vector<std::string> logged;
-        auto previous = Log::setSink([&](Log::Level, const std::string& line) { logged.push_back(line); });
+        razoz::test::LogCapture log;
         host::WindowHost wh;
         const bool opened = wh.open("test");
-        Log::setSink(previous);
+        const auto logged = log.lines();
         EXPECT_FALSE(opened);
         EXPECT_FALSE(wh.isOpen());
         ASSERT_EQ(logged.size(), 1u);

@@ -9,6 +9,7 @@
 #include "kit/net/HttpRequest.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 namespace razoz::test {
 namespace {
@@ -35,7 +36,7 @@ protected:
     }
     // Runs the main loop until the delegate heard `count` events in all.
     void waitForEvents(size_t count) {
-        kit::RunLoop::main().runUntil([&] { return recorder->events.size() >= count; }, kit::seconds(10));
+        kit::RunLoop::main().runUntil([&] { return recorder->events.size() >= count; }, razoz::test::scaled(10));
     }
     std::string api(const std::string& path) const { return std::string(kApi) + path; }
 

@@ -9,6 +9,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 using namespace kit;
 
@@ -200,7 +201,7 @@ TEST_F(LocationService, CallbacksArriveOnTheCreatingThreadsLoop) {
         auto m = LocationManager::create();
         m->setDelegate(r);
         m->startUpdatingLocation();
-        RunLoop::current().runUntil([&] { return !r->fixes.empty(); }, seconds(5));
+        RunLoop::current().runUntil([&] { return !r->fixes.empty(); }, razoz::test::scaled(5));
         done = true;
     });
     worker.join();

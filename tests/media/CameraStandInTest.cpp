@@ -17,6 +17,7 @@
 #include "kit/media/picker/CaptureVideoPreviewView.h"
 #include "kit/media/picker/ImagePickerController.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 #include "tests/support/ui/ScreenDriver.h"
 
 using namespace kit;
@@ -80,7 +81,7 @@ protected:
         auto result = done->get_future();
         still->captureStillImageAsynchronouslyFromConnection(
             connection, [done](std::optional<std::string> jpeg, const std::string&) { done->set_value(jpeg); });
-        EXPECT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_EQ(result.wait_for(razoz::test::scaled(20)), std::future_status::ready);
         return result.get();
     }
 
@@ -170,7 +171,7 @@ TEST_F(CameraStandIn, DidStartComesOnTheNextLoopTurnAndErrorsOnDemand) {
                                                              });
     EXPECT_TRUE(session->isRunning());
     EXPECT_EQ(started, 0) << "not before the loop turns";
-    RunLoop::main().runUntil([&] { return started == 1; }, seconds(5));
+    RunLoop::main().runUntil([&] { return started == 1; }, razoz::test::scaled(5));
     EXPECT_EQ(started, 1);
     session->simulateRuntimeError();
     EXPECT_EQ(errors, 1);

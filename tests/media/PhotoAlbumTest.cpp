@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "kit/foundation/Files.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Image.h"
 #include "kit/media/PhotoAlbum.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 using namespace kit;
 
@@ -17,10 +18,8 @@ std::string jpeg(int w, int h) {
 
 class PhotoAlbumTest : public ::testing::Test {
 protected:
-    void SetUp() override { sink_ = Log::setSink([](Log::Level, const std::string&) {}); }
-    void TearDown() override { Log::setSink(sink_); }
     razoz::test::TempHome home;
-    Log::Sink sink_;
+    razoz::test::LogCapture quiet_;
 };
 
 }  // namespace
@@ -80,7 +79,7 @@ TEST_F(PhotoAlbumTest, AsynchronousWriteReportsOnTheCallersLoop) {
                                                url = std::move(u);
                                                error = std::move(e);
                                            });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return error != "pending"; }, seconds(10)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return error != "pending"; }, razoz::test::scaled(10)));
     ASSERT_TRUE(url);
     EXPECT_EQ(error, "");
     ASSERT_TRUE(album.assetForURL(*url));
@@ -89,7 +88,7 @@ TEST_F(PhotoAlbumTest, AsynchronousWriteReportsOnTheCallersLoop) {
     album.writeImageDataToSavedPhotosAlbum("junk", std::nullopt, [&](std::optional<std::string> u, std::string e) {
         failed = !u && !e.empty();
     });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return failed; }, seconds(10)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return failed; }, razoz::test::scaled(10)));
 }
 
 TEST_F(PhotoAlbumTest, AnAlbumSetToFailStoresNothingAndReportsAnError) {
@@ -105,7 +104,7 @@ TEST_F(PhotoAlbumTest, AnAlbumSetToFailStoresNothingAndReportsAnError) {
         error = std::move(e);
         done = true;
     });
-    const bool finished = RunLoop::main().runUntil([&] { return done; }, seconds(10));
+    const bool finished = RunLoop::main().runUntil([&] { return done; }, razoz::test::scaled(10));
     album.setFailsWrites(false);
     ASSERT_TRUE(finished);
     EXPECT_FALSE(url);

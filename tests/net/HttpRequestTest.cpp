@@ -11,10 +11,11 @@
 #include <thread>
 
 #include "kit/foundation/Files.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void watch(const kit::HttpRequestPtr& request, const std::shared_ptr<Outcome>& o
 }
 
 bool pumpUntil(const std::function<bool()>& pred, double seconds = 10) {
-    return kit::RunLoop::main().runUntil(pred, kit::seconds(seconds));
+    return kit::RunLoop::main().runUntil(pred, razoz::test::scaled(seconds));
 }
 
 // A loopback port that nothing listens on.
@@ -201,7 +202,7 @@ TEST_F(HttpRequestTest, AsynchronousRequestReportsOnceOnTheStartingLoop) {
     r->setFailedCallback([&](HttpRequest&) { ++calls; });
     r->startAsynchronous();
     ASSERT_TRUE(pumpUntil([&] { return calls > 0; }));
-    kit::RunLoop::main().runFor(kit::seconds(0.1));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.1));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(calledOn, std::this_thread::get_id());
     EXPECT_EQ(r->responseString(), "<xml><result>0000</result></xml>");
@@ -215,7 +216,7 @@ TEST_F(HttpRequestTest, SynchronousStartCallsNoCallbacks) {
     watch(r, outcome);
     EXPECT_TRUE(r->startSynchronous());
     EXPECT_FALSE(r->startSynchronous());  // one start per request
-    kit::RunLoop::main().runFor(kit::seconds(0.05));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.05));
     EXPECT_EQ(outcome->total(), 0);
     EXPECT_EQ(r->responseData(), "body");
     EXPECT_EQ(server.requestCount(), 1u);
@@ -230,7 +231,7 @@ TEST_F(HttpRequestTest, CancelledRequestNeverCallsBack) {
     ASSERT_TRUE(pumpUntil([&] { return server.requestCount() == 1; }));
     r->cancel();
     ASSERT_TRUE(pumpUntil([&] { return r->isFinished(); }));
-    kit::RunLoop::main().runFor(kit::seconds(0.2));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.2));
     EXPECT_EQ(outcome->total(), 0);
     EXPECT_EQ(r->error().kind, HttpError::Kind::Cancelled);
     EXPECT_EQ(outcome.use_count(), 1) << "the callbacks were released";
@@ -244,11 +245,11 @@ TEST_F(HttpRequestTest, CancelDropsAReplyAlreadyQueuedOnTheLoop) {
     r->setDataReceivedCallback([outcome](HttpRequest&, std::string_view chunk) { outcome->chunks += chunk; });
     r->startAsynchronous();
     // Without pumping the loop: once finished, the chunk and the end are queued on it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + razoz::test::scaled(10);
     while (!r->isFinished() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     ASSERT_TRUE(r->isFinished());
     r->cancel();
-    kit::RunLoop::main().runFor(kit::seconds(0.2));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.2));
     EXPECT_EQ(outcome->total(), 0);
     EXPECT_EQ(outcome->chunks, "");
 }
@@ -259,7 +260,7 @@ TEST_F(HttpRequestTest, CancelBeforeStartEndsItWithoutTraffic) {
     watch(r, outcome);
     r->cancel();
     r->startAsynchronous();
-    kit::RunLoop::main().runFor(kit::seconds(0.1));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.1));
     EXPECT_EQ(outcome->total(), 0);
     EXPECT_TRUE(r->isFinished());
     EXPECT_EQ(server.requestCount(), 0u);
@@ -275,10 +276,11 @@ TEST_F(HttpRequestTest, TimeOutThenRetry) {
                          Case{3, HttpError::Kind::None, 2}}) {
         SCOPED_TRACE(c.retries);
         server.clearRequests();
-        // The first reply comes too late; the next one at once.
-        server.route("GET", "/stall", std::vector<CannedReply>{CannedReply::text("late").delayed(3), CannedReply::text("in time")});
+        // The first reply comes ten idle time-outs late, the next one at once. Both sides take
+        // the tests' time scale, so a slow machine keeps the order: the time-out, then the retry.
+        server.route("GET", "/stall", std::vector<CannedReply>{CannedReply::text("late").delayed(5), CannedReply::text("in time")});
         auto r = HttpRequest::create(server.url("/stall"));
-        r->setTimeOutSeconds(0.2);
+        r->setTimeOutSeconds(razoz::test::scaled(0.5).count());
         r->setNumberOfTimesToRetryOnTimeout(c.retries);
         auto outcome = std::make_shared<Outcome>();
         watch(r, outcome);
@@ -320,7 +322,7 @@ TEST_F(HttpRequestTest, FailuresAreClearValues) {
         watch(r, outcome);
         r->startAsynchronous();
         ASSERT_TRUE(pumpUntil([&] { return outcome->total() > 0; }));
-        kit::RunLoop::main().runFor(kit::seconds(0.02));
+        kit::RunLoop::main().runFor(razoz::test::scaled(0.02));
         EXPECT_EQ(outcome->failed, 1);
         EXPECT_EQ(outcome->finished, 0);
         EXPECT_EQ(r->error().kind, c.kind) << r->error().message;
@@ -330,12 +332,11 @@ TEST_F(HttpRequestTest, FailuresAreClearValues) {
 }
 
 TEST_F(HttpRequestTest, FailureLogLinesLeaveOutQueriesAndCredentials) {
-    std::vector<std::string> lines;
-    auto previous = kit::Log::setSink([&](kit::Log::Level, const std::string& line) { lines.push_back(line); });
+    razoz::test::LogCapture log;
     const std::string port = std::to_string(closedPort());
     auto r = HttpRequest::create("http://member:s3cret@127.0.0.1:" + port + "/User/login_md5.php?pass=0a1b2c#frag");
     r->startSynchronous();
-    kit::Log::setSink(previous);
+    const auto lines = log.lines();
     ASSERT_FALSE(lines.empty());
     for (const auto& line : lines) {
         EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
@@ -454,7 +455,7 @@ TEST_F(DownloadTest, AnEndlessReplyStopsAtTheByteCapAndKeepsNothing) {
             r->setDataReceivedCallback([outcome](HttpRequest&, std::string_view chunk) { outcome->chunks += chunk; });
         r->startAsynchronous();
         ASSERT_TRUE(pumpUntil([&] { return outcome->total() > 0; }));
-        kit::RunLoop::main().runFor(kit::seconds(0.05));
+        kit::RunLoop::main().runFor(razoz::test::scaled(0.05));
         EXPECT_EQ(outcome->failed, 1);
         EXPECT_EQ(outcome->finished, 0);
         const uint64_t cap = c.cap ? c.cap : HttpRequest::kDefaultMaxDownloadBytes;
@@ -487,10 +488,14 @@ TEST_F(HttpRequestTest, LimitsHaveDefaultsThatCallersRaiseOnPurpose) {
     EXPECT_EQ(r->deadlineSeconds(), 8.0);
 }
 
-// Idle time-out and deadline are told apart: a steady trickle never idles, a stall does.
+// Idle time-out and deadline are told apart: a steady trickle never idles, a stall does. The
+// trickle, the stall and both limits take the tests' time scale, so only their order counts: a
+// byte comes 25 times within the idle time-out, the deadline comes a third into the trickle.
 TEST_F(HttpRequestTest, TheDeadlineEndsATrickleThatNeverIdles) {
-    server.route("GET", "/trickle", CannedReply::text("drip").repeatedForever().dribbled(1, 0.04));
-    server.route("GET", "/stall", CannedReply::text("late").delayed(3));
+    const std::string trickle(150, 'd');
+    server.route("GET", "/trickle", CannedReply::text(trickle).dribbled(1, 0.02));
+    server.route("GET", "/stall", CannedReply::text("late").delayed(5));
+    const double idle = razoz::test::scaled(0.5).count(), deadline = razoz::test::scaled(1).count();
     struct Case {
         const char* path;
         HttpError::Kind kind;
@@ -500,8 +505,8 @@ TEST_F(HttpRequestTest, TheDeadlineEndsATrickleThatNeverIdles) {
                          Case{"/stall", HttpError::Kind::TimedOut, "idle"}}) {
         SCOPED_TRACE(c.path);
         auto r = HttpRequest::create(server.url(c.path));
-        r->setTimeOutSeconds(0.25);
-        r->setDeadlineSeconds(0.4);
+        r->setTimeOutSeconds(idle);
+        r->setDeadlineSeconds(deadline);
         r->setNumberOfTimesToRetryOnTimeout(c.kind == HttpError::Kind::DeadlinePassed ? 2 : 0);
         auto outcome = std::make_shared<Outcome>();
         watch(r, outcome);
@@ -509,7 +514,7 @@ TEST_F(HttpRequestTest, TheDeadlineEndsATrickleThatNeverIdles) {
         r->startAsynchronous();
         ASSERT_TRUE(pumpUntil([&] { return outcome->total() > 0; }));
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        kit::RunLoop::main().runFor(kit::seconds(0.05));
+        kit::RunLoop::main().runFor(razoz::test::scaled(0.05));
         EXPECT_EQ(outcome->failed, 1);
         EXPECT_EQ(outcome->finished, 0);
         EXPECT_EQ(r->error().kind, c.kind);
@@ -517,8 +522,9 @@ TEST_F(HttpRequestTest, TheDeadlineEndsATrickleThatNeverIdles) {
         EXPECT_EQ(r->retryCount(), 0) << "only an idle time-out is tried again";
         EXPECT_EQ(r->responseData(), "");
         if (c.kind == HttpError::Kind::DeadlinePassed) {
-            EXPECT_GE(took, 0.4);
+            EXPECT_GE(took, deadline);
             EXPECT_GT(r->totalBytesRead(), 3u) << "the reply kept coming";
+            EXPECT_LT(r->totalBytesRead(), trickle.size()) << "the deadline came before the trickle's end";
         }
     }
 }
@@ -569,7 +575,7 @@ TEST_F(HttpRequestTest, StreamingChunksArriveOnTheWorkersOwnLoop) {
         });
         r->setFailedCallback([&](HttpRequest&) { finished = true; });
         r->startAsynchronous();
-        kit::RunLoop::current().runUntil([&] { return finished; }, kit::seconds(10));
+        kit::RunLoop::current().runUntil([&] { return finished; }, razoz::test::scaled(10));
     });
     worker.join();
     EXPECT_TRUE(finished);

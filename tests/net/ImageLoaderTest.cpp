@@ -4,6 +4,7 @@
 
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ struct ImageLoaderTest : ::testing::Test {
     razoz::test::FixtureServer server;
     kit::ImageLoader loader;
     bool pumpUntil(const std::function<bool()>& pred) {
-        return kit::RunLoop::main().runUntil(pred, std::chrono::seconds(5));
+        return kit::RunLoop::main().runUntil(pred, razoz::test::scaled(5));
     }
 };
 
@@ -107,7 +109,30 @@ TEST_F(ImageLoaderTest, PicturesComeWithinTheBudgetAndTheCacheWithinItsBytes) {
     const kit::ImagePtr huge = loader.cachedImage(server.url("/huge.png"));
     ASSERT_TRUE(huge);
     EXPECT_LE(uint64_t(huge->pixelWidth()) * uint64_t(huge->pixelHeight()), kit::kOutsidePicturePixels);
-    EXPECT_LE(loader.memoryBytes(), kit::ImageLoader::kDefaultMemoryBytes);
+
+    // Pictures as large as the budget, one more than the cache holds: the oldest, the huge one,
+    // goes; then the least recently asked for.
+    const uint32_t side = uint32_t(std::sqrt(double(kit::kOutsidePicturePixels)));
+    server.route("GET", "/full.png", CannedReply::text(razoz::test::flatPng(side, side)).withContentType("image/png"));
+    const size_t fullBytes = size_t(side) * side * 4, fits = kit::ImageLoader::kDefaultMemoryBytes / fullBytes;
+    ASSERT_GE(fits, 2u);
+    ASSERT_GT(huge->byteCount() + fits * fullBytes, kit::ImageLoader::kDefaultMemoryBytes);
+    auto full = [&](size_t i) { return server.url("/full.png?" + std::to_string(i)); };
+    for (size_t i = 0; i < fits; ++i) {
+        loader.imageForURL(full(i), w);
+        ASSERT_TRUE(pumpUntil([&] { return loader.activeCount() == 0; }));
+        ASSERT_TRUE(loader.cachedImage(full(i)));
+        ASSERT_EQ(loader.cachedImage(full(i))->byteCount(), fullBytes);
+        EXPECT_LE(loader.memoryBytes(), kit::ImageLoader::kDefaultMemoryBytes);
+    }
+    EXPECT_FALSE(loader.cachedImage(server.url("/huge.png")));
+    EXPECT_EQ(loader.memoryBytes(), fits * fullBytes);
+    ASSERT_TRUE(loader.cachedImage(full(0)));  // asked for again: the newest now
+    loader.imageForURL(full(fits), w);
+    ASSERT_TRUE(pumpUntil([&] { return loader.activeCount() == 0; }));
+    EXPECT_EQ(loader.memoryBytes(), fits * fullBytes);
+    for (size_t i = 0; i <= fits; ++i) EXPECT_EQ(bool(loader.cachedImage(full(i))), i != 1) << i;
+    loader.clearMemory();
 
     // Room for three pictures of 40 x 40: the oldest go, whatever their count.
     const size_t pictureBytes = 40 * 40 * 4;
@@ -120,8 +145,8 @@ TEST_F(ImageLoaderTest, PicturesComeWithinTheBudgetAndTheCacheWithinItsBytes) {
         EXPECT_LE(small.memoryBytes(), 3 * pictureBytes + pictureBytes / 2);
     }
     EXPECT_EQ(small.memoryBytes(), 3 * pictureBytes);
-    EXPECT_FALSE(small.cachedImage(server.url("/p1.png")));
-    EXPECT_TRUE(small.cachedImage(server.url("/p4.png")));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(bool(small.cachedImage(server.url("/p" + std::to_string(i) + ".png"))), i >= 2) << i;
 
     // One picture larger than the whole limit is shown but not kept.
     kit::ImageLoader tiny(pictureBytes / 2);

@@ -13,6 +13,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/net/Reachability.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 using kit::Reachability;
 
@@ -93,14 +94,14 @@ TEST_F(ReachabilityTest, StartedNotifierPostsEachChangeOnItsLoop) {
 
     setState("wifi-no-internet");  // internet 2 -> 0, Wi-Fi stays 2
     EXPECT_EQ(recorder.count(), 0u);   // posted to the loop, not delivered in place
-    ASSERT_TRUE(loop.runUntil([&] { return recorder.count() == 1; }, kit::seconds(5)));
+    ASSERT_TRUE(loop.runUntil([&] { return recorder.count() == 1; }, razoz::test::scaled(5)));
     EXPECT_EQ(recorder.seen()[0].probe, internet_.get());
 
     setState("wifi-no-internet");  // no change
     kit::Settings::shared().set(kit::Settings::kApiHostWifi, "other.example");  // another key
     setState("cellular");          // internet 0 -> 1 and Wi-Fi 2 -> 0
-    ASSERT_TRUE(loop.runUntil([&] { return recorder.count() == 3; }, kit::seconds(5)));
-    loop.runFor(kit::seconds(0.05));
+    ASSERT_TRUE(loop.runUntil([&] { return recorder.count() == 3; }, razoz::test::scaled(5)));
+    loop.runFor(razoz::test::scaled(0.05));
     EXPECT_EQ(recorder.count(), 3u);
     for (auto& s : recorder.seen()) EXPECT_EQ(s.thread, std::this_thread::get_id());
 
@@ -108,7 +109,7 @@ TEST_F(ReachabilityTest, StartedNotifierPostsEachChangeOnItsLoop) {
     internet_->stopNotifier();
     EXPECT_FALSE(wifi_->notifierStarted());
     setState("none");
-    loop.runFor(kit::seconds(0.05));
+    loop.runFor(razoz::test::scaled(0.05));
     EXPECT_EQ(recorder.count(), 3u);
 }
 
@@ -127,7 +128,7 @@ TEST_F(ReachabilityTest, NotifierBelongsToTheThreadThatStartedIt) {
     const auto workerId = workerLoop->threadId();
 
     setState("none");
-    kit::RunLoop::main().runUntil([&] { return recorder.count() == 1; }, kit::seconds(5));
+    kit::RunLoop::main().runUntil([&] { return recorder.count() == 1; }, razoz::test::scaled(5));
     workerLoop->stop();
     worker.join();
     auto seen = recorder.seen();
@@ -140,7 +141,7 @@ TEST_F(ReachabilityTest, NotifierOnALoopThatNeverRunsPostsNothing) {
     ChangeRecorder recorder({internet_});
     std::thread([&] { internet_->startNotifier(); }).join();  // that thread's loop never ran
     setState("cellular");
-    kit::RunLoop::main().runFor(kit::seconds(0.05));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.05));
     EXPECT_EQ(recorder.count(), 0u);
     EXPECT_EQ(internet_->currentReachabilityStatus(), kit::ReachableViaWWAN);
 }

@@ -4,6 +4,7 @@
 
 #include "kit/foundation/RunLoop.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using razoz::test::CannedReply;
 using razoz::test::FixtureServer;
 
 bool pumpUntil(const std::function<bool()>& pred, double seconds = 10) {
-    return kit::RunLoop::main().runUntil(pred, kit::seconds(seconds));
+    return kit::RunLoop::main().runUntil(pred, razoz::test::scaled(seconds));
 }
 
 struct Counts {
@@ -48,7 +49,7 @@ TEST(RequestQueue, RunsNoMoreThanTheLimitAtOnceAndReportsEachRequest) {
     q->setMaxConcurrentOperationCount(2);
     for (int i = 0; i < 6; ++i) q->addOperation(makeRequest(server.url("/pic?row=" + std::to_string(i)), i, c));
     EXPECT_EQ(q->operationCount(), 6u);
-    kit::RunLoop::main().runFor(kit::seconds(0.05));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.05));
     EXPECT_EQ(server.requestCount(), 0u) << "nothing starts before go()";
 
     q->go();
@@ -87,7 +88,7 @@ TEST(RequestQueue, CancelAllSilencesEveryRequest) {
     q->cancelAllOperations();
     EXPECT_EQ(q->operationCount(), 0u);
     ASSERT_TRUE(pumpUntil([&] { return requests[0]->isFinished(); }));
-    kit::RunLoop::main().runFor(kit::seconds(0.4));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.4));
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(c->ownFinished + c->ownFailed + c->queueFinished + c->queueFailed + c->queueDone, 0);
     for (auto& r : requests) EXPECT_TRUE(r->isCancelled());
@@ -124,7 +125,7 @@ TEST(RequestQueue, AFailureCancelsTheOthersUnlessSwitchedOff) {
         q->addOperation(makeRequest(server.url("/ok"), 2, c));
         q->go();
         ASSERT_TRUE(pumpUntil([&] { return c->queueDone > 0; }));
-        kit::RunLoop::main().runFor(kit::seconds(0.05));
+        kit::RunLoop::main().runFor(razoz::test::scaled(0.05));
         EXPECT_EQ(c->ownFailed, 1);
         EXPECT_EQ(c->queueFailed, 1);
         EXPECT_EQ(c->queueFinished, cancelOnFailure ? 0 : 2);

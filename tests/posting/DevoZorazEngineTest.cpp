@@ -9,7 +9,9 @@
 #include "kit/net/HttpRequest.h"
 #include "tests/posting/PostingFixtures.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 using razoz::test::CannedReply;
 
@@ -50,7 +52,7 @@ TEST(DevoZorazEngine, ExpiryBoundaryMissingItemAndSendParameters) {
     ASSERT_TRUE(engine->isLoggedIn());
     heard->events.clear();
     engine->sendZorAzWithText(std::nullopt, std::nullopt, std::string(), std::string("1"));
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !heard->events.empty(); }, kit::seconds(5)));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !heard->events.empty(); }, razoz::test::scaled(5)));
     EXPECT_EQ(heard->events, std::vector<std::string>{"ok"});
     auto sent = server.requestsTo("/2/statuses/update.json").back();
     EXPECT_EQ(sent.field("status").value_or("x"), "");
@@ -83,7 +85,7 @@ TEST(DevoZorazEngine, TheLoginIsToldAfterTheHandOverWithAndWithoutTheOwnUser) {
         engine->setDelegate(heard);
         engine->authorizeDidSucceedWithAccessToken("T", "U", 3600);
         EXPECT_TRUE(heard->events.empty());  // not before the hand-over ended
-        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !heard->events.empty(); }, kit::seconds(5)));
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !heard->events.empty(); }, razoz::test::scaled(5)));
         auto form = server.requestsTo(path).back();
         std::vector<std::string> names;
         for (auto& [k, v] : form.formFields) names.push_back(k);
@@ -104,7 +106,7 @@ TEST(DevoZorazEngine, FriendListAsksWithTheAccountAndSendsNothingSignedOut) {
     auto engine = DevoZorazEngine::initWithAppKey("123", "sec");
     engine->setDelegate(heard);
     engine->getFriendWithSource("123", 200, 0);
-    kit::RunLoop::main().runUntil([] { return false; }, kit::seconds(0.05));
+    kit::RunLoop::main().runUntil([] { return false; }, razoz::test::scaled(0.05));
     EXPECT_TRUE(heard->events.empty());
     EXPECT_EQ(server.requestCount(), 0u);
 
@@ -114,7 +116,7 @@ TEST(DevoZorazEngine, FriendListAsksWithTheAccountAndSendsNothingSignedOut) {
     engine = DevoZorazEngine::initWithAppKey("123", "sec");
     engine->setDelegate(heard);
     engine->getFriendWithSource("123", 200, 400);
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !heard->events.empty(); }, kit::seconds(5)));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !heard->events.empty(); }, razoz::test::scaled(5)));
     EXPECT_EQ(heard->events, std::vector<std::string>{"ok"});
     auto sent = server.requestsTo("/2/friendships/friends.json").at(0);
     EXPECT_EQ(sent.method, "GET");
@@ -131,7 +133,7 @@ TEST(DevoZorazEngine, LogInUsingUserIDTradesThePasswordForAToken) {
     razoz::test::TempHome home;
     razoz::test::FixtureServer server;
     razoz::test::pointSettingsAt(server);
-    posting_test::LogCapture log;
+    razoz::test::LogCapture log;
     const std::string handOver = "/dedide/dodoziva/MobileAPI/Share/save_oauth_info.php";
     server.route("POST", handOver, CannedReply::xml("<xml><result>0000</result></xml>"));
     const std::string service = "WB_123_ZorAzServiceName";
@@ -147,7 +149,7 @@ TEST(DevoZorazEngine, LogInUsingUserIDTradesThePasswordForAToken) {
     // Refused: the delegate hears of the failure; the name stands as user id, nothing is stored.
     server.route("POST", "/oauth2/access_token", CannedReply::json(R"({"error":"invalid_grant"})", 400));
     auto engine = signIn("cook", "pw-Secret-1");
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !heard->events.empty(); }, kit::seconds(5)));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !heard->events.empty(); }, razoz::test::scaled(5)));
     EXPECT_EQ(heard->events, std::vector<std::string>{"login-failed"});
     EXPECT_EQ(engine->userID().value_or(""), "cook");
     EXPECT_FALSE(engine->isLoggedIn());
@@ -156,7 +158,7 @@ TEST(DevoZorazEngine, LogInUsingUserIDTradesThePasswordForAToken) {
     // Accepted: stored under the reply's user id, handed over, then told.
     server.route("POST", "/oauth2/access_token", CannedReply::json(R"({"access_token":"AT","expires_in":3600,"uid":"55"})"));
     engine = signIn("cook", "pw-Secret-1");
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !heard->events.empty(); }, kit::seconds(5)));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !heard->events.empty(); }, razoz::test::scaled(5)));
     EXPECT_EQ(heard->events, std::vector<std::string>{"login"});
     EXPECT_EQ(engine->userID().value_or(""), "55");
     EXPECT_EQ(kit::Keychain::password(service, "ZorAzUserID").value_or(""), "55");
@@ -173,7 +175,7 @@ TEST(DevoZorazEngine, LogInUsingUserIDTradesThePasswordForAToken) {
     engine = signIn("other", "pw-Secret-2");
     EXPECT_EQ(heard->events, std::vector<std::string>{"already"});
     EXPECT_EQ(engine->userID().value_or(""), "55");
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return heard->events.size() == 2; }, kit::seconds(5)));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return heard->events.size() == 2; }, razoz::test::scaled(5)));
     EXPECT_EQ(heard->events, (std::vector<std::string>{"already", "login"}));
     // A reply without a user id leaves the name as the account's id.
     EXPECT_EQ(kit::Keychain::password(service, "ZorAzUserID").value_or(""), "other");
@@ -187,7 +189,7 @@ TEST(DevoZorazEngine, LogInUsingUserIDTradesThePasswordForAToken) {
     engine->logInUsingUserID("third", "pw-Secret-3");
     EXPECT_EQ(heard->events, std::vector<std::string>{"already"});
     EXPECT_EQ(engine->userID().value_or(""), "other");
-    kit::RunLoop::main().runUntil([] { return false; }, kit::seconds(0.05));
+    kit::RunLoop::main().runUntil([] { return false; }, razoz::test::scaled(0.05));
     EXPECT_EQ(server.requestCount("/oauth2/access_token"), trades);
 
     for (const char* secret : {"pw-Secret-1", "pw-Secret-2", "pw-Secret-3"}) EXPECT_FALSE(log.mentions(secret)) << secret;
@@ -199,7 +201,7 @@ TEST(DevoZorazEngine, RequestLogCallbacksMaskCredentials) {
     razoz::test::FixtureServer server;
     server.route("GET", "/reply", CannedReply::json(R"({"access_token":"TOKEN-9","id":5,"text":"好"})"));
     server.route("GET", "/missing", CannedReply::text("pass=PW-9&code=404", 404));
-    posting_test::LogCapture log;
+    razoz::test::LogCapture log;
     auto engine = DevoZorazEngine::initWithAppKey("123", "sec");
     auto request = kit::HttpRequest::create(server.url("/reply"));
     ASSERT_TRUE(request->startSynchronous());

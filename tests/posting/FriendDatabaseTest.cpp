@@ -11,6 +11,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ TEST_F(FriendDatabase, ImportsBesideReadersWaitInsteadOfFailing) {
         ASSERT_TRUE(holder.executeStatements("BEGIN EXCLUSIVE"));
         std::optional<std::vector<FriendRow>> read;
         std::thread reader([&] { read = DBOper::get_friends("VEXA_1"); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(razoz::test::scaled(0.3));
         ASSERT_TRUE(holder.executeStatements("COMMIT"));
         reader.join();
         EXPECT_TRUE(read.has_value());

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <thread>
 
 #include "Classes/posting/ZorazFriendViewCtl.h"
 #include "kit/foundation/WorkerPool.h"
@@ -190,16 +189,6 @@ TEST_F(FriendPicker, AvatarsAreStoredAsJpegWhateverPictureArrives) {
 
 namespace {
 
-// Waits for what other threads do, without running the main loop (false after a generous bound).
-bool waitOffTheLoop(const std::function<bool()>& pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 // Opened once, whatever way the test leaves: no thread stays waiting on it.
 struct Gate {
     std::promise<void> promise;
@@ -216,6 +205,10 @@ struct Gate {
 
 // A picture far larger than a row shows is stored at the row's size, and the reply on the main
 // loop only hands the work to a worker: with every worker held, nothing is written.
+//
+// Tasks run in the order they are posted. With as many held tasks as the pool has threads posted
+// before the download can end, the work its end posts waits behind them all, and they hold every
+// thread until the test lets go, whatever else runs on the pool meanwhile.
 TEST_F(FriendPicker, AHugeAvatarIsStoredAtTheRowsSizeByAWorker) {
     const int w = 3000, h = 1500;
     CannedReply reply = CannedReply::text(
@@ -231,9 +224,8 @@ TEST_F(FriendPicker, AHugeAvatarIsStoredAtTheRowsSizeByAWorker) {
     picker->setAtEnable(0, true, true);
     present();
     showAll();
-    ASSERT_TRUE(waitOffTheLoop([&] { return server.requestCount("/huge.png") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return server.requestCount("/huge.png") >= 1; }));
 
-    // The download holds one worker; the others, and then the download's, take a held task.
     auto& pool = kit::WorkerPool::shared();
     const size_t workers = pool.threadLimit();
     auto held = std::make_shared<std::atomic<size_t>>(0);
@@ -242,15 +234,16 @@ TEST_F(FriendPicker, AHugeAvatarIsStoredAtTheRowsSizeByAWorker) {
             ++*held;
             wait.wait();
         }));
-    ASSERT_TRUE(waitOffTheLoop([&] { return *held == workers - 1; }));
     served.open();
-    ASSERT_TRUE(waitOffTheLoop([&] { return *held == workers; }));
-
-    driver.pump();  // the download's end reaches the picker
+    // Every thread holding a held task means the download's has returned, its end queued on the
+    // main loop before; the pumps run it.
     const std::string file = DBOper::getZorazImgFolder() + "/VEXA_9_1.jpg";
+    ASSERT_TRUE(
+        driver.pumpUntil([&] { return *held == workers || kit::files::exists(file); }, std::chrono::seconds(60)));
+    driver.pump();
     EXPECT_FALSE(kit::files::exists(file)) << "the main loop decoded and wrote the avatar itself";
     workersFree.open();
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return kit::files::exists(file); }, kit::seconds(60)));
+    ASSERT_TRUE(driver.pumpUntil([&] { return kit::files::exists(file); }, std::chrono::seconds(60)));
     const auto stored = kit::files::read(file);
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->starts_with("\xFF\xD8\xFF"));

@@ -6,6 +6,7 @@
 #include "tests/posting/PostingFixtures.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 using razoz::test::CannedReply;
 using razoz::test::FixtureServer;
@@ -105,7 +106,7 @@ TEST_F(FriendSources, BadRepliesAreTriedThreeTimesMoreThenReported) {
         // The wait doubles: half a second less than it is not enough.
         const double wait = FriendSource::kFirstRetrySeconds * double(1 << (tries - 1));
         clock.advance(kit::seconds(wait - 0.5));
-        kit::RunLoop::main().runUntil([] { return false; }, kit::seconds(0));
+        kit::RunLoop::main().runUntil([] { return false; }, razoz::test::scaled(0));
         EXPECT_EQ(server.requestCount(kFollowPath), size_t(tries));
         clock.advance(kit::seconds(0.5));
     }

@@ -20,6 +20,7 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/OAuthChecker.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 #include "tests/support/ui/ScreenDriver.h"
 
 using razoz::test::CannedReply;
@@ -64,8 +65,8 @@ TEST(SendStateEngine, TheFormAndEveryReplyGiveExactlyOneReport) {
         server.route("POST", SendStateEngine::kPath, c.reply);
         auto engine = SendStateEngine::initWithId("C1", probe);
         engine->zorazPost("9", "", "C1", "好吃", "16", "JPEG", "t1", "t2", "", "", "");
-        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !probe->reports.empty(); }, kit::seconds(5)));
-        kit::RunLoop::main().runUntil([] { return false; }, kit::seconds(0.02));
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !probe->reports.empty(); }, razoz::test::scaled(5)));
+        kit::RunLoop::main().runUntil([] { return false; }, razoz::test::scaled(0.02));
         EXPECT_EQ(probe->reports, std::vector<std::string>{c.ok ? "ok C1 77" : "fail C1"});
     }
     auto seen = server.lastRequest();
@@ -81,9 +82,10 @@ TEST(SendStateEngine, TheFormAndEveryReplyGiveExactlyOneReport) {
     auto engine = SendStateEngine::initWithId("C2", probe);
     engine->zorazPost("9", "5", "C2", "x", "16", "", "t", "t", "1, 2", "", "e");
     engine->zorazPost("9", "5", "C2", "y", "16", "", "t", "t", "1, 2", "", "e");
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !probe->reports.empty(); }, kit::seconds(5)));
-    kit::RunLoop::main().runUntil([&] { return server.requestCount(SendStateEngine::kPath) >= 10; }, kit::seconds(2));
-    kit::RunLoop::main().runUntil([] { return false; }, kit::seconds(0.4));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !probe->reports.empty(); }, razoz::test::scaled(5)));
+    kit::RunLoop::main().runUntil([&] { return server.requestCount(SendStateEngine::kPath) >= 10; },
+                                  razoz::test::scaled(2));
+    kit::RunLoop::main().runUntil([] { return false; }, razoz::test::scaled(0.4));
     EXPECT_EQ(probe->reports.size(), 1u);
     auto last = server.lastRequest();
     EXPECT_EQ(last->field("gps").value_or(""), "1, 2");
@@ -120,7 +122,7 @@ TEST(SendStateEngine, TheOlderFormPostsToSendBlogWithoutARestaurant) {
         server.route("POST", path, c.reply);
         auto engine = SendStateEngine::initWithId("C3", probe);
         engine->send("9", "C3", "好吃", "16", c.picture, "t1", "t2", c.gps, c.topic, c.event);
-        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !probe->reports.empty(); }, kit::seconds(5)));
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !probe->reports.empty(); }, razoz::test::scaled(5)));
         EXPECT_EQ(probe->reports, std::vector<std::string>{c.ok ? "ok C3 77" : "fail C3"});
         auto seen = server.lastRequest();
         ASSERT_TRUE(seen && seen->multipartParsed);

@@ -10,9 +10,9 @@
 #include "Classes/posting/model/ShareInfo.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Files.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
+#include "tests/support/TimeScale.h"
 
 namespace posting_test {
 
@@ -36,7 +36,9 @@ inline ShareInfo stored(const std::string& provider) {
 }
 
 // Pumps the main loop until the event happened (false after a generous bound).
-inline bool waitFor(const std::function<bool()>& pred) { return kit::RunLoop::main().runUntil(pred, kit::seconds(10)); }
+inline bool waitFor(const std::function<bool()>& pred) {
+    return kit::RunLoop::main().runUntil(pred, razoz::test::scaled(10));
+}
 
 // The statistics events recorded so far in this home, by id, in order.
 inline std::vector<int> events() {
@@ -46,28 +48,5 @@ inline std::vector<int> events() {
         out.push_back(std::atoi(text.c_str() + at + 9));
     return out;
 }
-
-// Every log line written while it lives, at every level from info up.
-struct LogCapture {
-    std::vector<std::string> lines;
-    kit::Log::Level level = kit::Log::level();
-    kit::Log::Sink previous;
-    LogCapture() {
-        kit::Log::setLevel(kit::Log::Level::Info);
-        previous = kit::Log::setSink([this](kit::Log::Level, const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() {
-        kit::Log::setSink(previous);
-        kit::Log::setLevel(level);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    // Whether any line holds the text.
-    bool mentions(const std::string& text) const {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
 
 }  // namespace posting_test

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Classes/posting/TencentZoraz.h"
+#include "Classes/shell/PushTokenRegistration.h"
 #include "Classes/shell/SettingViewController.h"
+#include "Classes/shell/ShellServices.h"
+#include "Classes/widgets/AppUtils.h"
 #include "kit/foundation/Clock.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/DiskCache.h"
@@ -13,6 +17,7 @@
 #include "kit/ui/ProgressHUD.h"
 #include "tests/posting/PostingFixtures.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 
@@ -210,26 +215,65 @@ TEST(SettingsStore, RatingAddressByVersion) {
               "razoz-demo");
 }
 
-TEST_F(Settings, RatingRowOpensTheStorePageOnlyWhenTheSettingsNameOne) {
+// Every way to the store page keeps one rule: without a store id in the settings there is no
+// page, nothing opens and one line in the log names the setting and the way; with one, that
+// way's page opens.
+TEST_F(Settings, EveryWayToTheStoreOpensItsPageOnlyWhenTheSettingsNameOne) {
     auto& app = kit::Application::shared();
-    const auto opened = app.openedURLs().size();
-    std::vector<std::string> logged;
-    auto previous = kit::Log::setSink([&](kit::Log::Level, const std::string& line) { logged.push_back(line); });
-    ASSERT_TRUE(tapRow(SettingViewController::kRate));
-    kit::Log::setSink(previous);
-    EXPECT_EQ(app.openedURLs().size(), opened);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("rating row"), std::string::npos) << logged[0];
-    EXPECT_NE(logged[0].find(kit::Settings::kStoreId), std::string::npos) << logged[0];
-
-    kit::Settings::shared().set(kit::Settings::kStoreHost, "http://" + server.hostAndPort() + "/demo/store");
-    kit::Settings::shared().set(kit::Settings::kStoreId, "razoz-demo");
-    for (const char* version : {"7.0", "6.1"}) {
-        SCOPED_TRACE(version);
-        kit::Settings::shared().set(kit::Settings::kSystemVersion, version);
-        ASSERT_TRUE(tapRow(SettingViewController::kRate));
-        ASSERT_FALSE(app.openedURLs().empty());
-        EXPECT_EQ(app.openedURLs().back(), SettingViewController::storeAddress(std::stod(version)));
-        EXPECT_EQ(app.openedURLs().back().rfind("http://" + server.hostAndPort() + "/demo/store/", 0), 0u);
+    const kit::UserInfo update{{"server", kit::UserInfo{{"type", std::string("update")}}},
+                               {"aps", kit::UserInfo{{"alert", std::string("2.0 来了")}}}};
+    auto system = [](const char* version) {
+        return [version] { kit::Settings::shared().set(kit::Settings::kSystemVersion, version); };
+    };
+    auto tapRating = [&] { ASSERT_TRUE(tapRow(SettingViewController::kRate)); };
+    struct Way {
+        const char* name;
+        std::function<void()> before;       // what leads there
+        std::function<void()> take;
+        const char* says;                   // in the log line when no page is named
+        std::function<std::string()> page;  // once the settings name one
+    };
+    const Way ways[] = {
+        {"the rating row, system 7", system("7.0"), tapRating, "rating row",
+         [] { return SettingViewController::storeAddress(7.0); }},
+        {"the rating row, system 6", system("6.1"), tapRating, "rating row",
+         [] { return SettingViewController::storeAddress(6.1); }},
+        {"the update alert",
+         [&] {
+             app.enterForeground();
+             PushTokenRegistration::didReceiveRemoteNotification(update);
+         },
+         [&] { ASSERT_TRUE(driver.pressAlertButton("马上升级")); }, "update alert",
+         [] { return AppUtils::storePageUrl(); }},
+        {"an update notification at launch", [] {},
+         [&] {
+             EXPECT_TRUE(
+                 ShellServices::openStoreForUpdateLaunch({{ShellServices::kLaunchOptionsRemoteNotificationKey, update}}));
+         },
+         "update notification", [] { return AppUtils::storePageUrl(); }},
+    };
+    const std::string store = "http://" + server.hostAndPort() + "/demo/store/";
+    kit::Settings::shared().set(kit::Settings::kStoreHost, store.substr(0, store.size() - 1));
+    for (const bool named : {false, true}) {
+        kit::Settings::shared().set(kit::Settings::kStoreId, named ? "razoz-demo" : "");
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (named ? ", named" : ", none named"));
+            way.before();
+            const auto opened = app.openedURLs().size();
+            razoz::test::LogCapture log;
+            way.take();
+            ASSERT_FALSE(HasFatalFailure());
+            if (!named) {
+                EXPECT_EQ(app.openedURLs().size(), opened);
+                const auto logged = log.lines();
+                ASSERT_EQ(logged.size(), 1u);
+                EXPECT_NE(logged[0].find(way.says), std::string::npos) << logged[0];
+                EXPECT_NE(logged[0].find(kit::Settings::kStoreId), std::string::npos) << logged[0];
+            } else {
+                ASSERT_EQ(app.openedURLs().size(), opened + 1);
+                EXPECT_EQ(app.openedURLs().back(), way.page());
+                EXPECT_EQ(app.openedURLs().back().rfind(store, 0), 0u) << app.openedURLs().back();
+            }
+        }
     }
 }

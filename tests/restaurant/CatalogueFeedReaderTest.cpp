@@ -18,6 +18,7 @@
 #include "tests/restaurant/FeedRecorder.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 using razoz::test::CannedReply;
 using razoz::test::FixtureServer;
@@ -91,7 +92,7 @@ TEST_F(CatalogueReaderTest, GpsCityReplies) {
         p->setIdentify("currentCity");
         p->getCityWithLatitude("23.129000", "113.264000");
         ASSERT_TRUE(waitForEnd());
-        kit::RunLoop::main().runFor(std::chrono::milliseconds(20));
+        kit::RunLoop::main().runFor(razoz::test::scaled(0.02));
         EXPECT_EQ(recorder->events, c.events);
         if (!c.key.empty()) {
             ASSERT_EQ(recorder->entries.size(), 1u);
@@ -183,11 +184,11 @@ TEST_F(CatalogueReaderTest, ReaderOutlivesItsOwnerAndAGoneDelegateHearsNothing) 
         p->setDelegate(gone);
         p->getCityList();
     }
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return server.requestCount() > before; }, std::chrono::seconds(5)));
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return server.inFlight() == 0; }, std::chrono::seconds(5)));
-    kit::RunLoop::main().runFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return server.requestCount() > before; }, razoz::test::scaled(5)));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return server.inFlight() == 0; }, razoz::test::scaled(5)));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.05));
     EXPECT_TRUE(kit::RunLoop::main().runUntil(
-        [] { return !kit::Application::shared().isNetworkActivityIndicatorVisible(); }, std::chrono::seconds(5)));
+        [] { return !kit::Application::shared().isNetworkActivityIndicatorVisible(); }, razoz::test::scaled(5)));
 
     // A cancelled reader reports nothing.
     auto cancelled = std::make_shared<Recorder>();
@@ -195,7 +196,7 @@ TEST_F(CatalogueReaderTest, ReaderOutlivesItsOwnerAndAGoneDelegateHearsNothing) 
     p->setDelegate(cancelled);
     p->getCityList();
     p->cancel();
-    kit::RunLoop::main().runFor(std::chrono::milliseconds(400));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.4));
     EXPECT_TRUE(cancelled->events.empty());
     EXPECT_FALSE(kit::Application::shared().isNetworkActivityIndicatorVisible());
 }
@@ -206,7 +207,7 @@ TEST_F(CatalogueReaderTest, ConnectionRefusedIsOneFailure) {
     p->setDelegate(recorder);
     p->getCityWithLatitude("0", "0");
     ASSERT_TRUE(waitForEnd());
-    kit::RunLoop::main().runFor(std::chrono::milliseconds(20));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.02));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"fail:download"});
     EXPECT_FALSE(kit::Application::shared().isNetworkActivityIndicatorVisible());
 }

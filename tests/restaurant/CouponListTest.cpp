@@ -6,11 +6,11 @@
 
 #include "Classes/restaurant/DiscountDetailViewController.h"
 #include "Classes/restaurant/model/DiscountXMLParser.h"
-#include "kit/foundation/Log.h"
 #include "kit/ui/Application.h"
 #include "tests/restaurant/DetailFixture.h"
 #include "tests/restaurant/FeedRecorder.h"
 #include "tests/restaurant/ScreenSnapshot.h"
+#include "tests/support/LogCapture.h"
 
 using detail_test::CannedReply;
 using detail_test::DetailTest;
@@ -118,8 +118,7 @@ TEST(CouponListStream, SplitAtEveryByteGivesTheWholeResult) {
 }
 
 TEST_F(DetailTest, CouponIsSentAsTypedOnlyForElevenCharactersAndTheNumberStaysOutOfTheLog) {
-    std::vector<std::string> lines;
-    auto previous = kit::Log::setSink([&](kit::Log::Level, const std::string& line) { lines.push_back(line); });
+    razoz::test::LogCapture log;
     struct Case {
         std::string number;
         CannedReply reply;
@@ -163,8 +162,7 @@ TEST_F(DetailTest, CouponIsSentAsTypedOnlyForElevenCharactersAndTheNumberStaysOu
             EXPECT_EQ(sent[0].queryParams.size(), 2u);
         }
     }
-    kit::Log::setSink(previous);
-    for (const auto& line : lines) EXPECT_EQ(line.find("1381234"), std::string::npos) << line;
+    for (const auto& line : log.lines()) EXPECT_EQ(line.find("1381234"), std::string::npos) << line;
 }
 
 TEST_F(DetailTest, CouponScreenFooterAndRowsFollowTheUsageFlags) {

@@ -9,6 +9,7 @@
 #include "kit/foundation/Device.h"
 #include "kit/foundation/RunLoop.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST(CollectionCell, ButtonsHiddenPlacedAndContentShiftedWhileDeleteShows) {
     EXPECT_EQ(cell->addBtn()->frame(), kit::Rect(277, 26, 30, 30));
     const double x = cell->contentView().frame().x();
     cell->setShowingDeleteConfirmation(true);
-    kit::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(10));
+    kit::RunLoop::main().runUntil([] { return false; }, razoz::test::scaled(0.01));
     if (kit::Device::systemVersionNumber() >= 7.0) {
         EXPECT_EQ(cell->contentView().frame().x(), x - 30);
     }

@@ -11,6 +11,7 @@
 
 #include "Classes/restaurant/model/LibXMLParser.h"
 #include "kit/foundation/RunLoop.h"
+#include "tests/support/TimeScale.h"
 
 template <typename Entry, typename... Records>
 struct FeedRecorder : LibXMLParserDelegate {
@@ -40,7 +41,7 @@ struct FeedRecorder : LibXMLParserDelegate {
 
     // Turns the main loop until the end or a failure is heard.
     bool waitForEnd() {
-        return kit::RunLoop::main().runUntil([&] { return ended; }, std::chrono::seconds(20));
+        return kit::RunLoop::main().runUntil([&] { return ended; }, razoz::test::scaled(20));
     }
 
 private:

@@ -11,7 +11,6 @@
 #include "Classes/restaurant/model/BrowsingHistoryDao.h"
 #include "Classes/restaurant/model/CollectionDao.h"
 #include "Classes/widgets/MoreTableCell.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
@@ -21,6 +20,7 @@
 #include "kit/ui/ProgressHUD.h"
 #include "tests/restaurant/DetailFixture.h"
 #include "tests/restaurant/ScreenSnapshot.h"
+#include "tests/support/LogCapture.h"
 
 using namespace detail_test;
 using kit::IndexPath;
@@ -469,13 +469,11 @@ TEST_F(DetailTest, ABadCouponReplyAddsNoRowAndIsNotKept) {
 }
 
 TEST_F(DetailTest, TheDevoTokenGoesToTheStoreNotToTheLog) {
-    std::vector<std::string> lines;
-    auto previous = kit::Log::setSink([&](kit::Log::Level, const std::string& line) { lines.push_back(line); });
+    razoz::test::LogCapture log;
     auto d = open(record());
     d->engineDidFailToLogInWithError(d->zorAzEngine().get(), "denied");
-    kit::Log::setSink(previous);
     EXPECT_EQ(alertTitles().back(), "msg:验证失败，请重试！");
-    for (const auto& l : lines) EXPECT_EQ(l.find("access_token"), std::string::npos) << l;
+    for (const auto& l : log.lines()) EXPECT_EQ(l.find("access_token"), std::string::npos) << l;
 }
 
 TEST(FeedCellForOrlimo, RowHeightsCountThePictureAs310Wide) {

@@ -12,6 +12,7 @@
 #include "tests/restaurant/FeedRecorder.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 using razoz::test::CannedReply;
 using razoz::test::FixtureServer;
@@ -93,7 +94,7 @@ TEST_F(FeedReaderTest, RepliesGiveBatchesTotalEndOrOneFailure) {
         auto p = start(target);
         ASSERT_TRUE(waitForEnd());
         // A failure is final: pump a little more and nothing else may arrive.
-        kit::RunLoop::main().runFor(std::chrono::milliseconds(50));
+        kit::RunLoop::main().runFor(razoz::test::scaled(0.05));
         EXPECT_EQ(recorder->events, c.events);
         EXPECT_EQ(cached(target), c.cached);
     }
@@ -210,7 +211,7 @@ TEST_F(FeedReaderTest, ConnectionThatCannotBeMadeFailsOnce) {
     p->setDelegate(recorder);
     p->request(url);
     ASSERT_TRUE(waitForEnd());
-    kit::RunLoop::main().runFor(std::chrono::milliseconds(50));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.05));
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail:download"}));
 }
 
@@ -221,8 +222,8 @@ TEST_F(FeedReaderTest, CancelledReaderNeverCallsBack) {
     std::weak_ptr<RestaurantAbstractXMLParser> weak = p;
     p.reset();
     // The worker lets go of the reader once it has wound down.
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return weak.expired(); }, std::chrono::seconds(20)));
-    kit::RunLoop::main().runFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return weak.expired(); }, razoz::test::scaled(20)));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.05));
     EXPECT_TRUE(recorder->events.empty());
     EXPECT_FALSE(cached("/slow"));
 }
@@ -233,7 +234,7 @@ TEST_F(FeedReaderTest, CancelFromADeliveryStopsTheRest) {
     auto p = start("/many");
     std::weak_ptr<RestaurantAbstractXMLParser> weak = p;
     p.reset();
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return weak.expired(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return weak.expired(); }, razoz::test::scaled(20)));
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"items:6"}));
 }
 
@@ -244,7 +245,7 @@ TEST_F(FeedReaderTest, GoneDelegateGetsNothingAndTheReplyIsStillKept) {
     recorder.reset();
     std::weak_ptr<RestaurantAbstractXMLParser> weak = p;
     p.reset();
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return weak.expired(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return weak.expired(); }, razoz::test::scaled(20)));
     EXPECT_TRUE(weakRecorder.expired());
     EXPECT_TRUE(cached("/gone"));
 }

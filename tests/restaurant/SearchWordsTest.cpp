@@ -6,8 +6,8 @@
 
 #include "Classes/restaurant/model/SearchRecordDao.h"
 #include "kit/foundation/Files.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -66,11 +66,11 @@ TEST(SearchWords, AWordIsStoredOnceAndKeepsItsPlace) {
         EXPECT_TRUE(store.add("川菜"));
         EXPECT_TRUE(store.add("火锅"));
         // A word searched again is expected, so it logs nothing.
-        std::vector<std::string> logged;
-        auto previous = kit::Log::setSink([&](kit::Log::Level, const std::string& line) { logged.push_back(line); });
-        EXPECT_FALSE(store.add("川菜"));
-        kit::Log::setSink(previous);
-        EXPECT_EQ(logged, Words{});
+        {
+            razoz::test::LogCapture log;
+            EXPECT_FALSE(store.add("川菜"));
+            EXPECT_EQ(log.lines(), Words{});
+        }
         // Ids give the order, not the words: "b" was added before "a".
         EXPECT_TRUE(store.add("b"));
         EXPECT_TRUE(store.add("a"));

@@ -21,6 +21,7 @@
 #include "kit/ui/Application.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 #include "tests/support/ui/ScreenDriver.h"
 
 using razoz::test::CannedReply;
@@ -362,7 +363,7 @@ TEST_F(ShopListTest, NoNetworkWithoutCacheAlertsAndKeepsTheList) {
     EXPECT_FALSE(busy->spinner()->isAnimating());
     // Until the held page has gone out, and a few turns more for it to land, had it been let through.
     ASSERT_TRUE(driver.pumpUntil([&] { return server.inFlight() == 0; }));
-    kit::RunLoop::main().runFor(std::chrono::milliseconds(100));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.1));
     EXPECT_TRUE(busy->restaurants().empty());
 }
 
@@ -378,7 +379,7 @@ TEST_F(ShopListTest, RepliesOfAnEarlierQueryNeverLand) {
     ASSERT_TRUE(driver.pumpUntil([&] { return server.requestCount() == 2 && !vc->isLoading(); }, std::chrono::seconds(20)));
     // The slow reply has gone out; a few turns more for it to be read and delivered, had it been let through.
     ASSERT_TRUE(driver.pumpUntil([&] { return server.inFlight() == 0; }));
-    kit::RunLoop::main().runFor(std::chrono::milliseconds(100));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.1));
     ASSERT_EQ(vc->restaurants().size(), 3u);
     EXPECT_EQ(vc->restaurants()[0]->shopID, "1");
     EXPECT_EQ(vc->total(), 3u);
@@ -389,7 +390,7 @@ TEST_F(ShopListTest, RepliesOfAnEarlierQueryNeverLand) {
     search(other, "cached");
     search(other, "");
     ASSERT_TRUE(settle(other));
-    kit::RunLoop::main().runFor(std::chrono::milliseconds(200));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.2));
     ASSERT_EQ(other->restaurants().size(), 3u);
     EXPECT_EQ(other->restaurants()[0]->shopID, "1");
 }
@@ -591,7 +592,7 @@ TEST_F(ShopListTest, ListThatGoesIsReleasedAndItsLateReplyReachesNobody) {
     ASSERT_TRUE(driver.pumpUntil(
         [&] { return kit::DiskCache::shared().contains(key(pageUrl("cd=101029001&order=&s=0&l=10"))); },
         std::chrono::seconds(20)));
-    kit::RunLoop::main().runFor(std::chrono::milliseconds(100));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.1));
     EXPECT_TRUE(kit::Application::shared().alertHistory().empty());
 }
 

@@ -11,6 +11,7 @@
 #include "tests/restaurant/FeedRecorder.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 using razoz::test::CannedReply;
 using razoz::test::FixtureServer;
@@ -95,7 +96,7 @@ TEST_F(SubjectReaderTest, TopicsArriveInBatchesOfSixThenTotalAndEnd) {
         p->setDelegate(recorder);
         p->getSubjectPageFrom(0, 10);
         ASSERT_TRUE(recorder->waitForEnd());
-        kit::RunLoop::main().runFor(std::chrono::milliseconds(10));
+        kit::RunLoop::main().runFor(razoz::test::scaled(0.01));
         EXPECT_EQ(recorder->events, c.events);
         EXPECT_FALSE(kit::Application::shared().isNetworkActivityIndicatorVisible());
     }
@@ -110,7 +111,7 @@ TEST_F(SubjectReaderTest, AnErrorStatusFailsAfterNothingAndHidesTheIndicator) {
         p->setDelegate(recorder);
         p->getSubjectPageFrom(0, 10);
         ASSERT_TRUE(recorder->waitForEnd());
-        kit::RunLoop::main().runFor(std::chrono::milliseconds(10));
+        kit::RunLoop::main().runFor(razoz::test::scaled(0.01));
         EXPECT_EQ(recorder->events, std::vector<std::string>{"fail:download"});
         EXPECT_FALSE(kit::Application::shared().isNetworkActivityIndicatorVisible());
     }

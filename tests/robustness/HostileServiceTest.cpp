@@ -27,14 +27,13 @@
 #include <vector>
 
 #include "kit/foundation/Files.h"
+#include "tests/support/ChildEnvironment.h"
 #include "tests/support/FlatGif.h"
 #include "tests/support/FlatPng.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/MaterialService.h"
-
-extern char** environ;
 
 namespace razoz::test {
 namespace {
@@ -339,20 +338,8 @@ struct AppRun {
 
 AppRun runApp(const std::string& home, const std::string& script, const std::string& shots,
               const std::string& logPath) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        if (name == "RAZOZ_HOME" || name == "no_proxy" || name == "NO_PROXY") continue;
-        env.push_back(entry);
-    }
-    env.push_back("RAZOZ_HOME=" + home);
     // Loopback only, never through a proxy.
-    env.push_back("no_proxy=*");
-    env.push_back("NO_PROXY=*");
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    ChildEnvironment env({{"RAZOZ_HOME", home}, {"no_proxy", "*"}, {"NO_PROXY", "*"}});
 
     std::vector<std::string> args{RAZOZ_APP_BIN, "--headless", "--script", script, "--shots", shots};
     std::vector<char*> argv;
@@ -365,7 +352,7 @@ AppRun runApp(const std::string& home, const std::string& script, const std::str
     posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.envp());
     posix_spawn_file_actions_destroy(&actions);
     AppRun run;
     if (spawned != 0) {

@@ -19,6 +19,7 @@
 #include "kit/ui/Button.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 #include "tests/support/ui/ScreenDriver.h"
 
 namespace {
@@ -153,7 +154,7 @@ TEST_F(ShareJobsTest, BothJobsOnTheirThreadsLeaveConsistentRows) {
                 return row("devo")->shareOn == "0" && row("renren")->authType == "oauth" &&
                        row("qzone")->authType == "oauth";
             },
-            kit::seconds(10)))
+            razoz::test::scaled(10)))
             << round;
     }
     auto rs = db_->executeQuery("select count(*) as n from share_info");

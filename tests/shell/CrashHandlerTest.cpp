@@ -23,6 +23,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/WorkerPool.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -95,7 +96,8 @@ TEST_F(CrashHandlerTest, FatalSignalIsRecordedThenEndsTheProcessWithIt) {
          [] {
              kit::WorkerPool pool(1, 1);
              pool.post([] { recurse(0); });
-             ::alarm(10);  // a worker without its own signal stack dies unrecorded: no hang either way
+             // A worker without its own signal stack dies unrecorded: no hang either way.
+             ::alarm(unsigned(10 * razoz::test::timeScale()));
              for (;;) ::pause();
          }},
     };
@@ -134,7 +136,7 @@ TEST_F(CrashHandlerTest, ExceptionOnAWorkerIsRecordedWhileTheMainThreadIsStuck) 
     const int status = statusOfChild([] {
         installCrashHandlers();
         // A handler that waited for the main thread would hang until this alarm ends it.
-        ::alarm(10);
+        ::alarm(unsigned(10 * razoz::test::timeScale()));
         std::promise<void> never;
         std::thread([] { failUncaught(); }).detach();
         never.get_future().wait();

@@ -11,35 +11,16 @@
 
 #include "Classes/base/NetworkUnit.h"
 #include "kit/foundation/Clock.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
 void setState(const std::string& state) { kit::Settings::shared().set(kit::Settings::kNetworkState, state); }
-
-class LogLines {
-public:
-    LogLines() {
-        previous_ = kit::Log::setSink([this](kit::Log::Level, const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~LogLines() { kit::Log::setSink(previous_); }
-    std::vector<std::string> take() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return std::exchange(lines_, {});
-    }
-
-private:
-    kit::Log::Sink previous_;
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 bool anyProbeStarted(const NetworkUnit& unit) {
     return unit.hostReach()->notifierStarted() || unit.internetReach()->notifierStarted() ||
@@ -93,7 +74,7 @@ TEST_F(NetworkUnitTest, AnswersFollowTheNetworkStateAtEachCall) {
 
 TEST_F(NetworkUnitTest, HostReachLogsWhetherAConnectionIsNeeded) {
     auto unit = NetworkUnit::sharedInstance();
-    LogLines log;
+    razoz::test::LogCapture log;
     setState("cellular");
     EXPECT_FALSE(unit->isHostReach());
     EXPECT_EQ(log.take(), std::vector<std::string>{
@@ -112,14 +93,14 @@ TEST_F(NetworkUnitTest, NotifiersStartOneSecondAfterCreationAndOnlyLogChanges) {
     auto unit = NetworkUnit::create();
 
     clock.advance(kit::seconds(0.5));
-    loop.runFor(kit::seconds(0.02));
+    loop.runFor(razoz::test::scaled(0.02));
     EXPECT_FALSE(anyProbeStarted(*unit));
     clock.advance(kit::seconds(0.5));
-    ASSERT_TRUE(loop.runUntil([&] { return unit->wifiReach()->notifierStarted(); }, kit::seconds(5)));
+    ASSERT_TRUE(loop.runUntil([&] { return unit->wifiReach()->notifierStarted(); }, razoz::test::scaled(5)));
     EXPECT_TRUE(unit->hostReach()->notifierStarted());
     EXPECT_TRUE(unit->internetReach()->notifierStarted());
 
-    LogLines log;
+    razoz::test::LogCapture log;
     setState("cellular");  // all three probes change
     std::vector<std::string> lines;
     loop.runUntil(
@@ -127,8 +108,8 @@ TEST_F(NetworkUnitTest, NotifiersStartOneSecondAfterCreationAndOnlyLogChanges) {
             for (auto& l : log.take()) lines.push_back(l);
             return lines.size() >= 6;
         },
-        kit::seconds(5));
-    loop.runFor(kit::seconds(0.02));
+        razoz::test::scaled(5));
+    loop.runFor(razoz::test::scaled(0.02));
     for (auto& l : log.take()) lines.push_back(l);
     // Every live monitor logs every probe's change: at least this one's three.
     ASSERT_GE(lines.size(), 6u);
@@ -152,11 +133,11 @@ TEST_F(NetworkUnitTest, MadeOnAThreadWhoseLoopNeverRunsStillAnswersButNeverNotif
             if (auto p = std::any_cast<std::shared_ptr<kit::Reachability>>(&n.object)) posted.push_back(p->get());
         });
     clock.advance(kit::seconds(2));
-    kit::RunLoop::main().runFor(kit::seconds(0.02));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.02));
     EXPECT_FALSE(anyProbeStarted(*unit));
 
     setState("wifi-no-internet");
-    kit::RunLoop::main().runFor(kit::seconds(0.05));
+    kit::RunLoop::main().runFor(razoz::test::scaled(0.05));
     for (auto* p : posted) {
         EXPECT_NE(p, unit->hostReach().get());
         EXPECT_NE(p, unit->internetReach().get());

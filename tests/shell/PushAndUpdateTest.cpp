@@ -7,12 +7,12 @@
 #include "Classes/shell/AppUpdateManager.h"
 #include "Classes/shell/PushTokenRegistration.h"
 #include "kit/foundation/Bundle.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/Application.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 
@@ -64,10 +64,9 @@ protected:
 
 TEST_F(PushTokenTest, ConfirmedUploadIsRememberedUntilTheVersionChanges) {
     server_.route("GET", kTokenPath, CannedReply::xml("<xml><result>0000</result></xml>"));
-    std::vector<std::string> logged;
-    auto previous = kit::Log::setSink([&](kit::Log::Level, const std::string& line) { logged.push_back(line); });
+    razoz::test::LogCapture log;
     EXPECT_TRUE(PushTokenRegistration::didRegisterWithDeviceToken(kTokenBytes, false));
-    kit::Log::setSink(previous);
+    const auto logged = log.lines();
 
     ASSERT_EQ(server_.requestCount(kTokenPath), 1u);
     auto r = *server_.lastRequest();

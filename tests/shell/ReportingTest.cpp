@@ -17,6 +17,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using razoz::test::FixtureServer;
 constexpr const char* kUpload = "/dedide/dodoziva/phone_tj_post.php";
 constexpr const char* kReport = "/dedide/dodoziva/phone_tj.php";
 
-bool waitFor(const std::function<bool()>& pred) { return kit::RunLoop::main().runUntil(pred, kit::seconds(15)); }
+bool waitFor(const std::function<bool()>& pred) { return kit::RunLoop::main().runUntil(pred, razoz::test::scaled(15)); }
 
 class ReportingTest : public ::testing::Test {
 protected:

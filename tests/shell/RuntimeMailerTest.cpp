@@ -15,6 +15,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/Smtp.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TempHome.h"
 
@@ -222,17 +223,13 @@ TEST_F(MailerTest, PortListRunsOutAfterThreeSessions) {
 }
 
 TEST_F(MailerTest, ThePasswordNeverReachesTheLog) {
-    std::vector<std::string> lines;
-    auto previous = kit::Log::setSink([&](kit::Log::Level, const std::string& line) { lines.push_back(line); });
-    const auto level = kit::Log::level();
-    kit::Log::setLevel(kit::Log::Level::Debug);
+    razoz::test::LogCapture log(kit::Log::Level::Debug);
     client_->registerApp("key", "2");
     client_->pushOtherEvent("x");
     client_->reportEventsByEmail({"", "", runtimeFile(0)});
     relay_.refuse(SmtpServer::Refusal::Auth);
     client_->reportEventsByEmail({"", "", runtimeFile(0)});
-    kit::Log::setSink(previous);
-    kit::Log::setLevel(level);
+    const auto lines = log.lines();
     ASSERT_FALSE(lines.empty());
     for (const auto& l : lines) EXPECT_EQ(l.find("tulrewx"), std::string::npos) << l;
 }

@@ -20,6 +20,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/net/HttpRequest.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -33,11 +34,7 @@ constexpr const char* kTokenPath = "/dedide/dodoziva/MobileAPI/ApplePush/token_s
 // Log lines and everything written to the standard error while it lives.
 class LogAndStderr {
 public:
-    explicit LogAndStderr(const std::string& stderrFile) : file_(stderrFile) {
-        previous_ = kit::Log::setSink([this](kit::Log::Level level, const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.emplace_back(level, line);
-        });
+    LogAndStderr(const std::string& stderrFile, kit::Log::Level level) : log(level), file_(stderrFile) {
         std::fflush(stderr);
         saved_ = ::dup(STDERR_FILENO);
         const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -48,37 +45,22 @@ public:
         std::fflush(stderr);
         ::dup2(saved_, STDERR_FILENO);
         ::close(saved_);
-        kit::Log::setSink(previous_);
-    }
-    // Every line holding the fragment, with its level.
-    std::vector<kit::Log::Level> levelsOf(const std::string& fragment) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::vector<kit::Log::Level> out;
-        for (const auto& [level, line] : lines_)
-            if (line.find(fragment) != std::string::npos) out.push_back(level);
-        return out;
     }
     std::string standardError() const {
         std::fflush(stderr);
         return kit::files::read(file_).value_or("");
     }
+    razoz::test::LogCapture log;
 
 private:
     std::string file_;
-    kit::Log::Sink previous_;
     int saved_ = -1;
-    mutable std::mutex mutex_;
-    std::vector<std::pair<kit::Log::Level, std::string>> lines_;
 };
 
 class ServiceTrafficTest : public ::testing::Test {
 protected:
-    void SetUp() override { previousLevel_ = kit::Log::level(); }
-    void TearDown() override { kit::Log::setLevel(previousLevel_); }
-
     razoz::test::TempHome home_;
     FixtureServer server_;
-    kit::Log::Level previousLevel_ = kit::Log::Level::Info;
 };
 
 TEST_F(ServiceTrafficTest, SchemeSettingsChooseTheAddressesBuilt) {
@@ -139,11 +121,10 @@ TEST_F(ServiceTrafficTest, RepliesAreLoggedByStatusAndSizeTheirBodyOnlyWhenDebug
     for (const Source& source : sources) {
         for (const auto level : {kit::Log::Level::Info, kit::Log::Level::Debug}) {
             SCOPED_TRACE(std::string(source.name) + (level == kit::Log::Level::Debug ? " at debug" : " at info"));
-            kit::Log::setLevel(level);
-            LogAndStderr out(kit::files::join(home_.path(), "stderr.txt"));
+            LogAndStderr out(kit::files::join(home_.path(), "stderr.txt"), level);
             source.run();
-            EXPECT_EQ(out.levelsOf(source.summary), std::vector<kit::Log::Level>{kit::Log::Level::Info});
-            const auto bodyLevels = out.levelsOf(source.body);
+            EXPECT_EQ(out.log.levelsOf(source.summary), std::vector<kit::Log::Level>{kit::Log::Level::Info});
+            const auto bodyLevels = out.log.levelsOf(source.body);
             if (level == kit::Log::Level::Debug)
                 EXPECT_EQ(bodyLevels, std::vector<kit::Log::Level>{kit::Log::Level::Debug});
             else

@@ -10,7 +10,6 @@
 #include "Classes/widgets/AppUtils.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Files.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
@@ -38,27 +37,15 @@ protected:
     razoz::test::ScreenDriver driver_;
 };
 
-TEST_F(ShellServicesTest, UpdateNotificationAtLaunchOpensTheStore) {
+// Whether the store page opens, and what it is, is one rule for every way there (the settings
+// screen's test has them all); launch options without an update notification never ask.
+TEST_F(ShellServicesTest, OnlyAnUpdateNotificationAtLaunchAsksForTheStore) {
     using kit::UserInfo;
-    const UserInfo update{{"server", UserInfo{{"type", std::string("update")}}}};
     const UserInfo other{{"server", UserInfo{{"type", std::string("news")}}}};
+    kit::Settings::shared().set(kit::Settings::kStoreId, "razoz-demo");
     EXPECT_FALSE(ShellServices::openStoreForUpdateLaunch({}));
     EXPECT_FALSE(ShellServices::openStoreForUpdateLaunch({{ShellServices::kLaunchOptionsRemoteNotificationKey, other}}));
     EXPECT_TRUE(kit::Application::shared().openedURLs().empty());
-    // With no product named in the settings there is no page to open, only a line in the log.
-    std::vector<std::string> logged;
-    auto previous = kit::Log::setSink([&](kit::Log::Level, const std::string& line) { logged.push_back(line); });
-    EXPECT_TRUE(ShellServices::openStoreForUpdateLaunch({{ShellServices::kLaunchOptionsRemoteNotificationKey, update}}));
-    kit::Log::setSink(previous);
-    EXPECT_TRUE(kit::Application::shared().openedURLs().empty());
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find(kit::Settings::kStoreId), std::string::npos) << logged[0];
-
-    kit::Settings::shared().set(kit::Settings::kStoreHost, "http://" + server_.hostAndPort() + "/demo/store");
-    kit::Settings::shared().set(kit::Settings::kStoreId, "razoz-demo");
-    EXPECT_TRUE(ShellServices::openStoreForUpdateLaunch({{ShellServices::kLaunchOptionsRemoteNotificationKey, update}}));
-    EXPECT_EQ(kit::Application::shared().openedURLs(),
-              std::vector<std::string>{"http://" + server_.hostAndPort() + "/demo/store/app/idrazoz-demo"});
 }
 
 TEST_F(ShellServicesTest, LaunchStartsEveryServiceAndInstallsTheCrashHandlerOneTurnLater) {

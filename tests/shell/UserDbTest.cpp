@@ -19,10 +19,10 @@
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Keychain.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -47,29 +47,6 @@ long long countRows(kit::Database& db, const std::string& table) {
     auto rs = db.executeQuery("select count(*) from " + table);
     return rs.next() ? rs.integer(0) : -1;
 }
-
-// Collects log lines for a test.
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = kit::Log::setSink([this](kit::Log::Level, const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~LogCapture() { kit::Log::setSink(previous_); }
-    bool contains(const std::string& fragment) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& l : lines_)
-            if (l.find(fragment) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    kit::Log::Sink previous_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 // Points the bundle at a folder of the test's own making for as long as it lives.
 class TempBundle {
@@ -130,7 +107,7 @@ TEST_F(LocalStoresTest, ABadBundleCatalogueIsLoggedAndTheLaunchGoesOn) {
             ASSERT_TRUE(kit::files::writeAtomic(kit::files::join(bundle.path(), "food.sqlite"), "garbage"));
         }
         ASSERT_TRUE(kit::files::writeAtomic(documentsFile("food.sqlite"), "last launch's copy"));
-        LogCapture log;
+        razoz::test::LogCapture log;
 
         RazozAppDelegate d;
         d.initDatabase();
@@ -138,7 +115,7 @@ TEST_F(LocalStoresTest, ABadBundleCatalogueIsLoggedAndTheLaunchGoesOn) {
         d.initUserDb();
         ASSERT_TRUE(d.db);
         EXPECT_FALSE(d.db->isOpen());
-        EXPECT_TRUE(log.contains("food.sqlite"));
+        EXPECT_TRUE(log.mentions("food.sqlite"));
         EXPECT_EQ(kit::files::exists(documentsFile("food.sqlite")), c.shipped);
         // No friend database in this bundle either: nothing is made up in its place.
         EXPECT_FALSE(kit::files::exists(documentsFile("zoraz_friends.sqlite3")));
@@ -152,7 +129,7 @@ TEST_F(LocalStoresTest, UnusableDocumentsFolderLeavesBothHandlesUnopened) {
     // A file where the folder should be fails for every user, root included.
     ASSERT_TRUE(kit::files::removeAll(kit::Paths::documents()));
     ASSERT_TRUE(kit::files::writeAtomic(kit::Paths::documents(), "in the way"));
-    LogCapture log;
+    razoz::test::LogCapture log;
 
     RazozAppDelegate d;
     d.initDatabase();
@@ -160,7 +137,7 @@ TEST_F(LocalStoresTest, UnusableDocumentsFolderLeavesBothHandlesUnopened) {
     ASSERT_TRUE(d.db && d.userDb);
     EXPECT_FALSE(d.db->isOpen());
     EXPECT_FALSE(d.userDb->isOpen());
-    EXPECT_TRUE(log.contains("Could not open db."));
+    EXPECT_TRUE(log.mentions("Could not open db."));
 }
 
 // ---------------------------------------------------------------- user database
@@ -223,11 +200,11 @@ TEST_F(LocalStoresTest, OldHistoryTableWithoutTrafficIsReplacedOnceAndNothingEls
 TEST_F(LocalStoresTest, UserDatabaseThatIsNotADatabaseIsLoggedAndLeftAlone) {
     kit::files::makeDirectories(kit::files::join(kit::Paths::documents(), "user"));
     ASSERT_TRUE(kit::files::writeAtomic(userDbPath(), std::string(4096, 'x')));
-    LogCapture log;
+    razoz::test::LogCapture log;
     RazozAppDelegate d;
     d.initUserDb();
     EXPECT_FALSE(d.userDb->isOpen());
-    EXPECT_TRUE(log.contains("Could not open db."));
+    EXPECT_TRUE(log.mentions("Could not open db."));
     EXPECT_EQ(kit::files::read(userDbPath()), std::string(4096, 'x'));
 }
 

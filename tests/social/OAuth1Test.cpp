@@ -7,6 +7,7 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/OAuthChecker.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 using namespace kit;
 using razoz::test::CannedReply;
@@ -19,7 +20,7 @@ bool run(const HttpRequestPtr& request) {
     request->setCompletionCallback([&](HttpRequest&) { done = true; });
     request->setFailedCallback([&](HttpRequest&) { done = true; });
     request->startAsynchronous();
-    return RunLoop::main().runUntil([&] { return done; }, seconds(5));
+    return RunLoop::main().runUntil([&] { return done; }, razoz::test::scaled(5));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "kit/ui/Button.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 #include "tests/support/ui/ScreenDriver.h"
 
 using namespace kit;
@@ -170,7 +171,7 @@ TEST(OAuth2, PasswordGrant) {
                                                   reports.push_back(token ? "token" : "fail");
                                                   EXPECT_EQ(error.find("p&ss"), std::string::npos);
                                               });
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !reports.empty(); }, seconds(10)));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !reports.empty(); }, razoz::test::scaled(10)));
         EXPECT_EQ(reports, std::vector<std::string>{c.ok ? "token" : "fail"});
         if (c.ok) {
             EXPECT_EQ(got->accessToken, "AT");
@@ -260,7 +261,7 @@ TEST(DevoRequest, AddsTheTokenAndJudgesTheReply) {
         DevoRequest::start("statuses/upload.json", "POST", {{"status", "好吃"}}, DevoRequest::PostDataType::Multipart,
                            DevoRequest::Picture{"pic", "JPEG"}, {}, "TOKEN",
                            [&](social::JsonReply r) { got = std::move(r); });
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return got.has_value(); }, seconds(5)));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return got.has_value(); }, razoz::test::scaled(5)));
         EXPECT_EQ(got->ok, c.ok);
     }
     auto seen = server.lastRequest();
@@ -273,7 +274,7 @@ TEST(DevoRequest, AddsTheTokenAndJudgesTheReply) {
     std::optional<social::JsonReply> got;
     DevoRequest::start("users/show.json", "GET", {{"user_id", "5"}}, DevoRequest::PostDataType::UrlEncoded,
                        std::nullopt, {}, "TOKEN", [&](social::JsonReply r) { got = std::move(r); });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return got.has_value(); }, seconds(5)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return got.has_value(); }, razoz::test::scaled(5)));
     EXPECT_TRUE(got->ok);
     EXPECT_EQ(server.lastRequest()->param("access_token").value_or(""), "TOKEN");
 }

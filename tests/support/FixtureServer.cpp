@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "kit/foundation/Settings.h"
+#include "tests/support/TimeScale.h"
 
 namespace razoz::test {
 namespace {
@@ -384,7 +385,7 @@ FixtureServer::FixtureServer() : server_(std::make_unique<httplib::Server>()) {
         blockSigpipe();  // the serving threads start from here and inherit the mask
         server_->listen_after_bind();
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + scaled(10);
     while (!server_->is_running()) {
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("fixture server did not start");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -459,7 +460,7 @@ CannedReply FixtureServer::replyFor(const RecordedRequest& request) {
 
 bool FixtureServer::waitFor(double seconds) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return stopCv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_; });
+    return stopCv_.wait_for(lock, scaled(seconds), [this] { return stopping_; });
 }
 
 std::vector<RecordedRequest> FixtureServer::requests() const {

@@ -52,6 +52,8 @@ struct CannedReply {
     std::string body;
     std::string contentType = "text/plain; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers;
+    // Delays are test time (TimeScale.h): a slower build or machine stretches them as it does
+    // every wait and time-out of the test, so their order holds.
     double delaySeconds = 0;  // before the reply starts
     // Declares the whole body's length but sends only this many bytes, then closes.
     std::optional<size_t> cutAfter;

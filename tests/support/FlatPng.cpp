@@ -15,8 +15,12 @@ void appendPngBytes(png_structp png, png_bytep data, png_size_t length) {
 }  // namespace
 
 std::string flatPng(uint32_t width, uint32_t height, uint8_t rowByte, bool interlaced) {
+    return flatPng(width, height, std::vector<uint8_t>((width + 7) / 8, rowByte), interlaced);
+}
+
+std::string flatPng(uint32_t width, uint32_t height, const std::vector<uint8_t>& row, bool interlaced) {
+    if (row.size() < (width + 7) / 8) return {};
     std::string out;
-    std::vector<png_byte> row((width + 7) / 8, rowByte);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -28,13 +32,13 @@ std::string flatPng(uint32_t width, uint32_t height, uint8_t rowByte, bool inter
         return {};
     }
     png_set_write_fn(png, &out, appendPngBytes, nullptr);
-    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
     // Unfiltered rows of one byte value compress to next to nothing.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
-    // Every pass takes the whole picture's rows; the library keeps each pass's own pixels.
     const int passes = interlaced ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass)
         for (uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());

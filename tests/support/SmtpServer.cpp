@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "kit/foundation/Digest.h"
+#include "tests/support/TimeScale.h"
 
 namespace razoz::test {
 namespace {
@@ -22,7 +23,8 @@ public:
     LineReader(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
 
     std::optional<std::string> next() {
-        for (int idle = 0; idle < 100;) {
+        const int silence = int(100 * timeScale());  // turns of 0.1 s
+        for (int idle = 0; idle < silence;) {
             auto end = buffer_.find('\n');
             if (end != std::string::npos) {
                 std::string line = buffer_.substr(0, end);
@@ -34,7 +36,7 @@ public:
             pollfd p{fd_, POLLIN, 0};
             int ready = ::poll(&p, 1, 100);
             if (ready == 0) {
-                ++idle;  // ten seconds of silence ends the session
+                ++idle;  // ten seconds of silence (test time) ends the session
                 continue;
             }
             if (ready < 0) return std::nullopt;
@@ -141,7 +143,7 @@ std::vector<SmtpSession> SmtpServer::deliveries() const {
 
 bool SmtpServer::waitForSessions(size_t count, double seconds) const {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return sessions_.size() >= count; });
+    return changed_.wait_for(lock, scaled(seconds), [&] { return sessions_.size() >= count; });
 }
 
 void SmtpServer::serve() {

@@ -42,7 +42,7 @@ public:
 
     std::vector<SmtpSession> sessions() const;
     std::vector<SmtpSession> deliveries() const;  // sessions whose DATA was accepted
-    // Waits (real time) until this many sessions ended.
+    // Waits until this many sessions ended (false after `seconds` of test time).
     bool waitForSessions(size_t count, double seconds = 10) const;
 
     // A loopback port with nothing listening (a connection is refused).

@@ -5,6 +5,7 @@
 #include "kit/ui/MapView.h"
 #include "kit/ui/WebView.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/TimeScale.h"
 #include "tests/support/ui/ScreenDriver.h"
 
 using namespace kit;
@@ -23,7 +24,7 @@ struct WebLog : WebViewDelegate {
     void webViewDidFailLoadWithError(WebView*, const std::string&) override { lines.push_back("fail"); }
 };
 
-bool pumpUntil(const std::function<bool()>& pred) { return RunLoop::main().runUntil(pred, seconds(5)); }
+bool pumpUntil(const std::function<bool()>& pred) { return RunLoop::main().runUntil(pred, razoz::test::scaled(5)); }
 
 }  // namespace
 
@@ -80,11 +81,11 @@ TEST(WebView, AGoneViewHearsNothingFromItsRequest) {
         auto web = std::make_shared<WebView>();
         web->setDelegate(log);
         web->loadRequest(server.url("/slow"));
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() == 1; }, seconds(5)));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() == 1; }, razoz::test::scaled(5)));
     }
     // The held reply has gone out: a request still alive would report within a few turns.
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.inFlight() == 0; }, seconds(5)));
-    RunLoop::main().runFor(seconds(0.05));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.inFlight() == 0; }, razoz::test::scaled(5)));
+    RunLoop::main().runFor(razoz::test::scaled(0.05));
     EXPECT_EQ(log->lines.size(), 2u);  // should, start: no finish
 }
 

@@ -4,6 +4,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/WebView.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/TimeScale.h"
 
 using namespace kit;
 
@@ -20,7 +21,7 @@ struct Asked : WebViewDelegate {
     void webViewDidFinishLoad(WebView*) override { ++finished; }
 };
 
-bool pumpUntil(const std::function<bool()>& pred) { return RunLoop::main().runUntil(pred, seconds(5)); }
+bool pumpUntil(const std::function<bool()>& pred) { return RunLoop::main().runUntil(pred, razoz::test::scaled(5)); }
 
 }  // namespace
 
@@ -43,7 +44,7 @@ TEST(WebViewRedirect, EachHopIsAskedAndARefusedOneIsNeverLoaded) {
     asked->refuse = "/end";
     web->loadRequest(server.url("/start"));
     ASSERT_TRUE(pumpUntil([&] { return asked->urls.size() == 3; }));
-    RunLoop::main().runUntil([] { return false; }, seconds(0.05));
+    RunLoop::main().runUntil([] { return false; }, razoz::test::scaled(0.05));
     EXPECT_EQ(server.requestCount("/end"), 1u);  // only the first, allowed load
     EXPECT_FALSE(web->isLoading());
 }

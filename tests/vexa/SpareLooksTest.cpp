@@ -13,6 +13,7 @@
 #include "VexaImage/face/ImageFilter.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Log.h"
+#include "tests/support/LogCapture.h"
 
 using picturetest::at;
 using picturetest::painted;
@@ -38,24 +39,6 @@ struct FixedRandom {
     ImageFilter::DecorRandom get() {
         return {[this] { return uniform.next(); }, [this] { return choice.next(); }};
     }
-};
-
-// Installs a debug-level sink for the test's duration.
-class LogCapture {
-public:
-    LogCapture() : level_(kit::Log::level()) {
-        kit::Log::setLevel(kit::Log::Level::Debug);
-        previous_ = kit::Log::setSink([this](kit::Log::Level, const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() {
-        kit::Log::setSink(previous_);
-        kit::Log::setLevel(level_);
-    }
-    std::vector<std::string> lines;
-
-private:
-    kit::Log::Level level_;
-    kit::Log::Sink previous_;
 };
 
 int width(const kit::ImagePtr& image) { return image->pixelWidth(); }
@@ -185,7 +168,7 @@ TEST(SpareLooks, LightOrbsSitAtTheirCentres) {
 }
 
 TEST(SpareLooks, OrnamentOpacityIsAPercent) {
-    LogCapture log;
+    razoz::test::LogCapture log(kit::Log::Level::Debug);
     const kit::ImagePtr out =
         ImageFilter::ornamentComposition(solid(4, 4, {0, 0, 0, 255}), solid(4, 4, {255, 255, 255, 255}), 0, 1, 80);
     ASSERT_TRUE(out);
@@ -193,9 +176,9 @@ TEST(SpareLooks, OrnamentOpacityIsAPercent) {
     vexa::ScopedImage top = vexatest::makeRecord(1, 1, {{255, 255, 255, 255}});
     vexa::blendLayerCpu(base.get(), top.get(), vexa::kChannelsAll, vexa::kBlendNormal, 204);
     EXPECT_EQ(at(out, 2, 2), (picturetest::Rgba{base->pData[0], base->pData[1], base->pData[2], 255}));
-    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "before: comOp:0 cutop:1 opacity:80"), log.lines.end());
-    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "ornamentComposition: comOp:0 cutop:1 opacity:204"),
-              log.lines.end());
+    const auto lines = log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "before: comOp:0 cutop:1 opacity:80"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ornamentComposition: comOp:0 cutop:1 opacity:204"), lines.end());
     EXPECT_FALSE(ImageFilter::ornamentComposition(nullptr, solid(4, 4, {0, 0, 0, 255}), 0, 1, 80));
     EXPECT_FALSE(ImageFilter::ornamentComposition(solid(4, 4, {0, 0, 0, 255}), nullptr, 0, 1, 80));
 }
@@ -279,20 +262,19 @@ TEST(SpareLooks, DePurpleCalmsPurpleAndKeepsGrey) {
 }
 
 TEST(SpareLooks, DumpWritesTheLastGroupsBackward) {
-    LogCapture log;
+    razoz::test::LogCapture log(kit::Log::Level::Debug);
     unsigned char bytes[24];
     for (int i = 0; i < 24; ++i) bytes[i] = static_cast<unsigned char>(i);
     ImageFilter::dump_mem(bytes, 10);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"dump begin2", "0x0602070809", "0x0202030405", "dump end2"}));
-    log.lines.clear();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"dump begin2", "0x0602070809", "0x0202030405", "dump end2"}));
     ImageFilter::dump_mem(bytes, 24);
-    ASSERT_EQ(log.lines.size(), 7u);
-    EXPECT_EQ(log.lines[1], "0x1402151617");
-    EXPECT_EQ(log.lines[5], "0x0402050607");
-    log.lines.clear();
+    const auto lines = log.take();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[1], "0x1402151617");
+    EXPECT_EQ(lines[5], "0x0402050607");
     ImageFilter::dump_mem(bytes, 3);
     ImageFilter::dump_mem(nullptr, 8);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"dump begin2", "dump end2", "dump begin2", "dump end2"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"dump begin2", "dump end2", "dump begin2", "dump end2"}));
 }
 
 TEST(SpareLooks, SunsetGradients) {

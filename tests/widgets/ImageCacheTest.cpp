@@ -8,6 +8,7 @@
 #include "kit/foundation/WorkerPool.h"
 #include "kit/net/DiskCache.h"
 #include "tests/support/FlatPng.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 #include "tests/widgets/WidgetFixtures.h"
@@ -22,11 +23,9 @@ std::string png(int w, int h) {
 
 class ImageCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override { sink_ = Log::setSink([](Log::Level, const std::string&) {}); }
-    void TearDown() override { Log::setSink(sink_); }
     razoz::test::TempHome home;
     ManualClock clock;
-    Log::Sink sink_;
+    razoz::test::LogCapture quiet_;
 };
 
 const std::string kUrl = "http://127.0.0.1/avatar/42.jpg";

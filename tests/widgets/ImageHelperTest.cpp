@@ -5,9 +5,9 @@
 
 #include "Classes/base/ImageHelper.h"
 #include "kit/foundation/Files.h"
-#include "kit/foundation/Log.h"
 #include "kit/graphics/ImageContext.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/QuietLog.h"
 #include "tests/support/TempHome.h"
 
 using namespace kit;
@@ -69,12 +69,7 @@ ImagePtr storedFor(ImageOrientation o, int w, int h) {
     return Image::createRGBA(sw, sh, std::move(px))->withScaleAndOrientation(1.0, o);
 }
 
-class QuietLog : public ::testing::Test {
-protected:
-    void SetUp() override { sink_ = Log::setSink([](Log::Level, const std::string&) {}); }
-    void TearDown() override { Log::setSink(sink_); }
-    Log::Sink sink_;
-};
+using razoz::test::QuietLog;
 
 }  // namespace
 

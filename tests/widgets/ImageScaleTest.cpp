@@ -4,7 +4,7 @@
 
 #include "Classes/base/ImageScale.h"
 #include "kit/foundation/Files.h"
-#include "kit/foundation/Log.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 using namespace kit;
@@ -43,17 +43,15 @@ protected:
         bundle = home_.path() + "/bundle";
         ASSERT_TRUE(files::makeDirectories(bundle));
         setenv("RAZOZ_BUNDLE", bundle.c_str(), 1);
-        sink_ = Log::setSink([](Log::Level, const std::string&) {});
     }
     void TearDown() override {
-        Log::setSink(sink_);
         if (previous_) setenv("RAZOZ_BUNDLE", previous_->c_str(), 1);
         else unsetenv("RAZOZ_BUNDLE");
     }
     razoz::test::TempHome home_;
     std::string bundle;
     std::optional<std::string> previous_;
-    Log::Sink sink_;
+    razoz::test::LogCapture quiet_;
 };
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/DateText.h"
 #include "kit/foundation/Files.h"
-#include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
@@ -16,25 +15,21 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/ImageView.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 #include "tests/support/ui/ScreenDriver.h"
 
 using namespace kit;
+using razoz::test::scaled;
 
 namespace {
 
 class VexaUtilTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        sink_ = Log::setSink([this](Log::Level, const std::string& m) { logged.push_back(m); });
-    }
-    void TearDown() override {
-        Log::setSink(sink_);
-        LocationSimulator::shared().reset();
-    }
+    void TearDown() override { LocationSimulator::shared().reset(); }
     razoz::test::TempHome home;
-    Log::Sink sink_;
-    std::vector<std::string> logged;
+    razoz::test::LogCapture log;
 };
 
 ImagePtr picture() {
@@ -126,18 +121,19 @@ TEST_F(VexaUtilTest, GeotaggedJpegCarriesThePositionAndGoesToTheAlbum) {
     EXPECT_EQ(props->orientation, 1);
 
     // The album write runs on after the call.
-    ASSERT_TRUE(RunLoop::main().runUntil([] { return !PhotoAlbum::shared().assets().empty(); }, seconds(10)));
-    RunLoop::main().runUntil([] { return false; }, seconds(0.05));
+    ASSERT_TRUE(RunLoop::main().runUntil([] { return !PhotoAlbum::shared().assets().empty(); }, scaled(10)));
+    RunLoop::main().runUntil([] { return false; }, scaled(0.05));
     auto assets = PhotoAlbum::shared().assets();
     ASSERT_EQ(assets.size(), 1u);
     ASSERT_TRUE(assets[0].position);
     EXPECT_DOUBLE_EQ(assets[0].position->latitude, -33.8688);
     EXPECT_EQ(PhotoAlbum::shared().imageData(assets[0]), tagged);
+    const auto logged = log.lines();
     EXPECT_TRUE(std::count(logged.begin(), logged.end(), assets[0].url));
 
     // Without the save flag nothing more is written.
     VexaUtil::geotagImage(picture(), south, false);
-    RunLoop::main().runUntil([] { return false; }, seconds(0.05));
+    RunLoop::main().runUntil([] { return false; }, scaled(0.05));
     EXPECT_EQ(PhotoAlbum::shared().assets().size(), 1u);
 }
 
@@ -205,11 +201,11 @@ TEST_F(VexaUtilTest, GpsFixesGoToTheDelegateAndAFailureFreesTheFetcher) {
     util->setDelegate(listener);
     util->getGps();
     ASSERT_TRUE(VexaUtil::currentFetcher());
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !listener->fixes.empty(); }, seconds(5)));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !listener->fixes.empty(); }, scaled(5)));
     EXPECT_NEAR(listener->fixes.back().latitude, 31.23, 1e-9);
 
     sim.setMode(LocationSimulator::Mode::Fail);
     auto second = VexaUtil::create();
     second->getGps();
-    ASSERT_TRUE(RunLoop::main().runUntil([] { return !VexaUtil::currentFetcher(); }, seconds(5)));
+    ASSERT_TRUE(RunLoop::main().runUntil([] { return !VexaUtil::currentFetcher(); }, scaled(5)));
 }

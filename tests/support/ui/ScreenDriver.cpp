@@ -5,6 +5,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextInput.h"
 #include "kit/ui/Transition.h"
+#include "tests/support/TimeScale.h"
 
 namespace razoz::test {
 
@@ -202,7 +203,7 @@ bool ScreenDriver::pumpUntil(const std::function<bool()>& pred, std::chrono::mil
             layout();
             return pred();
         },
-        kit::Clock::Duration(std::chrono::duration<double>(timeout).count()));
+        scaled(timeout));
     layout();
     return ok;
 }

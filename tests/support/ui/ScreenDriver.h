@@ -78,7 +78,8 @@ public:
     bool pressSheetButton(const std::string& title);
     bool pressSheetButton(int index);
 
-    // Pumps the main loop (and lays the window out) until the condition holds.
+    // Pumps the main loop (and lays the window out) until the condition holds; the time-out is
+    // test time (TimeScale.h).
     bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // A few loop turns: pending transitions and posted work run.
     void pump();

@@ -31,12 +31,6 @@ std::string jpegOf(const JpegSpec& spec) {
     });
 }
 
-bool logged(const std::vector<std::string>& lines, const std::string& part) {
-    for (const auto& l : lines)
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
-
 using DecoderMemory = razoz::test::QuietLog;
 
 }  // namespace
@@ -88,7 +82,7 @@ TEST_F(DecoderMemory, AJpegsCoefficientsCountFromItsHeader) {
             // Refused from the header, before any scan.
             lines.clear();
             EXPECT_FALSE(decodeOutsidePicture(jpeg, kOutsidePicturePixels));
-            EXPECT_TRUE(logged(lines, "decoding it takes")) << (lines.empty() ? "" : lines.back());
+            EXPECT_TRUE(lines.mentions("decoding it takes")) << (lines.empty() ? "" : lines.lines().back());
         }
     }
 }
@@ -125,14 +119,14 @@ TEST_F(DecoderMemory, TheJpegLibraryFailsRatherThanGoPastTheEstimate) {
 
         lines.clear();
         EXPECT_FALSE(codecs::decodeJpeg(jpeg, 1.0, c.budget, cost->coefficientBytes / 2));
-        EXPECT_TRUE(logged(lines, "Backing store")) << (lines.empty() ? "" : lines.back());
+        EXPECT_TRUE(lines.mentions("Backing store")) << (lines.empty() ? "" : lines.lines().back());
     }
     // So would an estimate too low for 400 MB of coefficients: nothing of them is allocated.
     const std::string huge =
         razoz::test::withDeclaredSize(jpegOf({64, 48, 3, 1, 1, Scans::Progressive}), 8192, 8192);
     lines.clear();
     EXPECT_FALSE(codecs::decodeJpeg(huge, 1.0, kOutsidePicturePixels, 64 << 20));
-    EXPECT_TRUE(logged(lines, "Backing store"));
+    EXPECT_TRUE(lines.mentions("Backing store"));
 }
 
 TEST_F(DecoderMemory, PngAndGifCostsFromTheHeader) {

@@ -62,6 +62,19 @@ uint64_t pngChunkBytes(std::string_view d) {
     return bytes;
 }
 
+// Every chunk before the pixels within the data. libpng allocates a chunk's declared length
+// before it reads the chunk, and only warns of one past its bound, so that a few bytes could
+// ask for gigabytes; such a file would fail as truncated anyway.
+bool chunksWithinData(std::string_view d) {
+    for (size_t at = 8; at + 8 <= d.size();) {
+        const uint64_t length = be32(d, at);
+        if (d.substr(at + 4, 4) == "IDAT") return true;
+        if (length + 12 > d.size() - at) return false;
+        at += 12 + length;
+    }
+    return true;
+}
+
 // The factor a picture is reduced by within maxPixels. Reducing an interlaced one holds the
 // sums of every output pixel until its last pass, so it is reduced as far as those and the
 // picture fit the working budget of an outside picture.
@@ -255,6 +268,10 @@ std::optional<DecodeCost> pngDecodeCost(std::string_view data, uint64_t maxPixel
                                : "PNG without a header";
         return std::nullopt;
     }
+    if (!chunksWithinData(data)) {
+        if (why) *why = "PNG chunk runs past the end of the data";
+        return std::nullopt;
+    }
     const int factor = pngFactor(*header, maxPixels);
     if (header->interlaced && factor > PixelReducer::kMaxFactor) {
         if (why) *why = "interlaced PNG cannot be reduced that far";
@@ -273,6 +290,10 @@ std::optional<DecodeCost> pngDecodeCost(std::string_view data, uint64_t maxPixel
 }
 
 ImagePtr decodePng(std::string_view data, double scale, uint64_t maxPixels) {
+    if (!chunksWithinData(data)) {
+        Log::warning("Image: PNG not decoded: a chunk runs past the end of the data");
+        return nullptr;
+    }
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

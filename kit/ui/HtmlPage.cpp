@@ -259,7 +259,12 @@ public:
             Tag tag;
             const size_t end = readTag(html_, i, tag);
             if (end == npos) break;  // a tag cut off: nothing after it shows
-            i = tag.closing ? (endTag(tag), end) : startTag(tag, end);
+            if (tag.closing) {
+                endTag(tag);
+                i = end;
+            } else {
+                i = startTag(tag, end);
+            }
         }
         endCaption();
         closeLink();

@@ -367,6 +367,8 @@ TEST_F(ImageCodec, BadDataGivesNothingAndALogLine) {
         {"jpeg header only", jpeg.substr(0, 20)},
         {"jpeg truncated", jpeg.substr(0, jpeg.size() / 2)},
         {"gif truncated in its first frame", gif.substr(0, 45)},
+        // A chunk before the pixels declaring 1.5 GB: refused before libpng allocates for it.
+        {"png chunk past the end", png.substr(0, 33) + std::string("\x5c\x20\x00\x03sPLT****", 12)},
     };
     for (const auto& [name, data] : cases) {
         lines.clear();

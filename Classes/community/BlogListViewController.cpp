@@ -64,7 +64,6 @@ double scaledHeight(const ImagePtr& image) {
 
 constexpr double kLoadingPictureHeight = 310;
 
-
 std::optional<double> coordinate(std::string_view s, double limit) {
     if (s.empty() || s.size() > 32) return std::nullopt;
     std::string t(s);

@@ -183,13 +183,15 @@ void PagedListScreen::processImgWithRequest(kit::HttpRequest& r) {
     if (r.responseStatusCode() != 200) return;
     const std::string url = r.userInfo().count("iconUrl") ? r.userInfo().at("iconUrl") : r.url();
     auto body = std::make_shared<const std::string>(r.responseData());
-    iconDecodes_.decodeBytes("reply:" + url, body, kit::kOutsideIconPixels, [this, url, body](const kit::ImagePtr& image) {
-        if (image) {
-            kit::DiskCache::shared().storeData(StringHelper::md5(url), *body, kit::DiskCache::kPictureTimeOut);
-            icon_[url] = image;
-        }
-        iconsSettled();
-    });
+    iconDecodes_.decodeBytes("reply:" + url, body, kit::kOutsideIconPixels,
+                             [this, url, body](const kit::ImagePtr& image) {
+                                 if (image) {
+                                     kit::DiskCache::shared().storeData(StringHelper::md5(url), *body,
+                                                                        kit::DiskCache::kPictureTimeOut);
+                                     icon_[url] = image;
+                                 }
+                                 iconsSettled();
+                             });
 }
 
 void PagedListScreen::iconsSettled() {

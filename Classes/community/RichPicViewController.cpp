@@ -261,7 +261,9 @@ kit::ImagePtr RichPicViewController::pictureFor(const std::string& url) {
                 addImageUrlToQueue(url);
             }
         },
-        [](const kit::ImagePtr& image) { return ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image)); });
+        [](const kit::ImagePtr& image) {
+            return ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image));
+        });
     return nullptr;
 }
 

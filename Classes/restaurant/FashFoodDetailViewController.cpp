@@ -303,7 +303,8 @@ ImagePtr FashFoodDetailViewController::itemImage(size_t index, bool download) {
     const std::string key = ImageCache::keyFor(url);
     if (!url.empty() && DiskCache::shared().contains(key)) {
         // The disk cache's copy, decoded on a worker; the row is measured by its header meanwhile.
-        decodes_.decodeCached(key, kOutsidePicturePixels, [this, url](const ImagePtr& picture) { pictureDecoded(url, picture); });
+        decodes_.decodeCached(key, kOutsidePicturePixels,
+                              [this, url](const ImagePtr& picture) { pictureDecoded(url, picture); });
     } else if (download) {
         imgDownLoad(url);
     }

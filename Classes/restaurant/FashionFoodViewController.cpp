@@ -295,8 +295,8 @@ ImagePtr FashionFoodViewController::setButImage(const std::string& url, int inde
         if (pictures_.size() >= kHeldPictures) pictures_.clear();
         pictures_[url] = picture;
         if (!table_ || size_t(index) >= fashionArr_.size() || fashionArr_[size_t(index)]->imgUrl != url) return;
-        if (auto cell = std::dynamic_pointer_cast<CustScrollImgView>(table_->cellForRowAtIndexPath(IndexPath::forRow(index, 0))))
-            cell->but()->setImage(picture);
+        auto row = table_->cellForRowAtIndexPath(IndexPath::forRow(index, 0));
+        if (auto cell = std::dynamic_pointer_cast<CustScrollImgView>(row)) cell->but()->setImage(picture);
     }, rowPicture);
     return rowPicture(Image::named("blogImageLoading.png"));
 }

@@ -281,7 +281,8 @@ void FoodStoreDetailController::showFullScreenImage(const View& button) {
     const std::string url = textOf(commArr_[size_t(index)]->imageUrl);
     const int tag = button.tag();
     auto show = [this, tag](const ImagePtr& picture) {
-        if (picture) detail_photo::showFullScreen(*this, getProperImage(picture, Screen::mainScreen().bounds().width()), tag);
+        if (!picture) return;
+        detail_photo::showFullScreen(*this, getProperImage(picture, Screen::mainScreen().bounds().width()), tag);
     };
     if (auto it = stateImages_.find(url); it != stateImages_.end()) {
         show(it->second);

@@ -330,16 +330,18 @@ ImagePtr SubjectViewController::pictureForRow(int row) {
     const std::string& url = subjects_[size_t(row)]->topImage;
     if (!url.empty() && DiskCache::shared().contains(ImageCache::keyFor(url))) {
         // The disk cache's copy, decoded on a worker; one that is no picture is downloaded.
-        cachedPictures_.decodeCached(ImageCache::keyFor(url), kOutsidePicturePixels, [this, url, row, key](const ImagePtr& image) {
-            const bool same = size_t(row) < subjects_.size() && subjects_[size_t(row)]->topImage == url;
-            if (!same) return;
-            if (!image) {
-                downloadIconByUrl(url, row);
-                return;
-            }
-            icons_[key] = image;
-            if (tableView_) tableView_->reloadData();
-        });
+        cachedPictures_.decodeCached(ImageCache::keyFor(url), kOutsidePicturePixels,
+                                     [this, url, row, key](const ImagePtr& image) {
+                                         const bool same = size_t(row) < subjects_.size() &&
+                                                           subjects_[size_t(row)]->topImage == url;
+                                         if (!same) return;
+                                         if (!image) {
+                                             downloadIconByUrl(url, row);
+                                             return;
+                                         }
+                                         icons_[key] = image;
+                                         if (tableView_) tableView_->reloadData();
+                                     });
     } else {
         downloadIconByUrl(url, row);
     }

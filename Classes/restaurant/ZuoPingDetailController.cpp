@@ -338,7 +338,9 @@ ImagePtr ZuoPingDetailController::stripPicture(const std::string& url, int index
             pictures_[url] = picture;
             scrollview_->reloadScrollView();
         },
-        [](const ImagePtr& image) { return ImageScale::scaleToSize(ImageScale::cropCenterOfImage(image), Size(480, 480)); },
+        [](const ImagePtr& image) {
+            return ImageScale::scaleToSize(ImageScale::cropCenterOfImage(image), Size(480, 480));
+        },
         "strip");
     return Image::named("blogImageLoading.png");
 }
@@ -366,9 +368,10 @@ void ZuoPingDetailController::imageDone(HttpRequest& r) {
 void ZuoPingDetailController::imgButAction(int tag) {
     if (tag < 0 || tag >= int(zpArr_.size())) return;
     // The whole picture, decoded on a worker, opens when it comes.
-    decodes_.decodeCached(ImageCache::keyFor(zpArr_[size_t(tag)]->image), kOutsidePicturePixels, [this](const ImagePtr& image) {
-        if (image) detail_photo::showFullScreen(*this, image, 0);
-    });
+    decodes_.decodeCached(ImageCache::keyFor(zpArr_[size_t(tag)]->image), kOutsidePicturePixels,
+                          [this](const ImagePtr& image) {
+                              if (image) detail_photo::showFullScreen(*this, image, 0);
+                          });
 }
 
 void ZuoPingDetailController::shopAction() {

@@ -87,12 +87,14 @@ TEST_F(CachedPicturesTest, APageIsMeasuredFromHeadersAndItsRowsShowPicturesOnlyO
         kit::DiskCache::shared().storeData(StringHelper::md5(urls.back()), p.bytes);
         server.route("GET", std::string("/p/") + p.name, CannedReply::text("gone", 404));
     }
-    auto feed = feedFromCache(posts(1, 4, 4, "", [&](int id) { return "<image-url>" + urls[size_t(id - 1)] + "</image-url>"; }));
+    auto feed = feedFromCache(
+        posts(1, 4, 4, "", [&](int id) { return "<image-url>" + urls[size_t(id - 1)] + "</image-url>"; }));
 
     // The handler has returned: every row measured, the rows on screen showing the loading
     // picture, nothing decoded yet.
     ASSERT_EQ(feed->blogArray().size(), 4u);
-    for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(feed->imageHeight(i), pictures[i].height) << pictures[i].name;
+    for (size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(feed->imageHeight(i), pictures[i].height) << pictures[i].name;
     const std::vector<int> shown = visibleRows(*feed);
     ASSERT_FALSE(shown.empty());
     ASSERT_LT(shown.back(), 2);  // the two small rows are on screen, the large ones below
@@ -110,7 +112,8 @@ TEST_F(CachedPicturesTest, APageIsMeasuredFromHeadersAndItsRowsShowPicturesOnlyO
     if (shown.size() > 1) {
         EXPECT_EQ(cellAt(*feed, 1)->mainImageView->image()->size(), kit::Size(200, 300));
     }
-    for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(feed->imageHeight(i), pictures[i].height) << pictures[i].name;
+    for (size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(feed->imageHeight(i), pictures[i].height) << pictures[i].name;
     EXPECT_EQ(feed->memoryPictureCount(), shown.size());
     for (size_t i = 2; i < urls.size(); ++i) EXPECT_FALSE(feed->getBlogImage(StringHelper::md5(urls[i])));
 
@@ -129,8 +132,8 @@ TEST_F(CachedPicturesTest, APageIsMeasuredFromHeadersAndItsRowsShowPicturesOnlyO
 
 TEST_F(CachedPicturesTest, APictureManyRowsShowIsDecodedOnceForThemAll) {
     const std::string url = server.url("/p/same.png");
-    kit::DiskCache::shared().storeData(StringHelper::md5(url),
-                                       *kit::Image::createRGBA(20, 20, std::vector<uint8_t>(20 * 20 * 4, 9))->pngData());
+    kit::DiskCache::shared().storeData(
+        StringHelper::md5(url), *kit::Image::createRGBA(20, 20, std::vector<uint8_t>(20 * 20 * 4, 9))->pngData());
     auto feed = feedFromCache(posts(1, 10, 10, "", [&](int) { return "<image-url>" + url + "</image-url>"; }));
     const std::vector<int> shown = visibleRows(*feed);
     ASSERT_GE(shown.size(), 2u);
@@ -161,10 +164,11 @@ TEST_F(CachedPicturesTest, AThumbnailIsKeptOnItsHeadersWordWithoutBeingDecoded) 
         {"huge", razoz::test::flatPng(8000, 8000), false},  // larger than any shown
         {"html", "<html></html>", false},
     };
-    for (const Case& c : cases) server.route("GET", std::string("/t/") + c.name, CannedReply::text(c.body).withContentType("image/png"));
+    for (const Case& c : cases)
+        server.route("GET", std::string("/t/") + c.name, CannedReply::text(c.body).withContentType("image/png"));
     server.route("GET", kSearch, CannedReply::xml(posts(1, 4, 4, "", [&](int id) {
-        return "<thumb-url>" + server.url(std::string("/t/") + cases[id - 1].name) + "</thumb-url>";
-    })));
+                     return "<thumb-url>" + server.url(std::string("/t/") + cases[id - 1].name) + "</thumb-url>";
+                 })));
     auto feed = push(std::make_shared<TopicBlogListViewController>());
     feed->setUpTopicListWithKeyword(keyword);
     settle(*feed);
@@ -174,6 +178,7 @@ TEST_F(CachedPicturesTest, AThumbnailIsKeptOnItsHeadersWordWithoutBeingDecoded) 
     driver.pump();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(kit::DiskCache::shared().contains(StringHelper::md5(server.url(std::string("/t/") + c.name))), c.kept);
+        EXPECT_EQ(kit::DiskCache::shared().contains(StringHelper::md5(server.url(std::string("/t/") + c.name))),
+                  c.kept);
     }
 }

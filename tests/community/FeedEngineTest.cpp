@@ -164,7 +164,9 @@ TEST_F(FeedEngineTest, HugePicturesAndIconsAreKeptAtWhatARowShows) {
     }));
     ASSERT_EQ(feed->blogArray().size(), 2u);
     feed->downloadMainImagesFromIndex(0, 2);
-    ASSERT_TRUE(driver.pumpUntil([&] { return feed->memoryIconCount() == 1 && feed->memoryPictureCount() == 1; }));
+    // Decoding them takes a while on a slow build.
+    ASSERT_TRUE(driver.pumpUntil([&] { return feed->memoryIconCount() == 1 && feed->memoryPictureCount() == 1; },
+                                 std::chrono::seconds(30)));
     const kit::ImagePtr icon = feed->getUserIcon(StringHelper::md5(url));
     const kit::ImagePtr picture = feed->getBlogImage(StringHelper::md5(url));
     ASSERT_TRUE(icon && picture);

@@ -161,8 +161,9 @@ TEST_F(PagesTest, PiecesDownloadOnceEachAndLeaveNoTemporaryFile) {
     // Scrolled to the end as the pieces come, so that every row is asked for.
     ASSERT_TRUE(driver.pumpUntil([&] {
         w->tableView()->setContentOffset(w->tableView()->maximumOffset());
+        // The service has answered once the downloads' files are gone.
         return w->memoryImage(a) && server.requestCount("/p/page.html") == 1 && server.requestCount("/p/fake.jpg") == 1 &&
-               w->picturesInWork() == 0;
+               w->picturesInWork() == 0 && filesIn(kit::Paths::tmp()) == 0;
     }));
     driver.pump();
     w->tableView()->reloadData();

@@ -45,7 +45,7 @@ struct ImageLoaderTest : ::testing::Test {
     razoz::test::FixtureServer server;
     kit::ImageLoader loader;
     bool pumpUntil(const std::function<bool()>& pred) {
-        return kit::RunLoop::main().runUntil(pred, razoz::test::scaled(5));
+        return kit::RunLoop::main().runUntil(pred, razoz::test::scaled(20));  // budget-sized decodes among them
     }
 };
 

@@ -83,6 +83,13 @@ protected:
         driver.pump();
         return near;
     }
+    // The screen's own searches, which name a radius: a fix's prefetch for the city service may
+    // come in between, also one that an earlier test left running.
+    std::vector<RecordedRequest> searches() const {
+        auto all = server.requestsTo(kGps);
+        std::erase_if(all, [](const RecordedRequest& r) { return !r.param("d"); });
+        return all;
+    }
     bool settled(const std::shared_ptr<NearViewController>& near) {
         return driver.pumpUntil([&] { return !near->spinner()->isAnimating() && !near->locationing(); },
                                 std::chrono::seconds(10));
@@ -98,10 +105,10 @@ TEST_F(NearbyTest, FreshLaunchFixIsReusedAndAStaleOneReplaced) {
         app->launchingLocationTime = stale ? now - 9 : now - 4;
         app->loginNearViewTimes = 0;
         auto near = open();
-        ASSERT_TRUE(waitForRequests(kGps, 1));
+        ASSERT_TRUE(driver.pumpUntil([&] { return !searches().empty(); }, std::chrono::seconds(10)));
         ASSERT_TRUE(settled(near));
         // A stale launch fix: the device's own (simulated) position, 13 km away, is taken.
-        EXPECT_EQ(server.requestsTo(kGps)[0].param("lat"), stale ? "23.120000" : "23.000000");
+        EXPECT_EQ(searches()[0].param("lat"), stale ? "23.120000" : "23.000000");
         if (!stale) {
             EXPECT_EQ(app->loginNearViewTimes, 1);
         } else {

@@ -22,7 +22,9 @@
 
 namespace {
 
-kit::ImagePtr plain(int w, int h) { return kit::Image::createRGBA(w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4, 200)); }
+kit::ImagePtr plain(int w, int h) {
+    return kit::Image::createRGBA(w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4, 200));
+}
 std::string png(int w, int h) { return plain(w, h)->pngData().value_or(""); }
 std::string jpeg(int w, int h, int orientation = 0) {
     std::string bytes = plain(w, h)->jpegData(0.8).value_or("");
@@ -54,13 +56,15 @@ TEST_F(PictureDecodesTest, RowsAskingForOneEntryShareOneDecodeAndEachHearsInTurn
     };
     std::vector<std::pair<int, kit::ImagePtr>> heard;
     for (int asker = 0; asker < 3; ++asker) {
-        const bool started =
-            decodes.decodeCached("k", kit::kOutsidePicturePixels, [&, asker](const kit::ImagePtr& image) { heard.emplace_back(asker, image); }, count);
+        const bool started = decodes.decodeCached(
+            "k", kit::kOutsidePicturePixels,
+            [&, asker](const kit::ImagePtr& image) { heard.emplace_back(asker, image); }, count);
         EXPECT_EQ(started, asker == 0);
     }
     // Another budget of the same entry is a decode of its own.
-    EXPECT_TRUE(decodes.decodeCached("k", kit::kOutsideIconPixels, [&](const kit::ImagePtr& image) { heard.emplace_back(9, image); },
-                                     count, "icon"));
+    EXPECT_TRUE(decodes.decodeCached(
+        "k", kit::kOutsideIconPixels, [&](const kit::ImagePtr& image) { heard.emplace_back(9, image); }, count,
+        "icon"));
     EXPECT_TRUE(decodes.pending("k"));
     EXPECT_TRUE(decodes.pending("icon k"));
     EXPECT_EQ(decodes.pendingCount(), 2u);

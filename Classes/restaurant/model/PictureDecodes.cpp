@@ -1,5 +1,6 @@
 #include "Classes/restaurant/model/PictureDecodes.h"
 
+#include <fstream>
 #include <map>
 #include <utility>
 #include <vector>
@@ -22,8 +23,8 @@ bool PictureDecodes::start(const std::string& key, Done done, std::function<kit:
     auto [it, fresh] = state_->waiting.try_emplace(key);
     it->second.push_back(std::move(done));
     if (!fresh) return false;
-    const bool posted = kit::WorkerPool::shared().postTaskAndReply(
-        state_, std::move(work), [key](State& state, kit::ImagePtr image) {
+    const bool posted =
+        kit::WorkerPool::shared().postTaskAndReply(state_, std::move(work), [key](State& state, kit::ImagePtr image) {
             auto waiting = state.waiting.find(key);
             if (waiting == state.waiting.end()) return;
             // Taken out first: an asker may ask again from its answer.
@@ -66,10 +67,11 @@ bool PictureDecodes::decodeFile(const std::string& key, const std::string& path,
 
 bool PictureDecodes::decodeBytes(const std::string& key, std::shared_ptr<const std::string> bytes, uint64_t maxPixels,
                                  Done done, Shape shape) {
-    return start(key, std::move(done), [bytes = std::move(bytes), maxPixels, shape = std::move(shape)]() -> kit::ImagePtr {
-        if (!bytes) return nullptr;
-        return shaped(kit::decodeOutsidePicture(*bytes, maxPixels), shape);
-    });
+    return start(key, std::move(done),
+                 [bytes = std::move(bytes), maxPixels, shape = std::move(shape)]() -> kit::ImagePtr {
+                     if (!bytes) return nullptr;
+                     return shaped(kit::decodeOutsidePicture(*bytes, maxPixels), shape);
+                 });
 }
 
 bool PictureDecodes::pending(const std::string& key) const { return state_->waiting.count(key) != 0; }
@@ -89,6 +91,17 @@ std::optional<kit::Size> pictureShownSize(std::string_view bytes) {
 }
 
 std::optional<kit::Size> cachedPictureShownSize(const std::string& key) {
-    auto bytes = kit::DiskCache::shared().data(key);
-    return bytes ? pictureShownSize(*bytes) : std::nullopt;
+    // Rows are measured often: the header lies near the start, so a first part of the copy
+    // is read, and the whole only when the header is not within it.
+    constexpr size_t kHead = 64 * 1024;
+    const auto path = kit::DiskCache::shared().filePath(key);
+    if (!path) return std::nullopt;
+    std::ifstream in(*path, std::ios::binary);
+    std::string head(kHead, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    if (auto size = pictureShownSize(head)) return size;
+    if (head.size() < kHead) return std::nullopt;  // that was all of it
+    const auto whole = kit::files::read(*path);
+    return whole ? pictureShownSize(*whole) : std::nullopt;
 }

@@ -12,6 +12,7 @@
 #include "Classes/widgets/create_active_factory.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Text.h"
 #include "kit/ui/Animation.h"
@@ -344,12 +345,24 @@ void beauty_camera_decorate_view::decorate_scroll_view_effect_change(const std::
     set_current_key(key);
     pushScroll(nullptr);
     set_decorate_unfocus(selectedSticker());
+    // A downloaded sticker may be a large picture: it decodes on a worker, and a later choice
+    // supersedes it.
+    const uint64_t pick = ++picks_;
     if (key == kNoDecoration) {
         delete_all_decorate();
         return;
     }
-    const kit::ImagePtr picture = dealImagePart::get_img_by_key("big_" + key);
-    if (auto sticker = alloc_decorate(picture, decorateImageView_->center())) set_decorate_focus(sticker);
+    const bool posted = kit::WorkerPool::shared().postTaskAndReply(
+        keep, [key] { return dealImagePart::get_img_by_key("big_" + key); },
+        [pick](kit::ViewController& c, kit::ImagePtr picture) {
+            auto& tool = static_cast<beauty_camera_decorate_view&>(c);
+            --tool.pending_;
+            if (tool.picks_ != pick) return;
+            if (auto sticker = tool.alloc_decorate(picture, tool.decorateImageView_->center())) {
+                tool.set_decorate_focus(sticker);
+            }
+        });
+    if (posted) ++pending_;
 }
 
 // --- stickers

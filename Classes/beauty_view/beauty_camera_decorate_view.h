@@ -6,6 +6,7 @@
 // with the garbage button; the no-decoration cell removes them all. Sure hands stickers and
 // layer positions to the editor (on a spliced collage only the picture) and writes effect
 // slot 3; cancel hands over nothing and puts back the kept stickers' opacity. Main thread.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,8 @@ public:
     // --- what tests look at
     double rate() { return view()->bounds().width() / 640; }
     const std::string& currentKey() const { return _current_key; }
+    // A chosen sticker still decoding.
+    bool stickerPending() const { return pending_ > 0; }
     const std::string& kind() const { return beautyType; }
     int rememberedPage(const std::string& kind) const;
     const std::shared_ptr<kit::View>& panel() const { return scrollBgView; }
@@ -130,6 +133,8 @@ private:
 
     std::weak_ptr<BeautyMainViewController> scrollDelegate_;
     std::string _current_key;
+    uint64_t picks_ = 0;
+    int pending_ = 0;
     std::string beautyType;
     std::map<std::string, int> scrollCurrentPageDic;
     std::shared_ptr<scroll_view_base> decorate_scroll;

@@ -10,6 +10,7 @@
 #include "Classes/widgets/create_active_factory.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 
@@ -99,22 +100,43 @@ void beauty_camera_frame_view::frame_scroll_view_effect_change(const std::string
         set_current_key(key);
         return;
     }
+    // A downloaded frame may be a large picture: it decodes on a worker and shows when ready,
+    // unless another frame was picked meanwhile.
+    struct Made {
+        kit::ImagePtr picture;
+        bool several = false;
+    };
+    const uint64_t pick = ++picks_;
+    const bool posted = kit::WorkerPool::shared().postTaskAndReply(
+        keep,
+        [key, photo = uiimageView_->image()] {
+            Made made;
+            if (dealImagePart::isMultipleFrame(key)) {
+                made.picture = dealImagePart::getVEXAFrame(key, photo);
+                made.several = true;
+                return made;
+            }
+            made.picture = dealImagePart::get_img_by_key("b" + key);
+            for (const char* code : {"11", "34", "43"}) {
+                if (made.picture) break;
+                const std::string name = code + key;
+                if (dealImagePart::_is_file_exist(name)) made.picture = dealImagePart::get_img_by_key(name);
+            }
+            return made;
+        },
+        [pick, key](kit::ViewController& c, Made made) {
+            auto& tool = static_cast<beauty_camera_frame_view&>(c);
+            --tool.pending_;
+            if (tool.picks_ == pick) tool.showFrame(key, made.picture, made.several);
+        });
+    if (posted) ++pending_;
+}
+
+void beauty_camera_frame_view::showFrame(const std::string& key, const kit::ImagePtr& picture, bool severalAspects) {
+    auto h = hub();
+    if (!h) return;
+    h->set_more_rate_frame_flag(severalAspects);
     const kit::ImagePtr photo = uiimageView_->image();
-    kit::ImagePtr picture;
-    bool severalAspects = false;
-    if (dealImagePart::isMultipleFrame(key)) {
-        picture = dealImagePart::getVEXAFrame(key, photo);
-        h->set_more_rate_frame_flag(true);
-        severalAspects = true;
-    } else {
-        h->set_more_rate_frame_flag(false);
-        picture = dealImagePart::get_img_by_key("b" + key);
-        for (const char* code : {"11", "34", "43"}) {
-            if (picture) break;
-            const std::string name = code + key;
-            if (dealImagePart::_is_file_exist(name)) picture = dealImagePart::get_img_by_key(name);
-        }
-    }
     const double w = picture ? picture->size().width : 0, hgt = picture ? picture->size().height : 0;
     if (!picture || w <= 0 || hgt <= 0) {
         // No frame: the photo fills the group again, unturned, about the same centre.

@@ -4,6 +4,7 @@
 // effect slot 2 with the frame picture and the layer positions; cancel puts back the key of
 // the entry (or no frame in special mode). On a spliced collage the frame is drawn into the
 // picture by a processing job instead. Main thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,8 @@ public:
 
     double rate() { return view()->bounds().width() / 640; }
     const std::string& currentKey() const { return _current_key; }
+    // A picked frame still decoding.
+    bool framePending() const { return pending_ > 0; }
     const std::string& lastKey() const { return _last_key; }
     bool specialMode() const { return _is_special_mode; }
     double lastPinchScale() const { return lastScale; }
@@ -67,6 +70,7 @@ public:
 
 private:
     void barsHidden(bool hidden, bool withStripBackground);
+    void showFrame(const std::string& key, const kit::ImagePtr& picture, bool severalAspects);
 
     double lastScale = 1;
     std::string _current_key;
@@ -76,4 +80,6 @@ private:
     std::shared_ptr<kit::PinchGestureRecognizer> pinchRecognizer_;
     std::shared_ptr<kit::RotationGestureRecognizer> rotationGesture;
     bool _is_special_mode = false;
+    uint64_t picks_ = 0;
+    int pending_ = 0;
 };

@@ -203,7 +203,10 @@ void vexa_camera_rotation_deal_process::rotattion_change_allView_later(const std
                                                                        double rate, std::function<bool()> wanted,
                                                                        std::function<void()> after) {
     kit::Log::info("frameIndex: " + key);
-    if (!container || !layer(*container, 0) || !layer(*container, 1)) return;
+    if (!container || !layer(*container, 0) || !layer(*container, 1)) {
+        if (after) after();  // nothing to fit
+        return;
+    }
     whenFrameReady(container, key, std::move(wanted),
                    [rate, after = std::move(after)](kit::View& c, kit::ImagePtr picture, bool several) {
                        applyFrame(picture, several, c, rate);

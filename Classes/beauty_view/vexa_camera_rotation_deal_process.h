@@ -65,7 +65,8 @@ public:
     // As rotattion_change_allView and color_change_allView, with the frame picture made on a
     // worker (a downloaded material decodes there, a several-aspect frame is drawn there): the
     // stack is laid out when it is ready, while the container lives and wanted() holds, then
-    // after() runs. color_change_allView_later says at once whether the frame has several aspects.
+    // after() runs (at once for a container without its layers). color_change_allView_later
+    // says at once whether the frame has several aspects.
     static void rotattion_change_allView_later(const std::string& key, const std::shared_ptr<kit::View>& container,
                                                double rate, std::function<bool()> wanted,
                                                std::function<void()> after = {});

@@ -297,6 +297,11 @@ ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double 
 }
 
 ImagePtr decodeOutsidePictureFile(const std::string& path, uint64_t maxPixels, double scale) {
+    // Downloads are a few megabytes at most: a larger file is no picture of ours to read whole.
+    if (auto bytes = files::size(path); bytes && *bytes > kOutsidePictureFileBytes) {
+        Log::warning("Image: " + path + " is too large to be a picture (" + std::to_string(*bytes) + " bytes)");
+        return nullptr;
+    }
     auto data = files::read(path);
     if (!data) {
         Log::warning("Image: cannot read " + path);

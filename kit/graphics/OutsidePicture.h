@@ -59,7 +59,9 @@ bool isOutsidePicture(std::string_view data);
 // working memory than kOutsidePictureWorkingBytes is refused from its header. Within the budget
 // a picture decodes exactly as Image::decode gives it.
 ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double scale = 1.0);
-// The same for a file that came from outside (a disk-cache copy, a downloaded material).
+// The same for a file that came from outside (a disk-cache copy, a downloaded material). A file
+// larger than kOutsidePictureFileBytes is refused unread.
+inline constexpr uint64_t kOutsidePictureFileBytes = 64ull << 20;
 ImagePtr decodeOutsidePictureFile(const std::string& path, uint64_t maxPixels, double scale = 1.0);
 
 // The frames of an outside GIF for playing: the first ones, as many as fit within maxPixels

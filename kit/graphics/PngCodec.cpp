@@ -64,7 +64,8 @@ uint64_t pngChunkBytes(std::string_view d) {
 
 // Every chunk before the pixels within the data. libpng allocates a chunk's declared length
 // before it reads the chunk, and only warns of one past its bound, so that a few bytes could
-// ask for gigabytes; such a file would fail as truncated anyway.
+// ask for gigabytes; such a file would fail as truncated anyway. Checked when decoding, not in
+// the header's cost: a check that a reply is a picture reads only its header.
 bool chunksWithinData(std::string_view d) {
     for (size_t at = 8; at + 8 <= d.size();) {
         const uint64_t length = be32(d, at);
@@ -266,10 +267,6 @@ std::optional<DecodeCost> pngDecodeCost(std::string_view data, uint64_t maxPixel
         if (why) *why = header ? "PNG of " + std::to_string(header->width) + "x" + std::to_string(header->height) +
                                      " pixels exceeds the limit"
                                : "PNG without a header";
-        return std::nullopt;
-    }
-    if (!chunksWithinData(data)) {
-        if (why) *why = "PNG chunk runs past the end of the data";
         return std::nullopt;
     }
     const int factor = pngFactor(*header, maxPixels);

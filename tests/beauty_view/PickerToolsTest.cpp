@@ -313,6 +313,7 @@ TEST_P(PickerTools, FramePickedPinchedConfirmedAndCancelled) {
     auto tool = open<beauty_camera_frame_view>(BeautyMainViewController::kFrames);
     ASSERT_NE(tool, nullptr);
     tool->frame_scroll_view_effect_change("square_frame.png");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return !tool->framePending(); }));
     ASSERT_NE(tool->frameImageView()->image(), nullptr);
     expectNear(tool->allView()->bounds(), {0, 0, 320, 426.6665});
     if (tall_) {
@@ -345,6 +346,7 @@ TEST_P(PickerTools, FramePickedPinchedConfirmedAndCancelled) {
     tool = open<beauty_camera_frame_view>(BeautyMainViewController::kFrames);
     const kit::Point centre = tool->allView()->center();
     tool->frame_scroll_view_effect_change("beauty_noframe.png");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return !tool->framePending(); }));
     EXPECT_EQ(tool->frameImageView()->image(), nullptr);
     EXPECT_TRUE(tool->uiimageView()->transform().isIdentity());
     EXPECT_EQ(tool->allView()->center(), centre);
@@ -358,11 +360,35 @@ TEST_P(PickerTools, FramePickedPinchedConfirmedAndCancelled) {
         tool = open<beauty_camera_frame_view>(BeautyMainViewController::kFrames);
         if (special) tool->set_special_mode_true();
         tool->frame_scroll_view_effect_change("beauty_Source_heka_Picture.jpg");
+        ASSERT_TRUE(driver_.pumpUntil([&] { return !tool->framePending(); }));
         EXPECT_EQ(tool->currentKey(), "beauty_SourcePicture.jpg");
         ASSERT_TRUE(driver_.tap(tool->cancelButton().get()));
         backToMain();
         EXPECT_EQ(slots[2], special ? "beauty_SourcePicture.jpg" : "beauty_noframe.png");
     }
+}
+
+// Downloaded frames and stickers decode on a worker: the pick shows when ready, and only the
+// last pick of a quick run lands.
+TEST_P(PickerTools, DownloadedPicksDecodeOffTheMainThreadAndTheLastOneLands) {
+    putMaterial("bfirst_frame.png", tooltest::RecordingPixels::make(60, 80, 200));
+    putMaterial("bsecond_frame.png", tooltest::RecordingPixels::make(80, 60, 120));
+    auto tool = open<beauty_camera_frame_view>(BeautyMainViewController::kFrames);
+    ASSERT_NE(tool, nullptr);
+    tool->frame_scroll_view_effect_change("first_frame.png");
+    EXPECT_TRUE(tool->framePending());
+    EXPECT_EQ(tool->frameImageView()->image(), nullptr) << "decoded in the tap";
+    tool->frame_scroll_view_effect_change("second_frame.png");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return !tool->framePending(); }));
+    ASSERT_NE(tool->frameImageView()->image(), nullptr);
+    EXPECT_EQ(tool->frameImageView()->image()->pixelWidth(), 80);
+    EXPECT_EQ(tool->currentKey(), "second_frame.png");
+    // A frame, then no frame at once: none stays.
+    tool->frame_scroll_view_effect_change("first_frame.png");
+    tool->frame_scroll_view_effect_change("beauty_noframe.png");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return !tool->framePending(); }));
+    EXPECT_EQ(tool->frameImageView()->image(), nullptr);
+    EXPECT_EQ(tool->currentKey(), "beauty_noframe.png");
 }
 
 TEST_P(PickerTools, FrameTouchesHideTheBarsButNotFromTheStrip) {
@@ -514,10 +540,12 @@ TEST_P(Stickers, OneSizeCorrectionPerStep) {
 TEST_P(Stickers, ChoicesSureAndCancelAgainstTheKeptStickers) {
     // A chosen decoration without a "big_" picture places nothing but is still the key.
     tool_->decorate_scroll_view_effect_change("smoke_missing.png");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return !tool_->stickerPending(); }));
     EXPECT_TRUE(tool_->decorateArray().empty());
     EXPECT_EQ(tool_->currentKey(), "smoke_missing.png");
     putMaterial("big_smoke1.png", tooltest::RecordingPixels::make(200, 100, 70));
     tool_->decorate_scroll_view_effect_change("smoke1.png");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return !tool_->stickerPending(); }));
     ASSERT_EQ(tool_->decorateArray().size(), 1u);
     EXPECT_EQ(tool_->selectedSticker(), tool_->decorateArray()[0]);
     EXPECT_EQ(tool_->decorateArray()[0]->center(), tool_->decorateImageView()->center());
@@ -537,6 +565,7 @@ TEST_P(Stickers, ChoicesSureAndCancelAgainstTheKeptStickers) {
     tool_->opacitySlider()->set_slider_value(0.2f);
     tool_->sliderChange();
     tool_->decorate_scroll_view_effect_change("beauty_noframe.png");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return !tool_->stickerPending(); }));
     EXPECT_TRUE(tool_->decorateArray().empty());
     ASSERT_TRUE(driver_.tap(tool_->cancelButton().get()));
     backToMain();
@@ -547,10 +576,22 @@ TEST_P(Stickers, ChoicesSureAndCancelAgainstTheKeptStickers) {
 
     // The no-decoration cell, then sure: the key and an empty kept list.
     tool_->decorate_scroll_view_effect_change("beauty_noframe.png");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return !tool_->stickerPending(); }));
     ASSERT_TRUE(driver_.tap(tool_->confirmButton().get()));
     backToMain();
     EXPECT_EQ(editor_->return_effectArry()[3], "beauty_noframe.png");
     EXPECT_TRUE(editor_->ReturnDecorateImageView().empty());
+}
+
+TEST_P(Stickers, AStickerStillDecodingGivesWayToNoDecoration) {
+    putMaterial("big_smoke1.png", tooltest::RecordingPixels::make(200, 100, 70));
+    tool_->decorate_scroll_view_effect_change("smoke1.png");
+    EXPECT_TRUE(tool_->stickerPending());
+    EXPECT_TRUE(tool_->decorateArray().empty()) << "decoded in the tap";
+    tool_->decorate_scroll_view_effect_change("beauty_noframe.png");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return !tool_->stickerPending(); }));
+    EXPECT_TRUE(tool_->decorateArray().empty());
+    EXPECT_EQ(tool_->currentKey(), "beauty_noframe.png");
 }
 
 TEST_P(Stickers, KindsPanelAndPageDots) {

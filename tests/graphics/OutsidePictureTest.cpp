@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/Codecs.h"
 #include "kit/graphics/Image.h"
@@ -18,6 +20,7 @@
 #include "tests/graphics/PictureChecks.h"
 #include "tests/graphics/PictureMakers.h"
 #include "tests/support/FlatGif.h"
+#include "tests/support/TempHome.h"
 
 using namespace kit;
 using razoz::test::blankPng;
@@ -316,4 +319,17 @@ TEST_F(OutsidePicture, ALongGifShowsItsFirstFramesAsFarAsTheBudgetGoes) {
     before = codecs::decodedGifPixels();
     ASSERT_TRUE(Image::decode(three));
     EXPECT_EQ(codecs::decodedGifPixels() - before, 40u * 30);
+}
+
+TEST_F(OutsidePicture, AFileTooLargeToBeADownloadIsRefusedUnread) {
+    razoz::test::TempHome home;
+    const std::string path = home.path() + "/material.png";
+    const std::string png = blankPng(8, 8);
+    ASSERT_TRUE(files::writeAtomic(path, png));
+    ASSERT_TRUE(decodeOutsidePictureFile(path, kOutsideIconPixels));
+    // The same picture with a long tail past the bound (a sparse file: nothing is written).
+    ASSERT_EQ(::truncate(path.c_str(), off_t(kOutsidePictureFileBytes + 1)), 0);
+    EXPECT_FALSE(decodeOutsidePictureFile(path, kOutsideIconPixels));
+    ASSERT_EQ(::truncate(path.c_str(), off_t(kOutsidePictureFileBytes)), 0);
+    EXPECT_TRUE(decodeOutsidePictureFile(path, kOutsideIconPixels)) << "a PNG's tail past its end is ignored";
 }

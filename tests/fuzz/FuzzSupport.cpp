@@ -58,7 +58,8 @@ void quietXml() {
 const std::string& scratchDir() {
     // Kept for the whole process: the exit handler that removes the folder still reads it.
     static const std::string* dir = [] {
-        std::string pattern = "/tmp/razoz-fuzz-XXXXXX";
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/razoz-fuzz-XXXXXX";
         check(::mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
         auto* made = new std::string(pattern);
         std::atexit([] { kit::files::removeAll(scratchDir()); });

@@ -13,6 +13,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Screen.h"
+#include "tests/support/TempHome.h"
 
 namespace razoz::test {
 
@@ -60,7 +61,7 @@ public:
         Rgba colour = {0, 0, 255, 255};
     };
     explicit PictureBundle(const std::map<std::string, Picture>& pictures) {
-        std::string tmpl = "/tmp/razoz-bundle-XXXXXX";
+        std::string tmpl = razoz::test::temporaryFolder() + "/razoz-bundle-XXXXXX";
         if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
         path_ = tmpl;
         for (const auto& [name, p] : pictures) {

@@ -32,6 +32,12 @@ using namespace razoz::devserver;
 std::string root;
 int written = 0;
 
+// A folder template for mkdtemp in TMPDIR (or /tmp).
+std::string scratchPattern() {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/razoz-seeds-XXXXXX";
+}
+
 void put(const std::string& target, const std::string& name, const std::string& bytes) {
     const std::string dir = kit::files::join(root, target);
     if (!kit::files::makeDirectories(dir) || !kit::files::writeAtomic(kit::files::join(dir, name), bytes, 0644, false)) {
@@ -192,7 +198,7 @@ void json() {
     put("json_value", "every-kind-pretty.json", value.toJson(true));
     put("json_value", "nested.json", kit::Value::array({kit::Value::array({kit::Value::array({1.5e300, -0.0})})}).toJson());
 
-    std::string scratch = "/tmp/razoz-seeds-XXXXXX";
+    std::string scratch = scratchPattern();
     if (!::mkdtemp(scratch.data())) std::exit(1);
     const std::string archive = kit::files::join(scratch, "archive.json");
     Restaurant r;
@@ -286,7 +292,7 @@ void replies() {
         "<top-image>http://h/3.jpg</top-image><discription>点心</discription></topic></xml>");
     put("record_feeds", "coupon-sent.xml", body(detail.get(std::string(DetailService::kSendCoupon) + "?to=13800000000&disid=1", host)));
 
-    std::string scratch = "/tmp/razoz-seeds-XXXXXX";
+    std::string scratch = scratchPattern();
     if (!::mkdtemp(scratch.data()) || !generateMaterials(scratch)) std::exit(1);
     for (const char* name : {"ios_food_frame", "ios_food_decorate_smoke", "ios_food_puzzle", "vexa_frames_i"})
         if (auto text = kit::files::read(kit::files::join(scratch, std::string("catalogue/") + name + ".json")))

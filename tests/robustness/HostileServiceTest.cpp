@@ -223,6 +223,7 @@ enum class Swap {
     PromotionIcon,
     ProgressiveJpegPictures,
     ProgressiveJpegPromotionAndMaterials,
+    PngPromotionAndMaterials,
     InterlacedPngPictures,
     LongGifPictures,
 };
@@ -307,6 +308,9 @@ std::optional<Picture> hostilePicture(Swap swap, const std::string& path) {
         case Swap::ProgressiveJpegPromotionAndMaterials:
             if (!isPromotionOrMaterial(path)) return std::nullopt;
             return Picture{&h.progressiveJpeg, "image/jpeg"};
+        case Swap::PngPromotionAndMaterials:
+            if (!isPromotionOrMaterial(path)) return std::nullopt;
+            return Picture{&h.png, "image/png"};
         case Swap::InterlacedPngPictures: return Picture{&h.interlacedPng, "image/png"};
         case Swap::LongGifPictures: return Picture{&h.longGif, "image/gif"};
         case Swap::None:
@@ -482,7 +486,8 @@ protected:
 
 TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
     const Scenario& scenario = GetParam();
-    if (scenario.swap == Swap::PngPictures || scenario.swap == Swap::PromotionIcon) {
+    if (scenario.swap == Swap::PngPictures || scenario.swap == Swap::PromotionIcon ||
+        scenario.swap == Swap::PngPromotionAndMaterials) {
         // A tiny file that declares a huge picture.
         ASSERT_FALSE(hostile().png.empty());
         ASSERT_LT(hostile().png.size(), 16u * 1024);
@@ -539,6 +544,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"HugePromotionIcon", Swap::PromotionIcon, 1},
                     Scenario{"ProgressiveJpegPictures", Swap::ProgressiveJpegPictures, 10},
                     Scenario{"ProgressiveJpegPromotionAndMaterials", Swap::ProgressiveJpegPromotionAndMaterials, 5},
+                    Scenario{"HugePngPromotionAndMaterials", Swap::PngPromotionAndMaterials, 5},
                     Scenario{"InterlacedPngPictures", Swap::InterlacedPngPictures, 10},
                     Scenario{"LongGifPictures", Swap::LongGifPictures, 10}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });

@@ -20,11 +20,12 @@
 #include "tests/graphics/PictureChecks.h"
 #include "tests/graphics/PictureMakers.h"
 #include "tests/support/FlatGif.h"
+#include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
 
 using namespace kit;
-using razoz::test::blankPng;
 using razoz::test::flatGif;
+using razoz::test::flatPng;
 using razoz::test::greyPng;
 using razoz::test::halvesJpeg;
 using razoz::test::pixelAt;
@@ -46,10 +47,10 @@ TEST_F(OutsidePicture, LargePicturesComeOutWithinTheBudget) {
         int width, height;  // as declared
     };
     const Case cases[] = {
-        {"PNG of 4000 x 4000 in a few KB", blankPng(4000, 4000), kOutsidePicturePixels, 4000, 4000},
-        {"PNG avatar of 4000 x 4000", blankPng(4000, 4000), kOutsideIconPixels, 4000, 4000},
-        {"PNG of very long rows", blankPng(60000, 20), kOutsideIconPixels, 60000, 20},
-        {"interlaced PNG of 3000 x 3000", blankPng(3000, 3000, true), kOutsideIconPixels, 3000, 3000},
+        {"PNG of 4000 x 4000 in a few KB", flatPng(4000, 4000), kOutsidePicturePixels, 4000, 4000},
+        {"PNG avatar of 4000 x 4000", flatPng(4000, 4000), kOutsideIconPixels, 4000, 4000},
+        {"PNG of very long rows", flatPng(60000, 20), kOutsideIconPixels, 60000, 20},
+        {"interlaced PNG of 3000 x 3000", flatPng(3000, 3000, 0xFF, true), kOutsideIconPixels, 3000, 3000},
         {"camera-sized JPEG", halvesJpeg(4000, 3000), kOutsidePicturePixels, 4000, 3000},
         {"JPEG past what the library's eighth reaches", halvesJpeg(640, 480), 1000, 640, 480},
     };
@@ -70,7 +71,7 @@ TEST_F(OutsidePicture, LargePicturesComeOutWithinTheBudget) {
 }
 
 TEST_F(OutsidePicture, PicturesWithinTheBudgetDecodeAsBefore) {
-    const std::string png = blankPng(300, 200), jpeg = halvesJpeg(300, 200);
+    const std::string png = flatPng(300, 200), jpeg = halvesJpeg(300, 200);
     for (const std::string* bytes : {&png, &jpeg}) {
         ImagePtr plain = Image::decode(*bytes, 2.0), bounded = decodeOutsidePicture(*bytes, 300 * 200, 2.0);
         ASSERT_TRUE(plain && bounded);
@@ -115,7 +116,7 @@ TEST_F(OutsidePicture, ReducedPixelsAverageWhatTheyCover) {
 }
 
 TEST_F(OutsidePicture, WhatCannotBeReducedSafelyIsRefused) {
-    const std::string big = blankPng(3000, 3000);
+    const std::string big = flatPng(3000, 3000);
     std::string corrupt = big;
     corrupt[corrupt.size() / 2] ^= 0x55;
     const std::pair<const char*, std::string> cases[] = {
@@ -124,7 +125,7 @@ TEST_F(OutsidePicture, WhatCannotBeReducedSafelyIsRefused) {
         {"truncated JPEG", halvesJpeg(3000, 2000).substr(0, 4000)},
         {"GIF screen past the budget", flatGif(1100, 1000, {{0, 0, 1100, 1000}})},
         // Refused from its header: reducing it would still inflate every row.
-        {"PNG of 8000 x 8000 in a few KB", blankPng(8000, 8000)},
+        {"PNG of 8000 x 8000 in a few KB", flatPng(8000, 8000)},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
@@ -324,7 +325,7 @@ TEST_F(OutsidePicture, ALongGifShowsItsFirstFramesAsFarAsTheBudgetGoes) {
 TEST_F(OutsidePicture, AFileTooLargeToBeADownloadIsRefusedUnread) {
     razoz::test::TempHome home;
     const std::string path = home.path() + "/material.png";
-    const std::string png = blankPng(8, 8);
+    const std::string png = flatPng(8, 8);
     ASSERT_TRUE(files::writeAtomic(path, png));
     ASSERT_TRUE(decodeOutsidePictureFile(path, kOutsideIconPixels));
     // The same picture with a long tail past the bound (a sparse file: nothing is written).

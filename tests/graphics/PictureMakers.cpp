@@ -44,11 +44,6 @@ std::string greyPng(int width, int height, const std::function<std::vector<uint8
     return writePng({width, height, PNG_COLOR_TYPE_GRAY, 1, interlaced, std::nullopt, 9}, row);
 }
 
-std::string blankPng(int width, int height, bool interlaced) {
-    const std::vector<uint8_t> white(size_t(width + 7) / 8, 0xFF);
-    return greyPng(width, height, [&](int) { return white; }, interlaced);
-}
-
 std::string writeJpeg(const JpegSpec& spec, const std::function<void(int y, uint8_t* rgb)>& row) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;

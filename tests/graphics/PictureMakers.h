@@ -27,7 +27,6 @@ std::string writePng(const PngSpec& spec, const std::function<std::vector<uint8_
 // 8000 x 8000 pixels in a few kilobytes.
 std::string greyPng(int width, int height, const std::function<std::vector<uint8_t>(int y)>& row,
                     bool interlaced = false);
-std::string blankPng(int width, int height, bool interlaced = false);
 
 struct JpegSpec {
     int width = 1;

@@ -19,15 +19,15 @@
 #include "tests/support/FlatPng.h"
 
 using namespace kit;
-using razoz::test::JpegSpec;
-using Scans = razoz::test::JpegSpec::Scans;
+using razoz::test::JpegLayout;
+using Scans = razoz::test::JpegLayout::Scans;
 
 namespace {
 
 // A photo-like JPEG of the kind asked, small in pixels.
-std::string jpegOf(const JpegSpec& spec) {
-    return razoz::test::writeJpeg(spec, [&](int y, uint8_t* rgb) {
-        for (int x = 0; x < spec.width * 3; ++x) rgb[x] = uint8_t(x * 7 + y * 3 + (x * y) % 13);
+std::string jpegOf(const JpegLayout& layout) {
+    return razoz::test::writeJpeg(layout, [&](int y, uint8_t* rgb) {
+        for (int x = 0; x < layout.width * 3; ++x) rgb[x] = uint8_t(x * 7 + y * 3 + (x * y) % 13);
     });
 }
 
@@ -41,7 +41,7 @@ TEST_F(DecoderMemory, AJpegsCoefficientsCountFromItsHeader) {
     // blocks rounded up to the sampling) whatever the scale; one of one scan keeps rows.
     struct Case {
         const char* name;
-        JpegSpec kind;
+        JpegLayout kind;
         int width, height;  // declared
         uint64_t coefficients;
         bool accepted;  // within what one outside picture may hold
@@ -93,7 +93,7 @@ TEST_F(DecoderMemory, TheJpegLibraryFailsRatherThanGoPastTheEstimate) {
     // it is held to less.
     struct Case {
         const char* name;
-        JpegSpec kind;
+        JpegLayout kind;
         uint64_t budget;
     };
     const Case cases[] = {

@@ -163,7 +163,7 @@ TEST_F(OutsidePicture, ReducedPngsHaveTheColoursOfWholeOnes) {
     // otherwise; both come out sRGB. Flat pictures: reducing them averages equal pixels.
     struct Case {
         const char* name;
-        razoz::test::PngSpec spec;
+        razoz::test::PngLayout layout;
         std::vector<uint8_t> pixel;  // packed samples
         int grey;                    // what the whole picture shows, +-1
     };
@@ -177,9 +177,9 @@ TEST_F(OutsidePicture, ReducedPngsHaveTheColoursOfWholeOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> row;
-        for (int x = 0; x < c.spec.width; ++x) row.insert(row.end(), c.pixel.begin(), c.pixel.end());
-        const std::string png = razoz::test::writePng(c.spec, [&](int) { return row; });
-        const uint64_t pixels = uint64_t(c.spec.width) * c.spec.height;
+        for (int x = 0; x < c.layout.width; ++x) row.insert(row.end(), c.pixel.begin(), c.pixel.end());
+        const std::string png = razoz::test::writePng(c.layout, [&](int) { return row; });
+        const uint64_t pixels = uint64_t(c.layout.width) * c.layout.height;
         for (ImagePtr image : {Image::decode(png), decodeOutsidePicture(png, pixels), decodeOutsidePicture(png, pixels / 4)}) {
             ASSERT_TRUE(image);
             const auto p = pixelAt(image, 3, 5);
@@ -195,7 +195,7 @@ TEST_F(OutsidePicture, ReducedPngsOfAnyFormatAverageWhatTheWholeOneShows) {
     // pixel there, whatever the samples, gamma and alpha.
     struct Case {
         const char* name;
-        razoz::test::PngSpec spec;
+        razoz::test::PngLayout layout;
         int channels;
     };
     const Case cases[] = {
@@ -206,10 +206,10 @@ TEST_F(OutsidePicture, ReducedPngsOfAnyFormatAverageWhatTheWholeOneShows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int bytes = c.spec.bitDepth / 8;
-        const std::string png = razoz::test::writePng(c.spec, [&](int y) {
+        const int bytes = c.layout.bitDepth / 8;
+        const std::string png = razoz::test::writePng(c.layout, [&](int y) {
             std::vector<uint8_t> row;
-            for (int x = 0; x < c.spec.width; ++x)
+            for (int x = 0; x < c.layout.width; ++x)
                 for (int ch = 0; ch < c.channels; ++ch) {
                     // Never clear: a clear pixel keeps no colour once averaged.
                     const int v = ch == c.channels - 1 && c.channels % 2 == 0 ? 160 + (x / 2) * 12 : (x / 2) * 31 + (y / 2) * 17 + ch * 40;
@@ -218,9 +218,9 @@ TEST_F(OutsidePicture, ReducedPngsOfAnyFormatAverageWhatTheWholeOneShows) {
             return row;
         });
         const ImagePtr whole = Image::decode(png);
-        const ImagePtr reduced = decodeOutsidePicture(png, uint64_t(c.spec.width) * c.spec.height / 4);
+        const ImagePtr reduced = decodeOutsidePicture(png, uint64_t(c.layout.width) * c.layout.height / 4);
         ASSERT_TRUE(whole && reduced);
-        ASSERT_EQ(reduced->pixelWidth(), c.spec.width / 2);
+        ASSERT_EQ(reduced->pixelWidth(), c.layout.width / 2);
         for (int y = 0; y < reduced->pixelHeight(); ++y)
             for (int x = 0; x < reduced->pixelWidth(); ++x) {
                 const uint8_t* want = whole->bytes() + (size_t(y * 2) * whole->pixelWidth() + size_t(x * 2)) * 4;
@@ -235,7 +235,7 @@ TEST_F(OutsidePicture, InterlacedPngsReduceToWhatThePlainOnesReduceTo) {
     // blocks end part way: reduced by 3, every byte is the same.
     struct Case {
         const char* name;
-        razoz::test::PngSpec spec;
+        razoz::test::PngLayout layout;
         int channels;
     };
     const Case cases[] = {
@@ -244,17 +244,17 @@ TEST_F(OutsidePicture, InterlacedPngsReduceToWhatThePlainOnesReduceTo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int bytes = c.spec.bitDepth / 8;
+        const int bytes = c.layout.bitDepth / 8;
         const auto row = [&](int y) {
             std::vector<uint8_t> r;
-            for (int x = 0; x < c.spec.width; ++x)
+            for (int x = 0; x < c.layout.width; ++x)
                 for (int ch = 0; ch < c.channels; ++ch)
                     for (int b = 0; b < bytes; ++b) r.push_back(uint8_t(x * 7 + y * 13 + ch * 50 + b * 3 + (x * y) % 11));
             return r;
         };
-        razoz::test::PngSpec interlaced = c.spec;
+        razoz::test::PngLayout interlaced = c.layout;
         interlaced.interlaced = true;
-        const std::string plainPng = razoz::test::writePng(c.spec, row);
+        const std::string plainPng = razoz::test::writePng(c.layout, row);
         const std::string interlacedPng = razoz::test::writePng(interlaced, row);
         const uint64_t budget = 68 * 53;  // a third on each side
         const ImagePtr plain = decodeOutsidePicture(plainPng, budget), fromPasses = decodeOutsidePicture(interlacedPng, budget);

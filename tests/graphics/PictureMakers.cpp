@@ -17,21 +17,21 @@ void flushNothing(png_structp) {}
 
 }  // namespace
 
-std::string writePng(const PngSpec& spec, const std::function<std::vector<uint8_t>(int y)>& row) {
+std::string writePng(const PngLayout& layout, const std::function<std::vector<uint8_t>(int y)>& row) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) std::abort();
     png_set_write_fn(png, &out, appendPng, flushNothing);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (spec.gamma) png_set_gAMA(png, info, *spec.gamma);
-    png_set_compression_level(png, spec.compression);
+    if (layout.gamma) png_set_gAMA(png, info, *layout.gamma);
+    png_set_compression_level(png, layout.compression);
     png_write_info(png, info);
-    const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
+    const int passes = layout.interlaced ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < spec.height; ++y) {
+        for (int y = 0; y < layout.height; ++y) {
             std::vector<uint8_t> bytes = row(y);
             png_write_row(png, bytes.data());
         }
@@ -44,7 +44,7 @@ std::string greyPng(int width, int height, const std::function<std::vector<uint8
     return writePng({width, height, PNG_COLOR_TYPE_GRAY, 1, interlaced, std::nullopt, 9}, row);
 }
 
-std::string writeJpeg(const JpegSpec& spec, const std::function<void(int y, uint8_t* rgb)>& row) {
+std::string writeJpeg(const JpegLayout& layout, const std::function<void(int y, uint8_t* rgb)>& row) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -52,18 +52,18 @@ std::string writeJpeg(const JpegSpec& spec, const std::function<void(int y, uint
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = unsigned(spec.width);
-    cinfo.image_height = unsigned(spec.height);
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.image_width = unsigned(layout.width);
+    cinfo.image_height = unsigned(layout.height);
+    cinfo.input_components = layout.components;
+    cinfo.in_color_space = layout.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
-    cinfo.comp_info[0].h_samp_factor = spec.components == 1 ? 1 : spec.lumaH;
-    cinfo.comp_info[0].v_samp_factor = spec.components == 1 ? 1 : spec.lumaV;
+    cinfo.comp_info[0].h_samp_factor = layout.components == 1 ? 1 : layout.lumaH;
+    cinfo.comp_info[0].v_samp_factor = layout.components == 1 ? 1 : layout.lumaV;
     for (int c = 1; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     jpeg_scan_info each[3];
-    if (spec.scans == JpegSpec::Scans::Progressive) jpeg_simple_progression(&cinfo);
-    if (spec.scans == JpegSpec::Scans::OneComponentEach) {
+    if (layout.scans == JpegLayout::Scans::Progressive) jpeg_simple_progression(&cinfo);
+    if (layout.scans == JpegLayout::Scans::OneComponentEach) {
         // Sequential, but one scan per component: the decoder keeps the whole picture's
         // coefficients as for a progressive one.
         for (int c = 0; c < cinfo.num_components; ++c) each[c] = {1, {c, 0, 0, 0}, 0, 63, 0, 0};
@@ -71,12 +71,12 @@ std::string writeJpeg(const JpegSpec& spec, const std::function<void(int y, uint
         cinfo.num_scans = cinfo.num_components;
     }
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> rgb(size_t(spec.width) * 3), samples(size_t(spec.width) * 3);
+    std::vector<uint8_t> rgb(size_t(layout.width) * 3), samples(size_t(layout.width) * 3);
     while (cinfo.next_scanline < cinfo.image_height) {
         row(int(cinfo.next_scanline), rgb.data());
-        if (spec.components == 1)
-            for (int x = 0; x < spec.width; ++x) samples[size_t(x)] = rgb[size_t(x) * 3];
-        JSAMPROW r = spec.components == 1 ? samples.data() : rgb.data();
+        if (layout.components == 1)
+            for (int x = 0; x < layout.width; ++x) samples[size_t(x)] = rgb[size_t(x) * 3];
+        JSAMPROW r = layout.components == 1 ? samples.data() : rgb.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
     jpeg_finish_compress(&cinfo);

@@ -10,7 +10,7 @@
 
 namespace razoz::test {
 
-struct PngSpec {
+struct PngLayout {
     int width = 1;
     int height = 1;
     int colorType = 6;  // libpng's: 0 grey, 2 RGB, 4 grey and alpha, 6 RGBA
@@ -21,14 +21,14 @@ struct PngSpec {
 };
 // row(y) gives the packed samples of a row (16-bit ones big-endian); the same rows are given
 // for every pass of an interlaced picture.
-std::string writePng(const PngSpec& spec, const std::function<std::vector<uint8_t>(int y)>& row);
+std::string writePng(const PngLayout& layout, const std::function<std::vector<uint8_t>(int y)>& row);
 
 // One-bit grey rows (`row(y)` gives each packed row), deflated as far as it goes: a picture of
 // 8000 x 8000 pixels in a few kilobytes.
 std::string greyPng(int width, int height, const std::function<std::vector<uint8_t>(int y)>& row,
                     bool interlaced = false);
 
-struct JpegSpec {
+struct JpegLayout {
     int width = 1;
     int height = 1;
     int components = 3;  // 1 grey, 3 colour
@@ -37,7 +37,7 @@ struct JpegSpec {
     enum class Scans { Baseline, Progressive, OneComponentEach } scans = Scans::Baseline;
 };
 // RGB rows (grey takes the red): row(y, rgb) fills width x 3 bytes.
-std::string writeJpeg(const JpegSpec& spec, const std::function<void(int y, uint8_t* rgb)>& row);
+std::string writeJpeg(const JpegLayout& layout, const std::function<void(int y, uint8_t* rgb)>& row);
 // An RGB JPEG of the given size: red on the left half, blue on the right.
 std::string halvesJpeg(int width, int height);
 // The same JPEG with its frame header declaring another size (its scans unchanged).

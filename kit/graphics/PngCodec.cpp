@@ -46,19 +46,30 @@ uint64_t pngRowBytes(const PngHeader& h) { return (uint64_t(h.width) + 8) * 8 * 
 // The inflater, the reader and the info kept.
 constexpr uint64_t kPngFixedBytes = 128 << 10;
 
+// Calls seen(type, declared length) for each chunk before the pixels, in order; false when one
+// runs past the end of the data (it is still seen, as its length declares it).
+template <typename Seen>
+bool walkChunksBeforePixels(std::string_view d, Seen seen) {
+    for (size_t at = 8; at + 8 <= d.size();) {
+        const uint64_t length = be32(d, at);
+        const std::string_view type = d.substr(at + 4, 4);
+        if (type == "IDAT") return true;
+        seen(type, length);
+        if (length + 12 > d.size() - at) return false;
+        at += 12 + length;
+    }
+    return true;
+}
+
 // The text and profile chunks before the pixels are inflated and kept while the picture is
 // read: each as much as deflate makes of its bytes, up to libpng's bound on a chunk.
 uint64_t pngChunkBytes(std::string_view d) {
     constexpr uint64_t kInflation = 1032, kChunkMax = 8000000;
     uint64_t bytes = 0;
-    for (size_t at = 8; at + 8 <= d.size();) {
-        const uint64_t length = be32(d, at);
-        const std::string_view type = d.substr(at + 4, 4);
-        if (type == "IDAT") break;
+    walkChunksBeforePixels(d, [&](std::string_view type, uint64_t length) {
         if (type == "zTXt" || type == "iTXt" || type == "iCCP") bytes += std::min(kChunkMax, length * kInflation);
         else if (type == "tEXt" || type == "sPLT") bytes += length;
-        at += 12 + length;
-    }
+    });
     return bytes;
 }
 
@@ -67,13 +78,7 @@ uint64_t pngChunkBytes(std::string_view d) {
 // ask for gigabytes; such a file would fail as truncated anyway. Checked when decoding, not in
 // the header's cost: a check that a reply is a picture reads only its header.
 bool chunksWithinData(std::string_view d) {
-    for (size_t at = 8; at + 8 <= d.size();) {
-        const uint64_t length = be32(d, at);
-        if (d.substr(at + 4, 4) == "IDAT") return true;
-        if (length + 12 > d.size() - at) return false;
-        at += 12 + length;
-    }
-    return true;
+    return walkChunksBeforePixels(d, [](std::string_view, uint64_t) {});
 }
 
 // The factor a picture is reduced by within maxPixels. Reducing an interlaced one holds the

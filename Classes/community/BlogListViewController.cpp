@@ -413,7 +413,7 @@ double BlogListViewController::imageHeightByUrl(const std::string& url) const {
     const std::string key = StringHelper::md5(url);
     if (ImagePtr image = getBlogImage(key)) return scaledHeight(image);
     // A page of posts is measured at once: the copies' headers say their sizes.
-    if (auto size = cachedPictureShownSize(key)) return BlogCell::pictureHeight(size->width, size->height);
+    if (auto size = kit::cachedPictureShownSize(key)) return BlogCell::pictureHeight(size->width, size->height);
     return kLoadingPictureHeight;
 }
 
@@ -447,7 +447,7 @@ void BlogListViewController::showCachedIcon(size_t i) {
         downloadIconWithIndex(i);
         return;
     }
-    diskDecodes_.decodeCached(
+    diskDecodes_.askCached(
         key, kOutsideIconPixels, [this, key, i](const ImagePtr& icon) { cachedIconDecoded(key, i, icon); },
         [](const ImagePtr& image) { return ImageScale::cropCenterOfImage(image); }, "icon");
 }
@@ -458,7 +458,7 @@ void BlogListViewController::showCachedPicture(size_t i) {
         downloadMainImageWithIndex(i);
         return;
     }
-    diskDecodes_.decodeCached(key, kOutsidePicturePixels,
+    diskDecodes_.askCached(key, kOutsidePicturePixels,
                               [this, key, i](const ImagePtr& picture) { cachedPictureDecoded(key, i, picture); });
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Classes/community/model/BlogListReader.h"
-#include "Classes/restaurant/model/PictureDecodes.h"
+#include "kit/net/OutsidePictures.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "Classes/widgets/StyledContentLabel.h"
 #include "kit/graphics/Image.h"
@@ -198,7 +198,7 @@ private:
     std::vector<int> imageDownloadFlagArray_;
     PictureCache userIconDic_;  // icons already cropped
     PictureCache statusImageDic_;
-    PictureDecodes diskDecodes_;  // the disk cache's copies: pictures by key, icons as variant "icon"
+    kit::PictureAsks diskDecodes_;  // the disk cache's copies: pictures by key, icons as variant "icon"
     QueuePtr mainImageDLQueue_;
     QueuePtr iconImageDLQueue_;
     QueuePtr thumbDLQueue_;

@@ -162,7 +162,7 @@ void PagedListScreen::loadIconWithUrlInBlog(size_t start) {
             continue;
         }
         // The disk cache's copy, decoded on a worker; one that is no picture is asked for again.
-        iconDecodes_.decodeCached(key, kit::kOutsideIconPixels, [this, url, i](const kit::ImagePtr& image) {
+        iconDecodes_.askCached(key, kit::kOutsideIconPixels, [this, url, i](const kit::ImagePtr& image) {
             if (image) icon_[url] = image;
             else requestIcon(url, i);
             iconsSettled();
@@ -183,7 +183,7 @@ void PagedListScreen::processImgWithRequest(kit::HttpRequest& r) {
     if (r.responseStatusCode() != 200) return;
     const std::string url = r.userInfo().count("iconUrl") ? r.userInfo().at("iconUrl") : r.url();
     auto body = std::make_shared<const std::string>(r.responseData());
-    iconDecodes_.decodeBytes("reply:" + url, body, kit::kOutsideIconPixels,
+    iconDecodes_.askBytes("reply:" + url, body, kit::kOutsideIconPixels,
                              [this, url, body](const kit::ImagePtr& image) {
                                  if (image) {
                                      kit::DiskCache::shared().storeData(StringHelper::md5(url), *body,

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/restaurant/model/PictureDecodes.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/RequestQueue.h"
@@ -86,5 +86,5 @@ private:
     bool firstReplyArrived_ = false;
     kit::HttpRequestPtr myRequest_;
     std::shared_ptr<kit::RequestQueue> queue_;
-    PictureDecodes iconDecodes_;  // the disk cache's copies by key, replies by "reply:" and address
+    kit::PictureAsks iconDecodes_;  // the disk cache's copies by key, replies by "reply:" and address
 };

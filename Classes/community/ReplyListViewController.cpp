@@ -239,7 +239,7 @@ void ReplyListViewController::configeUserIcon(ReplyListTableCell& cell, const ki
     }
     // The disk cache's copy, decoded and rounded on a worker; the rows show it when it comes.
     const std::string url = r.userIcon;
-    cachedIcons_.decodeCached(
+    cachedIcons_.askCached(
         ImageCache::keyFor(url), kit::kOutsideIconPixels,
         [this, url, ip](const kit::ImagePtr& icon) {
             if (!icon) {

@@ -9,7 +9,7 @@
 
 #include "Classes/community/YizanListViewController.h"
 #include "Classes/community/model/ReplyState.h"
-#include "Classes/restaurant/model/PictureDecodes.h"
+#include "kit/net/OutsidePictures.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
@@ -104,7 +104,7 @@ private:
     std::shared_ptr<kit::TableView> tableView_;
     std::map<std::string, kit::ImagePtr> userIcons_;
     std::map<std::string, IconDownloaderPtr> downloads_;
-    PictureDecodes cachedIcons_;  // the disk cache's copies, by key
+    kit::PictureAsks cachedIcons_;  // the disk cache's copies, by key
     std::string author_, blogId_;
 };
 

@@ -227,7 +227,7 @@ double RichPicViewController::tableViewHeightForRowAtIndexPath(kit::TableView*, 
     const Piece& piece = items_[size_t(ip.row - 1)];
     if (kit::ImagePtr image = memoryImage(piece.imageUrl)) return pieceHeight(image->size(), piece.title);
     // The disk cache's copy is measured by its header; it is decoded when its row shows.
-    if (auto size = cachedPictureShownSize(StringHelper::md5(piece.imageUrl))) return pieceHeight(*size, piece.title);
+    if (auto size = kit::cachedPictureShownSize(StringHelper::md5(piece.imageUrl))) return pieceHeight(*size, piece.title);
     return pieceHeight(placeholder_ ? placeholder_->size() : kit::Size(), piece.title);
 }
 
@@ -251,8 +251,13 @@ kit::ImagePtr RichPicViewController::pictureFor(const std::string& url) {
     if (diskDecodes_.pending(key)) return nullptr;
     // Decoded and scaled on a worker like a download; a copy that is no picture is downloaded.
     ++inWork_;
-    diskDecodes_.decodeCached(
-        key, kit::kOutsidePicturePixels,
+    kit::PictureWish wish;
+    wish.shape = [](const kit::ImagePtr& image) {
+        return ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image));
+    };
+    wish.shapeName = "piece";
+    diskDecodes_.ask(
+        kit::PictureSource::fromCache(key), wish,
         [this, url](const kit::ImagePtr& scaled) {
             if (scaled) {
                 pictureReady(url, scaled);
@@ -261,9 +266,7 @@ kit::ImagePtr RichPicViewController::pictureFor(const std::string& url) {
                 addImageUrlToQueue(url);
             }
         },
-        [](const kit::ImagePtr& image) {
-            return ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image));
-        });
+        key);
     return nullptr;
 }
 

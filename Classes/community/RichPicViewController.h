@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/restaurant/model/PictureDecodes.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/RequestQueue.h"
@@ -130,5 +130,5 @@ private:
     std::shared_ptr<kit::ProgressHUD> overlay_;
     bool needToReloadData_ = false;
     int inWork_ = 0;
-    PictureDecodes diskDecodes_;  // the disk cache's copies, by key
+    kit::PictureAsks diskDecodes_;  // the disk cache's copies, by key
 };

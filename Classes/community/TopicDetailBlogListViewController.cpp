@@ -105,7 +105,7 @@ void TopicDetailBlogListViewController::loadTopicPicture() {
         return;
     }
     // The disk cache's copy, decoded on a worker; one that is no picture is asked for again.
-    topicPicture_.decodeCached(key, kOutsidePicturePixels, [this, url, key](const ImagePtr& cached) {
+    topicPicture_.askCached(key, kOutsidePicturePixels, [this, url, key](const ImagePtr& cached) {
         if (cached) showTopicPicture(cached);
         else requestTopicPicture(url, key);
     });
@@ -129,7 +129,7 @@ void TopicDetailBlogListViewController::topicImageRequestFinished(HttpRequest& r
     if (key == r.userInfo().end()) return;
     // Decoded on a worker: only a body that decodes is kept, and shown.
     auto body = std::make_shared<const std::string>(r.responseData());
-    topicPicture_.decodeBytes("reply:" + key->second, body, kOutsidePicturePixels,
+    topicPicture_.askBytes("reply:" + key->second, body, kOutsidePicturePixels,
                               [this, body, key = key->second](const ImagePtr& image) {
                                   if (!image) return;
                                   DiskCache::shared().storeData(key, *body);

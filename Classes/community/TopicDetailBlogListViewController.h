@@ -6,7 +6,7 @@
 
 #include "Classes/community/ThemeActivityModel.h"
 #include "Classes/community/TopicBlogListViewController.h"
-#include "Classes/restaurant/model/PictureDecodes.h"
+#include "kit/net/OutsidePictures.h"
 
 class TopicDetailBlogListViewController : public TopicBlogListViewController {
 public:
@@ -38,5 +38,5 @@ private:
     void topicImageRequestFinished(kit::HttpRequest& r);
     void showTopicPicture(const kit::ImagePtr& image);
     std::shared_ptr<ThemeActivityModel> topicInfo_;
-    PictureDecodes topicPicture_;
+    kit::PictureAsks topicPicture_;
 };

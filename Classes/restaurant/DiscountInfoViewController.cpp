@@ -116,7 +116,7 @@ void DiscountInfoViewController::viewWillAppear(bool animated) {
 bool DiscountInfoViewController::checkPhotoFromCacheWithUrlString(const std::string& url) {
     const std::string key = ImageCache::keyFor(url);
     if (!DiskCache::shared().contains(key)) return false;
-    photoDecodes_.decodeCached(key, kOutsidePicturePixels, [this, url](const ImagePtr& image) {
+    photoDecodes_.askCached(key, kOutsidePicturePixels, [this, url](const ImagePtr& image) {
         if (image) showPhoto(image);
         else requestPhoto(url);  // a copy that is no picture: the service's may be
     });
@@ -160,7 +160,7 @@ void DiscountInfoViewController::photoDone(HttpRequest& r) {
     // anything else keeps the placeholder.
     const std::string url = r.userInfo().at("url");
     auto body = std::make_shared<const std::string>(r.responseData());
-    photoDecodes_.decodeBytes("reply:" + url, body, kOutsidePicturePixels, [this, url, body](const ImagePtr& image) {
+    photoDecodes_.askBytes("reply:" + url, body, kOutsidePicturePixels, [this, url, body](const ImagePtr& image) {
         if (!image) return;
         DiskCache::shared().storeData(ImageCache::keyFor(url), *body, DiskCache::kPictureTimeOut);
         showPhoto(image);

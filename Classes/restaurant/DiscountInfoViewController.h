@@ -7,7 +7,7 @@
 
 #include "Classes/restaurant/DiscountModel.h"
 #include "Classes/restaurant/TelephoneAlertView.h"
-#include "Classes/restaurant/model/PictureDecodes.h"
+#include "kit/net/OutsidePictures.h"
 #include "Classes/widgets/FullImageButton.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/ImageView.h"
@@ -81,5 +81,5 @@ private:
     std::vector<std::string> wayOfUsingDiscount_;
     kit::HttpRequestPtr myRequest_, sendSMS_;
     std::shared_ptr<TelephoneAlertView> prompt_;
-    PictureDecodes photoDecodes_;
+    kit::PictureAsks photoDecodes_;
 };

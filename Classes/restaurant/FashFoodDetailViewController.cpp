@@ -303,7 +303,7 @@ ImagePtr FashFoodDetailViewController::itemImage(size_t index, bool download) {
     const std::string key = ImageCache::keyFor(url);
     if (!url.empty() && DiskCache::shared().contains(key)) {
         // The disk cache's copy, decoded on a worker; the row is measured by its header meanwhile.
-        decodes_.decodeCached(key, kOutsidePicturePixels,
+        decodes_.askCached(key, kOutsidePicturePixels,
                               [this, url](const ImagePtr& picture) { pictureDecoded(url, picture); });
     } else if (download) {
         imgDownLoad(url);
@@ -343,7 +343,7 @@ Size FashFoodDetailViewController::itemPictureSize(size_t index) const {
     const std::string& url = fasDeArr_[index]->imgUrl;
     std::optional<Size> size;
     if (auto it = pictureSizes_.find(url); it != pictureSizes_.end()) size = it->second;
-    if (!size && !url.empty()) size = cachedPictureShownSize(ImageCache::keyFor(url));
+    if (!size && !url.empty()) size = kit::cachedPictureShownSize(ImageCache::keyFor(url));
     if (!size)
         if (auto loading = Image::named("load_guest.png")) size = loading->size();
     if (!size || size->width <= 0) return Size();
@@ -500,7 +500,7 @@ void FashFoodDetailViewController::share(int button) {
         return;
     }
     // The topic's picture goes with the text: the disk cache's copy, decoded on a worker.
-    decodes_.decodeCached(
+    decodes_.askCached(
         key, kOutsidePicturePixels, [this, type, text](const ImagePtr& image) { presentQuickShare(type, text, image); },
         {}, "share");
 }

@@ -10,7 +10,7 @@
 #include "Classes/base/LoginDelegate.h"
 #include "Classes/restaurant/FashionShop.h"
 #include "Classes/restaurant/QuickSendHost.h"
-#include "Classes/restaurant/model/PictureDecodes.h"
+#include "kit/net/OutsidePictures.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/Label.h"
@@ -129,5 +129,5 @@ private:
     std::map<std::string, kit::ImagePtr> pictures_;  // the items' pictures by URL, emptied when full
     size_t heldBytes_ = 0;
     std::map<std::string, kit::Size> pictureSizes_;  // of every picture decoded, by URL
-    PictureDecodes decodes_;                         // the disk cache's copies
+    kit::PictureAsks decodes_;                         // the disk cache's copies
 };

@@ -290,7 +290,7 @@ ImagePtr FashionFoodViewController::setButImage(const std::string& url, int inde
         return rowPicture(Image::named("blogImageLoading.png"));
     }
     // The disk cache's copy, decoded and cut on a worker; the row shows it when it comes.
-    decodes_.decodeCached(key, kOutsidePicturePixels, [this, url, index](const ImagePtr& picture) {
+    decodes_.askCached(key, kOutsidePicturePixels, [this, url, index](const ImagePtr& picture) {
         if (!picture) return;
         if (pictures_.size() >= kHeldPictures) pictures_.clear();
         pictures_[url] = picture;

@@ -10,7 +10,7 @@
 
 #include "Classes/restaurant/FashionShop.h"
 #include "Classes/restaurant/TopicFilterSheets.h"
-#include "Classes/restaurant/model/PictureDecodes.h"
+#include "kit/net/OutsidePictures.h"
 #include "Classes/widgets/KWXTabView.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/Controls.h"
@@ -102,5 +102,5 @@ private:
     std::vector<std::string> downloading_;  // picture URLs asked for and not answered yet
     static constexpr size_t kHeldPictures = 12;
     std::map<std::string, kit::ImagePtr> pictures_;  // rows' pictures by URL, emptied when full
-    PictureDecodes decodes_;                         // the disk cache's copies, by key
+    kit::PictureAsks decodes_;                         // the disk cache's copies, by key
 };

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Classes/base/ImageCache.h"
-#include "Classes/restaurant/model/PictureDecodes.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/StyledText.h"
 
 using namespace kit;
@@ -108,7 +108,7 @@ double FeedCellForOrlimo::heightForCellWithWithImageUrlString(const std::string&
     // The disk cache's copy is measured by its header: nothing is decoded to measure a row.
     std::optional<Size> pic;
     if (image) pic = image->size();
-    if (!pic && !url.empty()) pic = cachedPictureShownSize(ImageCache::keyFor(url));
+    if (!pic && !url.empty()) pic = kit::cachedPictureShownSize(ImageCache::keyFor(url));
     if (!pic && !url.empty())
         if (auto loading = Image::named("blogImageLoading.png")) pic = loading->size();
     double p = 0;

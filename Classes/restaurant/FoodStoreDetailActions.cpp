@@ -290,7 +290,7 @@ void FoodStoreDetailController::showFullScreenImage(const View& button) {
     }
     // Not held: the disk cache's copy, decoded on a worker, opens when it comes.
     if (!DiskCache::shared().contains(ImageCache::keyFor(url))) return;
-    decodes_.decodeCached(
+    decodes_.askCached(
         ImageCache::keyFor(url), kOutsidePicturePixels,
         [this, url, show](const ImagePtr& picture) {
             if (picture) stateImages_[url] = picture;

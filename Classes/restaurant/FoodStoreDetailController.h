@@ -16,7 +16,7 @@
 #include "Classes/restaurant/DiscountModel.h"
 #include "Classes/restaurant/QuickSendHost.h"
 #include "Classes/restaurant/ZuoPing.h"
-#include "Classes/restaurant/model/PictureDecodes.h"
+#include "kit/net/OutsidePictures.h"
 #include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "Classes/widgets/FullImageButton.h"
@@ -277,7 +277,7 @@ private:
     int imgTotal_ = 0;
     std::map<std::string, kit::ImagePtr> stateImages_;  // the posts' pictures
     std::map<std::string, kit::ImagePtr> thumbImages_;  // the posts' icons and the dish photos, smaller
-    PictureDecodes decodes_;
+    kit::PictureAsks decodes_;
     std::map<std::string, std::string> contentsDic_;
     int clmbarSelect_ = 0;
     bool isLoadingMore_ = false;

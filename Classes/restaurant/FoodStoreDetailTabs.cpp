@@ -287,7 +287,7 @@ void FoodStoreDetailController::imageDone(HttpRequest& r) {
     // really sent is kept; an error page leaves the placeholder.
     const bool post = stage == "shiping", photo = stage == "foodImg";
     auto body = std::make_shared<const std::string>(r.responseData());
-    decodes_.decodeBytes(stage + " reply:" + url, body, post ? kOutsidePicturePixels : kOutsideIconPixels,
+    decodes_.askBytes(stage + " reply:" + url, body, post ? kOutsidePicturePixels : kOutsideIconPixels,
                          [this, url, post, photo, body](const ImagePtr& image) {
                              imageEnded(url);
                              if (!image) return;
@@ -319,7 +319,7 @@ ImagePtr FoodStoreDetailController::cachedPicture(std::map<std::string, ImagePtr
     if (!DiskCache::shared().contains(key)) return nullptr;
     // `held` is a member of this screen, which the answer never outlives.
     std::map<std::string, ImagePtr>* into = &held;
-    decodes_.decodeCached(
+    decodes_.askCached(
         key, maxPixels,
         [this, into, url](const ImagePtr& image) {
             if (!image) return;

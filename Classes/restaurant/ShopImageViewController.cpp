@@ -417,7 +417,7 @@ void ShopImageViewController::requestDoneFinish(HttpRequest& r) {
     // Decoded on a worker: only a picture the service really sent is kept, and shown; anything
     // else keeps the loading card.
     auto body = std::make_shared<const std::string>(r.responseData());
-    decodes_.decodeBytes("reply:" + url, body, kOutsidePicturePixels, [this, url, index, body](const ImagePtr& image) {
+    decodes_.askBytes("reply:" + url, body, kOutsidePicturePixels, [this, url, index, body](const ImagePtr& image) {
         if (!image) return;
         DiskCache::shared().storeData(cacheKey(url), *body);
         showCardPicture(index, image);
@@ -446,7 +446,7 @@ ImagePtr ShopImageViewController::setButImage(const std::string& url, int index)
         return Image::named(kLoadingPicture);
     }
     // The disk cache's copy, decoded on a worker; the card shows it when it comes.
-    decodes_.decodeCached(key, kOutsidePicturePixels, [this, index](const ImagePtr& image) {
+    decodes_.askCached(key, kOutsidePicturePixels, [this, index](const ImagePtr& image) {
         if (image) showCardPicture(index, image);
     });
     return Image::named(kLoadingPicture);

@@ -9,7 +9,7 @@
 
 #include "Classes/restaurant/Photo.h"
 #include "Classes/restaurant/QuartzImageView.h"
-#include "Classes/restaurant/model/PictureDecodes.h"
+#include "kit/net/OutsidePictures.h"
 #include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "Classes/widgets/RequestUIViewController.h"
@@ -102,7 +102,7 @@ private:
 
     kit::HttpRequestPtr fRequest_;
     QueuePtr queue_;
-    PictureDecodes decodes_;  // the disk cache's copies by key, replies by "reply:" and address
+    kit::PictureAsks decodes_;  // the disk cache's copies by key, replies by "reply:" and address
     int pageSelect_ = 0;
     int total_ = 0;
     int moreNum_ = 0;

@@ -330,7 +330,7 @@ ImagePtr SubjectViewController::pictureForRow(int row) {
     const std::string& url = subjects_[size_t(row)]->topImage;
     if (!url.empty() && DiskCache::shared().contains(ImageCache::keyFor(url))) {
         // The disk cache's copy, decoded on a worker; one that is no picture is downloaded.
-        cachedPictures_.decodeCached(ImageCache::keyFor(url), kOutsidePicturePixels,
+        cachedPictures_.askCached(ImageCache::keyFor(url), kOutsidePicturePixels,
                                      [this, url, row, key](const ImagePtr& image) {
                                          const bool same = size_t(row) < subjects_.size() &&
                                                            subjects_[size_t(row)]->topImage == url;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Classes/restaurant/TopicFilterSheets.h"
-#include "Classes/restaurant/model/PictureDecodes.h"
+#include "kit/net/OutsidePictures.h"
 #include "Classes/restaurant/model/Subject.h"
 #include "Classes/widgets/KWXTabView.h"
 #include "kit/graphics/Image.h"
@@ -123,7 +123,7 @@ private:
     std::set<std::string> iconsLoading_;          // rows whose picture is being fetched
     std::set<std::string> iconsRefused_;          // rows whose picture failed: not asked again
     std::set<std::string> downloadFiles_;         // files of downloads not read yet
-    PictureDecodes cachedPictures_;               // the disk cache's copies, by key
+    kit::PictureAsks cachedPictures_;               // the disk cache's copies, by key
     bool isLoadingMore_ = false;
     std::string currentCity_;
     bool isSupport_ = false;

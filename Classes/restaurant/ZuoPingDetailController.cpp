@@ -330,7 +330,7 @@ ImagePtr ZuoPingDetailController::stripPicture(const std::string& url, int index
         return Image::named("blogImageLoading.png");
     }
     // The disk cache's copy, decoded and cut on a worker; the strip shows it when it comes.
-    decodes_.decodeCached(
+    decodes_.askCached(
         key, kOutsidePicturePixels,
         [this, url](const ImagePtr& picture) {
             if (!picture) return;
@@ -368,7 +368,7 @@ void ZuoPingDetailController::imageDone(HttpRequest& r) {
 void ZuoPingDetailController::imgButAction(int tag) {
     if (tag < 0 || tag >= int(zpArr_.size())) return;
     // The whole picture, decoded on a worker, opens when it comes.
-    decodes_.decodeCached(ImageCache::keyFor(zpArr_[size_t(tag)]->image), kOutsidePicturePixels,
+    decodes_.askCached(ImageCache::keyFor(zpArr_[size_t(tag)]->image), kOutsidePicturePixels,
                           [this](const ImagePtr& image) {
                               if (image) detail_photo::showFullScreen(*this, image, 0);
                           });

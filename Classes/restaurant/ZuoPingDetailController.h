@@ -13,7 +13,7 @@
 #include "Classes/restaurant/Photo.h"
 #include "Classes/restaurant/UIScrollTableView.h"
 #include "Classes/restaurant/ZuoPing.h"
-#include "Classes/restaurant/model/PictureDecodes.h"
+#include "kit/net/OutsidePictures.h"
 #include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/ui/ImageView.h"
@@ -105,7 +105,7 @@ private:
     std::vector<std::string> queued_;
     static constexpr size_t kHeldPictures = 12;
     std::map<std::string, kit::ImagePtr> pictures_;  // the strip's pictures by URL, emptied when full
-    PictureDecodes decodes_;                         // the disk cache's copies
+    kit::PictureAsks decodes_;                         // the disk cache's copies
     ZuoPingPtr model_;
     PhotoPtr imgModel_;
     RestaurantPtr resModel_;

@@ -111,25 +111,16 @@ std::optional<std::string> encodePng(const uint8_t* rgba, int width, int height)
 // True when width x height is positive and within the pixel cap.
 bool sizeAllowed(long long width, long long height);
 
-// ---- All outside decodes in flight share one budget of working memory (OutsidePicture.h).
+// ---- Outside decodes belong off the main thread (OutsidePicture.h).
 
-struct OutsideDecodeCounts {
-    uint64_t started = 0;        // decodes run, each holding its room while it runs
-    uint64_t shared = 0;         // callers given the result of the same decode in flight
-    uint64_t waitedForRoom = 0;  // decodes that had to wait before they started
-    uint64_t waiting = 0;        // callers waiting now, for room or for a shared result
-    uint64_t bytesInFlight = 0;
-    uint64_t peakBytesInFlight = 0;
-};
-OutsideDecodeCounts outsideDecodeCounts();
-// For tests: zeroes the counts of events and sets the peak to what is in flight now.
-void resetOutsideDecodeCounts();
-// For tests: the process-wide budget (kOutsideDecodingBytes unless set); returns the one before.
-uint64_t setOutsideDecodingBudget(uint64_t bytes);
-// For tests: runs in every outside decode once it holds its room, before it decodes, so that a
-// test can hold decodes in flight; an empty function for none.
-void setOutsideDecodeHook(std::function<void()> hook);
-// For tests: blocks until `until` holds for the counts, looked at whenever they change.
-void waitForOutsideDecodeCounts(const std::function<bool(const OutsideDecodeCounts&)>& until);
+// True when the thread's DecodeStopScope says to stop: the decoders check it as they go.
+bool decodeStopRequested();
+
+// Called (after the log line) when an outside decode is asked for on the main thread; the
+// tests make it a failure. nullptr for none.
+void setMainThreadDecodeHandler(void (*handler)());
+void (*mainThreadDecodeHandler())();
+// For the codecs' own tests, which decode on the main thread on purpose.
+void allowMainThreadDecodes(bool allowed);
 
 }  // namespace kit::codecs

@@ -5,10 +5,10 @@
 //
 // Decoding one also holds the decoder's own working memory (a progressive JPEG keeps every
 // coefficient of the whole picture, an interlaced PNG reduced the sums of its passes): that is
-// estimated from the header and held to a budget too, and all outside decodes in flight share
-// one process-wide budget, so a picture waits for room rather than adding to a pile. The same
-// bytes asked for again while they decode are decoded once, for both. Decode off the main
-// thread: a decode may wait for others to finish.
+// estimated from the header and held to a budget too. These functions decode on the calling
+// thread, which must not be the main thread: screens ask kit/net's picture door
+// (OutsidePictures.h), which schedules decodes on its own threads within one shared budget.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,9 +32,22 @@ inline constexpr uint64_t kOutsidePngPixels = 16ull * 1024 * 1024;
 // 3 Mpx reduction); a progressive 8192 x 8192 JPEG without subsampling (400 MB of coefficients)
 // is refused from its header.
 inline constexpr uint64_t kOutsidePictureWorkingBytes = 96ull << 20;
-// What all outside decodes in flight hold together, however many workers decode: two pictures
-// at the bound above, or many small ones. A decode waits for room.
+// What all outside decodes in flight hold together, however many threads decode: two pictures
+// at the bound above, or many small ones (the door keeps to it).
 inline constexpr uint64_t kOutsideDecodingBytes = 192ull << 20;
+
+// While one lives on a thread, the outside decodes that thread runs check the flag as they go
+// and give nothing soon after it becomes true. Nested scopes: the innermost holds.
+class DecodeStopScope {
+public:
+    explicit DecodeStopScope(const std::atomic<bool>& stop);
+    ~DecodeStopScope();
+    DecodeStopScope(const DecodeStopScope&) = delete;
+    DecodeStopScope& operator=(const DecodeStopScope&) = delete;
+
+private:
+    const std::atomic<bool>* previous_;
+};
 
 enum class PictureFormat { Jpeg, Png, Gif };
 
@@ -59,10 +72,17 @@ bool isOutsidePicture(std::string_view data);
 // working memory than kOutsidePictureWorkingBytes is refused from its header. Within the budget
 // a picture decodes exactly as Image::decode gives it.
 ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double scale = 1.0);
+// What decodeOutsidePicture (decodeOutsideGif) of the data would hold, from its header alone;
+// nothing, and a log line, when it would refuse the picture.
+std::optional<uint64_t> outsidePictureWorkingBytes(std::string_view data, uint64_t maxPixels, double scale = 1.0);
+std::optional<uint64_t> outsideGifWorkingBytes(std::string_view data, uint64_t maxPixels);
+
 // The same for a file that came from outside (a disk-cache copy, a downloaded material). A file
 // larger than kOutsidePictureFileBytes is refused unread.
 inline constexpr uint64_t kOutsidePictureFileBytes = 64ull << 20;
 ImagePtr decodeOutsidePictureFile(const std::string& path, uint64_t maxPixels, double scale = 1.0);
+// The bytes of such a file (nothing, and a log line, when too large or unreadable).
+std::optional<std::string> readOutsidePictureFile(const std::string& path);
 
 // The frames of an outside GIF for playing: the first ones, as many as fit within maxPixels
 // of frames in all (each frame is its screen's size) and the working budget; empty when not

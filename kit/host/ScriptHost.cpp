@@ -14,6 +14,7 @@
 #include "kit/foundation/MainWork.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/WorkerPool.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Snapshot.h"
 #include "kit/ui/TextInput.h"
@@ -131,6 +132,7 @@ std::string busyWith() {
     // seen empty, every reply is already on the loop.
     std::vector<std::string> parts;
     if (size_t n = WorkerPool::shared().busyCount()) parts.push_back(counted(n, "background job"));
+    if (size_t n = outside_pictures::busyCount()) parts.push_back(counted(n, "picture decode"));
     if (size_t n = RunLoop::current().pendingWork(seconds(kIdleHorizonSeconds)))
         parts.push_back(counted(n, "piece") + " of run-loop work");
     if (size_t n = transitions::pending()) parts.push_back(counted(n, "transition"));

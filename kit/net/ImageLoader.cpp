@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kit/foundation/Log.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/net/HttpRequest.h"
+#include "kit/net/OutsidePictures.h"
 
 namespace kit {
 
@@ -24,6 +24,8 @@ struct ImageLoader::State : std::enable_shared_from_this<ImageLoader::State> {
     size_t memoryBytes = 0;
     std::map<std::string, Pending> pending;
     size_t started = 0;
+    // Last, so that it goes first: no answer comes once the rest is being torn down.
+    PictureAsks decodes;
 
     ImagePtr lookup(const std::string& url) {
         auto it = std::find_if(memory.begin(), memory.end(), [&](const auto& e) { return e.first == url; });
@@ -58,10 +60,12 @@ struct ImageLoader::State : std::enable_shared_from_this<ImageLoader::State> {
                 self->finish(url, nullptr);
                 return;
             }
-            std::string body = r.responseData();
-            WorkerPool::shared().postTaskAndReply(
-                self, [body = std::move(body), budget = self->maxPixels]() { return decodeOutsidePicture(body, budget); },
-                [url](State& s, ImagePtr image) { s.finish(url, image); });
+            PictureWish wish;
+            wish.maxPixels = self->maxPixels;
+            // The answer comes only while the loader's state lives (it holds the asks).
+            State* state = self.get();
+            self->decodes.ask(PictureSource::fromBytes(r.responseData(), url), wish,
+                              [state, url](const ImagePtr& image) { state->finish(url, image); }, url);
         });
         request->setFailedCallback([weak, url](HttpRequest&) {
             if (auto self = weak.lock()) self->finish(url, nullptr);
@@ -99,6 +103,7 @@ struct ImageLoader::State : std::enable_shared_from_this<ImageLoader::State> {
         if (obs.empty()) {
             it->second.request->cancel();
             pending.erase(it);
+            decodes.cancel(url);
         }
     }
 };

@@ -24,6 +24,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Window.h"
 #include "tests/beauty_view/ToolFixtures.h"
+#include "tests/support/Background.h"
 
 using layout = vexa_camera_rotation_deal_process;
 using tooltest::expectNear;
@@ -233,7 +234,7 @@ TEST_P(PickerTools, ColourPreviewsStopWithTheToolAndNoneLandsAfterIt) {
         ASSERT_TRUE(released) << "the editor still holds the tool";
         EXPECT_EQ(look->inside(), 0) << "the tool went while its job was drawing";
 
-        ASSERT_TRUE(driver_.pumpUntil([] { return kit::WorkerPool::shared().busyCount() == 0; }));
+        ASSERT_TRUE(driver_.pumpUntil([] { return razoz::test::backgroundIdle(); }));
         driver_.pump();
         // The job may begin one more look between the last reference going and the destructor
         // raising the stop flag (the opener lets the held look go at the first of the two);

@@ -26,6 +26,7 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/Window.h"
 #include "tests/collage/CollageFixtures.h"
+#include "tests/support/Background.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/FlatPng.h"
 
@@ -306,7 +307,7 @@ TEST_F(FreeCollage, ADownloadedBackgroundDecodesOnAWorkerWithinThePictureBudget)
     free->decorate_scroll_view_effect_change("puzzlebgimage_3thum.jpg");
     EXPECT_EQ(free->puzzle()->image(), bundle3);
     ASSERT_TRUE(driver->pumpUntil(
-        [] { return kit::WorkerPool::shared().busyCount() == 0 && kit::RunLoop::main().pendingWork({}) == 0; },
+        [] { return razoz::test::backgroundIdle() && kit::RunLoop::main().pendingWork({}) == 0; },
         std::chrono::seconds(30)));
     EXPECT_EQ(free->puzzle()->image(), bundle3);
 }

@@ -16,6 +16,7 @@
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "tests/community/FeedFixture.h"
+#include "tests/support/Background.h"
 #include "tests/support/FlatPng.h"
 
 using namespace feed_test;
@@ -60,7 +61,7 @@ struct CachedPicturesTest : FeedTest {
         return cell && cell->mainImageView->image() == kit::Image::named(kLoading);
     }
     bool poolIdle() {
-        return driver.pumpUntil([] { return kit::WorkerPool::shared().busyCount() == 0; }) && (driver.pump(), true);
+        return driver.pumpUntil([] { return razoz::test::backgroundIdle(); }) && (driver.pump(), true);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "tests/community/FeedFixture.h"
+#include "tests/support/Background.h"
 #include "tests/support/FlatPng.h"
 
 using namespace feed_test;
@@ -244,7 +245,7 @@ TEST_F(FeedEngineTest, ThumbnailsEnterTheCacheOnlyAsPictures) {
         size_t asked = 0;
         for (const auto& name : names) asked += server.requestCount("/thumb/" + name);
         // Replies are checked on workers.
-        return asked == 4 && thumbs->operationCount() == 0 && kit::WorkerPool::shared().busyCount() == 0;
+        return asked == 4 && thumbs->operationCount() == 0 && razoz::test::backgroundIdle();
     }));
     driver.pump();
     EXPECT_EQ(server.requestCount("/thumb/held"), 0u);

@@ -16,6 +16,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/ImageView.h"
 #include "tests/community/FeedFixture.h"
+#include "tests/support/Background.h"
 
 using namespace feed_test;
 
@@ -198,7 +199,7 @@ TEST_F(ReviewFeedsTest, TheTopicHeadShowsTheTopicAndItsRestaurant) {
         settle(*feed);
         // The picture reply is decoded on a worker.
         ASSERT_TRUE(driver.pumpUntil(
-            [&] { return feed->requestArray().empty() && kit::WorkerPool::shared().busyCount() == 0; }));
+            [&] { return feed->requestArray().empty() && razoz::test::backgroundIdle(); }));
         driver.pump();
         auto head = feed->myTableView()->tableHeaderView();
         ASSERT_TRUE(head);

@@ -20,6 +20,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Window.h"
 #include "tests/restaurant/DetailFixture.h"
+#include "tests/support/Background.h"
 
 using namespace detail_test;
 
@@ -79,7 +80,7 @@ TEST_F(UnsentActionsTest, ThePictureButtonShowsOnlyACachedPostPictureNarrowedToT
         button->setTag(c.tag);
         d->onClikFullImageButton(button.get());
         // The picture is decoded on a worker and opens when it comes.
-        ASSERT_TRUE(driver.pumpUntil([&] { return kit::WorkerPool::shared().busyCount() == 0; }));
+        ASSERT_TRUE(driver.pumpUntil([&] { return razoz::test::backgroundIdle(); }));
         driver.pump();
         auto viewer = std::dynamic_pointer_cast<FullScreenPhotoViewController>(nav->presentedViewController());
         EXPECT_EQ(bool(viewer), c.shown);

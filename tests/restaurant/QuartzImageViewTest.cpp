@@ -11,6 +11,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
+#include "tests/support/Background.h"
 #include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
 
@@ -61,7 +62,7 @@ TEST(QuartzImageViewOutside, ARepliesOrAFilesPhotoArrivesAfterTheCallReturns) {
 // Runs the pool's decodes and their replies to the end.
 bool settle() {
     return kit::RunLoop::main().runUntil(
-        [] { return kit::WorkerPool::shared().busyCount() == 0 && kit::RunLoop::main().pendingWork({}) == 0; },
+        [] { return razoz::test::backgroundIdle() && kit::RunLoop::main().pendingWork({}) == 0; },
         kit::Clock::Duration(30.0));
 }
 

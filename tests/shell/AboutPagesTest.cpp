@@ -29,6 +29,7 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
+#include "tests/support/Background.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
@@ -220,7 +221,7 @@ TEST_F(BrandPageTest, ShowsTheCachedPictureForTheScreenSize) {
     kit::Screen::setOverrideSize(std::nullopt);
 
     open({{"iphone_pic1", "http://pics.test/not-cached.png"}, {"iphone_pic1_ip5", "http://pics.test/none.png"}});
-    driver.pumpUntil([] { return kit::WorkerPool::shared().busyCount() == 0; });
+    driver.pumpUntil([] { return razoz::test::backgroundIdle(); });
     driver.pump();
     EXPECT_EQ(brand->imageView->imageForState(kit::ControlStates::Normal), nullptr);
 }

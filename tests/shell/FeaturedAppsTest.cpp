@@ -20,6 +20,7 @@
 #include "kit/ui/Controls.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Snapshot.h"
+#include "tests/support/Background.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/FlatPng.h"
 #include "tests/support/TempHome.h"
@@ -132,7 +133,7 @@ TEST_F(FeaturedApps, IconsDecodeOffTheMainThreadWithinTheirBudget) {
     ASSERT_TRUE(driver.pumpUntil([&] { return server.requestCount("/broken.png") == 1 && server.inFlight() == 0; }));
     EXPECT_TRUE(kit::DiskCache::shared().contains(kit::Digest::md5Hex(server.url("/broken.png"))))
         << "kept by its header";
-    driver.pumpUntil([] { return kit::WorkerPool::shared().busyCount() == 0; });
+    driver.pumpUntil([] { return razoz::test::backgroundIdle(); });
     driver.pump();
     EXPECT_EQ(icon(1), loading);
     EXPECT_EQ(server.requestCount("/broken.png"), 1u);

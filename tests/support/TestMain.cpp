@@ -4,7 +4,7 @@
 // say, no test reads the user's settings or touches the user's files, and the settings a
 // TempHome leaves behind are those of this empty home, not the user's.
 //
-// The shared worker pool is shut down before the program's statics are torn down: its exit
+// The picture door and the shared worker pool are shut down before the program's statics are torn down: its exit
 // handler runs only after the statics made since the pool's first use (picture caches, drawing
 // state) are gone, and work still running then could use them.
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/WorkerPool.h"
+#include "kit/graphics/Codecs.h"
+#include "kit/net/OutsidePictures.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestMain.h"
 
@@ -41,11 +43,14 @@ __attribute__((constructor(101))) void enterProcessHome() {
 
 namespace razoz::test {
 const char* processHome() { return gProcessHome; }
+void failOnMainThreadDecode() { ADD_FAILURE() << "an outside picture was decoded on the main thread"; }
 }  // namespace razoz::test
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    kit::codecs::setMainThreadDecodeHandler(razoz::test::failOnMainThreadDecode);
     const int result = RUN_ALL_TESTS();
+    kit::outside_pictures::shutdown();
     kit::WorkerPool::shutdownShared();
     kit::files::removeAll(gProcessHome);
     return result;

@@ -7,4 +7,8 @@ namespace razoz::test {
 // runs: the home outside every TempHome, whatever RAZOZ_HOME or HOME say.
 const char* processHome();
 
+// Installed for every test program: an outside picture decoded on the main thread fails the
+// test that did it (screens ask the picture door instead).
+void failOnMainThreadDecode();
+
 }  // namespace razoz::test

@@ -7,6 +7,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/WorkerPool.h"
 #include "kit/net/DiskCache.h"
+#include "tests/support/Background.h"
 #include "tests/support/FlatPng.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
@@ -113,7 +114,7 @@ TEST_F(ImageCacheTest, LoadedOnAWorkerWithinTheBudgetForALiveTarget) {
     bool heard = false;
     ImageCache::loadImageByCache(target, kUrl, kOutsideIconPixels, [&](int&, ImagePtr) { heard = true; });
     target.reset();
-    driver.pumpUntil([] { return WorkerPool::shared().busyCount() == 0; });
+    driver.pumpUntil([] { return razoz::test::backgroundIdle(); });
     driver.pump();
     EXPECT_FALSE(heard);
 }

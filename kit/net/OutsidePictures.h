@@ -1,0 +1,133 @@
+#pragma once
+// The one door for outside pictures: every reply, disk-cache copy or downloaded material a
+// screen shows is asked for here, never decoded by the screen.
+//
+// - Decodes run on the door's own decoder threads, not the shared worker pool, so no pool task
+//   ever waits for picture room.
+// - All decodes in flight share one working-memory budget (kOutsideDecodingBytes). A decode that
+//   does not fit yet waits without holding a thread; a smaller one may pass it, but only a few
+//   times, so the large one is not passed over for good.
+// - The same picture asked for again while it is on its way is decoded once, for every asker.
+// - Answers come on the asking thread's run loop (the main thread's, for screens), only while
+//   the PictureAsks that asked lives. Dropping it, or asking anew for the same slot, drops the
+//   answer, and stops the decode when nobody else waits for it.
+// - At quit every decode stops where it is: quitting never waits for a whole decode.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/graphics/Geometry.h"
+#include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
+
+namespace kit {
+
+// Where an outside picture comes from.
+struct PictureSource {
+    enum class Kind { Bytes, CacheEntry, File };
+    Kind kind = Kind::Bytes;
+    std::string name;  // the cache key or the path; for bytes, what names them (a URL), or empty
+    std::shared_ptr<const std::string> bytes;
+    bool removeFile = false;
+
+    static PictureSource fromBytes(std::shared_ptr<const std::string> bytes, std::string name = {});
+    static PictureSource fromBytes(std::string bytes, std::string name = {});
+    // The shared disk cache's entry.
+    static PictureSource fromCache(std::string key);
+    // A file that came from outside; removed once read when asked to.
+    static PictureSource fromFile(std::string path, bool removeOnceRead = false);
+};
+
+// How the picture is wanted.
+struct PictureWish {
+    uint64_t maxPixels = kOutsidePicturePixels;
+    double scale = 1.0;
+    // Runs on a decoder thread with the decoded picture (a crop, a scale); must touch nothing of
+    // a screen. Asks share a decode only when their shapes have the same non-empty name.
+    std::function<ImagePtr(const ImagePtr&)> shape;
+    std::string shapeName;
+};
+
+class PictureAsks {
+public:
+    using Done = std::function<void(const ImagePtr&)>;  // nullptr when there is no picture
+    using FramesDone = std::function<void(const std::vector<GifFrame>&)>;
+
+    PictureAsks();
+    ~PictureAsks();
+    PictureAsks(const PictureAsks&) = delete;
+    PictureAsks& operator=(const PictureAsks&) = delete;
+
+    // Asks from a thread with a run loop; done runs there. A slot names what the picture is for
+    // (a cell, the big picture): a new ask for a slot replaces the one before it, whose answer
+    // never comes. Asks without a slot are each their own.
+    void ask(const PictureSource& source, const PictureWish& wish, Done done, const std::string& slot = {});
+    // An outside GIF's first frames for playing, within maxPixels of frames (decodeOutsideGif).
+    void askFrames(const PictureSource& source, uint64_t maxPixels, FramesDone done, const std::string& slot = {});
+
+    // Shorthands: the disk cache's entry (shaped on the decoder thread when asked; asks share a
+    // decode when their shape names agree), and a reply's body named by its address.
+    void askCached(const std::string& key, uint64_t maxPixels, Done done,
+                   std::function<ImagePtr(const ImagePtr&)> shape = {}, std::string shapeName = {});
+    void askBytes(std::string name, std::shared_ptr<const std::string> bytes, uint64_t maxPixels, Done done);
+
+    void cancel(const std::string& slot);
+    void cancelAll();
+    bool pending(const std::string& slot) const;
+    size_t pendingCount() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// The size a picture shows at, from its header alone (a JPEG's EXIF turn applied): nothing for
+// bytes that are no picture an outside decode takes. A picture larger than its budget comes out
+// smaller but of the same shape. Rows are measured with it before their pictures come.
+std::optional<Size> pictureShownSize(std::string_view bytes);
+// The same for the shared disk cache's entry under key.
+std::optional<Size> cachedPictureShownSize(const std::string& key);
+
+// The door's own state, for tests and the quit path.
+namespace outside_pictures {
+
+struct Counts {
+    uint64_t asked = 0;          // asks taken
+    uint64_t started = 0;        // decodes run, each holding its room while it runs
+    uint64_t shared = 0;         // asks answered by a decode another ask started
+    uint64_t waitedForRoom = 0;  // decodes that had to wait for room before they started
+    uint64_t passedOver = 0;     // times a later, smaller decode started before a waiting one
+    uint64_t stopped = 0;        // decodes stopped or dropped because nobody waited any more
+    uint64_t queued = 0;         // decodes waiting now, for a thread or for room
+    uint64_t running = 0;        // decodes on a decoder thread now
+    uint64_t bytesInFlight = 0;
+    uint64_t peakBytesInFlight = 0;
+};
+Counts counts();
+// Zeroes the counts of events; the peak becomes what is in flight now.
+void resetCounts();
+// Blocks until `until` holds for the counts, looked at whenever they change.
+void waitForCounts(const std::function<bool(const Counts&)>& until);
+// The shared budget (kOutsideDecodingBytes unless set); returns the one before.
+uint64_t setBudget(uint64_t bytes);
+// Runs on the decoder thread in every decode once it holds its room, before it decodes, with
+// what it decodes (tests hold decodes in flight with it); an empty function for none.
+void setDecodeHook(std::function<void(const PictureSource&)> hook);
+// Stops every decode and joins the decoder threads; asks after it are answered with nothing.
+// Runs at exit too. Tests may start the door again with restart().
+void shutdown();
+void restart();
+// Decodes not answered yet: queued, running, or their answers not yet on their loops.
+size_t busyCount();
+// How many decoder threads the door runs.
+size_t threadCount();
+
+}  // namespace outside_pictures
+
+}  // namespace kit

@@ -14,6 +14,7 @@
 #include "kit/foundation/WorkerPool.h"
 #include "kit/host/ScriptHost.h"
 #include "kit/host/WindowHost.h"
+#include "kit/net/OutsidePictures.h"
 
 namespace {
 
@@ -85,8 +86,10 @@ int main(int argc, char** argv) {
     auto delegate = std::make_shared<RazozAppDelegate>();
     const int status = headless ? kit::host::runHeadless(delegate, headlessOptions)
                                 : kit::host::runWindow(delegate, windowOptions);
-    // Background work (uploads, feed readers, the album writer) finishes and its threads are
-    // joined; then, like a phone app's process, this one ends without tearing down singletons.
+    // Picture decodes stop where they are (nobody will see them); other background work
+    // (uploads, feed readers, the album writer) finishes and its threads are joined; then, like
+    // a phone app's process, this one ends without tearing down singletons.
+    kit::outside_pictures::shutdown();
     kit::WorkerPool::shutdownShared();
     std::fflush(nullptr);
     std::_Exit(status);

@@ -442,6 +442,8 @@ int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const Head
     // Read by the robustness tests: how long the app kept its main thread from touches.
     const MainWorkStretch longest = MainWork::longest();
     std::printf("razoz: longest main-thread work %.3f s (%s)\n", longest.seconds, longest.what);
+    // Out at once: the robustness tests time quitting from this line.
+    std::fflush(stdout);
     app.terminate();
     return status;
 }

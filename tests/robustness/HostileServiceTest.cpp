@@ -43,6 +43,11 @@ namespace {
 // a loaded machine does not stretch it.
 constexpr double kPeakLimitMb = 500;
 constexpr double kLongestWorkLimitSeconds = 1;
+// The whole app's processor time, all threads: the plain tour takes about 3 s of it; whatever
+// the service sends may add at most 30 s to that.
+constexpr double kWholeCpuLimitSeconds = 35;
+// From the tour's summary line to the process's end: stopping every decode, joining the workers.
+constexpr double kQuitLimitSeconds = 10;
 #ifdef RAZOZ_TEST_SANITIZED
 // The sanitizers' shadow memory and slower code say nothing about the app's own bounds: the
 // runs still have to finish, go on with the tour and pass the sanitizers' checks.
@@ -226,6 +231,7 @@ enum class Swap {
     PngPromotionAndMaterials,
     InterlacedPngPictures,
     LongGifPictures,
+    ManyScanJpegPictures,
 };
 
 struct Scenario {
@@ -253,6 +259,8 @@ struct Hostile {
     std::string interlacedPng = razoz::test::flatPng(4000, 4000, 0, true);
     // 200 frames of 480 x 480: each frame is small, the animation is not.
     std::string longGif = flatGif(480, 480, wholeScreenFrames(480, 200));
+    // A 4000 x 3000 progressive photo whose last scan comes 40000 times.
+    std::string manyScanJpeg = kit::files::read(RAZOZ_MANY_SCANS_JPEG).value_or("");
     // 200 KB of "<a", as the feed's XML carries it.
     std::string postText = [] {
         std::string s;
@@ -313,6 +321,9 @@ std::optional<Picture> hostilePicture(Swap swap, const std::string& path) {
             return Picture{&h.png, "image/png"};
         case Swap::InterlacedPngPictures: return Picture{&h.interlacedPng, "image/png"};
         case Swap::LongGifPictures: return Picture{&h.longGif, "image/gif"};
+        case Swap::ManyScanJpegPictures:
+            if (path.rfind("/demo/promo/", 0) == 0) return std::nullopt;  // every picture but the promotion
+            return Picture{&h.manyScanJpeg, "image/jpeg"};
         case Swap::None:
         case Swap::PostTexts: return std::nullopt;
     }
@@ -337,8 +348,15 @@ struct AppRun {
     int signal = 0;
     double peakMb = 0;
     double seconds = 0;
+    double cpuSeconds = 0;    // every thread's, user and system
+    double quitSeconds = -1;  // from the summary line to the end; -1 when never seen
     std::string output;
 };
+
+bool showsSummary(const std::string& logPath) {
+    const auto text = kit::files::read(logPath);
+    return text && text->find("razoz: longest main-thread work ") != std::string::npos;
+}
 
 AppRun runApp(const std::string& home, const std::string& script, const std::string& shots,
               const std::string& logPath) {
@@ -366,14 +384,20 @@ AppRun runApp(const std::string& home, const std::string& script, const std::str
 
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::seconds(kKillAfterSeconds);
+    std::optional<std::chrono::steady_clock::time_point> summarized;
     int status = 0;
     struct rusage usage {};
     for (;;) {
         const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) {
             run.finished = true;
+            if (summarized)
+                run.quitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - *summarized).count();
+            else if (showsSummary(logPath))
+                run.quitSeconds = 0;  // within one look
             break;
         }
+        if (!summarized && showsSummary(logPath)) summarized = std::chrono::steady_clock::now();
         if (done < 0 && errno != EINTR) break;
         if (std::chrono::steady_clock::now() >= deadline) {
             kill(pid, SIGKILL);
@@ -389,6 +413,8 @@ AppRun runApp(const std::string& home, const std::string& script, const std::str
     // The child's high-water mark; it includes this process's size when it started, so it
     // errs on the high side.
     run.peakMb = double(usage.ru_maxrss) / 1024;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.output = kit::files::read(logPath).value_or("");
     return run;
 }
@@ -505,6 +531,10 @@ TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
     if (scenario.swap == Swap::LongGifPictures) {
         ASSERT_LT(hostile().longGif.size(), 512u * 1024);
     }
+    if (scenario.swap == Swap::ManyScanJpegPictures) {
+        ASSERT_FALSE(hostile().manyScanJpeg.empty()) << "no picture at " << RAZOZ_MANY_SCANS_JPEG;
+        ASSERT_LT(hostile().manyScanJpeg.size(), 2u * 1024 * 1024);
+    }
 
     const std::string appHome = kit::files::join(home_.path(), "app");
     const std::string pictures = kit::files::join(appHome, "CameraPictures");
@@ -520,9 +550,10 @@ TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
     std::string what;
     const bool reported = longestWork(run.output, longest, what);
     // For the record: what this run cost.
-    std::printf("[ %s ] peak %.0f MB, longest main-thread work %.2f s (%s), %.0f s in all, %zu replies swapped\n",
-                scenario.name, run.peakMb, longest, reported ? what.c_str() : "not reported", run.seconds,
-                swapped_.load());
+    std::printf("[ %s ] peak %.0f MB, longest main-thread work %.2f s (%s), whole-app CPU %.1f s, quit in %.2f s, "
+                "%.0f s in all, %zu replies swapped\n",
+                scenario.name, run.peakMb, longest, reported ? what.c_str() : "not reported", run.cpuSeconds,
+                run.quitSeconds, run.seconds, swapped_.load());
 
     ASSERT_TRUE(run.finished) << "still running after " << kKillAfterSeconds << " s (peak " << run.peakMb
                               << " MB so far); its last output:\n"
@@ -533,6 +564,9 @@ TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
     if (kBoundsApply) {
         EXPECT_LT(run.peakMb, kPeakLimitMb);
         EXPECT_LT(longest, kLongestWorkLimitSeconds) << "in " << what;
+        EXPECT_LT(run.cpuSeconds, kWholeCpuLimitSeconds);
+        EXPECT_GE(run.quitSeconds, 0) << "no summary line seen";
+        EXPECT_LT(run.quitSeconds, kQuitLimitSeconds);
     }
 }
 
@@ -546,7 +580,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"ProgressiveJpegPromotionAndMaterials", Swap::ProgressiveJpegPromotionAndMaterials, 5},
                     Scenario{"HugePngPromotionAndMaterials", Swap::PngPromotionAndMaterials, 5},
                     Scenario{"InterlacedPngPictures", Swap::InterlacedPngPictures, 10},
-                    Scenario{"LongGifPictures", Swap::LongGifPictures, 10}),
+                    Scenario{"LongGifPictures", Swap::LongGifPictures, 10},
+                    Scenario{"ManyScanJpegPictures", Swap::ManyScanJpegPictures, 10}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace

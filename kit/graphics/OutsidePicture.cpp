@@ -15,38 +15,6 @@ namespace kit {
 
 namespace {
 
-uint32_t be16(std::string_view d, size_t at) { return uint32_t(uint8_t(d[at])) << 8 | uint8_t(d[at + 1]); }
-uint32_t be32(std::string_view d, size_t at) { return be16(d, at) << 16 | be16(d, at + 2); }
-
-// The frame header's size, walking the markers before it; nothing when it is not there.
-std::optional<PictureHeader> jpegHeader(std::string_view d) {
-    size_t at = 2;
-    while (at + 4 <= d.size()) {
-        if (uint8_t(d[at]) != 0xFF) return std::nullopt;
-        const uint8_t marker = uint8_t(d[at + 1]);
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
-            at += 2;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // end or scan before any frame
-        const uint32_t length = be16(d, at + 2);
-        if (length < 2) return std::nullopt;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (at + 9 > d.size() || length < 7) return std::nullopt;
-            PictureHeader h{PictureFormat::Jpeg, be16(d, at + 7), be16(d, at + 5)};
-            if (h.width == 0 || h.height == 0) return std::nullopt;
-            return h;
-        }
-        at += 2 + length;
-    }
-    return std::nullopt;
-}
-
 // ---- One budget for every outside decode in flight.
 
 struct Decoded {
@@ -156,38 +124,38 @@ Decoded decodeWithinBudget(std::string_view data, uint64_t maxPixels, double sca
     return result;
 }
 
-// What decoding the picture within maxPixels holds, from its header; nothing, and a log line,
+// What decoding the picture within maxPixels holds, from its header; nothing, and the reason,
 // when the header is broken or the picture is refused whatever the memory.
-std::optional<codecs::DecodeCost> outsideCost(PictureFormat format, std::string_view data, uint64_t maxPixels) {
-    std::string why;
-    std::optional<codecs::DecodeCost> cost;
-    switch (format) {
+std::optional<codecs::DecodeCost> costFromHeader(const PictureHeader& h, std::string_view data, uint64_t maxPixels,
+                                                 std::string& why) {
+    const uint64_t pixels = uint64_t(h.width) * h.height;
+    const std::string size = std::to_string(h.width) + "x" + std::to_string(h.height);
+    switch (h.format) {
         case PictureFormat::Jpeg:
-            cost = codecs::jpegDecodeCost(data, maxPixels, &why);
-            break;
-        case PictureFormat::Png: {
+            return codecs::jpegDecodeCost(data, maxPixels, &why);
+        case PictureFormat::Png:
             // A PNG is inflated whole however much it is reduced.
-            const auto h = readPictureHeader(data);
-            if (h && uint64_t(h->width) * h->height > kOutsidePngPixels) {
-                why = "PNG of " + std::to_string(h->width) + "x" + std::to_string(h->height) +
-                      " pixels is larger than any picture shown from outside";
-                break;
+            if (pixels > kOutsidePngPixels) {
+                why = "PNG of " + size + " pixels is larger than any picture shown from outside";
+                return std::nullopt;
             }
-            cost = codecs::pngDecodeCost(data, maxPixels, &why);
-            break;
-        }
-        case PictureFormat::Gif: {
+            return codecs::pngDecodeCost(data, maxPixels, &why);
+        case PictureFormat::Gif:
             // Only the first frame; a screen larger than the budget is refused before any pixel.
-            const auto h = readPictureHeader(data);
-            if (h && uint64_t(h->width) * h->height > maxPixels) {
-                why = "GIF screen of " + std::to_string(h->width) + "x" + std::to_string(h->height) +
-                      " pixels exceeds the budget";
-                break;
+            if (pixels > maxPixels) {
+                why = "GIF screen of " + size + " pixels exceeds the budget";
+                return std::nullopt;
             }
-            cost = codecs::gifDecodeCost(data, 1, &why);
-            break;
-        }
+            return codecs::gifDecodeCost(data, 1, &why);
     }
+    return std::nullopt;
+}
+
+// The same with a log line when there is none.
+std::optional<codecs::DecodeCost> outsideCost(std::string_view data, uint64_t maxPixels) {
+    std::string why = "no picture header";
+    const auto h = readPictureHeader(data);
+    auto cost = h ? costFromHeader(*h, data, maxPixels, why) : std::nullopt;
     if (!cost) Log::warning("Image: picture not decoded: " + why);
     return cost;
 }
@@ -233,41 +201,20 @@ void waitForOutsideDecodeCounts(const std::function<bool(const OutsideDecodeCoun
 }  // namespace codecs
 
 std::optional<PictureHeader> readPictureHeader(std::string_view data) {
-    if (codecs::looksLikeJpeg(data)) return jpegHeader(data);
-    if (codecs::looksLikePng(data)) {
-        // The header chunk comes first: width and height, big-endian, at bytes 16 to 23.
-        if (data.size() < 24 || data.substr(12, 4) != "IHDR") return std::nullopt;
-        PictureHeader h{PictureFormat::Png, be32(data, 16), be32(data, 20)};
-        if (h.width == 0 || h.height == 0 || h.width > 0x7fffffffu || h.height > 0x7fffffffu) return std::nullopt;
-        return h;
-    }
-    if (codecs::looksLikeGif(data)) {
-        if (data.size() < 10) return std::nullopt;
-        PictureHeader h{PictureFormat::Gif, uint32_t(uint8_t(data[6]) | uint8_t(data[7]) << 8),
-                        uint32_t(uint8_t(data[8]) | uint8_t(data[9]) << 8)};
-        if (h.width == 0 || h.height == 0) return std::nullopt;
-        return h;
-    }
+    if (codecs::looksLikeJpeg(data)) return codecs::jpegHeader(data);
+    if (codecs::looksLikePng(data)) return codecs::pngHeader(data);
+    if (codecs::looksLikeGif(data)) return codecs::gifHeader(data);
     return std::nullopt;
 }
 
 bool isOutsidePicture(std::string_view data) {
     const auto h = readPictureHeader(data);
     if (!h || !codecs::sizeAllowed(h->width, h->height)) return false;
-    const uint64_t pixels = uint64_t(h->width) * h->height;
-    std::optional<codecs::DecodeCost> cost;
-    switch (h->format) {
-        case PictureFormat::Gif:
-            return pixels <= kOutsidePicturePixels;
-        case PictureFormat::Png:
-            if (pixels > kOutsidePngPixels) return false;
-            cost = codecs::pngDecodeCost(data, kOutsideIconPixels);
-            break;
-        case PictureFormat::Jpeg:
-            // The library reads the header (no scan): a multi-scan picture's coefficients count.
-            cost = codecs::jpegDecodeCost(data, kOutsideIconPixels);
-            break;
-    }
+    // A GIF's frames are not walked: its screen decides.
+    if (h->format == PictureFormat::Gif) return uint64_t(h->width) * h->height <= kOutsidePicturePixels;
+    // A JPEG's header is read by the library (no scan): a multi-scan picture's coefficients count.
+    std::string why;
+    const auto cost = costFromHeader(*h, data, kOutsideIconPixels, why);
     return cost && cost->total() <= kOutsidePictureWorkingBytes;
 }
 
@@ -275,14 +222,15 @@ ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double 
     const auto format = codecs::formatToDecode(data, scale);
     if (!format) return nullptr;
     maxPixels = std::clamp<uint64_t>(maxPixels, 1, Image::kMaxPixels);
-    const auto cost = outsideCost(*format, data, maxPixels);
+    const auto cost = outsideCost(data, maxPixels);
     if (!cost) return nullptr;
     const auto decode = [&] {
         Decoded d;
         switch (*format) {
             case PictureFormat::Jpeg:
                 // The estimate of the library's part, with room for its small pools to round up.
-                d.image = codecs::decodeJpeg(data, scale, maxPixels, cost->decoderBytes + (1 << 20));
+                d.image = codecs::decodeJpeg(data, scale, maxPixels, cost->decoderBytes + (1 << 20),
+                                             /*refuseDamaged=*/true);
                 break;
             case PictureFormat::Png:
                 d.image = codecs::decodePng(data, scale, maxPixels);
@@ -315,9 +263,7 @@ std::vector<GifFrame> decodeOutsideGif(std::string_view data, uint64_t maxPixels
     if (!h || h->format != PictureFormat::Gif) return {};
     // Frames are the screen's size: as many as the pixel budget holds and, with the canvas
     // and its copy beside them, the working budget.
-    const uint64_t screen = uint64_t(h->width) * h->height;
-    const uint64_t byWorking = kOutsidePictureWorkingBytes / (screen * 4);
-    const uint64_t frames = std::min(maxPixels / screen, byWorking > 2 ? byWorking - 2 : 0);
+    const uint64_t frames = codecs::gifFramesWithin(h->width, h->height, maxPixels, kOutsidePictureWorkingBytes);
     if (frames == 0) {
         Log::warning("Image: GIF screen of " + std::to_string(h->width) + "x" + std::to_string(h->height) +
                      " pixels exceeds the budget");

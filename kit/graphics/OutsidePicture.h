@@ -9,6 +9,7 @@
 // one process-wide budget, so a picture waits for room rather than adding to a pile. The same
 // bytes asked for again while they decode are decoded once, for both. Decode off the main
 // thread: a decode may wait for others to finish.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,8 +46,23 @@ struct PictureHeader {
     uint32_t height = 0;
 };
 
-// The header of a JPEG, PNG or GIF; nothing for anything else or a broken header.
+// The header of a JPEG, PNG or GIF, read as its decoder reads it: nothing for anything else,
+// a broken header or a kind of picture the decoder does not take (a lossless or hierarchical
+// JPEG).
 std::optional<PictureHeader> readPictureHeader(std::string_view data);
+
+// While one lives on a thread, the outside decodes that thread runs check the flag as they go
+// and give nothing soon after it becomes true. Nested scopes: the innermost holds.
+class DecodeStopScope {
+public:
+    explicit DecodeStopScope(const std::atomic<bool>& stop);
+    ~DecodeStopScope();
+    DecodeStopScope(const DecodeStopScope&) = delete;
+    DecodeStopScope& operator=(const DecodeStopScope&) = delete;
+
+private:
+    const std::atomic<bool>* previous_;
+};
 
 // True when the data is a picture that decodeOutsidePicture would take from its header at the
 // icon budget: the check that a reply is a picture, without decoding it.

@@ -131,12 +131,12 @@ struct JpegDecoder {
 };
 
 void destroyDecoder(JpegDecoder* d) {
-    if (d->created) {
-        decodeWork().jpegScans += unsigned(std::max(0, d->cinfo.input_scan_number));
-        jpeg_destroy_decompress(&d->cinfo);
-    }
+    if (d->created) jpeg_destroy_decompress(&d->cinfo);
     d->created = false;
 }
+
+// The scans begun while the pixels were read (a header read stops at the first one's header).
+void countScans(const JpegDecoder* d) { decodeWork().jpegScans += unsigned(std::max(0, d->cinfo.input_scan_number)); }
 
 // The decompressor, its tables and small pools, beside the buffers counted below.
 constexpr unsigned long long kJpegFixedBytes = 256 << 10;
@@ -245,6 +245,7 @@ bool readJpegHeader(const unsigned char* data, unsigned long len, JpegDecoder* d
 bool readJpegPixels(JpegDecoder* d) {
     if (setjmp(d->err.jump)) {
         std::memcpy(d->message, d->err.message, sizeof d->message);
+        countScans(d);
         destroyDecoder(d);
         return false;
     }
@@ -255,6 +256,7 @@ bool readJpegPixels(JpegDecoder* d) {
         if (d->reduce) d->reduce(d->reducer, row, d->width);
     }
     jpeg_finish_decompress(&d->cinfo);
+    countScans(d);
     destroyDecoder(d);
     return true;
 }

@@ -16,6 +16,36 @@ bool looksLikeJpeg(std::string_view data);
 bool looksLikePng(std::string_view data);
 bool looksLikeGif(std::string_view data);
 
+// The one header reader of each format, as its decoder reads it (readPictureHeader): a JPEG's
+// through libjpeg's own marker reader, so that a frame type it refuses is refused here too.
+std::optional<PictureHeader> jpegHeader(std::string_view data);
+std::optional<PictureHeader> pngHeader(std::string_view data);
+std::optional<PictureHeader> gifHeader(std::string_view data);
+
+// True when the calling thread's innermost DecodeStopScope asks its decodes to stop. Every
+// codec looks at it as it goes (a JPEG per scan and per row, a PNG per row and per read, a GIF
+// per record and per row) and fails as for broken data, with a log line.
+bool decodeStopRequested();
+
+// The decoding work done by the calling thread so far, for tests and the fuzz target to pin
+// the work of a decode by counts.
+struct DecodeWork {
+    uint64_t jpegScans = 0;   // scans begun
+    uint64_t pngRows = 0;     // rows inflated (of every pass)
+    uint64_t gifRecords = 0;  // records walked (extensions and frames), in any pass
+    uint64_t gifPixels = 0;   // pixels decoded
+};
+DecodeWork& decodeWork();
+
+// A JPEG of more scans is refused when its scan after this one begins: a few dozen is the most
+// an encoder writes, and each scan of a progressive picture walks all of its blocks again.
+inline constexpr int kMaxJpegScans = 256;
+
+// A GIF is walked for at most this many records (frames and extensions); of an animation of
+// more frames, no more than this are played. Each frame decoded is a picture of its own.
+inline constexpr uint64_t kMaxGifRecords = 8192;
+inline constexpr uint64_t kMaxGifFrames = 4096;
+
 // The opening every decode shares: the format of data that is a JPEG, PNG or GIF; nothing and
 // a log line for empty data or anything else. A scale that is not a positive finite number
 // becomes 1.
@@ -39,6 +69,11 @@ std::optional<DecodeCost> jpegDecodeCost(std::string_view data, uint64_t maxPixe
 std::optional<DecodeCost> pngDecodeCost(std::string_view data, uint64_t maxPixels, std::string* why = nullptr);
 // The first maxFrames frames (the records are read, no pixel is decoded).
 std::optional<DecodeCost> gifDecodeCost(std::string_view data, size_t maxFrames, std::string* why = nullptr);
+// The cost of `frames` frames of a GIF screen of width x height, the one arithmetic of it.
+DecodeCost gifCost(uint32_t width, uint32_t height, uint64_t frames);
+// The most frames of such a screen that fit both maxPixels of frames and `working` bytes of
+// cost (as gifCost counts them); 0 when not even one does.
+uint64_t gifFramesWithin(uint32_t width, uint32_t height, uint64_t maxPixels, uint64_t working);
 
 // The size a JPEG of width x height decodes to within maxPixels: the library scales by the
 // largest M/8 (M = 1..8) that fits; what even 1/8 leaves above it is averaged down by the
@@ -56,16 +91,20 @@ JpegOutputSize jpegOutputSize(uint32_t width, uint32_t height, uint64_t maxPixel
 // scale, so it also measures that much less in points).
 // libraryMemory, when not 0, is what libjpeg may hold besides the picture: it fails rather than
 // go past it (a multi-scan picture's coefficients are checked before they are allocated).
+// Data that is missing or corrupt refuses the picture, and so does a scan past kMaxJpegScans.
+// refuseDamaged, for pictures from outside, also refuses one at the first warning of a bogus
+// progression or of a bad code: such a picture is REFUSED, never shown as decoded so far, and
+// the scans of a hostile progression each walking every block again end there.
 ImagePtr decodeJpeg(std::string_view data, double scale, uint64_t maxPixels = Image::kMaxPixels,
-                    uint64_t libraryMemory = 0);
+                    uint64_t libraryMemory = 0, bool refuseDamaged = false);
 // 16-bit samples and gamma come out as libpng's simplified reader gives them, reduced or not.
+// The text and EXIF chunks, and suggested palettes, are skipped unread: nothing uses them.
 ImagePtr decodePng(std::string_view data, double scale, uint64_t maxPixels = Image::kMaxPixels);
-// At most maxFrames frames, the first ones; only those count against the animation limits.
+// At most maxFrames frames (and kMaxGifFrames), the first ones; only those count against the
+// animation limits.
 std::vector<GifFrame> decodeGif(std::string_view data, size_t maxFrames = SIZE_MAX);
 // The first frame alone, labelled with the scale.
 ImagePtr decodeFirstGifFrame(std::string_view data, double scale);
-// GIF pixels decoded by the calling thread so far (tests count the decoding work).
-uint64_t decodedGifPixels();
 
 // The smallest whole factor that brings width x height within maxPixels (1 when it fits).
 int reductionFactor(long long width, long long height, uint64_t maxPixels);
@@ -112,9 +151,6 @@ std::optional<std::string> encodePng(const uint8_t* rgba, int width, int height)
 bool sizeAllowed(long long width, long long height);
 
 // ---- Outside decodes belong off the main thread (OutsidePicture.h).
-
-// True when the thread's DecodeStopScope says to stop: the decoders check it as they go.
-bool decodeStopRequested();
 
 // Called (after the log line) when an outside decode is asked for on the main thread; the
 // tests make it a failure. nullptr for none.

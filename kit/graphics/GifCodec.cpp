@@ -1,7 +1,8 @@
 // GIF frames through giflib's record interface, so that each frame's size and the decoding
-// work of all of them are checked before any raster is allocated. Frames are composed on the
-// logical screen the way browsers do; the screen clips them, and rows below it are skipped
-// undecoded.
+// work of all of them are checked before any raster is allocated. The records are first walked
+// here, without the library, which would keep a record of every frame it passes. Frames are
+// composed on the logical screen the way browsers do; the screen clips them, and rows below it
+// are skipped undecoded.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -100,42 +101,76 @@ bool skipFrameData(GifFileType* gif, bool started) {
     return true;
 }
 
-thread_local uint64_t decodedPixels = 0;
-
-// The first pass reads only the records: how many frames, whether one of them covers the
-// whole screen, that every frame's size is sound, and the decoding work (the pixels of the
-// rows that will be decoded). Only the first maxFrames frames are counted, and checked; past
-// them it looks only for a frame that fills the screen. No raster is decoded and nothing the
-// size of the screen is allocated.
+// The first pass walks only the records, byte by byte: how many frames, whether one of them
+// covers the whole screen, that every frame's size is sound, and the decoding work (the pixels
+// of the rows that will be decoded). Only the first maxFrames frames are counted, and checked;
+// past them it looks only for a frame that fills the screen. Nothing is decoded or kept, and
+// no more than kMaxGifRecords records are walked.
 struct Layout {
     int frames = 0;  // of the first maxFrames
     bool screenFilled = false;
     uint64_t work = 0;
 };
 
+struct Walker {
+    std::string_view d;
+    size_t at = 0;
+
+    bool has(size_t n) const { return d.size() - at >= n; }
+    int u8(size_t off) const { return uint8_t(d[at + off]); }
+    int le16(size_t off) const { return u8(off) | u8(off + 1) << 8; }
+    // Data sub-blocks up to their empty one; false when they run past the end.
+    bool skipSubBlocks() {
+        for (;;) {
+            if (!has(1)) return false;
+            const size_t n = size_t(u8(0));
+            if (!has(1 + n)) return false;
+            at += 1 + n;
+            if (n == 0) return true;
+        }
+    }
+};
+
+// A colour table of the packed field's size follows when its flag is set.
+size_t colourTableBytes(int packed) { return packed & 0x80 ? 3 * (size_t(2) << (packed & 7)) : 0; }
+
 std::optional<Layout> scan(std::string_view data, size_t maxFrames, std::string& error) {
-    Reader reader{data};
-    auto gif = open(reader, error);
-    if (!gif) return std::nullopt;
-    const int sw = gif->SWidth, sh = gif->SHeight;
     auto stop = [&error](const std::string& why) -> std::optional<Layout> {
         error = why;
         return std::nullopt;
     };
+    Walker w{data};
+    if (!looksLikeGif(data) || !w.has(13)) return stop("cannot open");
+    const int sw = w.le16(6), sh = w.le16(8);
+    w.at = 13 + colourTableBytes(w.u8(10));
+    if (w.at > data.size()) return stop("truncated colour table");
     Layout layout;
-    for (;;) {
+    for (uint64_t records = 0;; ++records) {
         const bool counting = size_t(layout.frames) < maxFrames;
         if (!counting && layout.screenFilled) return layout;
-        GifRecordType type;
-        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return stop("truncated record");
-        if (type == TERMINATE_RECORD_TYPE) return layout;
-        if (type == EXTENSION_RECORD_TYPE) {
-            if (!readExtension(gif.get(), nullptr)) return stop("bad extension");
+        if (records == kMaxGifRecords) return stop("more records than a picture is walked for");
+        if (decodeStopRequested()) return stop("stopped");
+        if (!w.has(1)) return stop("truncated record");
+        const int type = w.u8(0);
+        ++w.at;
+        if (type == ';') return layout;
+        ++decodeWork().gifRecords;
+        if (type == '!') {
+            if (!w.has(1)) return stop("bad extension");
+            ++w.at;
+            if (!w.skipSubBlocks()) return stop("bad extension");
             continue;
         }
-        if (type != IMAGE_DESC_RECORD_TYPE) continue;
-        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return stop("bad image descriptor");
-        const GifImageDesc& desc = gif->Image;
+        if (type != ',') return stop("unknown record");
+        if (!w.has(9)) return stop("bad image descriptor");
+        GifImageDesc desc{};
+        desc.Left = w.le16(0);
+        desc.Top = w.le16(2);
+        desc.Width = w.le16(4);
+        desc.Height = w.le16(6);
+        desc.Interlace = (w.u8(8) & 0x40) != 0;
+        w.at += 9 + colourTableBytes(w.u8(8));
+        if (w.at > data.size()) return stop("bad image descriptor");
         if (!frameSizeValid(desc))
             return stop("frame size " + std::to_string(desc.Width) + "x" + std::to_string(desc.Height));
         if (counting) {
@@ -147,7 +182,10 @@ std::optional<Layout> scan(std::string_view data, size_t maxFrames, std::string&
             int64_t{desc.Top} + desc.Height >= sh) {
             layout.screenFilled = true;
         }
-        if (!skipFrameData(gif.get(), false)) return stop("truncated frame");
+        // The code size, then the compressed rows.
+        if (!w.has(1)) return stop("truncated frame");
+        ++w.at;
+        if (!w.skipSubBlocks()) return stop("truncated frame");
     }
 }
 
@@ -158,10 +196,12 @@ struct Checked {
 };
 
 std::optional<Checked> check(std::string_view data, size_t maxFrames, std::string& error) {
-    Reader reader{data};
-    auto gif = open(reader, error);
-    if (!gif) return std::nullopt;
-    const int sw = gif->SWidth, sh = gif->SHeight;
+    const auto header = gifHeader(data);
+    if (!header) {
+        error = "cannot open";
+        return std::nullopt;
+    }
+    const int sw = int(header->width), sh = int(header->height);
     if (!sizeAllowed(sw, sh)) {
         error = "screen size " + std::to_string(sw) + "x" + std::to_string(sh);
         return std::nullopt;
@@ -220,8 +260,9 @@ bool paintFrame(GifFileType* gif, std::vector<uint8_t>& canvas, int sw, int sh, 
     for (int pass = 0; pass < passes; ++pass) {
         const int first = desc.Interlace ? start[pass] : 0, by = desc.Interlace ? step[pass] : 1;
         for (int y = first; y < rows; y += by) {
+            if (decodeStopRequested()) return false;
             if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) return false;
-            decodedPixels += uint64_t(desc.Width);
+            decodeWork().gifPixels += uint64_t(desc.Width);
             paintRow(canvas, sw, sh, desc, y, map, line.data(), transparent);
         }
     }
@@ -235,24 +276,55 @@ bool looksLikeGif(std::string_view d) {
     return d.size() >= 6 && (d.substr(0, 6) == "GIF87a" || d.substr(0, 6) == "GIF89a");
 }
 
-uint64_t decodedGifPixels() { return decodedPixels; }
+std::optional<PictureHeader> gifHeader(std::string_view data) {
+    // The logical screen's width and height, little-endian, follow the signature.
+    if (!looksLikeGif(data) || data.size() < 13) return std::nullopt;
+    const PictureHeader h{PictureFormat::Gif, uint32_t(uint8_t(data[6]) | uint8_t(data[7]) << 8),
+                          uint32_t(uint8_t(data[8]) | uint8_t(data[9]) << 8)};
+    if (h.width == 0 || h.height == 0) return std::nullopt;
+    return h;
+}
+
+namespace {
+
+// Beside the frames: a decoded line (a frame may be 65535 wide), the decoder's code tables and
+// its one record of the frame being read, with its colour table.
+constexpr uint64_t kGifFixedBytes = 128 << 10;
+// Each frame made is a picture of its own: the picture's record and its place in the list of
+// frames, beside its pixels.
+constexpr uint64_t kGifFrameBytes = 512;
+
+}  // namespace
+
+DecodeCost gifCost(uint32_t width, uint32_t height, uint64_t frames) {
+    // The canvas, and the copy kept for a frame disposed to the previous picture; each frame
+    // made is a copy of the canvas.
+    const uint64_t screen = uint64_t(width) * height * 4;
+    DecodeCost cost;
+    cost.width = width;
+    cost.height = height;
+    cost.pictureBytes = screen * frames;
+    cost.decoderBytes = 2 * screen + kGifFixedBytes + kGifFrameBytes * frames;
+    return cost;
+}
+
+uint64_t gifFramesWithin(uint32_t width, uint32_t height, uint64_t maxPixels, uint64_t working) {
+    const uint64_t pixels = uint64_t(width) * height;
+    if (pixels == 0) return 0;
+    const DecodeCost none = gifCost(width, height, 0), one = gifCost(width, height, 1);
+    if (none.total() >= working) return 0;
+    const uint64_t byWorking = (working - none.total()) / (one.total() - none.total());
+    return std::min({maxPixels / pixels, byWorking, kMaxGifFrames});
+}
 
 std::optional<DecodeCost> gifDecodeCost(std::string_view data, size_t maxFrames, std::string* why) {
     std::string error;
-    const auto checked = check(data, maxFrames, error);
+    const auto checked = check(data, std::min<uint64_t>(maxFrames, kMaxGifFrames), error);
     if (!checked) {
         if (why) *why = "GIF " + error;
         return std::nullopt;
     }
-    // The canvas, the copy kept for a frame disposed to the previous picture, a decoded line
-    // and the decoder's tables; each frame made is a copy of the canvas.
-    const uint64_t screen = uint64_t(checked->width) * uint64_t(checked->height) * 4;
-    DecodeCost cost;
-    cost.width = uint32_t(checked->width);
-    cost.height = uint32_t(checked->height);
-    cost.pictureBytes = screen * uint64_t(checked->layout.frames);
-    cost.decoderBytes = 2 * screen + 65536 + (64 << 10);
-    return cost;
+    return gifCost(uint32_t(checked->width), uint32_t(checked->height), uint64_t(checked->layout.frames));
 }
 
 ImagePtr decodeFirstGifFrame(std::string_view data, double scale) {
@@ -266,6 +338,7 @@ ImagePtr decodeFirstGifFrame(std::string_view data, double scale) {
 std::vector<GifFrame> decodeGif(std::string_view data, size_t maxFrames) {
     std::string error;
     if (maxFrames == 0) return fail("no frames asked for");
+    maxFrames = std::min<uint64_t>(maxFrames, kMaxGifFrames);
     const auto checked = check(data, maxFrames, error);
     if (!checked) return fail(error);
     Reader reader{data};
@@ -278,15 +351,21 @@ std::vector<GifFrame> decodeGif(std::string_view data, size_t maxFrames) {
     std::vector<GifFrame> frames;
     Control control;
     for (;;) {
+        if (decodeStopRequested()) return fail("stopped");
         GifRecordType type;
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return fail("truncated record");
         if (type == TERMINATE_RECORD_TYPE) break;
+        ++decodeWork().gifRecords;
         if (type == EXTENSION_RECORD_TYPE) {
             if (!readExtension(gif.get(), &control)) return fail("bad extension");
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE) continue;
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail("bad image descriptor");
+        // The library keeps a record of every frame it reads, and a copy of its colour table,
+        // beside the frame's own: let go of each as soon as it is made.
+        GifFreeSavedImages(gif.get());
+        gif->ImageCount = 0;
         const GifImageDesc& desc = gif->Image;
         if (!frameSizeValid(desc))
             return fail("frame size " + std::to_string(desc.Width) + "x" + std::to_string(desc.Height));
@@ -294,7 +373,8 @@ std::vector<GifFrame> decodeGif(std::string_view data, size_t maxFrames) {
         if (!map) return fail("no colour map");
         if (canvas.empty()) canvas.assign(size_t(sw) * sh * 4, 0);
         if (control.disposal == DISPOSE_PREVIOUS) previous = canvas;
-        if (!paintFrame(gif.get(), canvas, sw, sh, desc, map, control.transparent)) return fail("truncated frame");
+        if (!paintFrame(gif.get(), canvas, sw, sh, desc, map, control.transparent))
+            return fail(decodeStopRequested() ? "stopped" : "truncated frame");
         PixelFormat f;
         f.alpha = AlphaInfo::Last;
         f.bytesPerRow = size_t(sw) * 4;

@@ -22,7 +22,7 @@ namespace {
 struct JpegError {
     jpeg_error_mgr pub;
     jmp_buf jump;
-    bool dataMissing;  // truncated or corrupt scan data
+    bool refuseDamaged;  // the warnings of a damaged or hostile picture are fatal too
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -32,17 +32,45 @@ void onJpegError(j_common_ptr cinfo) {
     longjmp(err->jump, 1);
 }
 
-void onJpegMessage(j_common_ptr cinfo, int level) {
-    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    if (level < 0) {
-        const int code = cinfo->err->msg_code;
+// A warning the picture is refused on, at once: the rest of its work would be for nothing.
+bool fatalWarning(int code, bool refuseDamaged) {
+    switch (code) {
         // These leave grey or garbled rows behind: the picture would not be whole.
-        if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC) {
-            if (!err->dataMissing) (*cinfo->err->format_message)(cinfo, err->message);
-            err->dataMissing = true;
-        }
-        cinfo->err->num_warnings++;
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+        case JWRN_MUST_RESYNC:
+            return true;
+        // A progression that repeats or skips what it refines, and codes that decode to
+        // nothing: the library goes on, walking every block again each scan.
+        case JWRN_BOGUS_PROGRESSION:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_NOT_SEQUENTIAL:
+            return refuseDamaged;
+        default:
+            return false;
     }
+}
+
+void onJpegMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    cinfo->err->num_warnings++;
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    if (fatalWarning(cinfo->err->msg_code, err->refuseDamaged)) onJpegError(cinfo);
+}
+
+// Looked at before each iMCU row of every scan and each output row: ends the decode past the
+// scan limit or when the thread's decodes are asked to stop.
+void onJpegProgress(j_common_ptr common) {
+    if (!common->is_decompressor) return;
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    const char* why = nullptr;
+    if (cinfo->input_scan_number > kMaxJpegScans) why = "more scans than any encoder writes";
+    else if (decodeStopRequested()) why = "stopped";
+    if (!why) return;
+    std::snprintf(err->message, sizeof err->message, "%s", why);
+    longjmp(err->jump, 1);
 }
 
 unsigned readU16(const unsigned char* p, bool little) {
@@ -84,6 +112,7 @@ int exifOrientation(const unsigned char* data, unsigned len) {
 struct JpegDecoder {
     jpeg_decompress_struct cinfo;
     JpegError err;
+    jpeg_progress_mgr progress;
     bool created;
     bool cmyk;
     int exifOrientation;  // 1..8, 0 when absent
@@ -105,6 +134,9 @@ void destroyDecoder(JpegDecoder* d) {
     if (d->created) jpeg_destroy_decompress(&d->cinfo);
     d->created = false;
 }
+
+// The scans begun while the pixels were read (a header read stops at the first one's header).
+void countScans(const JpegDecoder* d) { decodeWork().jpegScans += unsigned(std::max(0, d->cinfo.input_scan_number)); }
 
 // The decompressor, its tables and small pools, beside the buffers counted below.
 constexpr unsigned long long kJpegFixedBytes = 256 << 10;
@@ -141,11 +173,14 @@ void estimateLibraryBytes(JpegDecoder* d) {
 
 // Step one: the header, the orientation and the output size: the library scales by M/8
 // while it decodes when the picture is larger than maxPixels, and the estimate of its memory.
-bool readJpegHeader(const unsigned char* data, unsigned long len, JpegDecoder* d, unsigned long long maxPixels) {
+// The decompressor over the data, with the error, warning and progress handlers set; false
+// (and the message) when it cannot be made.
+bool createDecoder(const unsigned char* data, unsigned long len, JpegDecoder* d, bool refuseDamaged) {
     std::memset(d, 0, sizeof *d);
     d->cinfo.err = jpeg_std_error(&d->err.pub);
     d->err.pub.error_exit = onJpegError;
     d->err.pub.emit_message = onJpegMessage;
+    d->err.refuseDamaged = refuseDamaged;
     if (setjmp(d->err.jump)) {
         std::memcpy(d->message, d->err.message, sizeof d->message);
         destroyDecoder(d);
@@ -153,7 +188,36 @@ bool readJpegHeader(const unsigned char* data, unsigned long len, JpegDecoder* d
     }
     jpeg_create_decompress(&d->cinfo);
     d->created = true;
+    d->progress.progress_monitor = onJpegProgress;
+    d->cinfo.progress = &d->progress;
     jpeg_mem_src(&d->cinfo, data, len);
+    return true;
+}
+
+// The frame header alone, as the decoder reads it: false (and the message) for a frame type
+// it does not take, or no frame before the first scan.
+bool readJpegFrame(const unsigned char* data, unsigned long len, JpegDecoder* d) {
+    if (!createDecoder(data, len, d, false)) return false;
+    if (setjmp(d->err.jump)) {
+        std::memcpy(d->message, d->err.message, sizeof d->message);
+        destroyDecoder(d);
+        return false;
+    }
+    jpeg_read_header(&d->cinfo, TRUE);
+    d->sourceWidth = d->cinfo.image_width;
+    d->sourceHeight = d->cinfo.image_height;
+    destroyDecoder(d);
+    return true;
+}
+
+bool readJpegHeader(const unsigned char* data, unsigned long len, JpegDecoder* d, unsigned long long maxPixels,
+                    bool refuseDamaged) {
+    if (!createDecoder(data, len, d, refuseDamaged)) return false;
+    if (setjmp(d->err.jump)) {
+        std::memcpy(d->message, d->err.message, sizeof d->message);
+        destroyDecoder(d);
+        return false;
+    }
     jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d->cinfo, TRUE);
     for (jpeg_saved_marker_ptr m = d->cinfo.marker_list; m; m = m->next) {
@@ -181,6 +245,7 @@ bool readJpegHeader(const unsigned char* data, unsigned long len, JpegDecoder* d
 bool readJpegPixels(JpegDecoder* d) {
     if (setjmp(d->err.jump)) {
         std::memcpy(d->message, d->err.message, sizeof d->message);
+        countScans(d);
         destroyDecoder(d);
         return false;
     }
@@ -191,9 +256,9 @@ bool readJpegPixels(JpegDecoder* d) {
         if (d->reduce) d->reduce(d->reducer, row, d->width);
     }
     jpeg_finish_decompress(&d->cinfo);
-    if (d->err.dataMissing) std::memcpy(d->message, d->err.message, sizeof d->message);
+    countScans(d);
     destroyDecoder(d);
-    return !d->err.dataMissing;
+    return true;
 }
 
 // Adobe writes CMYK inverted; that is what every photo tool produces.
@@ -299,8 +364,10 @@ uint64_t ownBytes(const JpegDecoder& d, uint64_t outWidth) {
 }
 
 // The header read, refused when its size is past the pixel cap; the decoder is destroyed then.
-bool openJpeg(std::string_view data, uint64_t maxPixels, JpegDecoder* d, std::string& why) {
-    if (!readJpegHeader(reinterpret_cast<const unsigned char*>(data.data()), data.size(), d, maxPixels)) {
+bool openJpeg(std::string_view data, uint64_t maxPixels, JpegDecoder* d, std::string& why,
+              bool refuseDamaged = false) {
+    if (!readJpegHeader(reinterpret_cast<const unsigned char*>(data.data()), data.size(), d, maxPixels,
+                        refuseDamaged)) {
         why = d->message;
         return false;
     }
@@ -313,6 +380,13 @@ bool openJpeg(std::string_view data, uint64_t maxPixels, JpegDecoder* d, std::st
 }
 
 }  // namespace
+
+std::optional<PictureHeader> jpegHeader(std::string_view data) {
+    if (!looksLikeJpeg(data)) return std::nullopt;
+    JpegDecoder d;
+    if (!readJpegFrame(reinterpret_cast<const unsigned char*>(data.data()), data.size(), &d)) return std::nullopt;
+    return PictureHeader{PictureFormat::Jpeg, d.sourceWidth, d.sourceHeight};
+}
 
 std::optional<DecodeCost> jpegDecodeCost(std::string_view data, uint64_t maxPixels, std::string* why) {
     JpegDecoder d;
@@ -331,10 +405,11 @@ std::optional<DecodeCost> jpegDecodeCost(std::string_view data, uint64_t maxPixe
     return cost;
 }
 
-ImagePtr decodeJpeg(std::string_view data, double scale, uint64_t maxPixels, uint64_t libraryMemory) {
+ImagePtr decodeJpeg(std::string_view data, double scale, uint64_t maxPixels, uint64_t libraryMemory,
+                    bool refuseDamaged) {
     JpegDecoder d;
     std::string why;
-    if (!openJpeg(data, maxPixels, &d, why)) {
+    if (!openJpeg(data, maxPixels, &d, why, refuseDamaged)) {
         Log::warning("Image: JPEG not decoded: " + why);
         return nullptr;
     }

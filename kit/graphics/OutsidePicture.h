@@ -58,7 +58,9 @@ struct PictureHeader {
     uint32_t height = 0;
 };
 
-// The header of a JPEG, PNG or GIF; nothing for anything else or a broken header.
+// The header of a JPEG, PNG or GIF, read as its decoder reads it: nothing for anything else,
+// a broken header or a kind of picture the decoder does not take (a lossless or hierarchical
+// JPEG).
 std::optional<PictureHeader> readPictureHeader(std::string_view data);
 
 // True when the data is a picture that decodeOutsidePicture would take from its header at the

@@ -1,7 +1,7 @@
-// PNG read through libpng's simplified interface, which catches the library's longjmp inside
-// itself and reports failures as return values; a picture reduced while it decodes is read a
-// row at a time through the full one, with the transforms the simplified reader sets. Written
-// through the full one, which lets the writer choose its compression.
+// PNG read through libpng's full reader, a row at a time, with the transforms libpng's
+// simplified reader sets for 8-bit RGBA, so that rows can be reduced as they come, side chunks
+// skipped unread and the work stopped between rows. Written through it too, which lets the
+// writer choose its compression.
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
@@ -37,8 +37,15 @@ uint32_t be32(std::string_view d, size_t at) {
 std::optional<PngHeader> readPngHeader(std::string_view d) {
     // Width, height, depth, colour type, compression, filter and interlace follow the signature.
     if (!looksLikePng(d) || d.size() < 29 || d.substr(12, 4) != "IHDR") return std::nullopt;
-    return PngHeader{be32(d, 16), be32(d, 20), d[28] != 0};
+    const PngHeader h{be32(d, 16), be32(d, 20), d[28] != 0};
+    if (h.width == 0 || h.height == 0 || h.width > 0x7fffffffu || h.height > 0x7fffffffu) return std::nullopt;
+    return h;
 }
+
+// Chunks no picture of the app uses, skipped unread: text, EXIF and suggested palettes, which
+// libpng would otherwise inflate and keep (a text chunk twice) while the rows are read.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0eXIf\0sPLT";
+constexpr int kSkippedChunkCount = 5;
 
 // libpng's row buffers (the widest a row becomes: 16-bit RGBA) and ours, of 8-bit RGBA.
 uint64_t pngRowBytes(const PngHeader& h) { return (uint64_t(h.width) + 8) * 8 * 2 + uint64_t(h.width) * 4 + 256; }
@@ -61,14 +68,14 @@ bool walkChunksBeforePixels(std::string_view d, Seen seen) {
     return true;
 }
 
-// The text and profile chunks before the pixels are inflated and kept while the picture is
-// read: each as much as deflate makes of its bytes, up to libpng's bound on a chunk.
+// A colour profile before the pixels is read and inflated while the picture is read: as much
+// as deflate makes of its bytes, up to libpng's bound on a chunk. The skipped chunks hold
+// nothing.
 uint64_t pngChunkBytes(std::string_view d) {
     constexpr uint64_t kInflation = 1032, kChunkMax = 8000000;
     uint64_t bytes = 0;
     walkChunksBeforePixels(d, [&](std::string_view type, uint64_t length) {
-        if (type == "zTXt" || type == "iTXt" || type == "iCCP") bytes += std::min(kChunkMax, length * kInflation);
-        else if (type == "tEXt" || type == "sPLT") bytes += length;
+        if (type == "iCCP") bytes += length + std::min(kChunkMax, length * kInflation);
     });
     return bytes;
 }
@@ -114,8 +121,11 @@ void pngFailed(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
+// libpng reads the compressed rows a few kilobytes at a time: a stop is seen here too while
+// it inflates data that makes no row.
 void pngRead(png_structp png, png_bytep out, png_size_t length) {
     auto* r = static_cast<PngRows*>(png_get_io_ptr(png));
+    if (decodeStopRequested()) png_error(png, "stopped");
     if (r->size - r->at < length) png_error(png, "truncated");
     std::memcpy(out, r->data + r->at, length);
     r->at += length;
@@ -152,6 +162,7 @@ bool beginPngRows(std::string_view data, PngRows* r) {
     std::memset(r, 0, sizeof *r);
     r->data = data.data();
     r->size = data.size();
+    std::snprintf(r->message, sizeof r->message, "out of memory");
     r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r, pngFailed, pngQuiet);
     if (!r->png) return false;
     r->info = png_create_info_struct(r->png);
@@ -165,6 +176,7 @@ bool beginPngRows(std::string_view data, PngRows* r) {
     }
     png_set_read_fn(r->png, r, pngRead);
     png_set_benign_errors(r->png, 1);  // as the simplified reader
+    png_set_keep_unknown_chunks(r->png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
     png_read_info(r->png, r->info);
     r->width = png_get_image_width(r->png, r->info);
     r->height = png_get_image_height(r->png, r->info);
@@ -197,7 +209,9 @@ bool readPngRows(PngRows* r, uint8_t* row, RowSink sink) {
             if (rows == 0 || cols == 0) continue;  // libpng skips an empty pass too
         }
         for (png_uint_32 y = 0; y < rows; ++y) {
+            if (decodeStopRequested()) png_error(r->png, "stopped");
             png_read_row(r->png, row, nullptr);
+            ++decodeWork().pngRows;
             if (r->interlaced) {
                 sink.row(sink.context, int(PNG_ROW_FROM_PASS_ROW(y, pass)), int(PNG_PASS_START_COL(pass)),
                          int(PNG_PASS_COL_OFFSET(pass)), row, int(cols));
@@ -218,53 +232,29 @@ void reducePixels(void* reducer, int y, int x0, int step, const uint8_t* rgba, i
     static_cast<PixelReducer*>(reducer)->addPixels(y, x0, step, rgba, count);
 }
 
-// A picture larger than maxPixels: decoded a row at a time into its reduced size, so that
-// nothing of the full size is ever held.
-ImagePtr decodeReducedPng(std::string_view data, const PngHeader& header, double scale, uint64_t maxPixels) {
-    PngRows r;
-    if (!beginPngRows(data, &r)) {
-        Log::warning(std::string("Image: PNG not decoded: ") + r.message);
-        return nullptr;
+// A picture within the budget: each row, or each pass's pixels, where they lie in it.
+struct WholePicture {
+    uint8_t* out;
+    size_t stride;
+};
+
+void placePixels(void* picture, int y, int x0, int step, const uint8_t* rgba, int count) {
+    auto* p = static_cast<WholePicture*>(picture);
+    uint8_t* at = p->out + size_t(y) * p->stride + size_t(x0) * 4;
+    if (step == 1) {
+        std::memcpy(at, rgba, size_t(count) * 4);
+        return;
     }
-    const int factor = pngFactor(header, maxPixels);
-    if (!sizeAllowed(r.width, r.height) || (r.interlaced && factor > PixelReducer::kMaxFactor)) {
-        Log::warning("Image: PNG of " + std::to_string(r.width) + "x" + std::to_string(r.height) +
-                     (r.interlaced ? " pixels, interlaced, cannot be reduced that far" : " pixels exceeds the limit"));
-        endPngRows(&r);
-        return nullptr;
-    }
-    const int w = int((r.width + factor - 1) / factor), h = int((r.height + factor - 1) / factor);
-    bool decoded = false;
-    PixelFormat f;
-    f.alpha = AlphaInfo::Last;
-    ImagePtr image;
-    try {
-        std::vector<uint8_t> row(size_t(r.width) * 4);
-        image = Image::createFilled(
-            w, h, f,
-            [&](uint8_t* out) {
-                if (r.interlaced) {
-                    PixelReducer reducer(int(r.width), int(r.height), factor);
-                    decoded = readPngRows(&r, row.data(), {reducePixels, &reducer});
-                    if (decoded) reducer.finish(out);
-                    return;
-                }
-                RowReducer reducer(int(r.width), int(r.height), factor, out);
-                decoded = readPngRows(&r, row.data(), {reduceRow, &reducer});
-            },
-            scale);
-    } catch (const std::bad_alloc&) {
-        std::snprintf(r.message, sizeof r.message, "out of memory");
-    }
-    endPngRows(&r);  // when the picture was refused before its rows were read
-    if (!image || !decoded) {
-        Log::warning(std::string("Image: PNG not decoded: ") + (image ? r.message : "no picture of its size"));
-        return nullptr;
-    }
-    return image;
+    for (int i = 0; i < count; ++i, at += size_t(step) * 4, rgba += 4) std::memcpy(at, rgba, 4);
 }
 
 }  // namespace
+
+std::optional<PictureHeader> pngHeader(std::string_view data) {
+    const auto h = readPngHeader(data);
+    if (!h) return std::nullopt;
+    return PictureHeader{PictureFormat::Png, h->width, h->height};
+}
 
 std::optional<DecodeCost> pngDecodeCost(std::string_view data, uint64_t maxPixels, std::string* why) {
     const auto header = readPngHeader(data);
@@ -291,46 +281,59 @@ std::optional<DecodeCost> pngDecodeCost(std::string_view data, uint64_t maxPixel
     return cost;
 }
 
+// Decoded a row at a time: a picture larger than maxPixels into its reduced size, so that
+// nothing of the full size is ever held.
 ImagePtr decodePng(std::string_view data, double scale, uint64_t maxPixels) {
     if (!chunksWithinData(data)) {
         Log::warning("Image: PNG not decoded: a chunk runs past the end of the data");
         return nullptr;
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
-        Log::warning(std::string("Image: PNG not decoded: ") + image.message);
+    PngRows r;
+    if (!beginPngRows(data, &r)) {
+        Log::warning(std::string("Image: PNG not decoded: ") + r.message);
         return nullptr;
     }
-    if (uint64_t(image.width) * image.height > maxPixels && sizeAllowed(image.width, image.height)) {
-        png_image_free(&image);
-        const auto header = readPngHeader(data);
-        if (!header) {
-            Log::warning("Image: PNG not decoded: no header");
-            return nullptr;
-        }
-        return decodeReducedPng(data, *header, scale, maxPixels);
-    }
-    if (!sizeAllowed(image.width, image.height)) {
-        Log::warning("Image: PNG of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                     " pixels exceeds the limit");
-        png_image_free(&image);
+    const PngHeader header{r.width, r.height, r.interlaced};
+    const int factor = pngFactor(header, maxPixels);
+    if (!sizeAllowed(r.width, r.height) || (r.interlaced && factor > PixelReducer::kMaxFactor)) {
+        Log::warning("Image: PNG of " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+                     (r.interlaced && sizeAllowed(r.width, r.height) ? " pixels, interlaced, cannot be reduced that far"
+                                                                      : " pixels exceeds the limit"));
+        endPngRows(&r);
         return nullptr;
     }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
-        Log::warning(std::string("Image: PNG not decoded: ") + image.message);
-        png_image_free(&image);
-        return nullptr;
-    }
+    const int w = int((r.width + factor - 1) / factor), h = int((r.height + factor - 1) / factor);
+    bool decoded = false;
     PixelFormat f;
     f.alpha = AlphaInfo::Last;
-    f.bytesPerRow = size_t(image.width) * 4;
-    const int w = int(image.width), h = int(image.height);
-    png_image_free(&image);
-    return Image::create(w, h, f, std::move(bytes), scale);
+    ImagePtr image;
+    try {
+        std::vector<uint8_t> row(size_t(r.width) * 4);
+        image = Image::createFilled(
+            w, h, f,
+            [&](uint8_t* out) {
+                if (factor == 1) {
+                    WholePicture picture{out, size_t(w) * 4};
+                    decoded = readPngRows(&r, row.data(), {placePixels, &picture});
+                } else if (r.interlaced) {
+                    PixelReducer reducer(int(r.width), int(r.height), factor);
+                    decoded = readPngRows(&r, row.data(), {reducePixels, &reducer});
+                    if (decoded) reducer.finish(out);
+                } else {
+                    RowReducer reducer(int(r.width), int(r.height), factor, out);
+                    decoded = readPngRows(&r, row.data(), {reduceRow, &reducer});
+                }
+            },
+            scale);
+    } catch (const std::bad_alloc&) {
+        std::snprintf(r.message, sizeof r.message, "out of memory");
+    }
+    endPngRows(&r);  // when the picture was refused before its rows were read
+    if (!image || !decoded) {
+        Log::warning(std::string("Image: PNG not decoded: ") + (image ? r.message : "no picture of its size"));
+        return nullptr;
+    }
+    return image;
 }
 
 namespace {

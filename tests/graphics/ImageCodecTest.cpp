@@ -11,6 +11,7 @@
 #include "kit/graphics/Codecs.h"
 #include "kit/graphics/Image.h"
 #include "tests/graphics/PictureChecks.h"
+#include "tests/graphics/PictureMakers.h"
 #include "tests/support/FlatGif.h"
 
 using namespace kit;
@@ -192,6 +193,82 @@ TEST_F(ImageCodec, PngRoundTripKeepsEveryByte) {
     EXPECT_EQ(back->pixelWidth(), 7);
     EXPECT_EQ(back->pixelHeight(), 5);
     EXPECT_EQ(back->rgbaPremultipliedBytes(), img->rgbaPremultipliedBytes());
+}
+
+TEST_F(ImageCodec, PngsOfEveryFormatDecodeAsLibpngsSimplifiedReaderGivesThem) {
+    // PNGs are read row by row with the transforms of libpng's own simplified reader: every
+    // colour type, depth, transparency and gamma gives its very bytes, written plainly and
+    // interlaced. (The simplified reader itself errs on some 16-bit interlaced pictures: its
+    // bytes for the plain file are the ones to match.)
+    struct Case {
+        const char* name;
+        razoz::test::PngLayout layout;
+    };
+    std::vector<uint8_t> palette, alphas;
+    for (int i = 0; i < 256; ++i) {
+        palette.insert(palette.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
+        alphas.push_back(uint8_t(i * 3));
+    }
+    const auto layout = [](int type, int depth, std::optional<double> gamma = {}) {
+        return razoz::test::PngLayout{13, 11, type, depth, false, gamma};
+    };
+    const auto withPalette = [&](razoz::test::PngLayout l, bool transparent) {
+        const size_t colours = size_t(1) << l.bitDepth;
+        l.palette.assign(palette.begin(), palette.begin() + std::ptrdiff_t(colours * 3));
+        if (transparent) l.transparency.assign(alphas.begin(), alphas.begin() + std::ptrdiff_t(colours / 2));
+        return l;
+    };
+    const auto withTransparent = [](razoz::test::PngLayout l, std::vector<uint8_t> colour) {
+        l.transparency = std::move(colour);
+        return l;
+    };
+    std::vector<Case> cases;
+    for (int depth : {1, 2, 4, 8, 16}) cases.push_back({"grey", layout(PNG_COLOR_TYPE_GRAY, depth)});
+    for (int depth : {1, 2, 4, 8}) {
+        cases.push_back({"palette", withPalette(layout(PNG_COLOR_TYPE_PALETTE, depth), false)});
+        cases.push_back({"palette with alphas", withPalette(layout(PNG_COLOR_TYPE_PALETTE, depth), true)});
+    }
+    for (int depth : {8, 16}) {
+        cases.push_back({"grey and alpha", layout(PNG_COLOR_TYPE_GRAY_ALPHA, depth)});
+        cases.push_back({"RGB", layout(PNG_COLOR_TYPE_RGB, depth)});
+        cases.push_back({"RGBA", layout(PNG_COLOR_TYPE_RGBA, depth)});
+        cases.push_back({"RGB with gamma 1.0", layout(PNG_COLOR_TYPE_RGB, depth, 1.0)});
+        cases.push_back({"grey and alpha with gamma 0.8", layout(PNG_COLOR_TYPE_GRAY_ALPHA, depth, 0.8)});
+        cases.push_back({"RGBA with gamma 1/2.2", layout(PNG_COLOR_TYPE_RGBA, depth, 1 / 2.2)});
+        cases.push_back({"grey, one transparent", withTransparent(layout(PNG_COLOR_TYPE_GRAY, depth), {0, 0x40})});
+        cases.push_back({"RGB, one transparent", withTransparent(layout(PNG_COLOR_TYPE_RGB, depth), {0, 7, 0, 248, 0, 56})});
+    }
+    cases.push_back({"grey of 2 bits with gamma 1.0", layout(PNG_COLOR_TYPE_GRAY, 2, 1.0)});
+    for (const Case& c : cases) {
+        razoz::test::PngLayout l = c.layout;
+        SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(l.bitDepth) + " bits");
+        const int channels = l.colorType == PNG_COLOR_TYPE_RGBA ? 4 : l.colorType == PNG_COLOR_TYPE_RGB ? 3
+                             : l.colorType == PNG_COLOR_TYPE_GRAY_ALPHA                               ? 2
+                                                                                                       : 1;
+        const size_t rowBytes = (size_t(l.width) * channels * l.bitDepth + 7) / 8;
+        const auto rows = [&](int y) {
+            std::vector<uint8_t> row(rowBytes);
+            for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(i * 37 + size_t(y) * 91 + (i * size_t(y)) % 7);
+            return row;
+        };
+        const std::string plain = razoz::test::writePng(l, rows);
+        l.interlaced = true;
+        const std::string interlaced = razoz::test::writePng(l, rows);
+        png_image reference;
+        std::memset(&reference, 0, sizeof reference);
+        reference.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&reference, plain.data(), plain.size())) << reference.message;
+        reference.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> want(PNG_IMAGE_SIZE(reference));
+        ASSERT_TRUE(png_image_finish_read(&reference, nullptr, want.data(), 0, nullptr)) << reference.message;
+        for (const std::string* png : {&plain, &interlaced}) {
+            const ImagePtr image = Image::decode(*png);
+            ASSERT_TRUE(image);
+            ASSERT_EQ(image->pixelWidth(), l.width);
+            ASSERT_EQ(image->pixelHeight(), l.height);
+            EXPECT_EQ(std::vector<uint8_t>(image->bytes(), image->bytes() + want.size()), want) << (png == &interlaced);
+        }
+    }
 }
 
 TEST_F(ImageCodec, PngOfAPhotoSizedNoisyPictureGivesBackEveryStraightByte) {

@@ -140,21 +140,21 @@ TEST_F(OutsidePicture, GifFramesPastTheScreenAreNotDecodedThere) {
     // is decoded, a row each at most.
     const std::string gif = repeatedFrame(flatGif(1, 1, {{0, 0, 8000, 8000}}), 3);
     EXPECT_LT(gif.size(), 256u * 1024);
-    const uint64_t before = codecs::decodedGifPixels();
+    const uint64_t before = codecs::decodeWork().gifPixels;
     const auto frames = Image::decodeGif(gif);
-    EXPECT_LE(codecs::decodedGifPixels() - before, 3u * 8000);
+    EXPECT_LE(codecs::decodeWork().gifPixels - before, 3u * 8000);
     for (const auto& frame : frames) EXPECT_EQ(pixelsOf(frame.image), 1u);
     ImagePtr first = decodeOutsidePicture(gif, kOutsideIconPixels);
-    EXPECT_LE(codecs::decodedGifPixels() - before, 4u * 8000);
+    EXPECT_LE(codecs::decodeWork().gifPixels - before, 4u * 8000);
     ASSERT_TRUE(first);
     EXPECT_EQ(pixelsOf(first), 1u);
 
     // A frame reaching below the screen is cut there, and the frames after it still come.
     const std::string tall = flatGif(4, 4, {{0, 0, 4, 9}});
-    const uint64_t start = codecs::decodedGifPixels();
+    const uint64_t start = codecs::decodeWork().gifPixels;
     const auto cut = Image::decodeGif(repeatedFrame(tall, 2));
     ASSERT_EQ(cut.size(), 2u);
-    EXPECT_EQ(codecs::decodedGifPixels() - start, 2u * 16);
+    EXPECT_EQ(codecs::decodeWork().gifPixels - start, 2u * 16);
     EXPECT_EQ(pixelAt(cut[1].image, 3, 3), (std::vector<uint8_t>{255, 0, 0, 255}));
 }
 
@@ -304,22 +304,22 @@ TEST_F(OutsidePicture, ALongGifShowsItsFirstFramesAsFarAsTheBudgetGoes) {
     const uint64_t frame = 480 * 480;
     EXPECT_TRUE(Image::decodeGif(gif).empty());
 
-    uint64_t before = codecs::decodedGifPixels();
+    uint64_t before = codecs::decodeWork().gifPixels;
     ImagePtr first = decodeOutsidePicture(gif, kOutsidePicturePixels);
     ASSERT_TRUE(first);
     EXPECT_EQ(pixelsOf(first), frame);
-    EXPECT_EQ(codecs::decodedGifPixels() - before, frame);
+    EXPECT_EQ(codecs::decodeWork().gifPixels - before, frame);
 
-    before = codecs::decodedGifPixels();
+    before = codecs::decodeWork().gifPixels;
     const auto frames = decodeOutsideGif(gif, kOutsidePicturePixels);
     EXPECT_EQ(frames.size(), kOutsidePicturePixels / frame);
-    EXPECT_EQ(codecs::decodedGifPixels() - before, frames.size() * frame);
+    EXPECT_EQ(codecs::decodeWork().gifPixels - before, frames.size() * frame);
 
     // The plain decode wants the first frame only and decodes no other.
     const std::string three = repeatedFrame(flatGif(40, 30, {{0, 0, 40, 30}}), 3);
-    before = codecs::decodedGifPixels();
+    before = codecs::decodeWork().gifPixels;
     ASSERT_TRUE(Image::decode(three));
-    EXPECT_EQ(codecs::decodedGifPixels() - before, 40u * 30);
+    EXPECT_EQ(codecs::decodeWork().gifPixels - before, 40u * 30);
 }
 
 TEST_F(OutsidePicture, AFileTooLargeToBeADownloadIsRefusedUnread) {

@@ -27,6 +27,38 @@ std::string writePng(const PngLayout& layout, const std::function<std::vector<ui
                  layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (layout.gamma) png_set_gAMA(png, info, *layout.gamma);
+    if (!layout.palette.empty()) {
+        std::vector<png_color> colours;
+        for (size_t i = 0; i + 2 < layout.palette.size(); i += 3)
+            colours.push_back({layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
+        png_set_PLTE(png, info, colours.data(), int(colours.size()));
+    }
+    if (!layout.transparency.empty()) {
+        // Grey and RGB pictures name their one transparent colour in 16-bit samples.
+        png_color_16 colour{};
+        const auto& t = layout.transparency;
+        if (layout.colorType == PNG_COLOR_TYPE_GRAY) colour.gray = png_uint_16(t[0] << 8 | t[1]);
+        if (layout.colorType == PNG_COLOR_TYPE_RGB) {
+            colour.red = png_uint_16(t[0] << 8 | t[1]);
+            colour.green = png_uint_16(t[2] << 8 | t[3]);
+            colour.blue = png_uint_16(t[4] << 8 | t[5]);
+        }
+        png_set_tRNS(png, info, t.data(), int(t.size()), &colour);
+    }
+    std::vector<png_text> texts;
+    for (const PngText& t : layout.texts) {
+        png_text text{};
+        text.compression = t.compression;
+        text.key = const_cast<char*>(t.key.c_str());
+        text.text = const_cast<char*>(t.text.data());
+        text.text_length = t.compression > 0 ? 0 : t.text.size();
+        text.itxt_length = t.compression > 0 ? t.text.size() : 0;
+        texts.push_back(text);
+    }
+    if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
+    if (!layout.exif.empty())
+        png_set_eXIf_1(png, info, png_uint_32(layout.exif.size()),
+                       reinterpret_cast<png_bytep>(const_cast<char*>(layout.exif.data())));
     png_set_compression_level(png, layout.compression);
     png_write_info(png, info);
     const int passes = layout.interlaced ? png_set_interlace_handling(png) : 1;
@@ -61,8 +93,14 @@ std::string writeJpeg(const JpegLayout& layout, const std::function<void(int y, 
     cinfo.comp_info[0].h_samp_factor = layout.components == 1 ? 1 : layout.lumaH;
     cinfo.comp_info[0].v_samp_factor = layout.components == 1 ? 1 : layout.lumaV;
     for (int c = 1; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-    jpeg_scan_info each[3];
+    jpeg_scan_info each[4];
     if (layout.scans == JpegLayout::Scans::Progressive) jpeg_simple_progression(&cinfo);
+    if (layout.scans == JpegLayout::Scans::SpectralOnly) {
+        each[0] = {cinfo.num_components, {0, 1, 2, 0}, 0, 0, 0, 0};
+        for (int c = 0; c < cinfo.num_components; ++c) each[c + 1] = {1, {c, 0, 0, 0}, 1, 63, 0, 0};
+        cinfo.scan_info = each;
+        cinfo.num_scans = cinfo.num_components + 1;
+    }
     if (layout.scans == JpegLayout::Scans::OneComponentEach) {
         // Sequential, but one scan per component: the decoder keeps the whole picture's
         // coefficients as for a progressive one.
@@ -107,6 +145,17 @@ std::string withDeclaredSize(std::string jpeg, int width, int height) {
         at += 2 + (size_t(uint8_t(jpeg[at + 2])) << 8 | uint8_t(jpeg[at + 3]));
     }
     return {};
+}
+
+std::string repeatedLastScan(const std::string& jpeg, int count) {
+    // Scan data never holds a start-of-scan marker: the last one begins the last scan, which
+    // runs to the end-of-image marker.
+    const size_t last = jpeg.rfind("\xFF\xDA");
+    const size_t end = jpeg.size() - 2;
+    const std::string scan = jpeg.substr(last, end - last);
+    std::string out = jpeg.substr(0, end);
+    for (int i = 0; i < count; ++i) out += scan;
+    return out + jpeg.substr(end);
 }
 
 std::string repeatedFrame(const std::string& gif, int count) {

@@ -10,14 +10,25 @@
 
 namespace razoz::test {
 
+// A text chunk: libpng's compression, -1 tEXt, 0 zTXt, 1 iTXt, 2 compressed iTXt.
+struct PngText {
+    std::string key;
+    std::string text;
+    int compression = -1;
+};
+
 struct PngLayout {
     int width = 1;
     int height = 1;
-    int colorType = 6;  // libpng's: 0 grey, 2 RGB, 4 grey and alpha, 6 RGBA
+    int colorType = 6;  // libpng's: 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
     int bitDepth = 8;
     bool interlaced = false;
     std::optional<double> gamma = std::nullopt;  // a gAMA chunk
     int compression = 6;
+    std::vector<uint8_t> palette = {};  // RGB triples
+    std::vector<uint8_t> transparency = {};  // a tRNS chunk's bytes
+    std::vector<PngText> texts = {};  // before the pixels
+    std::string exif = {};  // an eXIf chunk before the pixels, when not empty
 };
 // row(y) gives the packed samples of a row (16-bit ones big-endian); the same rows are given
 // for every pass of an interlaced picture.
@@ -34,7 +45,9 @@ struct JpegLayout {
     int components = 3;  // 1 grey, 3 colour
     int lumaH = 2;       // sampling of the first component (the others 1): 1 x 1 is 4:4:4
     int lumaV = 2;
-    enum class Scans { Baseline, Progressive, OneComponentEach } scans = Scans::Baseline;
+    // SpectralOnly: progressive, each band of coefficients in one scan at full precision
+    // (no refinement scans), the DC of all components first.
+    enum class Scans { Baseline, Progressive, OneComponentEach, SpectralOnly } scans = Scans::Baseline;
 };
 // RGB rows (grey takes the red): row(y, rgb) fills width x 3 bytes.
 std::string writeJpeg(const JpegLayout& layout, const std::function<void(int y, uint8_t* rgb)>& row);
@@ -42,6 +55,8 @@ std::string writeJpeg(const JpegLayout& layout, const std::function<void(int y, 
 std::string halvesJpeg(int width, int height);
 // The same JPEG with its frame header declaring another size (its scans unchanged).
 std::string withDeclaredSize(std::string jpeg, int width, int height);
+// The same JPEG with its last scan (header and data) given `count` more times before its end.
+std::string repeatedLastScan(const std::string& jpeg, int count);
 
 // The same GIF with its one frame given `count` times: header, screen and a two-colour
 // table take 19 bytes, the trailer one.

@@ -52,9 +52,9 @@ int imageDecode(const uint8_t* data, size_t size) {
         played += uint64_t(frame.image->pixelWidth()) * uint64_t(frame.image->pixelHeight());
     }
     check(played <= 4 * kBudget, "an outside animation is within its budget");
-    const uint64_t decodedBefore = kit::codecs::decodedGifPixels();
+    const uint64_t decodedBefore = kit::codecs::decodeWork().gifPixels;
     const auto frames = kit::Image::decodeGif(bytes);
-    check(kit::codecs::decodedGifPixels() - decodedBefore <= kit::Image::kMaxGifPixels,
+    check(kit::codecs::decodeWork().gifPixels - decodedBefore <= kit::Image::kMaxGifPixels,
           "GIF decoding stays within the animation budget");
     for (const auto& frame : frames) {
         check(frame.image != nullptr, "every GIF frame has a picture");

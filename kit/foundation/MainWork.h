@@ -23,7 +23,7 @@ struct MainWorkStretch {
 class MainWork {
 public:
     // How many of the longest stretches are kept.
-    static constexpr size_t kKept = 10;
+    static constexpr size_t kKept = 20;
 
     explicit MainWork(const char* what);
     ~MainWork();

@@ -14,6 +14,7 @@
 #include "kit/foundation/MainWork.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/WorkerPool.h"
+#include "kit/graphics/Snapshot.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Snapshot.h"
@@ -220,6 +221,9 @@ void printLongestWork(size_t count) {
     const MainWorkStretch longest = stretches.empty() ? MainWorkStretch{} : stretches.front();
     std::printf("razoz: longest main-thread work %.3f s (%s)\n", longest.seconds,
                 stretches.empty() ? longest.what : described(longest).c_str());
+    // Past the count, every other kept one a person would feel as lag (over 100 ms).
+    constexpr double kFelt = 0.1;
+    while (count < stretches.size() && stretches[count].seconds > kFelt) ++count;
     count = std::min(count, stretches.size());
     if (count == 0) return;
     std::printf("razoz: the %zu longest stretches of main-thread work:\n", count);
@@ -435,8 +439,14 @@ bool ScriptRunner::shot(const std::string& arg, ScriptResult& r) {
         return false;
     }
     auto path = files::safeJoin(shotsDir_, name);
-    MainWork piece("a screenshot");
-    if (!path || !writeSnapshot(Application::shared().keyWindow().get(), *path)) {
+    // The drawing is the app's work (a window draws the same every frame); the file is the
+    // host's, and no phone writes one.
+    ImagePtr picture;
+    {
+        MainWork piece("a screenshot's drawing");
+        picture = snapshot(Application::shared().keyWindow().get());
+    }
+    if (!path || !picture || !writePngFile(picture, *path)) {
         r.error = "cannot write " + name;
         return false;
     }

@@ -20,8 +20,8 @@ namespace {
 
 void usage() {
     std::printf(
-        "usage: razoz --headless [--script FILE] [--shots DIR]\n"
-        "       razoz --window [--frames N] [--shot FILE]\n");
+        "usage: razoz --headless [--script FILE]... [--shots DIR]\n"
+        "       razoz --window [--script FILE]... [--shots DIR] [--frames N] [--shot FILE]\n");
 }
 
 }  // namespace
@@ -47,10 +47,12 @@ int main(int argc, char** argv) {
             windowed = true;
         } else if (a == "--script") {
             if (!(v = value("a file"))) return 64;
-            headlessOptions.scriptPath = v;
+            headlessOptions.scripts.push_back(v);
+            windowOptions.scripts.push_back(v);
         } else if (a == "--shots") {
             if (!(v = value("a folder"))) return 64;
             headlessOptions.shotsDir = v;
+            windowOptions.shotsDir = v;
         } else if (a == "--frames") {
             if (!(v = value("a count"))) return 64;
             windowOptions.maxFrames = std::atoi(v);

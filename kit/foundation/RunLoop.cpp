@@ -40,11 +40,24 @@ struct MainWatch {
     int depth = 0;
     double start = 0;
     const char* what = "";
-    MainWorkStretch longest;
+    std::string step;
+    std::function<std::string()> screenNamer;
+    std::vector<MainWorkStretch> longest;  // longest first, at most MainWork::kKept
 
     void close() {
         const double s = mainThreadSeconds() - start;
-        if (s > longest.seconds) longest = {s, what};
+        if (longest.size() == MainWork::kKept && s <= longest.back().seconds) return;
+        MainWorkStretch kept{s, what, step, {}};
+        if (screenNamer) {
+            // Not counted: the namer may be slow, and it is the host's look, not the app's work.
+            const int outer = depth;
+            depth = 1;
+            kept.screen = screenNamer();
+            depth = outer;
+        }
+        auto at = std::find_if(longest.begin(), longest.end(), [&](auto& k) { return k.seconds < s; });
+        longest.insert(at, std::move(kept));
+        if (longest.size() > MainWork::kKept) longest.pop_back();
     }
 };
 MainWatch gMainWatch;
@@ -73,7 +86,19 @@ MainWork::~MainWork() {
     if (counted_ && --gMainWatch.depth == 0) gMainWatch.close();
 }
 
-MainWorkStretch MainWork::longest() { return gMainWatch.longest; }
+MainWorkStretch MainWork::longest() {
+    return gMainWatch.longest.empty() ? MainWorkStretch{} : gMainWatch.longest.front();
+}
+
+std::vector<MainWorkStretch> MainWork::longestStretches() { return gMainWatch.longest; }
+
+void MainWork::setStep(std::string step) {
+    if (RunLoop::isMainThread()) gMainWatch.step = std::move(step);
+}
+
+void MainWork::setScreenNamer(std::function<std::string()> namer) {
+    if (RunLoop::isMainThread()) gMainWatch.screenNamer = std::move(namer);
+}
 
 // ---- Timer
 

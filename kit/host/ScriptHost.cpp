@@ -14,8 +14,10 @@
 #include "kit/foundation/MainWork.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/WorkerPool.h"
+#include "kit/graphics/Snapshot.h"
 #include "kit/net/OutsidePictures.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/Snapshot.h"
 #include "kit/ui/TextInput.h"
 #include "kit/ui/Transition.h"
@@ -149,10 +151,10 @@ ScriptResult ScriptRunner::runFile(const std::string& path) {
         r.error = "cannot read the script " + path;
         return r;
     }
-    return runText(*text);
+    return runText(*text, path);
 }
 
-ScriptResult ScriptRunner::runText(const std::string& script) {
+ScriptResult ScriptRunner::runText(const std::string& script, const std::string& name) {
     ScriptResult r;
     std::istringstream in(script);
     std::string line;
@@ -161,16 +163,74 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
         ++number;
         std::string t = trim(line);
         if (t.empty() || t[0] == '#') continue;
+        const std::string where = (name.empty() ? "" : name + " ") + "line " + std::to_string(number);
+        MainWork::setStep(where + " (" + t + ")");
         if (!runLine(t, r)) {
             r.ok = false;
             r.failedLine = number;
-            r.error = "line " + std::to_string(number) + " (" + t + "): " + r.error;
+            r.error = where + " (" + t + "): " + r.error;
             return r;
         }
         // Bounded: the next step waits for what it needs itself.
         settle(seconds(std::min(timeoutSeconds_, kAfterStepSettleSeconds)));
+        if (frame_ && !frame_()) {
+            r.ok = false;
+            r.failedLine = number;
+            r.error = where + " (" + t + "): the screen closed";
+            return r;
+        }
     }
     return r;
+}
+
+std::string screenName() {
+    auto window = Application::shared().keyWindow();
+    ViewControllerPtr vc = window ? window->rootViewController() : nullptr;
+    if (!vc) return "no screen";
+    for (int depth = 0; depth < 32; ++depth) {
+        ViewControllerPtr next = vc->presentedViewController();
+        if (!next) {
+            if (auto* nav = dynamic_cast<NavigationController*>(vc.get())) next = nav->topViewController();
+        }
+        if (!next) {
+            // A container showing one of its children (tabs, pages): the last one shown.
+            for (auto& child : vc->childViewControllers())
+                if (child->isVisible()) next = child;
+        }
+        if (!next || next == vc) break;
+        vc = next;
+    }
+    const auto& controller = *vc;
+    std::string out = className(typeid(controller));
+    const std::string& title = vc->title().empty() ? vc->navigationItem().title() : vc->title();
+    if (!title.empty()) out += " \"" + title + "\"";
+    if (Application::shared().topAlert()) out += " under an alert";
+    return out;
+}
+
+namespace {
+// "a tap at scripts/tour/x.txt line 12 (tap 拍照), on CameraViewController"
+std::string described(const MainWorkStretch& s) {
+    std::string out = s.what;
+    out += " at " + (s.step.empty() ? std::string("the start") : s.step);
+    if (!s.screen.empty()) out += ", on " + s.screen;
+    return out;
+}
+}  // namespace
+
+void printLongestWork(size_t count) {
+    const auto stretches = MainWork::longestStretches();
+    const MainWorkStretch longest = stretches.empty() ? MainWorkStretch{} : stretches.front();
+    std::printf("razoz: longest main-thread work %.3f s (%s)\n", longest.seconds,
+                stretches.empty() ? longest.what : described(longest).c_str());
+    // Past the count, every other kept one a person would feel as lag (over 100 ms).
+    constexpr double kFelt = 0.1;
+    while (count < stretches.size() && stretches[count].seconds > kFelt) ++count;
+    count = std::min(count, stretches.size());
+    if (count == 0) return;
+    std::printf("razoz: the %zu longest stretches of main-thread work:\n", count);
+    for (size_t i = 0; i < count; ++i)
+        std::printf("razoz:   %zu. %.3f s  %s\n", i + 1, stretches[i].seconds, described(stretches[i]).c_str());
 }
 
 bool ScriptRunner::waitFor(const std::function<bool()>& ready) const {
@@ -184,7 +244,8 @@ bool ScriptRunner::waitFor(const std::function<bool()>& ready) const {
             if (ready()) return true;
         }
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        loop.runFor(std::chrono::milliseconds(5));
+        if (!frame_) loop.runFor(std::chrono::milliseconds(5));
+        else if (!frame_()) return false;
     }
 }
 
@@ -380,8 +441,14 @@ bool ScriptRunner::shot(const std::string& arg, ScriptResult& r) {
         return false;
     }
     auto path = files::safeJoin(shotsDir_, name);
-    MainWork piece("a screenshot");
-    if (!path || !writeSnapshot(Application::shared().keyWindow().get(), *path)) {
+    // The drawing is the app's work (a window draws the same every frame); the file is the
+    // host's, and no phone writes one.
+    ImagePtr picture;
+    {
+        MainWork piece("a screenshot's drawing");
+        picture = snapshot(Application::shared().keyWindow().get());
+    }
+    if (!path || !picture || !writePngFile(picture, *path)) {
         r.error = "cannot write " + name;
         return false;
     }
@@ -393,6 +460,8 @@ bool ScriptRunner::shot(const std::string& arg, ScriptResult& r) {
 int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const HeadlessOptions& options) {
     auto& app = Application::shared();
     app.setDelegate(delegate);
+    MainWork::setScreenNamer(screenName);
+    MainWork::setStep("the launch");
     bool launched;
     {
         MainWork piece("the launch");
@@ -418,13 +487,16 @@ int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const Head
     std::printf("razoz: key window %.0f x %.0f points, root controller %s\n", b.width(), b.height(),
                 rootName.c_str());
     int status = 0;
-    if (!options.scriptPath.empty()) {
+    if (!options.scripts.empty()) {
         ScriptRunner runner(options.shotsDir);
-        ScriptResult r = runner.runFile(options.scriptPath);
-        for (auto& l : r.log) std::printf("razoz: %s\n", l.c_str());
-        if (!r.ok) {
-            std::printf("razoz: script failed at %s\n", r.error.c_str());
-            status = 2;
+        for (auto& script : options.scripts) {
+            ScriptResult r = runner.runFile(script);
+            for (auto& l : r.log) std::printf("razoz: %s\n", l.c_str());
+            if (!r.ok) {
+                std::printf("razoz: script failed at %s\n", r.error.c_str());
+                status = 2;
+                break;
+            }
         }
     } else if (!options.shotsDir.empty()) {
         ScriptRunner runner(options.shotsDir);
@@ -439,10 +511,9 @@ int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const Head
     std::printf("razoz: %zu texts on screen", texts.size());
     for (size_t i = 0; i < texts.size() && i < 8; ++i) std::printf("%s \"%s\"", i ? "," : ":", texts[i].c_str());
     std::printf("\n");
-    // Read by the robustness tests: how long the app kept its main thread from touches.
-    const MainWorkStretch longest = MainWork::longest();
-    std::printf("razoz: longest main-thread work %.3f s (%s)\n", longest.seconds, longest.what);
-    // Out at once: the robustness tests time quitting from this line.
+    MainWork::setStep("the end");
+    printLongestWork();
+    // Out at once: the robustness tests time quitting from the summary.
     std::fflush(stdout);
     app.terminate();
     return status;

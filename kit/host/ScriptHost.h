@@ -51,11 +51,16 @@ public:
 
     // Screenshots go to shotsDir (made when missing).
     explicit ScriptRunner(std::string shotsDir);
-    ScriptResult runText(const std::string& script);
+    // `name` (a file's path, say) names the script's lines in errors and in the run summary's
+    // longest stretches; without one they are "line N".
+    ScriptResult runText(const std::string& script, const std::string& name = {});
     ScriptResult runFile(const std::string& path);
 
     // How long a waiting step waits; the script's `timeout` sets it too. 0 looks once.
     void setTimeoutSeconds(double seconds) { timeoutSeconds_ = seconds; }
+    // Shows the screen (a window's frame): called after every step and, while a step waits,
+    // instead of a short wait. False when there is no screen any more (the window closed).
+    void setFrame(std::function<bool()> frame) { frame_ = std::move(frame); }
     double timeoutSeconds() const { return timeoutSeconds_; }
 
 private:
@@ -75,6 +80,7 @@ private:
 
     std::string shotsDir_;
     double timeoutSeconds_ = kDefaultTimeoutSeconds;
+    std::function<bool()> frame_;
 };
 
 // Lets pending transitions finish and posted work run (up to `timeout` of real time), then
@@ -84,8 +90,17 @@ bool settle(Clock::Duration timeout = seconds(5));
 // What keeps the app from being idle, e.g. "2 background jobs, 1 transition"; empty when idle.
 std::string busyWith();
 
+// The screen on top, for the run summary: the class of the top view controller (through
+// presented controllers, navigation stacks and shown children) and its title.
+std::string screenName();
+
+// The run summary's lines on the main thread's longest stretches of work, each with the step
+// and the screen it happened on: the `count` longest, and any other kept one over 100 ms. The
+// first line's form is read by the robustness tests.
+void printLongestWork(size_t count = 5);
+
 struct HeadlessOptions {
-    std::string scriptPath;  // empty: no script
+    std::vector<std::string> scripts;  // played in order, each from where the last one ended
     std::string shotsDir;    // empty: no screenshots
 };
 

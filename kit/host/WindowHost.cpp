@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "kit/foundation/Log.h"
+#include "kit/foundation/MainWork.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Snapshot.h"
 #include "kit/host/ScriptHost.h"
@@ -135,6 +136,8 @@ bool WindowHost::frame() {
     SDL_Event e;
     bool running = true;
     while (SDL_PollEvent(&e)) {
+        // What the person did, as the run summary names it.
+        MainWork piece(e.type == SDL_TEXTINPUT || e.type == SDL_KEYDOWN || e.type == SDL_KEYUP ? "a key" : "a touch");
         switch (e.type) {
             case SDL_QUIT:
                 running = false;
@@ -208,6 +211,7 @@ bool WindowHost::frame() {
     }
     window = keyWindow();
     if (!window) return running;
+    MainWork piece("a frame");
     window->layoutIfNeeded();
     ImagePtr img = snapshot(window.get(), scale());
     if (!img) return running;
@@ -233,7 +237,14 @@ bool WindowHost::frame() {
 int runWindow(const std::shared_ptr<ApplicationDelegate>& delegate, const WindowOptions& options) {
     auto& app = Application::shared();
     app.setDelegate(delegate);
-    if (!app.launch()) {
+    MainWork::setScreenNamer(screenName);
+    MainWork::setStep("the launch");
+    bool launched;
+    {
+        MainWork piece("the launch");
+        launched = app.launch();
+    }
+    if (!launched) {
         std::printf("razoz: the application did not finish launching\n");
         return 1;
     }
@@ -249,11 +260,28 @@ int runWindow(const std::shared_ptr<ApplicationDelegate>& delegate, const Window
     }
     std::printf("razoz: window open; the mouse is a finger, F5 shakes, the arrow keys turn the phone,\n"
                 "       Shift held adds a second finger mirrored about where the mouse was when it went down\n");
+    int status = 0;
     int frames = 0;
-    while (host.frame()) {
+    bool open = true;
+    if (!options.scripts.empty()) {
+        // The scripts play in the window: a frame after every step and while a step waits.
+        MainWork::setStep("the scripts");
+        ScriptRunner runner(options.shotsDir);
+        runner.setFrame([&] { return open = open && host.frame(); });
+        for (auto& script : options.scripts) {
+            ScriptResult r = runner.runFile(script);
+            for (auto& l : r.log) std::printf("razoz: %s\n", l.c_str());
+            if (!r.ok) {
+                std::printf("razoz: script failed at %s\n", r.error.c_str());
+                status = 2;
+                break;
+            }
+        }
+        MainWork::setStep("after the scripts");
+    }
+    while (open && host.frame()) {
         if (options.maxFrames > 0 && ++frames >= options.maxFrames) break;
     }
-    int status = 0;
     if (!options.lastShotPath.empty()) {
         if (host.lastFrame() && writePngFile(host.lastFrame(), options.lastShotPath))
             std::printf("razoz: wrote %s\n", options.lastShotPath.c_str());
@@ -261,6 +289,7 @@ int runWindow(const std::shared_ptr<ApplicationDelegate>& delegate, const Window
             status = 2;
     }
     host.close();
+    printLongestWork();
     app.terminate();
     return status;
 }

@@ -7,6 +7,7 @@
 // so a person can pinch and turn.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -42,9 +43,12 @@ private:
 struct WindowOptions {
     int maxFrames = 0;          // 0: until the window closes
     std::string lastShotPath;   // written after the last frame when set
+    std::vector<std::string> scripts;  // played in the window first, in order
+    std::string shotsDir;       // for the scripts' screenshots
 };
 
-// Launches the delegate and shows its key window until closed. 0 on success.
+// Launches the delegate and shows its key window until closed (after the scripts, for
+// maxFrames frames when set), then prints the run summary. 0 on success.
 int runWindow(const std::shared_ptr<ApplicationDelegate>& delegate, const WindowOptions& options);
 
 }  // namespace kit::host

@@ -12,6 +12,7 @@
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Exif.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/QuarterTurn.h"
 
 namespace kit {
@@ -84,11 +85,50 @@ ImagePtr scene(bool advance) {
     return card;
 }
 
+// The upright size of a folder picture from its header, without decoding it: the cached
+// picture's when it is that one.
+std::optional<Size> headerSize(const std::string& folder, const std::string& name) {
+    auto path = files::safeJoin(folder, name);
+    if (!path) return std::nullopt;
+    auto bytes = files::size(*path);
+    if (!bytes || *bytes > CameraScene::kMaxPictureFileBytes) return std::nullopt;
+    if (gCache.picture && gCache.path == *path && gCache.bytes == *bytes) return gCache.picture->size();
+    auto data = files::read(*path);
+    if (!data) return std::nullopt;
+    auto header = readPictureHeader(*data);
+    if (!header || header->format == PictureFormat::Gif || header->width == 0 || header->height == 0)
+        return std::nullopt;
+    Size size{double(header->width), double(header->height)};
+    if (header->format == PictureFormat::Jpeg) {
+        auto props = exif::read(*data);
+        // Orientations 5 to 8 stand the stored picture on its side.
+        if (props && props->orientation >= 5) std::swap(size.width, size.height);
+    }
+    return size;
+}
+
 }  // namespace
 
 ImagePtr CameraScene::current() { return scene(false); }
 
-ImagePtr CameraScene::take() { return scene(true); }
+Size CameraScene::currentSize() {
+    const std::string folder = Settings::shared().get(Settings::kCameraPictureFolder);
+    std::vector<std::string> names;
+    if (!folder.empty()) names = pictureNames(folder);
+    std::lock_guard<std::mutex> lock(gMutex);
+    const size_t next = folder == gFolder ? gNext : 0;
+    for (size_t tried = 0; tried < names.size(); ++tried)
+        if (auto size = headerSize(folder, names[(next + tried) % names.size()])) return *size;
+    return {640, 480};  // the test card's
+}
+
+ImagePtr CameraScene::take() {
+    auto taken = scene(true);
+    // Shots are taken on workers: read the next picture here too, so the preview that shows it
+    // next finds it decoded instead of decoding it on the main thread.
+    scene(false);
+    return taken;
+}
 
 ImagePtr CameraScene::testCard(int width, int height) {
     auto ctx = BitmapContext::create(width, height);

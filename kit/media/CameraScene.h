@@ -22,7 +22,10 @@ public:
 
     // The picture the next shot takes (the preview shows it); upright pixels.
     static ImagePtr current();
-    // The picture for a shot: current(), then the next one is lined up.
+    // The upright size of current(), read from the picture's header when it is not decoded yet
+    // (cheap enough for the main thread); the test card's when no picture is usable.
+    static Size currentSize();
+    // The picture for a shot: current(), then the next one is lined up (read and decoded).
     static ImagePtr take();
 
     // A 4:3 card of the size: grey bars and four coloured corners (top left red, top right

@@ -56,8 +56,8 @@ Size CaptureSession::presetSize(CaptureSessionPreset preset, Size scene) {
 
 Size CaptureSession::frameSize() const {
     if (preset_ != CaptureSessionPreset::Photo) return presetSize(preset_, {});
-    auto scene = CameraScene::current();
-    return presetSize(preset_, scene ? scene->size() : Size{});
+    // Only the size: the main thread asks while laying out and at every shot.
+    return presetSize(preset_, CameraScene::currentSize());
 }
 
 void CaptureSession::commitConfiguration() {

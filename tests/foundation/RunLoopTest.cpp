@@ -199,3 +199,37 @@ TEST(RunLoop, LongestMainThreadWorkIsNamedByItsOutermostPiece) {
     loop.runOnce();
     EXPECT_EQ(MainWork::longest().seconds, before);
 }
+
+// The summary names each long stretch by the step under way and the screen it ended on; the
+// screen is asked when the stretch is kept, and the kept ones come longest first.
+TEST(RunLoop, LongStretchesKeepTheirStepAndScreen) {
+    auto& loop = RunLoop::main();
+    auto outlast = [] {
+        const double until = threadSeconds() + MainWork::longest().seconds + 0.02;
+        while (threadSeconds() < until) {
+        }
+    };
+    std::string screen = "the list";
+    MainWork::setScreenNamer([&] { return screen; });
+    MainWork::setStep("part.txt line 3 (tap 登录)");
+    loop.post([&] {
+        outlast();
+        screen = "the detail";  // the tap opened another screen
+    });
+    loop.runOnce();
+    MainWork::setStep("part.txt line 4 (idle)");
+    loop.post(outlast);
+    loop.runOnce();
+    MainWork::setScreenNamer({});
+    MainWork::setStep({});
+
+    const auto kept = MainWork::longestStretches();
+    ASSERT_GE(kept.size(), 2u);
+    ASSERT_LE(kept.size(), MainWork::kKept);
+    for (size_t i = 1; i < kept.size(); ++i) EXPECT_GE(kept[i - 1].seconds, kept[i].seconds);
+    EXPECT_EQ(kept[0].step, "part.txt line 4 (idle)");
+    EXPECT_EQ(kept[0].screen, "the detail");
+    EXPECT_EQ(kept[1].step, "part.txt line 3 (tap 登录)");
+    EXPECT_EQ(kept[1].screen, "the detail");
+    EXPECT_STREQ(kept[1].what, "a posted function");
+}

@@ -95,13 +95,28 @@ TEST(ScriptHost, FailuresNameTheLineAndStopTheScript) {
     }
     EXPECT_FALSE(files::exists(files::join(home.path(), "escape.png")));
     EXPECT_FALSE(runner.runFile(files::join(home.path(), "missing.txt")).ok);
+
+    // A named script's lines carry its name, so a part of a longer tour can be found.
+    auto named = runner.runText("timeout 0\n\nexpect 没有\n", "tour/part.txt");
+    EXPECT_EQ(named.failedLine, 3);
+    EXPECT_EQ(named.error.rfind("tour/part.txt line 3 (expect 没有): ", 0), 0u) << named.error;
+}
+
+TEST(ScriptHost, TheScreenIsNamedByItsTopController) {
+    Launched l;
+    EXPECT_EQ(host::screenName(), "hosttest::Screen \"首页\"");
+    auto top = std::make_shared<ViewController>();
+    top->setTitle("详情");
+    Application::shared().keyWindow()->rootViewController()->presentViewController(top, false);
+    host::settle();
+    EXPECT_EQ(host::screenName(), "kit::ViewController \"详情\"");
 }
 
 TEST(ScriptHost, HeadlessRunWithoutAScriptWritesAStartShot) {
     razoz::test::TempHome home;
     Application::shared().reset();
     std::string dir = files::join(home.path(), "out");
-    int status = host::runHeadless(std::make_shared<hosttest::Delegate>(), {"", dir});
+    int status = host::runHeadless(std::make_shared<hosttest::Delegate>(), {{}, dir});
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(files::exists(files::join(dir, "start.png")));
     Application::shared().reset();

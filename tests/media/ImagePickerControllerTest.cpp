@@ -69,7 +69,8 @@ TEST_F(ImagePickerTest, AUserOpensTheAlbumAndTapsAPhoto) {
     ASSERT_NE(row, nullptr);
     auto* poster = dynamic_cast<ImageView*>(row->viewWithTag(2));
     ASSERT_NE(poster, nullptr);
-    ASSERT_NE(poster->image(), nullptr);
+    // Decoded on a worker.
+    ASSERT_TRUE(driver.pumpUntil([&] { return poster->image() != nullptr; }));
     EXPECT_EQ(poster->image()->pixelWidth(), 3);
     EXPECT_EQ(poster->frame(), Rect(0, 0, row->bounds().height(), row->bounds().height()));
     ASSERT_TRUE(driver.tapText("相机胶卷 (2)"));

@@ -3,6 +3,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/media/CaptureOutput.h"
 #include "kit/media/picker/CaptureVideoPreviewView.h"
 #include "kit/ui/Button.h"
@@ -17,6 +18,14 @@ namespace {
 constexpr int kCameraRollRowTag = 1;
 constexpr int kPosterTag = 2;
 constexpr int kFirstPhotoTag = 1000;
+
+// A photo of the album into its view, decoded on a worker: a full camera photo takes the main
+// thread too long to decode while a screen opens.
+void showPhotoFile(const std::shared_ptr<ImageView>& view, const std::string& path) {
+    WorkerPool::shared().postTaskAndReply(
+        view, [path] { return Image::fromFile(path); },
+        [](ImageView& v, ImagePtr image) { v.setImage(std::move(image)); });
+}
 
 // Screens hold their picker weakly: the picker owns them through its stack.
 std::shared_ptr<ImagePickerController> pickerOf(const std::weak_ptr<ViewController>& weak) {
@@ -47,7 +56,7 @@ public:
         auto poster = std::make_shared<ImageView>(Rect(0, 0, kRowHeight, kRowHeight));
         poster->setTag(kPosterTag);
         poster->setBackgroundColor(Color::gray(0.9));
-        if (!poster_.empty()) poster->setImage(Image::fromFile(poster_));
+        if (!poster_.empty()) showPhotoFile(poster, poster_);
         poster->setContentMode(ContentMode::ScaleAspectFill);
         poster->setClipsToBounds(true);
         poster->setUserInteractionEnabled(false);
@@ -96,7 +105,7 @@ public:
             auto tile = Button::withType(ButtonType::Custom, frame);
             tile->setTag(kFirstPhotoTag + int(i));
             auto thumb = std::make_shared<ImageView>(Rect(0, 0, frame.width(), frame.height()));
-            thumb->setImage(Image::fromFile(assets_[i].path));
+            showPhotoFile(thumb, assets_[i].path);
             thumb->setContentMode(ContentMode::ScaleAspectFill);
             thumb->setClipsToBounds(true);
             thumb->setUserInteractionEnabled(false);
@@ -266,7 +275,7 @@ bool ImagePickerController::takePicture() {
                     Log::warning("image picker: the camera gave no picture: " + error);
                     return;
                 }
-                PickedMediaInfo info{kMediaTypeImage, photo, ""};
+                PickedMediaInfo info{kMediaTypeImage, photo, "", nullptr};
                 if (auto d = self->pickerDelegate()) d->imagePickerControllerDidFinishPickingMediaWithInfo(self.get(), info);
             });
         });

@@ -6,6 +6,7 @@
 // show as rows a person can tap, and the controls of its forms (text inputs, text areas,
 // submit buttons) as fields and buttons: a submit sends the form URL-encoded, by GET or POST,
 // through the same loads as pages, and shows the reply.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,6 +79,11 @@ public:
     const std::vector<Link>& links() const { return page_.links; }
     // The forms of the page shown, as the page gives them (what was typed is in their views).
     const std::vector<HtmlForm>& forms() const { return page_.forms; }
+    // The most a form sends: its URL-encoded body for a POST, and the whole address with the
+    // data for a GET. Servers commonly refuse a request line past 8 KiB (the demo service's
+    // does), so a GET's address stays below it with room for the method and version.
+    static constexpr size_t kMaxFormBodyBytes = 256u << 10;
+    static constexpr size_t kMaxFormUrlBytes = 8000;
     // Redirects followed in a row before the load fails.
     static constexpr int kMaxRedirects = 10;
 

@@ -5,7 +5,10 @@
 // view itself, each asked of the delegate like any load. It draws the page's text; its links
 // show as rows a person can tap, and the controls of its forms (text inputs, text areas,
 // submit buttons) as fields and buttons: a submit sends the form URL-encoded, by GET or POST,
-// through the same loads as pages, and shows the reply.
+// through the same loads as pages, and shows the reply. A form whose data cannot go out as it
+// is (text that is not UTF-8, more than the bounds below) is not sent: the page stays with a
+// note at its top and the field at fault outlined, and the delegate hears of the failure (no
+// load was started, and none was asked of it).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +21,7 @@
 namespace kit {
 
 class HttpRequest;
+class Label;
 class WebView;
 
 enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
@@ -118,6 +122,10 @@ private:
     // Sends the form as its submit control `submitter` would (none: -1).
     void submit(size_t form, int submitter);
     std::string valueOf(const ShownControl& shown) const;
+    // Keeps the form from going: the note, the control at fault outlined (none: -1), the log
+    // and the delegate.
+    void refuseForm(int control, const std::string& why, const char* note);
+    void clearFormNote();
     // The bottom of the space for the page's text and controls, above the link rows.
     double contentBottom() const;
 
@@ -125,6 +133,9 @@ private:
     std::vector<std::shared_ptr<View>> linkRows_;
     std::vector<ShownControl> controls_;  // in page order
     std::vector<double> blockTops_;       // where each text block is drawn, from the layout
+    std::shared_ptr<Label> formNote_;     // why the last form was not sent, atop the page
+    std::weak_ptr<View> faultView_;       // the control outlined, with the border it had
+    Layer faultBorder_;
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<HttpRequest> request_;
     std::vector<Load> history_;

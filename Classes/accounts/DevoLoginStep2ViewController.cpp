@@ -206,15 +206,20 @@ void DevoLoginStep2ViewController::bind() {
         AlertView::create("请输入密码", "", {}, std::string("确定"))->show();
         return;
     }
-    showProgressAlert();
     // Each value escaped on its own; the password is masked in the logged address.
-    const std::string url = NetworkUtils::creatRequestUrl(url::QueryBuilder()
-                                                              .add("sid", valueOf(info_, "devo_id"))
-                                                              .add(type == 1 ? "uid" : "name", name)
-                                                              .add("pass", password)
-                                                              .add("partner", "devo")
-                                                              .add("ctype", "tam_sel_iphone")
-                                                              .appendTo("User/change_bind_account.php"));
+    const auto query = url::QueryBuilder()
+                           .add("sid", valueOf(info_, "devo_id"))
+                           .add(type == 1 ? "uid" : "name", name)
+                           .add("pass", password)
+                           .add("partner", "devo")
+                           .add("ctype", "tam_sel_iphone");
+    // A value that cannot be sent would be left out of the query: nothing goes.
+    if (!query.ok()) {
+        AlertView::create("用户名或密码里有无法发送的字符", "", {}, std::string("确定"))->show();
+        return;
+    }
+    showProgressAlert();
+    const std::string url = NetworkUtils::creatRequestUrl(query.appendTo("User/change_bind_account.php"));
     Log::info("Devo second step: " + log_text::withoutSecrets(url));
     if (_request) _request->cancel();
     std::weak_ptr<DevoLoginStep2ViewController> weak = sharedAs<DevoLoginStep2ViewController>();

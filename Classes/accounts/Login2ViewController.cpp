@@ -222,6 +222,12 @@ bool Login2ViewController::isInputValide() {
         showPlainAlert("请输入密码!", "", true);
         return false;
     }
+    // The name goes in the query as it is (the password only as its digest): one that cannot
+    // be sent would be left out.
+    if (!url::isValidUtf8(name)) {
+        showPlainAlert("账号里有无法发送的字符!", "", true);
+        return false;
+    }
     return true;
 }
 

@@ -136,14 +136,19 @@ void LoginViewController::loginAction() {
     passWord_->resignFirstResponder();
     // Nothing goes out while a box is empty.
     if (!isInputValide()) return;
-    _activityView->startAnimating();
     const std::string typed = userName_->text();
+    const auto query = url::QueryBuilder()
+                           .add("name", _userType == 1 ? std::string() : typed)
+                           .add("pass", passWord_->text())
+                           .add("uid", _userType == 1 ? typed : std::string());
+    // A value that cannot be sent would be left out of the query: nothing goes.
+    if (!query.ok()) {
+        alertOk("账号或密码里有无法发送的字符!");
+        return;
+    }
+    _activityView->startAnimating();
     const std::string url = "http://" + Settings::shared().get(Settings::kApiHostCellular) +
-                            url::QueryBuilder()
-                                .add("name", _userType == 1 ? std::string() : typed)
-                                .add("pass", passWord_->text())
-                                .add("uid", _userType == 1 ? typed : std::string())
-                                .appendTo("/dedide/dodoziva/MobileAPI/User/login.php");
+                            query.appendTo("/dedide/dodoziva/MobileAPI/User/login.php");
     if (request_) request_->cancel();
     std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
     request_ = HttpRequest::create(url);

@@ -314,8 +314,10 @@ void RegViewController::onClickLabel() {
         auto id = load(NetworkUtils::creatRequestUrl("User/get_code_id.php"));
         if (!id) return out;
         out.codeId = *id;
-        auto picture = load(NetworkUtils::creatRequestUrl(
-            url::QueryBuilder().add("verifyid", *id).appendTo("User/get_code_image.php")));
+        // An id that cannot be sent would be left out of the query: no picture is asked for.
+        const auto query = url::QueryBuilder().add("verifyid", *id);
+        if (!query.ok()) return out;
+        auto picture = load(NetworkUtils::creatRequestUrl(query.appendTo("User/get_code_image.php")));
         if (picture) out.image = decodeOutsidePicture(*picture, kOutsideIconPixels);
         return out;
     };

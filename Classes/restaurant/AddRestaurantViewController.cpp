@@ -202,6 +202,11 @@ void AddRestaurantViewController::addRes() {
     Log::debug("提交" + locationId + "+" + name + "+" + address);
     url::QueryBuilder q;
     q.add("res_name", name).add("location_id", locationId).add("address", address);
+    // A value that cannot be sent would be left out of the query: nothing goes.
+    if (!q.ok()) {
+        alert("餐厅名字或地址里有无法发送的字符");
+        return;
+    }
     const std::string base = "http://" + Settings::shared().get(Settings::kApiHostCellular) +
                              "/dedide/dodoziva/API/tam_sel/restaurant/add.php";
     commitRequest_ = HttpRequest::create(q.appendTo(base));

@@ -51,6 +51,7 @@ public:
     // False when a value could not be converted to the encoding (it was left out).
     bool ok() const { return ok_; }
     bool empty() const { return query_.empty(); }
+    size_t size() const { return query_.size(); }
 
 private:
     void append(std::string_view escapedKey, std::string_view escapedValue);

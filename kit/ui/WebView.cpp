@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "kit/foundation/Log.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
 
 namespace kit {
@@ -20,6 +22,15 @@ constexpr double kFieldHeight = 32, kButtonHeight = 36;
 constexpr int kDefaultRows = 4, kMaxRows = 12;
 constexpr double kBodyFontSize = 15;
 constexpr const char* kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
+// What the page says when its form was kept from going.
+constexpr const char* kNoteNotText = "标出的一栏里有无法发送的字符，表单没有发送。";
+constexpr const char* kNoteTooMuch = "填写的内容太多，表单没有发送。";
+constexpr const char* kNoteTooLong = "填写的内容太长，放不进网址，表单没有发送。";
+
+// A field's name for the log: as it is when it is text, else escaped.
+std::string quotedName(const std::string& name) {
+    return "\"" + (url::isValidUtf8(name) ? name : url::escapeUrl(name)) + "\"";
+}
 
 bool isWebUrl(const std::string& url) {
     std::string l = url.substr(0, 8);
@@ -165,6 +176,7 @@ void WebView::finished(const Load& page, bool record, int entry, int status, con
 }
 
 void WebView::showPage(const std::string& pageUrl) {
+    clearFormNote();
     for (auto& row : linkRows_) row->removeFromSuperview();
     linkRows_.clear();
     for (auto& c : controls_)
@@ -267,20 +279,70 @@ std::string WebView::valueOf(const ShownControl& shown) const {
 void WebView::submit(size_t form, int submitter) {
     if (form >= page_.forms.size()) return;
     const HtmlForm& f = page_.forms[form];
-    // The named controls in page order; of the submit controls only the one pressed.
+    clearFormNote();
+    // A fragment is never sent; a GET's data takes the place of the action's own query.
+    Load next;
+    next.post = f.post;
+    next.url = f.post ? f.action.substr(0, f.action.find('#')) : f.action.substr(0, f.action.find_first_of("?#")) + "?";
+    const size_t limit = f.post ? kMaxFormBodyBytes : kMaxFormUrlBytes;
+    const size_t fixed = f.post ? 0 : next.url.size();
+    if (fixed > limit)
+        return refuseForm(-1, "the form's address passes " + std::to_string(limit) + " bytes", kNoteTooLong);
+    // The named controls in page order; of the submit controls only the one pressed. A value
+    // is never left out: the form goes whole or not at all.
     url::QueryBuilder data;
-    for (const ShownControl& shown : controls_) {
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        const ShownControl& shown = controls_[i];
         if (shown.form != form) continue;
         const HtmlControl& c = f.controls[shown.control];
         if (c.name.empty()) continue;
         if (c.kind == HtmlControl::Kind::Submit && int(shown.control) != submitter) continue;
         data.add(c.name, withNetworkLineBreaks(valueOf(shown)));
+        if (!data.ok()) return refuseForm(int(i), "field " + quotedName(c.name) + " is not UTF-8 text", kNoteNotText);
+        if (fixed + data.size() > limit)
+            return refuseForm(int(i),
+                              std::string(f.post ? "the form's data" : "the form's address") + " passes " +
+                                  std::to_string(limit) + " bytes at field " + quotedName(c.name),
+                              f.post ? kNoteTooMuch : kNoteTooLong);
     }
-    // A fragment is never sent; a GET's data takes the place of the action's own query.
-    Load next;
-    if (f.post) next = {f.action.substr(0, f.action.find('#')), true, data.str()};
-    else next.url = f.action.substr(0, f.action.find_first_of("?#")) + "?" + data.str();
+    if (f.post) next.body = data.str();
+    else next.url += data.str();
     load(std::move(next), WebViewNavigationType::FormSubmitted, true);
+}
+
+void WebView::refuseForm(int control, const std::string& why, const char* note) {
+    auto keep = self();
+    Log::warning("web form not sent: " + why);
+    formNote_ = View::make<Label>();
+    formNote_->setText(note);
+    formNote_->setFont(Font::systemFont(kBodyFontSize));
+    formNote_->setTextColor(Color::fromWords(200, 30, 30));
+    formNote_->setNumberOfLines(0);
+    formNote_->setLineBreakMode(LineBreakMode::WordWrap);
+    addSubview(formNote_);
+    if (control >= 0 && size_t(control) < controls_.size() && controls_[size_t(control)].view) {
+        const auto& view = controls_[size_t(control)].view;
+        faultView_ = view;
+        faultBorder_ = view->layer();
+        view->layer().borderWidth = 2;
+        view->layer().borderColor = Color::fromWords(200, 30, 30);
+    }
+    setNeedsLayout();
+    setNeedsDisplay();
+    if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(this, "form not sent: " + why);
+}
+
+void WebView::clearFormNote() {
+    if (formNote_) {
+        formNote_->removeFromSuperview();
+        formNote_.reset();
+        setNeedsLayout();
+    }
+    if (auto view = faultView_.lock()) {
+        view->layer().borderWidth = faultBorder_.borderWidth;
+        view->layer().borderColor = faultBorder_.borderColor;
+    }
+    faultView_.reset();
 }
 
 void WebView::loadEntry(int entry, WebViewNavigationType type) {
@@ -318,6 +380,11 @@ void WebView::layoutSubviews() {
     const double width = std::max(0.0, b.width() - 2 * kMargin);
     const double bottom = contentBottom();
     double y = b.y() + kMargin;
+    if (formNote_) {
+        const double h = formNote_->sizeThatFits(Size{width, 0}).height;
+        formNote_->setFrame(Rect(b.x() + kMargin, y, width, h));
+        y += h + kParagraphGap;
+    }
     bool first = true;
     blockTops_.assign(page_.blocks.size(), bottom);
     size_t next = 0;

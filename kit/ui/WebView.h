@@ -5,7 +5,11 @@
 // view itself, each asked of the delegate like any load. It draws the page's text; its links
 // show as rows a person can tap, and the controls of its forms (text inputs, text areas,
 // submit buttons) as fields and buttons: a submit sends the form URL-encoded, by GET or POST,
-// through the same loads as pages, and shows the reply.
+// through the same loads as pages, and shows the reply. A form whose data cannot go out as it
+// is (text that is not UTF-8, more than the bounds below) is not sent: the page stays with a
+// note at its top and the field at fault outlined, and the delegate hears of the failure (no
+// load was started, and none was asked of it).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +21,7 @@
 namespace kit {
 
 class HttpRequest;
+class Label;
 class WebView;
 
 enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
@@ -78,6 +83,11 @@ public:
     const std::vector<Link>& links() const { return page_.links; }
     // The forms of the page shown, as the page gives them (what was typed is in their views).
     const std::vector<HtmlForm>& forms() const { return page_.forms; }
+    // The most a form sends: its URL-encoded body for a POST, and the whole address with the
+    // data for a GET. Servers commonly refuse a request line past 8 KiB (the demo service's
+    // does), so a GET's address stays below it with room for the method and version.
+    static constexpr size_t kMaxFormBodyBytes = 256u << 10;
+    static constexpr size_t kMaxFormUrlBytes = 8000;
     // Redirects followed in a row before the load fails.
     static constexpr int kMaxRedirects = 10;
 
@@ -112,6 +122,10 @@ private:
     // Sends the form as its submit control `submitter` would (none: -1).
     void submit(size_t form, int submitter);
     std::string valueOf(const ShownControl& shown) const;
+    // Keeps the form from going: the note, the control at fault outlined (none: -1), the log
+    // and the delegate.
+    void refuseForm(int control, const std::string& why, const char* note);
+    void clearFormNote();
     // The bottom of the space for the page's text and controls, above the link rows.
     double contentBottom() const;
 
@@ -119,6 +133,9 @@ private:
     std::vector<std::shared_ptr<View>> linkRows_;
     std::vector<ShownControl> controls_;  // in page order
     std::vector<double> blockTops_;       // where each text block is drawn, from the layout
+    std::shared_ptr<Label> formNote_;     // why the last form was not sent, atop the page
+    std::weak_ptr<View> faultView_;       // the control outlined, with the border it had
+    Layer faultBorder_;
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<HttpRequest> request_;
     std::vector<Load> history_;

@@ -123,6 +123,19 @@ TEST_F(DevoSecondStepTest, TheBindAddressCarriesTheDevoIdTheTypedAccountAndPassw
     EXPECT_EQ(server.requestCount(kBindPath), 0u);
 }
 
+// A value the query cannot carry would be left out of it: the panel says so and sends nothing.
+TEST_F(DevoSecondStepTest, TypedTextThatCannotBeSentIsRefusedAloud) {
+    server.route("GET", kBindPath, CannedReply::xml("<xml><result>0001</result></xml>"));
+    for (const auto& [name, password] : {std::pair("cook\xc0\xaf", "pw"), std::pair("cook", "\xed\xa0\x80")}) {
+        fillAndBind(name, password);
+        EXPECT_EQ(alertTitle(), "用户名或密码里有无法发送的字符");
+        driver.pressAlertButton("确定");
+    }
+    driver.pump();
+    EXPECT_EQ(server.requestCount(kBindPath), 0u);
+    EXPECT_TRUE(heard->calls.empty());
+}
+
 TEST_F(DevoSecondStepTest, OnlyResult0000WithAnIdBindsAndOnlyAReadReplyIsRefusedAloud) {
     struct Case {
         const char* name;

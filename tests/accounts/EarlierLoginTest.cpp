@@ -42,6 +42,23 @@ TEST_F(EarlierLoginTest, SendsThePasswordAsTypedAndKeepsTheSession) {
     EXPECT_EQ(alertTitle(), "登录成功!");
 }
 
+// A value the query cannot carry would be left out of it: the screen says so and sends nothing.
+TEST_F(EarlierLoginTest, TypedTextThatCannotBeSentIsRefusedAloud) {
+    const std::string path = api("User/login.php");
+    server.route("GET", path, CannedReply::xml("<xml><result>4000</result></xml>"));
+    auto screen = std::make_shared<LoginViewController>();
+    driver.showInNavigation(screen);
+    for (const auto& [name, password] : {std::pair("厨\xe5", "x"), std::pair("cook", "p\xffw")}) {
+        screen->userName()->setText(name);
+        screen->passWord()->setText(password);
+        screen->loginAction();
+        EXPECT_EQ(alertTitle(), "账号或密码里有无法发送的字符!");
+        driver.pressAlertButton("确定");
+    }
+    driver.pump();
+    EXPECT_EQ(server.requestCount(path), 0u);
+}
+
 TEST_F(EarlierLoginTest, ByNumberAndRefused) {
     const std::string path = api("User/login.php");
     server.route("GET", path, CannedReply::xml("<xml><result>4000</result></xml>"));

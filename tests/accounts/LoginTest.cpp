@@ -86,6 +86,18 @@ TEST_F(LoginTest, EmptyBoxesAskBeforeAnythingIsSent) {
     EXPECT_EQ(server.requestCount(kLoginPath), 0u);
 }
 
+// A name the query cannot carry would be left out of it: the screen says so and sends nothing.
+TEST_F(LoginTest, ANameThatCannotBeSentAsksBeforeAnythingIsSent) {
+    for (const char* name : {"\xff\xfe", "张\xe4\xb8", "10086\x80"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(name)));
+        logIn(name, "secret");
+        EXPECT_EQ(alertTitle(), "账号里有无法发送的字符!");
+        EXPECT_FALSE(screen->progressAlert());
+        driver.pressAlertButton("确定");
+    }
+    EXPECT_EQ(server.requestCount(kLoginPath), 0u);
+}
+
 TEST_F(LoginTest, EachFailingReplyShowsItsAlertForTwoSecondsAndWritesNoSession) {
     kit::ManualClock clock;
     struct Case {

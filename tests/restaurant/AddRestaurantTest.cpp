@@ -94,6 +94,22 @@ TEST_F(AddRestaurantTest, NameAndAddressAreEscapedInUtf8AndAnEmptyNameSendsNothi
     EXPECT_NE(nav->topViewController(), s);
 }
 
+// A name or address the query cannot carry would be left out of it: the screen says so and
+// sends nothing.
+TEST_F(AddRestaurantTest, TypedTextThatCannotBeSentIsRefusedAloud) {
+    auto s = open();
+    for (const auto& [name, address] : {std::pair("老店\xe5", "天河路"), std::pair("老店", "\xff" "1号")}) {
+        s->setResTitle(name);
+        s->field(AddRestaurantViewController::kAddressTag)->setText(address);
+        s->addRes();
+        EXPECT_FALSE(s->isSubmitting());
+        driver.pressAlertButton("确定");
+    }
+    driver.pump();
+    EXPECT_EQ(alertTitles(), std::vector<std::string>(2, "餐厅名字或地址里有无法发送的字符"));
+    EXPECT_EQ(server.requestCount(kAdd), 0u);
+}
+
 TEST_F(AddRestaurantTest, UnsuccessfulRepliesLeaveTheFormToBeSentAgain) {
     struct Case {
         CannedReply reply;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/WebView.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ui/ScreenDriver.h"
 
 using namespace kit;
@@ -20,12 +22,16 @@ namespace {
 struct Asked : WebViewDelegate {
     std::vector<std::pair<std::string, WebViewNavigationType>> loads;
     int finished = 0, failed = 0;
+    std::string lastError;
     bool webViewShouldStartLoadWithRequest(WebView*, const std::string& url, WebViewNavigationType type) override {
         loads.emplace_back(url, type);
         return true;
     }
     void webViewDidFinishLoad(WebView*) override { ++finished; }
-    void webViewDidFailLoadWithError(WebView*, const std::string&) override { ++failed; }
+    void webViewDidFailLoadWithError(WebView*, const std::string& error) override {
+        ++failed;
+        lastError = error;
+    }
 };
 
 std::string formPage(const std::string& method) {
@@ -168,6 +174,127 @@ TEST(WebForm, AReplyBeyondTheByteCapFailsAndKeepsWhatWasTyped) {
             EXPECT_EQ(area->text(), "保留这段话");
         }
     }
+}
+
+// A form whose data cannot go out as it is, text that is not UTF-8 (a page's own bytes, or
+// typed) or more than the view sends, is not sent at all: no request, the delegate hears of
+// a failure naming the field, the log says so, and the page stays with a note at its top.
+// At the bound it goes.
+TEST(WebForm, AFormThatCannotGoOutAsItIsIsNotSentAndTheViewSaysWhy) {
+    const std::string action = "/dir/send";
+    // What stands between the action and the data: "?" for a GET's address, nothing for a body.
+    const auto fill = [](size_t room, size_t overhead) { return std::string(room - overhead, 'a'); };
+    struct Case {
+        const char* what;
+        const char* method;
+        std::function<std::string(const std::string& actionUrl)> controls;  // the form's inner markup
+        std::string typed;       // into the text area, when there is one
+        const char* fault;       // the field the failure names; none: the form goes
+    };
+    const Case cases[] = {
+        {"bad bytes in a text input", "get",
+         [](auto&) { return "<input name=city value=\"\xff\xfe上海\"><textarea name=message></textarea>"; }, "",
+         "city"},
+        {"a cut sequence in a text area", "post",
+         [](auto&) { return "<input name=city value=上海><textarea name=message>火锅\xe7\x81</textarea>"; }, "",
+         "message"},
+        {"bad bytes typed into a text area", "post",
+         [](auto&) { return "<input name=city value=上海><textarea name=message></textarea>"; }, "好吃\xc0\xaf",
+         "message"},
+        {"bad bytes in a hidden value", "post",
+         [](auto&) { return "<input type=hidden name=app value=\"\x80\"><textarea name=message></textarea>"; }, "",
+         "app"},
+        {"a body at the bound", "post",
+         [&](auto&) { return "<textarea name=m>" + fill(WebView::kMaxFormBodyBytes, 2) + "</textarea>"; }, "",
+         nullptr},
+        {"a body past the bound", "post",
+         [&](auto&) { return "<textarea name=m>" + fill(WebView::kMaxFormBodyBytes + 1, 2) + "</textarea>"; }, "",
+         "m"},
+        {"an address at the bound", "get",
+         [&](const std::string& url) {
+             return "<textarea name=m>" + fill(WebView::kMaxFormUrlBytes - url.size(), 3) + "</textarea>";
+         },
+         "", nullptr},
+        {"an address past the bound", "get",
+         [&](const std::string& url) {
+             return "<textarea name=m>" + fill(WebView::kMaxFormUrlBytes + 1 - url.size(), 3) + "</textarea>";
+         },
+         "", "m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        razoz::test::FixtureServer server;
+        const std::string html = "<html><head><title>意见</title></head><body><form action=\"" + action +
+                                 "\" method=" + c.method + ">" + c.controls(server.url(action)) +
+                                 "<input type=submit value=发送></form></body></html>";
+        server.route("GET", "/dir/page", CannedReply::text(html).withContentType("text/html"));
+        server.route("*", action, CannedReply::text("<title>已收到</title>").withContentType("text/html"));
+        Page page;
+        ASSERT_TRUE(page.open(server.url("/dir/page")));
+        auto* area = page.driver.find<TextView>();
+        ASSERT_NE(area, nullptr);
+        if (!c.typed.empty()) {
+            ASSERT_TRUE(page.typeInto(area, c.typed));
+        }
+        const std::string areaText = area->text();
+        razoz::test::LogCapture log(kit::Log::Level::Warning);
+        ASSERT_TRUE(page.driver.tapText("发送"));
+        if (!c.fault) {
+            ASSERT_TRUE(page.driver.pumpUntil([&] { return page.asked->finished + page.asked->failed == 2; }));
+            ASSERT_EQ(page.asked->finished, 2) << page.asked->lastError;
+            auto request = server.lastRequest();
+            ASSERT_TRUE(request);
+            if (std::string(c.method) == "post") EXPECT_EQ(request->body.size(), WebView::kMaxFormBodyBytes);
+            else EXPECT_EQ(server.url(request->target).size(), WebView::kMaxFormUrlBytes);
+            EXPECT_EQ(page.driver.findByTextContaining("没有发送"), nullptr);
+            continue;
+        }
+        // Refused at once: nothing was asked of the delegate or the server.
+        EXPECT_EQ(page.asked->failed, 1);
+        EXPECT_EQ(page.asked->finished, 1);
+        EXPECT_EQ(page.asked->loads.size(), 1u);
+        page.driver.pump();
+        EXPECT_EQ(server.requestCount(action), 0u);
+        EXPECT_NE(page.asked->lastError.find(std::string("\"") + c.fault + "\""), std::string::npos)
+            << page.asked->lastError;
+        EXPECT_TRUE(log.mentions(std::string("\"") + c.fault + "\"")) << testing::PrintToString(log.lines());
+        // The page stays as it was, with what was typed and a note the person can read.
+        EXPECT_EQ(page.web->title(), "意见");
+        EXPECT_EQ(page.web->currentURL(), server.url("/dir/page"));
+        ASSERT_EQ(page.driver.find<TextView>(), area);
+        EXPECT_EQ(area->text(), areaText);
+        View* note = page.driver.findByTextContaining("没有发送");
+        ASSERT_NE(note, nullptr);
+        page.web->layoutIfNeeded();
+        EXPECT_FALSE(note->isHidden());
+        EXPECT_LT(note->frame().maxY(), page.web->bounds().height() / 2);
+
+        // The note belongs to the page: the next one has none.
+        page.web->loadHTMLString("<p>别的</p>", server.url("/dir/other"));
+        EXPECT_EQ(page.driver.findByTextContaining("没有发送"), nullptr);
+    }
+}
+
+// After a refusal the mended form goes, and the note of the refusal goes with its page.
+TEST(WebForm, AMendedFormGoesAndItsNoteGoes) {
+    razoz::test::FixtureServer server;
+    server.route("GET", "/dir/page",
+                 CannedReply::text("<title>意见</title><form action=send method=post><input name=city value=\"\xff\">"
+                                   "<input type=submit value=发送></form>")
+                     .withContentType("text/html"));
+    server.route("*", "/dir/send", CannedReply::text("<title>已收到</title>").withContentType("text/html"));
+    Page page;
+    ASSERT_TRUE(page.open(server.url("/dir/page")));
+    ASSERT_TRUE(page.driver.tapText("发送"));
+    EXPECT_EQ(page.asked->failed, 1);
+    ASSERT_NE(page.driver.findByTextContaining("没有发送"), nullptr);
+    auto* field = page.driver.find<TextField>();
+    ASSERT_NE(field, nullptr);
+    field->setText("上海");
+    ASSERT_TRUE(page.driver.tapText("发送"));
+    ASSERT_TRUE(page.driver.pumpUntil([&] { return page.asked->finished == 2; }));
+    EXPECT_EQ(server.lastRequest()->formFields, (Pairs{{"city", "上海"}}));
+    EXPECT_EQ(page.driver.findByTextContaining("没有发送"), nullptr);
 }
 
 // After a POST, 303 (and 301, 302) fetch the new address; 307 sends the form there again.

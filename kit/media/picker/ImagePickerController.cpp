@@ -266,7 +266,7 @@ bool ImagePickerController::takePicture() {
                     Log::warning("image picker: the camera gave no picture: " + error);
                     return;
                 }
-                PickedMediaInfo info{kMediaTypeImage, photo, ""};
+                PickedMediaInfo info{kMediaTypeImage, photo, "", nullptr};
                 if (auto d = self->pickerDelegate()) d->imagePickerControllerDidFinishPickingMediaWithInfo(self.get(), info);
             });
         });

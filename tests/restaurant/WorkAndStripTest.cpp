@@ -81,7 +81,9 @@ TEST(UIScrollTableView, NeverMoreViewsThanTheLiveCountWhileScrollingBothWays) {
             ASSERT_LE(strip.cellViewDic().size(), c.live);
         }
         const auto atEnd = shownColumns(strip, 265);
-        if (c.columns > 3) EXPECT_EQ(*atEnd.rbegin(), c.columns - 1);
+        if (c.columns > 3) {
+            EXPECT_EQ(*atEnd.rbegin(), c.columns - 1);
+        }
         for (double x = end; x >= 0; x -= 13.25) {
             strip.setContentOffset(kit::Point(x, 0));
             strip.scrollViewDidScroll();

@@ -169,7 +169,7 @@ TEST_F(DetailTest, AWorkShowsItsPhotosAndTextThenAnswersFromTheCacheOffline) {
 }
 
 TEST_F(DetailTest, AWorkReplyWithoutAWorkIsAFailureAndNotKept) {
-    for (const std::string body : {std::string("<xml><result>404</result></xml>"), std::string("<xml><result>0000</result></xml>"),
+    for (const std::string& body : {std::string("<xml><result>404</result></xml>"), std::string("<xml><result>0000</result></xml>"),
                                    std::string("not xml")}) {
         SCOPED_TRACE(body);
         kit::DiskCache::shared().clear();

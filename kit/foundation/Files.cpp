@@ -156,9 +156,16 @@ bool remove(const std::string& path) {
 }
 
 bool removeAll(const std::string& path) {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-    return !exists(path);
+    // The walk stops at the first entry that changed under it (another thread removed a file
+    // or added one) and leaves the rest; a few more walks take what is left.
+    constexpr int kWalks = 8;
+    for (int walk = 0; walk < kWalks; ++walk) {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+        if (!exists(path)) return true;
+        if (ec != std::errc::no_such_file_or_directory && ec != std::errc::directory_not_empty) return false;
+    }
+    return false;
 }
 
 std::optional<uint64_t> size(const std::string& path) {

@@ -130,7 +130,9 @@ TEST_F(DatabaseTest, ResultSetKeepsEveryRowWholeAsItGrows) {
             ASSERT_EQ(rs.blob(2), bytesOf(i)) << i;
             ASSERT_EQ(rs.value(2).type(), SqlValue::Type::Blob) << i;
             ASSERT_EQ(rs.isNull(3), i % 2 == 0) << i;
-            if (i % 2) ASSERT_EQ(rs.real(3), i * 0.5) << i;
+            if (i % 2) {
+                ASSERT_EQ(rs.real(3), i * 0.5) << i;
+            }
         }
         EXPECT_EQ(i, kRows);
         rs.rewind();

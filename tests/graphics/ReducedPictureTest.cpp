@@ -65,7 +65,7 @@ struct Case {
     ImageOrientation orientation = ImageOrientation::Up;
     Rect rect;                   // where the picture lands, in the top-left space
     double turn = 0;             // radians, about the canvas centre
-    std::optional<Rect> clip;    // in the same space
+    std::optional<Rect> clip{};  // in the same space
     bool translucent = false;    // over an opaque blue canvas
     bool skipAlpha = false;      // stored without alpha
     bool throughYUp = false;     // drawImage in the bottom-left space instead

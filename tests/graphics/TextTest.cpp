@@ -162,9 +162,12 @@ TEST(Text, HostileTextIsLaidOutBoundedAndBroken) {
         razoz::test::LayoutWatch watch;
         const Size wrapped = measureText(c.text, f, {300, 0}, text::LineBreak::WordWrap);
         EXPECT_LE(wrapped.width, 300) << c.name;
-        if (c.wraps) EXPECT_GT(wrapped.height, 100) << c.name;
-        if (c.wraps) EXPECT_GT(measureText(c.text, f).width, 300) << c.name;
-        else measureText(c.text, f);
+        if (c.wraps) {
+            EXPECT_GT(wrapped.height, 100) << c.name;
+            EXPECT_GT(measureText(c.text, f).width, 300) << c.name;
+        } else {
+            measureText(c.text, f);
+        }
         ImageContextScope scope({300, 60});
         drawText(*scope.context(), c.text, Rect(0, 0, 300, 60), f);
         EXPECT_EQ(watch.layouts, 3u) << c.name;

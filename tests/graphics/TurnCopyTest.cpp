@@ -45,7 +45,7 @@ std::vector<Axes> everyAxes() {
 TEST(TurnCopy, EveryWordLandsWhereTheAxesSayForEveryShape) {
     // Sides below, at and past the 4-, 8- and 32-pixel blocks, with tails on both axes.
     const std::pair<int, int> shapes[] = {{1, 1}, {3, 70}, {70, 3}, {37, 45}, {64, 40}, {8, 8}, {33, 17}};
-    for (const auto [w, h] : shapes) {
+    for (const auto& [w, h] : shapes) {
         const auto px = numbered(w, h);
         for (const Axes a : everyAxes()) {
             const int ow = a.swap ? h : w, oh = a.swap ? w : h;

@@ -76,7 +76,9 @@ TEST(FollowList, RepliesReadAsFriends) {
         SCOPED_TRACE(c.body);
         auto got = VexaFriendShip::parseFollowList(c.status, c.body);
         ASSERT_EQ(got.has_value(), c.friends.has_value());
-        if (got) EXPECT_EQ(got->size(), *c.friends);
+        if (got) {
+            EXPECT_EQ(got->size(), *c.friends);
+        }
     }
 }
 

@@ -82,7 +82,7 @@ TEST(PhotoGridTableCell, ASquareReportsItsIndexAndTheRow) {
 
 TEST_F(DetailTest, TheWebPageLoadsItsAddressAndStopsTheSpinnerEitherWay) {
     server.route("GET", "/page", CannedReply::text("<html><title>店</title></html>").withContentType("text/html"));
-    for (const std::string url : {server.url("/page"), server.url("/missing"), std::string()}) {
+    for (const std::string& url : {server.url("/page"), server.url("/missing"), std::string()}) {
         SCOPED_TRACE(url);
         auto page = std::make_shared<FoodBlogDetailViewController>();
         page->setPageUrl(url);

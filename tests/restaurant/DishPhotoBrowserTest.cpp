@@ -212,7 +212,7 @@ TEST_F(BrowserTest, BadRepliesKeepWhatWasShownAndPicturesEnterTheCacheOnlyWhenTh
     body.replace(body.find("http://127.0.0.1:1/dish0.jpg"), 28, good);
     body.replace(body.find("http://127.0.0.1:1/dish1.jpg"), 28, bad);
     server.route("GET", kNewest, CannedReply::xml(body));
-    server.route("GET", "/dish0.jpg", CannedReply{200, picture, "image/png"});
+    server.route("GET", "/dish0.jpg", CannedReply::text(picture).withContentType("image/png"));
     server.route("GET", "/dish1.jpg", CannedReply::text("<html>not found</html>", 404));
     open();
     ASSERT_TRUE(driver.pumpUntil([&] { return server.requestsTo("/dish1.jpg").size() == 1u; }));

@@ -109,7 +109,9 @@ TEST_F(DetailTest, OpeningByRecordOrIdUsesTheCacheUnderEitherAddress) {
         }
         nav->pushViewController(d, false);
         local.pump();
-        if (c.reply) ASSERT_TRUE(local.pumpUntil([&] { return d->table() || !alertTitles().empty(); }));
+        if (c.reply) {
+            ASSERT_TRUE(local.pumpUntil([&] { return d->table() || !alertTitles().empty(); }));
+        }
         local.pump();
         EXPECT_EQ(bool(d->table()), c.table);
         EXPECT_EQ(server.requestCount(kInfo), c.requests);
@@ -190,7 +192,9 @@ TEST_F(DetailTest, PostsPagesAndTheMoreRowAtThePageBoundaries) {
         EXPECT_EQ(d->tableViewNumberOfRowsInSection(d->table().get(), 0), c.rows);
         auto last = d->tableViewCellForRowAtIndexPath(d->table().get(), IndexPath::forRow(c.rows - 1, 0));
         EXPECT_EQ(bool(std::dynamic_pointer_cast<MoreTableCell>(last)), c.more);
-        if (c.count > 0) EXPECT_EQ(d->commArr()[0]->userName.value_or(""), "会员&1");
+        if (c.count > 0) {
+            EXPECT_EQ(d->commArr()[0]->userName.value_or(""), "会员&1");
+        }
     }
     // The first page was asked with the restaurant's id and the page keys.
     auto req = server.lastRequest();

@@ -81,7 +81,9 @@ TEST(UIScrollTableView, NeverMoreViewsThanTheLiveCountWhileScrollingBothWays) {
             ASSERT_LE(strip.cellViewDic().size(), c.live);
         }
         const auto atEnd = shownColumns(strip, 265);
-        if (c.columns > 3) EXPECT_EQ(*atEnd.rbegin(), c.columns - 1);
+        if (c.columns > 3) {
+            EXPECT_EQ(*atEnd.rbegin(), c.columns - 1);
+        }
         for (double x = end; x >= 0; x -= 13.25) {
             strip.setContentOffset(kit::Point(x, 0));
             strip.scrollViewDidScroll();
@@ -167,7 +169,7 @@ TEST_F(DetailTest, AWorkShowsItsPhotosAndTextThenAnswersFromTheCacheOffline) {
 }
 
 TEST_F(DetailTest, AWorkReplyWithoutAWorkIsAFailureAndNotKept) {
-    for (const std::string body : {std::string("<xml><result>404</result></xml>"), std::string("<xml><result>0000</result></xml>"),
+    for (const std::string& body : {std::string("<xml><result>404</result></xml>"), std::string("<xml><result>0000</result></xml>"),
                                    std::string("not xml")}) {
         SCOPED_TRACE(body);
         kit::DiskCache::shared().clear();

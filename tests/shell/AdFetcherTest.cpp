@@ -114,8 +114,11 @@ TEST_F(AdFetcher, RepliesEndAsThePartSays) {
             EXPECT_EQ(r.at("AD_LINK"), "http://go.example/");
             EXPECT_EQ(r.at("AD_POST_TYPE"), "7");
         }
-        if (!c.file.empty()) EXPECT_EQ(kit::files::read(documents(c.file)), jpeg);
-        else EXPECT_TRUE(kit::files::list(kit::Paths::documents()).empty());
+        if (!c.file.empty()) {
+            EXPECT_EQ(kit::files::read(documents(c.file)), jpeg);
+        } else {
+            EXPECT_TRUE(kit::files::list(kit::Paths::documents()).empty());
+        }
     }
 }
 

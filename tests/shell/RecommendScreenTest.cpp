@@ -174,7 +174,9 @@ TEST_F(RecommendScreen, TheAdStripShowsAStoredPictureOrGifAndOpensItsLink) {
         defaults.setString("AD_RECMD_LINK", "http://ad.example/");
         open();
         // The picture shows once decoded off the main thread. Under a GIF the picture view stays, empty.
-        if (c.image) ASSERT_TRUE(driver.pumpUntil([&] { return driver.isShown(screen->ad_imgview.get()); }));
+        if (c.image) {
+            ASSERT_TRUE(driver.pumpUntil([&] { return driver.isShown(screen->ad_imgview.get()); }));
+        }
         if (!c.web) {
             EXPECT_EQ(driver.isShown(screen->ad_imgview.get()), c.image);
         }

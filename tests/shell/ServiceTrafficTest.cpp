@@ -125,10 +125,11 @@ TEST_F(ServiceTrafficTest, RepliesAreLoggedByStatusAndSizeTheirBodyOnlyWhenDebug
             source.run();
             EXPECT_EQ(out.log.levelsOf(source.summary), std::vector<kit::Log::Level>{kit::Log::Level::Info});
             const auto bodyLevels = out.log.levelsOf(source.body);
-            if (level == kit::Log::Level::Debug)
+            if (level == kit::Log::Level::Debug) {
                 EXPECT_EQ(bodyLevels, std::vector<kit::Log::Level>{kit::Log::Level::Debug});
-            else
+            } else {
                 EXPECT_TRUE(bodyLevels.empty());
+            }
             EXPECT_EQ(out.standardError().find(source.body), std::string::npos) << out.standardError();
         }
     }

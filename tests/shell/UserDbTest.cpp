@@ -247,8 +247,9 @@ TEST_F(LocalStoresTest, EverythingTheAppKeepsIsItsOwnersOnly) {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(kit::Paths::home())) {
         const std::string path = entry.path().string();
-        if (entry.is_directory()) EXPECT_EQ(modeOf(path), 0700u) << path;
-        else {
+        if (entry.is_directory()) {
+            EXPECT_EQ(modeOf(path), 0700u) << path;
+        } else {
             EXPECT_EQ(modeOf(path), 0600u) << path;
             files.push_back(path.substr(kit::Paths::home().size()));
         }

@@ -1,5 +1,7 @@
 #pragma once
 // What every test program's entry (TestMain.cpp) sets up for the whole program.
+#include <string>
+#include <vector>
 
 namespace razoz::test {
 
@@ -10,5 +12,9 @@ const char* processHome();
 // Installed for every test program: an outside picture decoded on the main thread fails the
 // test that did it (screens ask the picture door instead).
 void failOnMainThreadDecode();
+
+// Every folder makeTestHome (TempHome.h) made in this program, oldest first: at exit none may be
+// left.
+std::vector<std::string> testHomesMade();
 
 }  // namespace razoz::test

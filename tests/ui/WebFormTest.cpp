@@ -94,8 +94,11 @@ TEST(WebForm, SendsWhatWasTypedFormEncodedToTheResolvedAction) {
         ASSERT_NE(area, nullptr);
         ASSERT_TRUE(page.typeInto(area, message));
         ASSERT_TRUE(page.typeInto(page.driver.findByText("邮箱"), contact));
-        if (c.press == Press::Button) ASSERT_TRUE(page.driver.tapText("发送"));
-        else ASSERT_TRUE(page.driver.pressReturn());
+        if (c.press == Press::Button) {
+            ASSERT_TRUE(page.driver.tapText("发送"));
+        } else {
+            ASSERT_TRUE(page.driver.pressReturn());
+        }
         ASSERT_TRUE(page.driver.pumpUntil([&] { return page.asked->finished + page.asked->failed == 2; }));
         ASSERT_EQ(page.asked->finished, 2);
 

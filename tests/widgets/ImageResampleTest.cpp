@@ -150,9 +150,10 @@ TEST(ImageResample, OneToOneCropsCopyThePixelsUnderTheCanvas) {
             // A window reaching past the picture, or off the pixel grid, is left to the engine's
             // other paths.
             const Rect beyond(-40, 0, 45, 37);
-            if (const ImagePtr past = ImageResample::drawOriented(image, Size(10, 10), beyond))
+            if (const ImagePtr past = ImageResample::drawOriented(image, Size(10, 10), beyond)) {
                 EXPECT_EQ(past->rgbaPremultipliedBytes(), drawn(image, Size(10, 10), beyond)->rgbaPremultipliedBytes())
                     << l.name;
+            }
         }
 }
 

@@ -27,6 +27,7 @@ namespace kit {
 class Button;
 class ImageView;
 class Label;
+class PictureAsks;
 }  // namespace kit
 class LXPageControl;
 class UIProgressBar;
@@ -164,6 +165,13 @@ private:
     void down_load_by_array();
     // Places an offered item's cell in slot n (main thread).
     void placeCell(int n, size_t offerIndex, const kit::ImagePtr& picture);
+    // The offer cells' pictures come from the picture door and are placed in offer order.
+    struct IconFile;
+    struct IconQueue;
+    void askIcon(size_t offerIndex, std::vector<IconFile> files);
+    void askIconFile(size_t offerIndex);
+    void placeReadyIcons();
+    void iconsListed(bool stopped);
     void showEmptyText(kit::ScrollView& grid, const char* text);
     // A manage cell's downloaded icon, decoded on a worker and shown when ready.
     void showDownloadedIcon(const std::shared_ptr<kit::Button>& button, const std::string& path,
@@ -202,6 +210,8 @@ private:
     std::atomic<bool> _download_over_flag{true};
     std::weak_ptr<down_load_base_view_delegate> delegate_;
     std::weak_ptr<down_load_base_view_removeFromView> remove_delegate_;
+    std::unique_ptr<IconQueue> icons_;
+    std::unique_ptr<kit::PictureAsks> pictures_;  // dropped with the panel
 };
 
 // The frame manager's side of the frame panel.

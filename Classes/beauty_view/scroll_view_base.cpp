@@ -610,7 +610,10 @@ void scroll_view_base::down_load_normal_fail(const std::string& key) {
 
 void scroll_view_base::teardown() {
     _is_dealloc = true;
+    // The build's pictures still on their way are dropped, and with them the build.
     cancelBuildAsks();
+    ++build_;
+    _is_loading = false;
     heldSuccess_.clear();
     stripDelegate_.reset();
     setDelegate({});

@@ -254,7 +254,14 @@ void down_load_base_view::buildDownloadGrid() {
     addSubview(_down_load_scrollview);
     _download_over_flag = false;
     const bool started = kit::WorkerPool::shared().postLongJob([self] { self->down_load_by_array(); });
-    if (!started) _download_over_flag = true;
+    if (!started) {
+        _download_over_flag = true;
+        icons_->listed = true;
+    }
+}
+
+bool down_load_base_view::iconWorkerDone() const {
+    return _download_over_flag.load() && icons_->listed && icons_->waiting.empty();
 }
 
 void down_load_base_view::down_load_by_array() {

@@ -135,7 +135,10 @@ public:
     const std::vector<std::string>& downloadSelection() const { return _want_down_load_array; }
     const std::vector<std::string>& deleteSelection() const { return _want_delete_array; }
     bool inManageMode() const;
-    bool iconWorkerDone() const { return _download_over_flag.load(); }
+    // A downloaded file an offer cell may show (read by the icon worker).
+    struct IconFile;
+    // The icon worker has ended and every offer cell's picture has come and been placed.
+    bool iconWorkerDone() const;
     // Offered keys placed in the grid, by slot.
     std::vector<std::string> placedKeys() const;
     const std::shared_ptr<kit::ScrollView>& downloadGrid() const { return _down_load_scrollview; }
@@ -166,7 +169,6 @@ private:
     // Places an offered item's cell in slot n (main thread).
     void placeCell(int n, size_t offerIndex, const kit::ImagePtr& picture);
     // The offer cells' pictures come from the picture door and are placed in offer order.
-    struct IconFile;
     struct IconQueue;
     void askIcon(size_t offerIndex, std::vector<IconFile> files);
     void askIconFile(size_t offerIndex);

@@ -15,6 +15,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Settings.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/foundation/WorkerPool.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -23,6 +24,8 @@
 #include "kit/ui/Snapshot.h"
 
 namespace {
+
+constexpr const char* kBackgroundSlot = "background";
 
 // One piece of a template: centre, angle (radians), width (points).
 struct Slot {
@@ -97,7 +100,8 @@ std::shared_ptr<PuzzleControllerView> PuzzleControllerView::create() {
     return view;
 }
 
-PuzzleControllerView::PuzzleControllerView() : imageViewArr_(std::make_shared<Mosaic::TileArray>()) {}
+PuzzleControllerView::PuzzleControllerView()
+    : imageViewArr_(std::make_shared<Mosaic::TileArray>()), pictures_(std::make_unique<kit::PictureAsks>()) {}
 
 PuzzleControllerView::~PuzzleControllerView() { dropStrip(); }
 
@@ -279,7 +283,7 @@ void PuzzleControllerView::decorate_scroll_view_effect_change(const std::string&
         }
     }
     if (key == kNoneKey) {
-        ++backgroundAsked_;
+        pictures_->cancel(kBackgroundSlot);
         puzzle_->setImage(nullptr);
         return;
     }
@@ -297,7 +301,7 @@ void PuzzleControllerView::decorate_scroll_view_effect_change(const std::string&
     kit::ImagePtr picture;
     if (kit::Bundle::main().pathForResource(name, "")) picture = kit::Image::named(name);
     if (picture) {
-        ++backgroundAsked_;
+        pictures_->cancel(kBackgroundSlot);
         puzzle_->setImage(picture);
         return;
     }
@@ -305,21 +309,20 @@ void PuzzleControllerView::decorate_scroll_view_effect_change(const std::string&
         kit::Log::info("collage: no background picture for " + key);
         return;
     }
-    // A downloaded background decodes on a worker; the canvas keeps its picture until then.
+    // A downloaded background comes from the door; the canvas keeps its picture until then.
     // A later choice, or a picture the canvas got meanwhile (the user's own photo), stays.
-    const unsigned asked = ++backgroundAsked_;
     const kit::ImagePtr shown = puzzle_->image();
-    auto show = [asked, shown, key](PuzzleControllerView& self, kit::ImagePtr decoded) {
-        if (self.backgroundAsked_ != asked || !self.puzzle_ || self.puzzle_->image() != shown) return;
-        if (!decoded) {
-            kit::Log::info("collage: no background picture for " + key);
-            return;
-        }
-        self.puzzle_->setImage(decoded);
-    };
-    if (!kit::WorkerPool::shared().postTaskAndReply(
-            sharedAs<PuzzleControllerView>(), [big] { return dealImagePart::get_img_by_key(big); }, show))
-        show(*this, nullptr);
+    material_pictures::ask(
+        *pictures_, material_pictures::ofKey(big),
+        [this, shown, key](const kit::ImagePtr& decoded) {
+            if (!puzzle_ || puzzle_->image() != shown) return;
+            if (!decoded) {
+                kit::Log::info("collage: no background picture for " + key);
+                return;
+            }
+            puzzle_->setImage(decoded);
+        },
+        kBackgroundSlot);
 }
 
 // --- gestures

@@ -25,6 +25,7 @@ class DownloadHost;
 class decorate_main_manager;
 namespace kit {
 class ImageView;
+class PictureAsks;
 class ScrollView;
 }  // namespace kit
 
@@ -140,7 +141,8 @@ private:
     std::shared_ptr<kit::View> strip_;
     std::vector<std::pair<int, std::shared_ptr<kit::View>>> marks_;
     int chosenBackground_ = -1;
-    unsigned backgroundAsked_ = 0;  // counts the strip's choices that set the canvas
+    // The downloaded background chosen last: a later choice replaces or cancels its slot.
+    std::unique_ptr<kit::PictureAsks> pictures_;
     // The tile a plain column drag moves, and where it started.
     std::weak_ptr<kit::View> draggedTile_;
     kit::Rect draggedFrom_;

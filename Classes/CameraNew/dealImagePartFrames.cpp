@@ -7,6 +7,7 @@
 
 #include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/CameraNew/model/dealImagePartInternal.h"
+#include "Classes/CameraNew/model/MaterialPictures.h"
 #include "VexaImage/face/ImageBorder.h"
 #include "VexaImage/face/ImageUtil.h"
 #include "kit/foundation/Bundle.h"
@@ -114,10 +115,10 @@ kit::ImagePtr bundleFrameFallback(int code, const std::string& key) {
 
 // Steps 5-9 of the layer lookup: the folder by the code, a single ratio present, the
 // turned code, the bundle, the plain frame.
-kit::ImagePtr layerFrameFile(int code, const std::string& key) {
-    kit::ImagePtr picture;
+material_pictures::Places layerFramePlaces(int code, const std::string& key) {
+    material_pictures::Places places;
     if (auto path = materialFile(frameName(code, key))) {
-        picture = loadMaterial(*path);
+        places.push_back({true, *path, false});
     } else {
         int found = 0;
         std::string only;
@@ -127,16 +128,20 @@ kit::ImagePtr layerFrameFile(int code, const std::string& key) {
                 only = *path;
             }
         }
+        const std::string png = dealImagePart::pngForm(key);
         if (found == 1) {
-            picture = loadMaterial(only);
+            places.push_back({true, only, false});
         } else if (auto path = materialFile(frameName(turnedCode(code), key))) {
-            picture = turned(loadMaterial(*path));
-        } else {
-            picture = bundleFrameFallback(code, key);
+            places.push_back({true, *path, true});
+        } else if (bundleFile(frameName(code, png))) {
+            places.push_back({false, frameName(code, png), false});
+        } else if (bundleFile(frameName(turnedCode(code), png))) {
+            places.push_back({false, frameName(turnedCode(code), png), true});
         }
     }
-    if (!picture) picture = loadBundle("b" + dealImagePart::pngForm(key));
-    return picture;
+    const std::string plain = "b" + dealImagePart::pngForm(key);
+    if (bundleFile(plain)) places.push_back({false, plain, false});
+    return places;
 }
 
 // The frame picture of the dispatch's frame step for a photo of the code.
@@ -159,8 +164,7 @@ kit::ImagePtr dispatchFrameFile(int code, const std::string& key) {
     if (auto path = materialFile(frameName(code, key))) return loadMaterial(*path);
     // An incomplete download (200 bytes or less) counts as absent here.
     if (auto path = materialFile(frameName(turnedCode(code), key))) {
-        auto data = kit::files::read(*path);
-        if (data && data->size() > 200) return turned(kit::decodeOutsidePicture(*data, kit::kOutsidePicturePixels));
+        if (kit::files::size(*path).value_or(0) > 200) return turned(loadMaterial(*path));
     }
     return bundleFrameFallback(code, key);
 }
@@ -229,16 +233,7 @@ bool dealImagePart::_is_file_exist(const std::string& name) {
 }
 
 kit::ImagePtr dealImagePart::get_img_by_key(const std::string& name) {
-    if (auto path = materialFile(name)) {
-        if (kit::ImagePtr picture = loadMaterial(*path)) return picture;
-    } else if (bundleFile(name)) {
-        if (kit::ImagePtr picture = loadBundle(name)) return picture;
-    }
-    auto other = otherExtension(name);
-    if (!other) return nullptr;
-    if (auto path = materialFile(*other)) return loadMaterial(*path);
-    if (bundleFile(*other)) return loadBundle(*other);
-    return nullptr;
+    return material_pictures::loadNow(material_pictures::ofKey(name));
 }
 
 bool dealImagePart::isMultipleFrame(const std::string& key) {
@@ -255,7 +250,14 @@ kit::ImagePtr dealImagePart::getVEXAFrame(const std::string& key, const kit::Ima
     const int code = aspectCode(size.width, size.height);
     if (code == 0) return banded(layerSize(size), kWhiteFrame);
     if (isBuiltIn(key)) return banded(layerSize(size), key);
-    return layerFrameFile(code, key);
+    return material_pictures::loadNow(layerFramePlaces(code, key));
+}
+
+std::optional<material_pictures::Places> dealImagePart::getVEXAFramePlaces(const std::string& key, kit::Size photo) {
+    if (key == kNoEffect || isBuiltIn(key)) return std::nullopt;
+    const int code = aspectCode(photo.width, photo.height);
+    if (code == 0) return std::nullopt;
+    return layerFramePlaces(code, key);
 }
 
 kit::ImagePtr dealImagePart::makeImageFromNine(const std::string& key, const kit::ImagePtr& photo) {

@@ -138,8 +138,7 @@ kit::ImagePtr bundleFrame(int code, const std::string& key) {
 kit::ImagePtr turnedLookup(int code, const std::string& key, const std::optional<std::string>& exact) {
     const auto turnedPath = code == 11 ? exact : cacheFile(codeName(turnedCode(code), key));
     if (turnedPath) {
-        auto data = kit::files::read(*turnedPath);
-        if (data && data->size() > 200) return turned(kit::decodeOutsidePicture(*data, kit::kOutsidePicturePixels));
+        if (kit::files::size(*turnedPath).value_or(0) > 200) return turned(loadMaterial(*turnedPath));
     }
     return bundleFrame(code, key);
 }

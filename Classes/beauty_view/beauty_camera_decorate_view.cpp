@@ -12,9 +12,9 @@
 #include "Classes/widgets/create_active_factory.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Text.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -22,6 +22,8 @@
 #include "kit/ui/Screen.h"
 
 namespace {
+
+constexpr const char* kStickerSlot = "sticker";
 
 constexpr const char* kKinds[] = {"smoke", "cartoon", "words", "poster"};
 constexpr const char* kKindNames[] = {"烟雾", "卡通", "文字", "海报"};
@@ -43,6 +45,7 @@ kit::Point minus(kit::Point a, kit::Point b) { return {a.x - b.x, a.y - b.y}; }
 
 beauty_camera_decorate_view::beauty_camera_decorate_view(const kit::Rect& frame)
     : vexa_camera_beauaty_base_view(frame),
+      pictures_(std::make_unique<kit::PictureAsks>()),
       scrollCurrentPageDic{{"smoke", 0}, {"cartoon", 0}, {"words", 0}, {"poster", 0}} {}
 
 beauty_camera_decorate_view::~beauty_camera_decorate_view() {
@@ -345,25 +348,22 @@ void beauty_camera_decorate_view::decorate_scroll_view_effect_change(const std::
     set_current_key(key);
     pushScroll(nullptr);
     set_decorate_unfocus(selectedSticker());
-    // A downloaded sticker may be a large picture: it decodes on a worker, and a later choice
-    // supersedes it.
-    const uint64_t pick = ++picks_;
+    // A downloaded sticker may be a large picture: the door decodes it, and a later choice
+    // (no decoration too) supersedes it.
+    pictures_->cancel(kStickerSlot);
     if (key == kNoDecoration) {
         delete_all_decorate();
         return;
     }
-    const bool posted = kit::WorkerPool::shared().postTaskAndReply(
-        keep, [key] { return dealImagePart::get_img_by_key("big_" + key); },
-        [pick](kit::ViewController& c, kit::ImagePtr picture) {
-            auto& tool = static_cast<beauty_camera_decorate_view&>(c);
-            --tool.pending_;
-            if (tool.picks_ != pick) return;
-            if (auto sticker = tool.alloc_decorate(picture, tool.decorateImageView_->center())) {
-                tool.set_decorate_focus(sticker);
-            }
-        });
-    if (posted) ++pending_;
+    material_pictures::ask(
+        *pictures_, material_pictures::ofKey("big_" + key),
+        [this](const kit::ImagePtr& picture) {
+            if (auto sticker = alloc_decorate(picture, decorateImageView_->center())) set_decorate_focus(sticker);
+        },
+        kStickerSlot);
 }
+
+bool beauty_camera_decorate_view::stickerPending() const { return pictures_->pending(kStickerSlot); }
 
 // --- stickers
 

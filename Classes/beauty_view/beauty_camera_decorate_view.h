@@ -22,6 +22,7 @@ class VexaSlider;
 class scroll_view_base;
 namespace kit {
 class Label;
+class PictureAsks;
 }
 
 class beauty_camera_decorate_view : public vexa_camera_beauaty_base_view,
@@ -100,7 +101,7 @@ public:
     double rate() { return view()->bounds().width() / 640; }
     const std::string& currentKey() const { return _current_key; }
     // A chosen sticker still decoding.
-    bool stickerPending() const { return pending_ > 0; }
+    bool stickerPending() const;
     const std::string& kind() const { return beautyType; }
     int rememberedPage(const std::string& kind) const;
     const std::shared_ptr<kit::View>& panel() const { return scrollBgView; }
@@ -133,8 +134,8 @@ private:
 
     std::weak_ptr<BeautyMainViewController> scrollDelegate_;
     std::string _current_key;
-    uint64_t picks_ = 0;
-    int pending_ = 0;
+    // The chosen sticker's picture: one slot, so a later choice supersedes it.
+    std::unique_ptr<kit::PictureAsks> pictures_;
     std::string beautyType;
     std::map<std::string, int> scrollCurrentPageDic;
     std::shared_ptr<scroll_view_base> decorate_scroll;

@@ -10,7 +10,7 @@
 #include "Classes/widgets/create_active_factory.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
-#include "kit/foundation/WorkerPool.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 
@@ -18,11 +18,14 @@ using layout = vexa_camera_rotation_deal_process;
 
 namespace {
 
+constexpr const char* kFrameSlot = "frame";
+
 bool near(double v, double target) { return std::fabs(v - target) < 0.1; }
 
 }  // namespace
 
-beauty_camera_frame_view::beauty_camera_frame_view(const kit::Rect& frame) : vexa_camera_beauaty_base_view(frame) {}
+beauty_camera_frame_view::beauty_camera_frame_view(const kit::Rect& frame)
+    : vexa_camera_beauaty_base_view(frame), pictures_(std::make_unique<kit::PictureAsks>()) {}
 
 beauty_camera_frame_view::~beauty_camera_frame_view() {
     if (scroll_base) scroll_base->teardown();
@@ -100,37 +103,33 @@ void beauty_camera_frame_view::frame_scroll_view_effect_change(const std::string
         set_current_key(key);
         return;
     }
-    // A downloaded frame may be a large picture: it decodes on a worker and shows when ready,
-    // unless another frame was picked meanwhile.
-    struct Made {
-        kit::ImagePtr picture;
-        bool several = false;
-    };
-    const uint64_t pick = ++picks_;
-    const bool posted = kit::WorkerPool::shared().postTaskAndReply(
-        keep,
-        [key, photo = uiimageView_->image()] {
-            Made made;
-            if (dealImagePart::isMultipleFrame(key)) {
-                made.picture = dealImagePart::getVEXAFrame(key, photo);
-                made.several = true;
-                return made;
-            }
-            made.picture = dealImagePart::get_img_by_key("b" + key);
-            for (const char* code : {"11", "34", "43"}) {
-                if (made.picture) break;
-                const std::string name = code + key;
-                if (dealImagePart::_is_file_exist(name)) made.picture = dealImagePart::get_img_by_key(name);
-            }
-            return made;
-        },
-        [pick, key](kit::ViewController& c, Made made) {
-            auto& tool = static_cast<beauty_camera_frame_view&>(c);
-            --tool.pending_;
-            if (tool.picks_ == pick) tool.showFrame(key, made.picture, made.several);
-        });
-    if (posted) ++pending_;
+    // A downloaded frame may be a large picture: the door decodes it and it shows when ready,
+    // unless another frame was picked meanwhile (the same slot). A frame drawn for the photo
+    // or found nowhere shows at once.
+    const kit::ImagePtr photo = uiimageView_->image();
+    std::optional<material_pictures::Places> places;
+    if (dealImagePart::isMultipleFrame(key)) {
+        places = photo ? dealImagePart::getVEXAFramePlaces(key, photo->size()) : std::nullopt;
+        if (!places) {
+            pictures_->cancel(kFrameSlot);
+            showFrame(key, dealImagePart::getVEXAFrame(key, photo), true);
+            return;
+        }
+    } else {
+        places = material_pictures::ofKey("b" + key);
+        for (const char* code : {"11", "34", "43"}) {
+            const std::string name = code + key;
+            if (!dealImagePart::_is_file_exist(name)) continue;
+            for (auto& p : material_pictures::ofKey(name)) places->push_back(std::move(p));
+        }
+    }
+    const bool several = dealImagePart::isMultipleFrame(key);
+    material_pictures::ask(
+        *pictures_, std::move(*places),
+        [this, key, several](const kit::ImagePtr& picture) { showFrame(key, picture, several); }, kFrameSlot);
 }
+
+bool beauty_camera_frame_view::framePending() const { return pictures_->pending(kFrameSlot); }
 
 void beauty_camera_frame_view::showFrame(const std::string& key, const kit::ImagePtr& picture, bool severalAspects) {
     auto h = hub();

@@ -13,6 +13,9 @@
 #include "kit/ui/GestureRecognizer.h"
 
 class scroll_view_base;
+namespace kit {
+class PictureAsks;
+}
 
 class beauty_camera_frame_view : public vexa_camera_beauaty_base_view,
                                  public scroll_base_view_change_delegate,
@@ -59,7 +62,7 @@ public:
     double rate() { return view()->bounds().width() / 640; }
     const std::string& currentKey() const { return _current_key; }
     // A picked frame still decoding.
-    bool framePending() const { return pending_ > 0; }
+    bool framePending() const;
     const std::string& lastKey() const { return _last_key; }
     bool specialMode() const { return _is_special_mode; }
     double lastPinchScale() const { return lastScale; }
@@ -80,6 +83,6 @@ private:
     std::shared_ptr<kit::PinchGestureRecognizer> pinchRecognizer_;
     std::shared_ptr<kit::RotationGestureRecognizer> rotationGesture;
     bool _is_special_mode = false;
-    uint64_t picks_ = 0;
-    int pending_ = 0;
+    // The picked frame's picture: one slot, so a quick run of picks ends with the last one.
+    std::unique_ptr<kit::PictureAsks> pictures_;
 };

@@ -5,9 +5,9 @@
 #include "Classes/CameraNew/model/dealImagePart.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Text.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 
@@ -50,6 +50,8 @@ std::string countText(int n) {
     return text;
 }
 
+std::string buildSlot(size_t i) { return "build " + std::to_string(i); }
+
 }  // namespace
 
 // --- scroll_unit
@@ -63,7 +65,7 @@ std::shared_ptr<scroll_unit> scroll_unit::create(const kit::Rect& frame, const s
     auto cell = kit::View::make<scroll_unit>(frame);
     cell->_img_key = key;
     cell->_img_flag = flag;
-    cell->init_view_with_name(name, thumb ? thumb : dealImagePart::get_img_by_key(key));
+    cell->init_view_with_name(name, thumb);
     return cell;
 }
 
@@ -75,7 +77,7 @@ std::shared_ptr<scroll_unit> scroll_unit::createSpecial(const kit::Rect& frame, 
     auto cell = kit::View::make<scroll_unit>(frame);
     cell->_img_key = key;
     cell->_img_flag = flag;
-    cell->init_special_view_with_name(thumb ? thumb : dealImagePart::get_img_by_key(key));
+    cell->init_special_view_with_name(thumb);
     return cell;
 }
 
@@ -103,6 +105,10 @@ void scroll_unit::init_special_view_with_name(const kit::ImagePtr& thumb) {
     thumb_->setImage(thumb);
     addSubview(thumb_);
     addMask(thumb_->frame());
+}
+
+void scroll_unit::setThumbnail(const kit::ImagePtr& picture) {
+    if (thumb_) thumb_->setImage(picture);
 }
 
 void scroll_unit::addMask(const kit::Rect& over) {
@@ -159,7 +165,8 @@ void scroll_unit::touchesBegan(const kit::Touches&, const kit::Event&) {
 
 // --- scroll_view_base: construction
 
-scroll_view_base::scroll_view_base(const kit::Rect& frame) : kit::ScrollView(frame) {
+scroll_view_base::scroll_view_base(const kit::Rect& frame)
+    : kit::ScrollView(frame), pictures_(std::make_unique<kit::PictureAsks>()) {
     // A cell acts when a finger lands on it: a drag along the strip must not download or pick.
     setDelaysContentTouches(true);
 }
@@ -190,7 +197,7 @@ void scroll_view_base::initWithFrame(const PlaceMap& pos, const TextMap& name, c
     if (name.begin()->second == "  ") {
         if (downloadMoreLabel_) downloadMoreLabel_->removeFromSuperview();
     } else if (_down_load_btn) {
-        _down_load_btn->setImage(dealImagePart::get_img_by_key(kMorePictureNamed));
+        askButtonPicture(_down_load_btn, kMorePictureNamed);
     }
 }
 
@@ -224,6 +231,7 @@ void scroll_view_base::init_scroll_view_by_pos(const PlaceMap& pos, const TextMa
     _is_loading = false;
     _init_over = false;
     _is_dealloc = false;
+    cancelBuildAsks();
 
     const std::string source = return_source_str();
     addCell(return_source_name(), source, strip_flag::kBuiltIn, nullptr);
@@ -258,6 +266,7 @@ void scroll_view_base::init_scroll_no_source_view_by_pos(const PlaceMap& pos, co
     BuildRecord record;
     _is_loading = false;
     _init_over = false;
+    cancelBuildAsks();
     placeMark(kit::Rect{});
 
     for (const std::string& k : keysInPlaceOrder(pos)) {
@@ -298,22 +307,43 @@ void scroll_view_base::selectOrDefer(const std::string& key, BuildRecord& record
 void scroll_view_base::startWorker(BuildRecord record) {
     _is_loading = true;
     const uint64_t build = ++build_;
-    auto self = std::static_pointer_cast<scroll_view_base>(shared_from_this());
-    // The worker only reads pictures; the cells are made and placed back on the main thread,
-    // for as long as the strip lives.
-    std::vector<std::string> keys = record.keys;
-    const bool queued = kit::WorkerPool::shared().postTaskAndReply(
-        self,
-        [keys = std::move(keys)] {
-            std::vector<kit::ImagePtr> thumbs;
-            thumbs.reserve(keys.size());
-            for (const auto& k : keys) thumbs.push_back(dealImagePart::get_img_by_key(k));
-            return thumbs;
-        },
-        [build, record](scroll_view_base& strip, std::vector<kit::ImagePtr> thumbs) {
-            strip.finishBuild(build, record, thumbs);
+    // The door reads the downloaded pictures, a slot per cell left to the build, so a rebuild
+    // or the strip's end drops what is left; the cells are placed when the last answer is in.
+    // Bundle pictures load at once.
+    struct Build {
+        BuildRecord record;
+        std::vector<kit::ImagePtr> thumbs;
+        size_t left = 0;
+    };
+    auto state = std::make_shared<Build>();
+    state->record = std::move(record);
+    const size_t n = state->record.keys.size();
+    state->thumbs.resize(n);
+    state->left = n;
+    cancelBuildAsks();
+    buildAsks_ = n;
+    auto strip = std::static_pointer_cast<scroll_view_base>(shared_from_this());
+    // Placed from the run loop, as before, whether or not the door had anything to read.
+    auto end = [weak = std::weak_ptr<scroll_view_base>(strip), build, state] {
+        kit::performOnMainThread([weak, build, state] {
+            if (auto s = weak.lock()) s->finishBuild(build, state->record, state->thumbs);
         });
-    if (!queued) finishBuild(build, record, {});
+    };
+    for (size_t i = 0; i < n; ++i) {
+        material_pictures::ask(
+            *pictures_, material_pictures::ofKey(state->record.keys[i]),
+            [state, i, end](const kit::ImagePtr& picture) {
+                state->thumbs[i] = picture;
+                if (--state->left == 0) end();
+            },
+            buildSlot(i));
+    }
+    if (n == 0) end();
+}
+
+void scroll_view_base::cancelBuildAsks() {
+    for (size_t i = 0; i < buildAsks_; ++i) pictures_->cancel(buildSlot(i));
+    buildAsks_ = 0;
 }
 
 void scroll_view_base::finishBuild(uint64_t build, const BuildRecord& record, const std::vector<kit::ImagePtr>& thumbs) {
@@ -324,6 +354,7 @@ void scroll_view_base::finishBuild(uint64_t build, const BuildRecord& record, co
         heldSuccess_.clear();
         return;
     }
+    askThumbs_ = false;  // a picture the door did not give stays empty
     for (size_t i = 0; i < record.keys.size(); ++i) {
         addCell(record.names[i], record.keys[i], record.flags[i], i < thumbs.size() ? thumbs[i] : nullptr);
         if (!record.key.empty() && record.key == record.keys[i]) {
@@ -332,6 +363,7 @@ void scroll_view_base::finishBuild(uint64_t build, const BuildRecord& record, co
         }
         if (_is_dealloc) break;  // an observer let go of the strip meanwhile
     }
+    askThumbs_ = true;
     kit::NotificationCenter::defaultCenter().post(kRefreshNotification);
     contentOffset_scroll();
     // Download-success passes that came during the build reach every cell now.
@@ -347,6 +379,7 @@ void scroll_view_base::addCell(const std::string& name, const std::string& key, 
     auto cell = scroll_unit::create({_pos + 2.5, h / 6 + 1, side, side}, name, key, flag, std::move(thumb));
     if (!cell) return;
     cell->setDelegate(std::static_pointer_cast<scroll_view_base>(shared_from_this()));
+    if (!thumb && askThumbs_) fillThumbnail(cell);
     _effect_frame_dic[key] = selectionRect(cell->frame());
     if (_pos < -40) cell->setHidden(true);
     increment_pos();
@@ -356,6 +389,28 @@ void scroll_view_base::addCell(const std::string& name, const std::string& key, 
         --_count;
         setCountText();
     }
+}
+
+void scroll_view_base::fillThumbnail(const std::shared_ptr<scroll_unit>& cell) {
+    std::weak_ptr<scroll_unit> weak = cell;
+    // One slot per cell: a cell made again at the same address asks anew.
+    const std::string slot = "cell " + std::to_string(reinterpret_cast<uintptr_t>(cell.get()));
+    material_pictures::ask(
+        *pictures_, material_pictures::ofKey(cell->key()),
+        [weak](const kit::ImagePtr& picture) {
+            if (auto c = weak.lock()) c->setThumbnail(picture);
+        },
+        slot);
+}
+
+void scroll_view_base::askButtonPicture(const std::shared_ptr<kit::Button>& button, const std::string& key) {
+    std::weak_ptr<kit::Button> weak = button;
+    material_pictures::ask(
+        *pictures_, material_pictures::ofKey(key),
+        [weak](const kit::ImagePtr& picture) {
+            if (auto b = weak.lock()) b->setImage(picture);
+        },
+        "button " + key);
 }
 
 void scroll_view_base::scroll_add_view_by_name(const std::string& name, const std::string& key,
@@ -393,7 +448,7 @@ void scroll_view_base::contentOffset_scroll() {
 void scroll_view_base::add_upload(int count) {
     const double w = bounds().width(), h = bounds().height();
     _down_load_btn = kit::View::make<kit::Button>(kit::Rect{10, h / 6 + 11, 0.40431267 * h, 0.40431267 * h});
-    _down_load_btn->setImage(dealImagePart::get_img_by_key(kMorePicture));
+    askButtonPicture(_down_load_btn, kMorePicture);
     std::weak_ptr<scroll_view_base> weak = std::static_pointer_cast<scroll_view_base>(shared_from_this());
     std::weak_ptr<kit::Button> sender = _down_load_btn;
     _down_load_btn->addAction(
@@ -419,6 +474,8 @@ void scroll_view_base::setCountText() {
 }
 
 void scroll_view_base::clear_ub_view() {
+    pictures_->cancelAll();  // the cells go
+    buildAsks_ = 0;
     for (auto subs = subviews(); const auto& v : subs) v->removeFromSuperview();
     _effect_bg.reset();
     _down_load_btn.reset();
@@ -553,6 +610,10 @@ void scroll_view_base::down_load_normal_fail(const std::string& key) {
 
 void scroll_view_base::teardown() {
     _is_dealloc = true;
+    // The build's pictures still on their way are dropped, and with them the build.
+    cancelBuildAsks();
+    ++build_;
+    _is_loading = false;
     heldSuccess_.clear();
     stripDelegate_.reset();
     setDelegate({});

@@ -1,9 +1,10 @@
 #pragma once
 // The material strip: a horizontal row of thumbnail cells for colour looks, frames and
 // decorations, built from a pack manager's place, name and flag maps and a selected key.
-// Built-in cells are placed at once; the others follow when a pool worker has read their
-// pictures, and the strip then posts "refreshScrollPage" and scrolls the selection into
-// view. A strip may carry a "下载更多" cell with a count badge. Cells show the download
+// Built-in cells are placed at once; the others follow when the picture door has answered
+// for their pictures, and the strip then posts "refreshScrollPage" and scrolls the selection
+// into view. A cell placed before its downloaded picture is decoded shows an empty thumbnail
+// until the door answers. A strip may carry a "下载更多" cell with a count badge. Cells show the download
 // state of their item.
 //
 // Threads: every placement and state change runs on the main thread; a call from another
@@ -24,6 +25,7 @@
 namespace kit {
 class Button;
 class Label;
+class PictureAsks;
 }  // namespace kit
 
 namespace strip_flag {
@@ -54,7 +56,8 @@ public:
     explicit scroll_unit(const kit::Rect& frame);
 
     // initWithFrame:with_name:with_image_key:with_flag: — nullptr without a key or a flag.
-    // `thumb` is the item's picture when the caller has read it already.
+    // `thumb` is the item's picture when the caller has it; else the thumbnail stays empty
+    // until the strip fills it (setThumbnail).
     static std::shared_ptr<scroll_unit> create(const kit::Rect& frame, const std::string& name, const std::string& key,
                                                const std::string& flag, kit::ImagePtr thumb = nullptr);
     // initWithSpecialFrame:... — the decoration grid's cell: no name, a framed thumbnail.
@@ -69,6 +72,7 @@ public:
     const std::shared_ptr<kit::ImageView>& mask() const { return _mask_img_view; }
     const std::shared_ptr<kit::ImageView>& thumbnail() const { return thumb_; }
     const std::shared_ptr<kit::Label>& nameLabel() const { return label_; }
+    void setThumbnail(const kit::ImagePtr& picture);
 
     // The download states; each only for the cell's own key.
     void set_sub_view_down_loading(const std::string& key);
@@ -186,7 +190,7 @@ protected:
                                  const std::string& key);
     void init_scroll_no_source_view_by_pos(const PlaceMap& pos, const TextMap& name, const TextMap& flag,
                                            const std::string& key);
-    // Adds one cell with the picture already read (nullptr: read here).
+    // Adds one cell with its picture (nullptr: asked for through the door, see fillThumbnail).
     virtual void addCell(const std::string& name, const std::string& key, const std::string& flag,
                          kit::ImagePtr thumb);
     virtual void add_upload(int count);
@@ -199,6 +203,11 @@ protected:
     // Runs fn on the main thread: at once there, else queued while the strip lives.
     bool onMain(void (scroll_view_base::*fn)(const std::string&), const std::string& key);
     void startWorker(BuildRecord record);
+    void cancelBuildAsks();
+    // The cell's thumbnail from the door (a bundle picture at once), while the cell is shown.
+    void fillThumbnail(const std::shared_ptr<scroll_unit>& cell);
+    // A button's picture by key: the material folder's file through the door, else the bundle's.
+    void askButtonPicture(const std::shared_ptr<kit::Button>& button, const std::string& key);
     void placeMark(const kit::Rect& frame);
     void selectOrDefer(const std::string& key, BuildRecord& record);
     static kit::Rect selectionRect(const kit::Rect& cell);
@@ -222,10 +231,14 @@ protected:
     bool _is_loading = false;
     bool _init_over = false;
     bool _is_dealloc = false;
-    uint64_t build_ = 0;  // a rebuild makes the replies of older builds stale
+    uint64_t build_ = 0;  // a rebuild makes a build's pending end stale
+    size_t buildAsks_ = 0;  // slots the last build asked under
+    bool askThumbs_ = true;  // false while the build places cells whose pictures it asked for
     std::vector<std::string> heldSuccess_;
 
     std::weak_ptr<scroll_base_view_change_delegate> stripDelegate_;
+    // The cells' and buttons' pictures; dropped with the strip, cancelled by a rebuild.
+    std::unique_ptr<kit::PictureAsks> pictures_;
 };
 
 // The colour-look strip: source cell "原图".

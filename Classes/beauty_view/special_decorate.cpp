@@ -49,8 +49,10 @@ void special_decorate::placed() {
 
 void special_decorate::addCell(const std::string& name, const std::string& key, const std::string& flag,
                                kit::ImagePtr thumb) {
+    const bool ask = !thumb && askThumbs_;
     auto cell = scroll_unit::createSpecial({_pos + 2.5, 0, kCell, kCell}, name, key, flag, std::move(thumb));
     if (!cell) return;
+    if (ask) fillThumbnail(cell);
     cell->setCenter(slotCentre(_unit_count));
     cell->setBackgroundColor(kit::Color::clear());
     cell->setDelegate(std::static_pointer_cast<scroll_view_base>(shared_from_this()));
@@ -69,7 +71,7 @@ void special_decorate::addCell(const std::string& name, const std::string& key, 
 std::shared_ptr<kit::Button> special_decorate::makeButton(const kit::Rect& badge, double labelY, int count) {
     auto button = kit::View::make<kit::Button>(kit::Rect{0, 0, kCell, kCell});
     button->setCenter(slotCentre(_unit_count));
-    button->setImage(dealImagePart::get_img_by_key(kDownloadPicture));
+    askButtonPicture(button, kDownloadPicture);
     std::weak_ptr<scroll_view_base> weak = std::static_pointer_cast<scroll_view_base>(shared_from_this());
     std::weak_ptr<kit::Button> sender = button;
     button->addAction(

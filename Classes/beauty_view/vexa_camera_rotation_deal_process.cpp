@@ -7,9 +7,9 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
-#include "kit/foundation/WorkerPool.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Color.h"
-#include "kit/graphics/OutsidePicture.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/View.h"
 
@@ -157,45 +157,60 @@ kit::ImagePtr vexa_camera_rotation_deal_process::framePicture(const std::string&
     return materialFrame(key);
 }
 
-kit::ImagePtr vexa_camera_rotation_deal_process::materialFrame(const std::string& key) {
-    if (auto big = dealImagePart::get_img_by_key("b" + key)) return big;
+namespace {
+
+// "b" + key, then the material folder's 11 / 34 / 43 + key.
+material_pictures::Places materialFramePlaces(const std::string& key) {
+    material_pictures::Places places = material_pictures::ofKey("b" + key);
     for (const char* code : {"11", "34", "43"}) {
         auto path = kit::files::safeJoin(dealImagePart::materialFolder(), code + key);
-        // A downloaded material: decoded within a photo's budget.
-        if (path && kit::files::exists(*path)) {
-            if (auto img = kit::decodeOutsidePictureFile(*path, kit::kOutsidePicturePixels)) return img;
-        }
+        if (path && kit::files::exists(*path)) places.push_back({true, *path, false});
     }
-    return nullptr;
+    return places;
+}
+
+// The frame pictures the layouts wait for, one slot per container: a later key for the same
+// container replaces the earlier one. Main thread; lives for the process.
+kit::PictureAsks& framePictures() {
+    static kit::PictureAsks* asks = new kit::PictureAsks();
+    return *asks;
+}
+
+}  // namespace
+
+kit::ImagePtr vexa_camera_rotation_deal_process::materialFrame(const std::string& key) {
+    return material_pictures::loadNow(materialFramePlaces(key));
 }
 
 void vexa_camera_rotation_deal_process::rotattion_change_allView(const std::string& key, kit::View& container,
                                                                  double rate) {
-    kit::Log::info("frameIndex: " + key);
-    auto* photo = layer(container, 0);
-    if (!photo || !layer(container, 1)) return;
-    bool several = false;
-    auto picture = framePicture(key, photo->image(), &several);
-    applyFrame(picture, several, container, rate);
+    rotattion_change_allView_later(key, std::static_pointer_cast<kit::View>(container.shared_from_this()), rate, {});
 }
 
 void vexa_camera_rotation_deal_process::whenFrameReady(const std::shared_ptr<kit::View>& container,
                                                        const std::string& key, std::function<bool()> wanted,
                                                        std::function<void(kit::View&, kit::ImagePtr, bool)> done) {
-    struct Made {
-        kit::ImagePtr picture;
-        bool several = false;
-    };
-    kit::WorkerPool::shared().postTaskAndReply(
-        container,
-        [key, photo = layer(*container, 0)->image()] {
-            Made made;
-            made.picture = framePicture(key, photo, &made.several);
-            return made;
-        },
-        [wanted = std::move(wanted), done = std::move(done)](kit::View& c, Made made) {
-            if (!wanted || wanted()) done(c, made.picture, made.several);
+    // A downloaded material comes from the picture door; a several-aspect frame that is drawn,
+    // not read, is drawn here. Either way the layout follows from the run loop.
+    const kit::ImagePtr photo = layer(*container, 0)->image();
+    const bool several = dealImagePart::isMultipleFrame(key);
+    std::optional<material_pictures::Places> places;
+    if (!several) places = materialFramePlaces(key);
+    else if (photo) places = dealImagePart::getVEXAFramePlaces(key, photo->size());
+    std::weak_ptr<kit::View> weak = container;
+    auto later = [weak, several, wanted = std::move(wanted), done = std::move(done)](const kit::ImagePtr& picture) {
+        kit::performOnMainThread([weak, several, wanted, done, picture] {
+            auto c = weak.lock();
+            if (c && (!wanted || wanted())) done(*c, picture, several);
         });
+    };
+    const std::string slot = "container " + std::to_string(reinterpret_cast<uintptr_t>(container.get()));
+    if (!places) {
+        framePictures().cancel(slot);
+        later(dealImagePart::getVEXAFrame(key, photo));
+        return;
+    }
+    material_pictures::ask(framePictures(), std::move(*places), later, slot);
 }
 
 void vexa_camera_rotation_deal_process::rotattion_change_allView_later(const std::string& key,
@@ -246,13 +261,8 @@ void vexa_camera_rotation_deal_process::noFrame(kit::View& container) {
 
 bool vexa_camera_rotation_deal_process::color_change_allView(const std::string& key, kit::View& container,
                                                              double rate) {
-    auto* photo = layer(container, 0);
-    auto* frame = layer(container, 1);
-    if (!photo || !frame) return false;
-    bool several = false;
-    auto picture = framePicture(key, photo->image(), &several);
-    applyColorFrame(picture, several, container, rate);
-    return several;
+    return color_change_allView_later(key, std::static_pointer_cast<kit::View>(container.shared_from_this()), rate,
+                                      {});
 }
 
 void vexa_camera_rotation_deal_process::applyColorFrame(const kit::ImagePtr& picture, bool several,

@@ -59,11 +59,14 @@ public:
     // The single-aspect frame of a key: "b" + key, or the material folder's 11 / 34 / 43 + key.
     static kit::ImagePtr materialFrame(const std::string& key);
 
+    // The frame picture comes from the picture door: the stack is laid out once it is there
+    // (rotattion_change_allView_later, color_change_allView_later without conditions). The
+    // container must be held by a shared pointer.
     static void rotattion_change_allView(const std::string& key, kit::View& container, double rate);
     static bool color_change_allView(const std::string& key, kit::View& container, double rate);
     static bool cameraModel_change_allView(const std::string& key, kit::View& container, double rate);
-    // As rotattion_change_allView and color_change_allView, with the frame picture made on a
-    // worker (a downloaded material decodes there, a several-aspect frame is drawn there): the
+    // As rotattion_change_allView and color_change_allView, with the frame picture from the
+    // picture door (a several-aspect frame that is drawn is drawn at once): the
     // stack is laid out when it is ready, while the container lives and wanted() holds, then
     // after() runs (at once for a container without its layers). color_change_allView_later
     // says at once whether the frame has several aspects.

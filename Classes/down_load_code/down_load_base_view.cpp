@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/HttpOperator/HttpOperator.h"
@@ -17,6 +18,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -69,21 +71,6 @@ std::shared_ptr<kit::ScrollView> grid(const Rect& frame, const std::shared_ptr<d
     return g;
 }
 
-// A downloaded file decoded within the icon budget (on a worker): nothing when it does not
-// decode; a null picture when its header makes it narrower or lower than an icon may be (a
-// reduced picture measures less than it declares, and the rule is about what it declares).
-std::optional<kit::ImagePtr> cellPicture(const std::string& path) {
-    auto bytes = kit::files::read(path);
-    if (!bytes) return std::nullopt;
-    const auto header = kit::readPictureHeader(*bytes);
-    if (!header) return std::nullopt;
-    kit::ImagePtr picture = kit::decodeOutsidePicture(*bytes, kit::kOutsideIconPixels);
-    if (!picture) return std::nullopt;
-    const auto least = uint32_t(down_load_base_view::kMinIconPixels);
-    if (header->width < least || header->height < least) return kit::ImagePtr();
-    return picture;
-}
-
 Rect grown(const Rect& r, double by) { return Rect(r.x() - by, r.y() - by, r.width() + 2 * by, r.height() + 2 * by); }
 
 void addUnique(std::vector<std::string>& list, const std::string& key) {
@@ -94,7 +81,63 @@ void addUnique(std::vector<std::string>& list, const std::string& key) {
 
 Rect down_load_base_view::design(const Rect& r) { return create_active_factory::autoresize_to_main_bound(r, 0, 0); }
 
-down_load_base_view::down_load_base_view(const Rect& frame) : kit::View(frame) {}
+// A downloaded file the door may decode for a cell: its bytes, and whether its header makes it
+// narrower or lower than an icon may be (a reduced picture measures less than it declares, and
+// the rule is about what it declares).
+struct down_load_base_view::IconFile {
+    std::string path;
+    std::shared_ptr<const std::string> bytes;
+    bool tooSmall = false;
+};
+
+struct down_load_base_view::IconQueue {
+    struct Entry {
+        size_t offer = 0;
+        std::vector<IconFile> files;
+        size_t tried = 0;
+        bool answered = false;
+        kit::ImagePtr picture;
+    };
+    std::deque<Entry> waiting;
+    int placed = 0;
+    bool listed = false;
+    bool stopped = false;
+
+    Entry* find(size_t offer) {
+        for (auto& e : waiting)
+            if (e.offer == offer) return &e;
+        return nullptr;
+    }
+};
+
+namespace {
+
+// Nothing for a file that is not there or whose header is no picture's.
+std::optional<down_load_base_view::IconFile> iconFile(const std::string& path) {
+    auto bytes = kit::files::read(path);
+    if (!bytes) return std::nullopt;
+    const auto header = kit::readPictureHeader(*bytes);
+    if (!header) return std::nullopt;
+    const auto least = uint32_t(down_load_base_view::kMinIconPixels);
+    down_load_base_view::IconFile file;
+    file.path = path;
+    file.tooSmall = header->width < least || header->height < least;
+    file.bytes = std::make_shared<const std::string>(std::move(*bytes));
+    return file;
+}
+
+kit::PictureWish iconWish() {
+    kit::PictureWish wish;
+    wish.maxPixels = kit::kOutsideIconPixels;
+    return wish;
+}
+
+std::string iconSlot(size_t offer) { return "offer " + std::to_string(offer); }
+
+}  // namespace
+
+down_load_base_view::down_load_base_view(const Rect& frame)
+    : kit::View(frame), icons_(std::make_unique<IconQueue>()), pictures_(std::make_unique<kit::PictureAsks>()) {}
 
 down_load_base_view::~down_load_base_view() = default;
 
@@ -211,13 +254,19 @@ void down_load_base_view::buildDownloadGrid() {
     addSubview(_down_load_scrollview);
     _download_over_flag = false;
     const bool started = kit::WorkerPool::shared().postLongJob([self] { self->down_load_by_array(); });
-    if (!started) _download_over_flag = true;
+    if (!started) {
+        _download_over_flag = true;
+        icons_->listed = true;
+    }
+}
+
+bool down_load_base_view::iconWorkerDone() const {
+    return _download_over_flag.load() && icons_->listed && icons_->waiting.empty();
 }
 
 void down_load_base_view::down_load_by_array() {
     const std::string folder = dealImagePart::materialFolder();
     auto http = HttpOperator::create();
-    int n = 0;
     bool stopped = false;
     for (size_t i = 0; i < _down_load_array.size(); ++i) {
         if (_is_over_flag) {
@@ -252,23 +301,68 @@ void down_load_base_view::down_load_by_array() {
             stopped = true;
             break;
         }
-        std::optional<kit::ImagePtr> decoded = kit::files::exists(bigPath) ? cellPicture(bigPath) : std::nullopt;
-        if (!decoded) decoded = cellPicture(*iconPath);
-        if (!decoded || !*decoded) continue;
-        kit::ImagePtr picture = *decoded;
+        // The larger file first; the icon when that one does not decode. The door decodes them.
+        std::vector<IconFile> files;
+        if (kit::files::exists(bigPath))
+            if (auto f = iconFile(bigPath)) files.push_back(std::move(*f));
+        if (auto f = iconFile(*iconPath)) files.push_back(std::move(*f));
+        if (files.empty()) continue;
         auto self = std::static_pointer_cast<down_load_base_view>(this->self());
-        kit::RunLoop::main().post([self, n, i, picture] { self->placeCell(n, i, picture); });
-        ++n;
+        kit::RunLoop::main().post([self, i, files = std::move(files)]() mutable { self->askIcon(i, std::move(files)); });
     }
-    if (!stopped) {
-        auto self = std::static_pointer_cast<down_load_base_view>(this->self());
-        const bool none = n == 0;
-        down_load_on_main([self, none] {
-            self->_load_move_image_view->setHidden(true);
-            if (none) self->showEmptyText(*self->_down_load_scrollview, kNoneLeft);
-        });
-    }
+    auto self = std::static_pointer_cast<down_load_base_view>(this->self());
+    kit::RunLoop::main().post([self, stopped] { self->iconsListed(stopped); });
     _download_over_flag = true;
+}
+
+void down_load_base_view::askIcon(size_t offerIndex, std::vector<IconFile> files) {
+    icons_->waiting.push_back({offerIndex, std::move(files), 0, false, nullptr});
+    askIconFile(offerIndex);
+}
+
+void down_load_base_view::askIconFile(size_t offerIndex) {
+    IconQueue::Entry* entry = icons_->find(offerIndex);
+    if (!entry) return;
+    if (entry->tried >= entry->files.size()) {
+        entry->answered = true;
+        placeReadyIcons();
+        return;
+    }
+    const IconFile& file = entry->files[entry->tried];
+    pictures_->ask(
+        kit::PictureSource::fromBytes(file.bytes, file.path), iconWish(),
+        [this, offerIndex](const kit::ImagePtr& picture) {
+            IconQueue::Entry* e = icons_->find(offerIndex);
+            if (!e) return;
+            if (!picture) {
+                ++e->tried;  // the next file, if any
+                askIconFile(offerIndex);
+                return;
+            }
+            if (!e->files[e->tried].tooSmall) e->picture = picture;
+            e->answered = true;
+            placeReadyIcons();
+        },
+        iconSlot(offerIndex));
+}
+
+// Cells go in offer order, numbered by the pictures placed before them.
+void down_load_base_view::placeReadyIcons() {
+    auto& q = *icons_;
+    while (!q.waiting.empty() && q.waiting.front().answered) {
+        IconQueue::Entry entry = std::move(q.waiting.front());
+        q.waiting.pop_front();
+        if (entry.picture) placeCell(q.placed++, entry.offer, entry.picture);
+    }
+    if (!q.listed || !q.waiting.empty() || q.stopped) return;
+    _load_move_image_view->setHidden(true);
+    if (q.placed == 0) showEmptyText(*_down_load_scrollview, kNoneLeft);
+}
+
+void down_load_base_view::iconsListed(bool stopped) {
+    icons_->listed = true;
+    icons_->stopped = stopped;
+    placeReadyIcons();
 }
 
 void down_load_base_view::placeCell(int n, size_t offerIndex, const kit::ImagePtr& picture) {
@@ -353,7 +447,7 @@ void down_load_base_view::buildManageGrid() {
 
 void down_load_base_view::showDownloadedIcon(const std::shared_ptr<kit::Button>& button, const std::string& path,
                                              const std::string& key) {
-    // A wheel stands in the cell until the worker has decoded the file; taps go to the cell.
+    // A wheel stands in the cell until the door has decoded the file; taps go to the cell.
     const Rect b = button->bounds();
     auto wheel = kit::View::make<kit::ActivityIndicatorView>(Rect(b.width() / 2 - 10, b.height() / 2 - 10, 20, 20),
                                                              kit::ActivityIndicatorStyle::Gray);
@@ -362,18 +456,17 @@ void down_load_base_view::showDownloadedIcon(const std::shared_ptr<kit::Button>&
     button->addSubview(wheel);
     std::weak_ptr<kit::Button> weakButton = button;
     std::weak_ptr<kit::ActivityIndicatorView> weakWheel = wheel;
-    auto show = [weakButton, weakWheel, key](down_load_base_view&, kit::ImagePtr picture) {
-        if (auto w = weakWheel.lock()) {
-            w->stopAnimating();
-            w->removeFromSuperview();
-        }
-        // A file that does not decode gives way to the bundle's picture of that name, if any.
-        if (auto b = weakButton.lock()) b->setImage(picture ? picture : kit::Image::named(key));
-    };
-    auto self = std::static_pointer_cast<down_load_base_view>(this->self());
-    const bool posted = kit::WorkerPool::shared().postTaskAndReply(
-        self, [path] { return kit::decodeOutsidePictureFile(path, kit::kOutsideIconPixels); }, show);
-    if (!posted) show(*this, nullptr);
+    pictures_->ask(
+        kit::PictureSource::fromFile(path), iconWish(),
+        [weakButton, weakWheel, key](const kit::ImagePtr& picture) {
+            if (auto w = weakWheel.lock()) {
+                w->stopAnimating();
+                w->removeFromSuperview();
+            }
+            // A file that does not decode gives way to the bundle's picture of that name, if any.
+            if (auto b = weakButton.lock()) b->setImage(picture ? picture : kit::Image::named(key));
+        },
+        "kept " + key);
 }
 
 void down_load_base_view::setTitleText(const std::string& text) {

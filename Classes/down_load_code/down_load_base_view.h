@@ -27,6 +27,7 @@ namespace kit {
 class Button;
 class ImageView;
 class Label;
+class PictureAsks;
 }  // namespace kit
 class LXPageControl;
 class UIProgressBar;
@@ -134,7 +135,10 @@ public:
     const std::vector<std::string>& downloadSelection() const { return _want_down_load_array; }
     const std::vector<std::string>& deleteSelection() const { return _want_delete_array; }
     bool inManageMode() const;
-    bool iconWorkerDone() const { return _download_over_flag.load(); }
+    // A downloaded file an offer cell may show (read by the icon worker).
+    struct IconFile;
+    // The icon worker has ended and every offer cell's picture has come and been placed.
+    bool iconWorkerDone() const;
     // Offered keys placed in the grid, by slot.
     std::vector<std::string> placedKeys() const;
     const std::shared_ptr<kit::ScrollView>& downloadGrid() const { return _down_load_scrollview; }
@@ -164,6 +168,12 @@ private:
     void down_load_by_array();
     // Places an offered item's cell in slot n (main thread).
     void placeCell(int n, size_t offerIndex, const kit::ImagePtr& picture);
+    // The offer cells' pictures come from the picture door and are placed in offer order.
+    struct IconQueue;
+    void askIcon(size_t offerIndex, std::vector<IconFile> files);
+    void askIconFile(size_t offerIndex);
+    void placeReadyIcons();
+    void iconsListed(bool stopped);
     void showEmptyText(kit::ScrollView& grid, const char* text);
     // A manage cell's downloaded icon, decoded on a worker and shown when ready.
     void showDownloadedIcon(const std::shared_ptr<kit::Button>& button, const std::string& path,
@@ -202,6 +212,8 @@ private:
     std::atomic<bool> _download_over_flag{true};
     std::weak_ptr<down_load_base_view_delegate> delegate_;
     std::weak_ptr<down_load_base_view_removeFromView> remove_delegate_;
+    std::unique_ptr<IconQueue> icons_;
+    std::unique_ptr<kit::PictureAsks> pictures_;  // dropped with the panel
 };
 
 // The frame manager's side of the frame panel.

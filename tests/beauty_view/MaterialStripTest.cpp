@@ -8,9 +8,12 @@
 #include "Classes/beauty_view/scroll_view_base.h"
 #include "Classes/beauty_view/special_decorate.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "tests/beauty_view/ToolFixtures.h"
+#include "tests/support/Background.h"
 
 using tooltest::expectNear;
 
@@ -56,6 +59,11 @@ protected:
     }
     void finish(const std::shared_ptr<scroll_view_base>& s) {
         ASSERT_TRUE(driver_.pumpUntil([&] { return !s->isBuilding(); }));
+    }
+    // Every picture asked for has come and its answer has run.
+    void settle() {
+        ASSERT_TRUE(driver_.pumpUntil(
+            [] { return razoz::test::backgroundIdle() && kit::RunLoop::main().pendingWork({}) == 0; }));
     }
 
     scroll_view_base::PlaceMap pos_;
@@ -243,6 +251,63 @@ TEST_F(MaterialStrip, StripsBuiltOffTheMainThreadCallsComeBackToIt) {
     EXPECT_EQ(s->cellForKey(name(0))->flag(), "4");  // queued for the main thread
     ASSERT_TRUE(driver_.pumpUntil([&] { return s->cellForKey(name(0))->flag() == "0"; }));
     EXPECT_EQ(s->cells().size(), 3u);
+}
+
+// Downloaded pictures are outside pictures: a cell placed at once (a built-in flag, an
+// appended download) shows an empty thumbnail until the door answers; the build's cells come
+// with theirs.
+TEST_F(MaterialStrip, DownloadedPicturesComeFromTheDoorIntoTheirCells) {
+    items(2, "1");
+    putMaterial("late.png", tooltest::RecordingPixels::make(12, 6, 90));
+    putMaterial("worker.png", tooltest::RecordingPixels::make(6, 12, 90));
+    pos_["worker.png"] = 2;
+    flags_["worker.png"] = "0";
+    kit::outside_pictures::resetCounts();
+    auto s = strip<color_scroll_view>();
+    ASSERT_NE(s->cellForKey(name(0)), nullptr);
+    EXPECT_EQ(s->cellForKey(name(0))->thumbnail()->image(), nullptr);
+    finish(s);
+    ASSERT_NE(s->cellForKey("worker.png"), nullptr);
+    ASSERT_NE(s->cellForKey("worker.png")->thumbnail()->image(), nullptr);
+    EXPECT_EQ(s->cellForKey("worker.png")->thumbnail()->image()->pixelHeight(), 12);
+
+    s->scroll_add_view_by_name("late", "late.png", "0");
+    auto late = s->cellForKey("late.png");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->thumbnail()->image(), nullptr) << "decoded in the call";
+    settle();
+    for (const auto& key : {name(0), name(1), std::string("late.png")}) {
+        SCOPED_TRACE(key);
+        ASSERT_NE(s->cellForKey(key)->thumbnail()->image(), nullptr);
+    }
+    EXPECT_EQ(late->thumbnail()->image()->pixelWidth(), 12);
+    EXPECT_EQ(kit::outside_pictures::counts().asked, 4u);
+
+    // A file that is no picture leaves its cell empty; nothing else is asked for it.
+    putMaterialBytes("broken.png", "not a picture");
+    s->scroll_add_view_by_name("broken", "broken.png", "0");
+    settle();
+    EXPECT_EQ(s->cellForKey("broken.png")->thumbnail()->image(), nullptr);
+}
+
+// A strip let go of, or rebuilt, while its cells' pictures are on their way hears nothing of
+// them: the cells it held stay empty.
+TEST_F(MaterialStrip, PicturesOfAStripGoneOrRebuiltAreNotAnswered) {
+    items(2, "1");
+    auto s = strip<color_scroll_view>();
+    // Nothing is pumped until the strip goes: every answer would come after.
+    auto kept = s->cellForKey(name(0));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->thumbnail()->image(), nullptr);
+    s->clear_and_reinit_pos(pos_, names_, flags_, "");
+    auto again = s->cellForKey(name(0));
+    ASSERT_NE(again, kept);
+    auto appended = (s->scroll_add_view_by_name("n", name(1), "1"), s->cells().back());
+    s.reset();
+    settle();
+    EXPECT_EQ(kept->thumbnail()->image(), nullptr);
+    EXPECT_EQ(again->thumbnail()->image(), nullptr);
+    EXPECT_EQ(appended->thumbnail()->image(), nullptr);
 }
 
 namespace {

@@ -369,8 +369,8 @@ TEST_P(PickerTools, FramePickedPinchedConfirmedAndCancelled) {
     }
 }
 
-// Downloaded frames and stickers decode on a worker: the pick shows when ready, and only the
-// last pick of a quick run lands.
+// Downloaded frames and stickers come from the picture door: the pick shows when ready, and
+// only the last pick of a quick run lands.
 TEST_P(PickerTools, DownloadedPicksDecodeOffTheMainThreadAndTheLastOneLands) {
     putMaterial("bfirst_frame.png", tooltest::RecordingPixels::make(60, 80, 200));
     putMaterial("bsecond_frame.png", tooltest::RecordingPixels::make(80, 60, 120));

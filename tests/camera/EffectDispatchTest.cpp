@@ -226,43 +226,45 @@ TEST_F(EffectDispatch, LomoDrawsTakeEachFlagOnceBetweenRefills) {
 }
 
 TEST_F(EffectDispatch, AnimatedOverlayNamesAndCounter) {
-    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, yellow{255, 255, 0, 255};
-    putMaterial("330_0gif_test.png", picturetest::solid(4, 4, red));
-    putMaterial("330_1gif_test.png", picturetest::solid(4, 4, green));
-    putMaterial("330_0Rgif_test.png", picturetest::solid(4, 4, blue));
-    putMaterial("165_0gif_test.png", picturetest::solid(4, 4, yellow));
-    putMaterial("330_1gifpack", picturetest::solid(4, 4, green));
-    const kit::ImagePtr square = photo(251, 251), landscape = photo(251, 188), narrow = photo(250, 250);
-    auto overlaid = [](const kit::ImagePtr& p, const char* key) {
-        const kit::ImagePtr out = dealImagePart::afterDealImageWithSpecialColorFrame(p, kNone, key, kNone, 1.0f);
-        EXPECT_EQ(out->pixelWidth(), p->pixelWidth());
-        return picturetest::at(out, p->pixelWidth() / 2, p->pixelHeight() / 2);
-    };
-    struct Step {
-        const kit::ImagePtr& photo;
-        const char* key;
-        Rgba colour;
-        int counterAfter;
-    };
-    const Step steps[] = {
-        {square, "gif_test.jpg", red, 1},       // 330_0gif_test.png
-        {square, "gif_test.jpg", green, 2},     // 330_1gif_test.png
-        {square, "gif_test.jpg", red, 1},       // 330_2 is missing: back to frame 0
-        {landscape, "gif_test.jpg", blue, 1},   // 4:3 takes the R form; 330_1R is missing
-        {narrow, "gif_test.jpg", yellow, 1},    // 250 wide: 165; 165_1 is missing
-        {square, "gifpack", green, 2},          // a key not ending in jpg is used whole
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(std::string(step.key) + " at counter " + std::to_string(dealImagePart::overlayFrameCounter()));
-        EXPECT_EQ(overlaid(step.photo, step.key), step.colour);
-        EXPECT_EQ(dealImagePart::overlayFrameCounter(), step.counterAfter);
-    }
-    // A key that is no plain file name finds no frame: the photo stays, the counter wraps.
-    EXPECT_EQ(overlaid(square, "gif/../test.jpg"), picturetest::at(square, 125, 125));
-    EXPECT_EQ(dealImagePart::overlayFrameCounter(), 1);
-    // The zoom row wins over the overlay rule.
-    EXPECT_EQ(overlaid(square, "gif_beauty_chuanyue.jpg"),
-              picturetest::at(ImageFilter::zoomMotionBlur(square, 0, 0, 251, 251, 125, 125, 83, 1, 0), 125, 125));
-    dealImagePart::initGifCount();
-    EXPECT_EQ(dealImagePart::overlayFrameCounter(), 0);
+    pipelinetest::offMainThread([&] {
+        const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, yellow{255, 255, 0, 255};
+        putMaterial("330_0gif_test.png", picturetest::solid(4, 4, red));
+        putMaterial("330_1gif_test.png", picturetest::solid(4, 4, green));
+        putMaterial("330_0Rgif_test.png", picturetest::solid(4, 4, blue));
+        putMaterial("165_0gif_test.png", picturetest::solid(4, 4, yellow));
+        putMaterial("330_1gifpack", picturetest::solid(4, 4, green));
+        const kit::ImagePtr square = photo(251, 251), landscape = photo(251, 188), narrow = photo(250, 250);
+        auto overlaid = [](const kit::ImagePtr& p, const char* key) {
+            const kit::ImagePtr out = dealImagePart::afterDealImageWithSpecialColorFrame(p, kNone, key, kNone, 1.0f);
+            EXPECT_EQ(out->pixelWidth(), p->pixelWidth());
+            return picturetest::at(out, p->pixelWidth() / 2, p->pixelHeight() / 2);
+        };
+        struct Step {
+            const kit::ImagePtr& photo;
+            const char* key;
+            Rgba colour;
+            int counterAfter;
+        };
+        const Step steps[] = {
+            {square, "gif_test.jpg", red, 1},       // 330_0gif_test.png
+            {square, "gif_test.jpg", green, 2},     // 330_1gif_test.png
+            {square, "gif_test.jpg", red, 1},       // 330_2 is missing: back to frame 0
+            {landscape, "gif_test.jpg", blue, 1},   // 4:3 takes the R form; 330_1R is missing
+            {narrow, "gif_test.jpg", yellow, 1},    // 250 wide: 165; 165_1 is missing
+            {square, "gifpack", green, 2},          // a key not ending in jpg is used whole
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(step.key) + " at counter " + std::to_string(dealImagePart::overlayFrameCounter()));
+            EXPECT_EQ(overlaid(step.photo, step.key), step.colour);
+            EXPECT_EQ(dealImagePart::overlayFrameCounter(), step.counterAfter);
+        }
+        // A key that is no plain file name finds no frame: the photo stays, the counter wraps.
+        EXPECT_EQ(overlaid(square, "gif/../test.jpg"), picturetest::at(square, 125, 125));
+        EXPECT_EQ(dealImagePart::overlayFrameCounter(), 1);
+        // The zoom row wins over the overlay rule.
+        EXPECT_EQ(overlaid(square, "gif_beauty_chuanyue.jpg"),
+                  picturetest::at(ImageFilter::zoomMotionBlur(square, 0, 0, 251, 251, 125, 125, 83, 1, 0), 125, 125));
+        dealImagePart::initGifCount();
+        EXPECT_EQ(dealImagePart::overlayFrameCounter(), 0);
+    });
 }

@@ -118,121 +118,131 @@ TEST_F(Frames, ShippedFramesCoverEveryAspect) {
 }
 
 TEST_F(Frames, OneRatioOnlyIsUsedUnturned) {
-    const kit::ImagePtr landscape = photo(40, 30);  // noisy enough to be over 200 bytes as PNG
-    ASSERT_GT(landscape->pngData()->size(), 200u);
-    putMaterial("43fr.png", landscape);
-    const kit::ImagePtr portrait = photo(30, 40);
-    EXPECT_TRUE(sameBytes(dealImagePart::getVEXAFrame("fr.png", portrait), landscape));
-    EXPECT_TRUE(sameBytes(frameStep(portrait, "fr.png"),
-                          ImageBorder::addBlackBackgroundFixedBorder(portrait, landscape, {30, 40})));
-    EXPECT_FALSE(dealImagePart::isMultipleFrame("fr.png"));
+    pipelinetest::offMainThread([&] {
+        const kit::ImagePtr landscape = photo(40, 30);  // noisy enough to be over 200 bytes as PNG
+        ASSERT_GT(landscape->pngData()->size(), 200u);
+        putMaterial("43fr.png", landscape);
+        const kit::ImagePtr portrait = photo(30, 40);
+        EXPECT_TRUE(sameBytes(dealImagePart::getVEXAFrame("fr.png", portrait), landscape));
+        EXPECT_TRUE(sameBytes(frameStep(portrait, "fr.png"),
+                              ImageBorder::addBlackBackgroundFixedBorder(portrait, landscape, {30, 40})));
+        EXPECT_FALSE(dealImagePart::isMultipleFrame("fr.png"));
 
-    // With a square file as well, the portrait photo gets the landscape file turned.
-    putMaterial("11fr.png", photo(8, 8));
-    const kit::ImagePtr turned = dealImagePart::rotateImage(landscape, 6);
-    EXPECT_TRUE(sameBytes(dealImagePart::getVEXAFrame("fr.png", portrait), turned));
-    EXPECT_TRUE(sameBytes(frameStep(portrait, "fr.png"),
-                          ImageBorder::addBlackBackgroundFixedBorder(portrait, turned, {30, 40})));
-    EXPECT_TRUE(dealImagePart::isMultipleFrame("fr.png"));
-    // The file of the photo's own code wins.
-    putMaterial("34fr.png", portrait);
-    EXPECT_TRUE(sameBytes(dealImagePart::getVEXAFrame("fr.png", portrait), portrait));
+        // With a square file as well, the portrait photo gets the landscape file turned.
+        putMaterial("11fr.png", photo(8, 8));
+        const kit::ImagePtr turned = dealImagePart::rotateImage(landscape, 6);
+        EXPECT_TRUE(sameBytes(dealImagePart::getVEXAFrame("fr.png", portrait), turned));
+        EXPECT_TRUE(sameBytes(frameStep(portrait, "fr.png"),
+                              ImageBorder::addBlackBackgroundFixedBorder(portrait, turned, {30, 40})));
+        EXPECT_TRUE(dealImagePart::isMultipleFrame("fr.png"));
+        // The file of the photo's own code wins.
+        putMaterial("34fr.png", portrait);
+        EXPECT_TRUE(sameBytes(dealImagePart::getVEXAFrame("fr.png", portrait), portrait));
+    });
 }
 
 TEST_F(Frames, ShortTurnedFileFallsBackToTheBundleInTheFrameStep) {
-    useOwnBundle();
-    const kit::ImagePtr tiny = solid(2, 2, {9, 9, 9, 255});
-    ASSERT_LE(tiny->pngData()->size(), 200u);
-    putMaterial("43sh.png", tiny);
-    putMaterial("11sh.png", tiny);
-    const kit::ImagePtr shipped = photo(30, 40);
-    putBundle("34sh.png", shipped);
-    const kit::ImagePtr p = photo(30, 40);
-    // Two codes in the folder, one in the bundle: three found, so no single file decides.
-    EXPECT_TRUE(sameBytes(frameStep(p, "sh.png"), ImageBorder::addBlackBackgroundFixedBorder(p, shipped, {30, 40})));
-    // The layer lookup has no 200-byte rule: the short file, turned.
-    EXPECT_TRUE(sameBytes(dealImagePart::getVEXAFrame("sh.png", p), dealImagePart::rotateImage(tiny, 6)));
+    pipelinetest::offMainThread([&] {
+        useOwnBundle();
+        const kit::ImagePtr tiny = solid(2, 2, {9, 9, 9, 255});
+        ASSERT_LE(tiny->pngData()->size(), 200u);
+        putMaterial("43sh.png", tiny);
+        putMaterial("11sh.png", tiny);
+        const kit::ImagePtr shipped = photo(30, 40);
+        putBundle("34sh.png", shipped);
+        const kit::ImagePtr p = photo(30, 40);
+        // Two codes in the folder, one in the bundle: three found, so no single file decides.
+        EXPECT_TRUE(sameBytes(frameStep(p, "sh.png"), ImageBorder::addBlackBackgroundFixedBorder(p, shipped, {30, 40})));
+        // The layer lookup has no 200-byte rule: the short file, turned.
+        EXPECT_TRUE(sameBytes(dealImagePart::getVEXAFrame("sh.png", p), dealImagePart::rotateImage(tiny, 6)));
+    });
 }
 
 TEST_F(Frames, BundleFallbacksAndThePlainFrame) {
-    useOwnBundle();
-    const kit::ImagePtr p = photo(30, 40);
-    const kit::ImagePtr landscape = photo(40, 30);
-    putBundle("43bf.png", landscape);  // the key's PNG form under the turned code
-    putBundle("11bf.png", photo(8, 8));
-    EXPECT_TRUE(sameBytes(dealImagePart::getVEXAFrame("bf.jpg", p), dealImagePart::rotateImage(landscape, 6)));
-    putBundle("bplain.png", landscape);
-    EXPECT_TRUE(sameBytes(dealImagePart::getVEXAFrame("plain.jpg", p), landscape));
-    EXPECT_FALSE(dealImagePart::getVEXAFrame("missing.jpg", p));
-    // A frame file that does not decode leaves the photo on black, unframed.
-    putMaterialBytes("34broken.png", std::string(300, 'x'));
-    EXPECT_TRUE(sameBytes(frameStep(p, "broken.png"), ImageBorder::addBlackBackgroundFixedBorder(p, nullptr, {30, 40})));
-    // A key that is no plain name finds nothing anywhere.
-    putMaterial("34..png", landscape);
-    EXPECT_FALSE(dealImagePart::getVEXAFrame("../34fr.png", p));
+    pipelinetest::offMainThread([&] {
+        useOwnBundle();
+        const kit::ImagePtr p = photo(30, 40);
+        const kit::ImagePtr landscape = photo(40, 30);
+        putBundle("43bf.png", landscape);  // the key's PNG form under the turned code
+        putBundle("11bf.png", photo(8, 8));
+        EXPECT_TRUE(sameBytes(dealImagePart::getVEXAFrame("bf.jpg", p), dealImagePart::rotateImage(landscape, 6)));
+        putBundle("bplain.png", landscape);
+        EXPECT_TRUE(sameBytes(dealImagePart::getVEXAFrame("plain.jpg", p), landscape));
+        EXPECT_FALSE(dealImagePart::getVEXAFrame("missing.jpg", p));
+        // A frame file that does not decode leaves the photo on black, unframed.
+        putMaterialBytes("34broken.png", std::string(300, 'x'));
+        EXPECT_TRUE(sameBytes(frameStep(p, "broken.png"), ImageBorder::addBlackBackgroundFixedBorder(p, nullptr, {30, 40})));
+        // A key that is no plain name finds nothing anywhere.
+        putMaterial("34..png", landscape);
+        EXPECT_FALSE(dealImagePart::getVEXAFrame("../34fr.png", p));
+    });
 }
 
 TEST_F(Frames, MaterialLookup) {
-    useOwnBundle();
-    const kit::ImagePtr a = solid(2, 2, {255, 0, 0, 255}), b = solid(3, 3, {0, 255, 0, 255});
-    putBundle("only.png", a);
-    putBundle("both.png", a);
-    putMaterial("both.png", b);
-    EXPECT_TRUE(sameBytes(dealImagePart::get_img_by_key("only.jpg"), a));  // the other extension
-    EXPECT_TRUE(sameBytes(dealImagePart::get_img_by_key("both.png"), b));  // the folder first
-    EXPECT_FALSE(dealImagePart::get_img_by_key("only.gif"));
-    EXPECT_FALSE(dealImagePart::get_img_by_key("none.jpg"));
-    EXPECT_TRUE(dealImagePart::_is_file_exist("only.jpg"));
-    EXPECT_TRUE(dealImagePart::_is_file_exist("both.png"));
-    EXPECT_FALSE(dealImagePart::_is_file_exist("only.gif"));
-    for (const char* bad : {"../only.png", "sub/only.png", "..", ""}) {
-        EXPECT_FALSE(dealImagePart::_is_file_exist(bad)) << bad;
-        EXPECT_FALSE(dealImagePart::get_img_by_key(bad)) << bad;
-    }
-    // Ratios 9:16 and 16:9 do not make a frame multiple.
-    putMaterial("916m.png", a);
-    putMaterial("169m.png", a);
-    putBundle("11m.jpg", a);
-    EXPECT_FALSE(dealImagePart::isMultipleFrame("m.png"));
-    putMaterial("43m.jpg", a);
-    EXPECT_TRUE(dealImagePart::isMultipleFrame("m.png"));  // 11 in the bundle, 43 under the other extension
+    pipelinetest::offMainThread([&] {
+        useOwnBundle();
+        const kit::ImagePtr a = solid(2, 2, {255, 0, 0, 255}), b = solid(3, 3, {0, 255, 0, 255});
+        putBundle("only.png", a);
+        putBundle("both.png", a);
+        putMaterial("both.png", b);
+        EXPECT_TRUE(sameBytes(dealImagePart::get_img_by_key("only.jpg"), a));  // the other extension
+        EXPECT_TRUE(sameBytes(dealImagePart::get_img_by_key("both.png"), b));  // the folder first
+        EXPECT_FALSE(dealImagePart::get_img_by_key("only.gif"));
+        EXPECT_FALSE(dealImagePart::get_img_by_key("none.jpg"));
+        EXPECT_TRUE(dealImagePart::_is_file_exist("only.jpg"));
+        EXPECT_TRUE(dealImagePart::_is_file_exist("both.png"));
+        EXPECT_FALSE(dealImagePart::_is_file_exist("only.gif"));
+        for (const char* bad : {"../only.png", "sub/only.png", "..", ""}) {
+            EXPECT_FALSE(dealImagePart::_is_file_exist(bad)) << bad;
+            EXPECT_FALSE(dealImagePart::get_img_by_key(bad)) << bad;
+        }
+        // Ratios 9:16 and 16:9 do not make a frame multiple.
+        putMaterial("916m.png", a);
+        putMaterial("169m.png", a);
+        putBundle("11m.jpg", a);
+        EXPECT_FALSE(dealImagePart::isMultipleFrame("m.png"));
+        putMaterial("43m.jpg", a);
+        EXPECT_TRUE(dealImagePart::isMultipleFrame("m.png"));  // 11 in the bundle, 43 under the other extension
+    });
 }
 
 TEST_F(Frames, FourPieceFrame) {
-    const kit::ImagePtr top = solid(4, 3, {255, 0, 0, 255}), middle = solid(4, 5, {0, 255, 0, 255}),
-                        bottom = solid(4, 2, {0, 0, 255, 255}), pattern = solid(2, 2, {255, 255, 0, 255});
-    putMaterial("up_n.jpg", top);  // the folder holds the JPG form of the key
-    putMaterial("center_n.jpg", middle);
-    putMaterial("down_n.jpg", bottom);
-    putMaterial("bf_n.jpg", pattern);
-    const kit::ImagePtr p = photo(20, 16);
-    const kit::ImagePtr framed = dealImagePart::makeImageFromNine("n.png", p);
-    ASSERT_TRUE(framed);
-    // 16 - 3 - 2 = 11 left: three middles (11, 6, 1 are each at least a fifth of 5).
-    EXPECT_EQ(framed->pixelWidth(), 20);
-    EXPECT_EQ(framed->pixelHeight(), 20);
+    pipelinetest::offMainThread([&] {
+        const kit::ImagePtr top = solid(4, 3, {255, 0, 0, 255}), middle = solid(4, 5, {0, 255, 0, 255}),
+                            bottom = solid(4, 2, {0, 0, 255, 255}), pattern = solid(2, 2, {255, 255, 0, 255});
+        putMaterial("up_n.jpg", top);  // the folder holds the JPG form of the key
+        putMaterial("center_n.jpg", middle);
+        putMaterial("down_n.jpg", bottom);
+        putMaterial("bf_n.jpg", pattern);
+        const kit::ImagePtr p = photo(20, 16);
+        const kit::ImagePtr framed = dealImagePart::makeImageFromNine("n.png", p);
+        ASSERT_TRUE(framed);
+        // 16 - 3 - 2 = 11 left: three middles (11, 6, 1 are each at least a fifth of 5).
+        EXPECT_EQ(framed->pixelWidth(), 20);
+        EXPECT_EQ(framed->pixelHeight(), 20);
 
-    auto container = std::make_shared<kit::View>(kit::Rect(0, 0, 20, 20));
-    container->setBackgroundColor(kit::Color::withPattern(pattern));
-    auto place = [&](const kit::ImagePtr& image, kit::Rect frame) {
-        auto v = std::make_shared<kit::ImageView>(frame);
-        v->setImage(image);
-        container->addSubview(v);
-    };
-    place(p, {0, 2, 20, 16});
-    place(top, {0, 0, 20, 3});
-    for (int i = 0; i < 3; ++i) place(middle, {0, 3.0 + i * 5, 20, 5});
-    place(bottom, {0, 18, 20, 2});
-    EXPECT_LE(maxDifference(framed, kit::snapshot(container.get(), 1.0)), 1);
-    EXPECT_EQ(at(framed, 10, 0), (Rgba{255, 0, 0, 255}));
-    EXPECT_EQ(at(framed, 10, 19), (Rgba{0, 0, 255, 255}));
+        auto container = std::make_shared<kit::View>(kit::Rect(0, 0, 20, 20));
+        container->setBackgroundColor(kit::Color::withPattern(pattern));
+        auto place = [&](const kit::ImagePtr& image, kit::Rect frame) {
+            auto v = std::make_shared<kit::ImageView>(frame);
+            v->setImage(image);
+            container->addSubview(v);
+        };
+        place(p, {0, 2, 20, 16});
+        place(top, {0, 0, 20, 3});
+        for (int i = 0; i < 3; ++i) place(middle, {0, 3.0 + i * 5, 20, 5});
+        place(bottom, {0, 18, 20, 2});
+        EXPECT_LE(maxDifference(framed, kit::snapshot(container.get(), 1.0)), 1);
+        EXPECT_EQ(at(framed, 10, 0), (Rgba{255, 0, 0, 255}));
+        EXPECT_EQ(at(framed, 10, 19), (Rgba{0, 0, 255, 255}));
 
-    // A photo whose ratio matches no code takes this frame in the frame step.
-    const kit::ImagePtr wide = photo(40, 16);
-    EXPECT_TRUE(sameBytes(frameStep(wide, "n.png"), dealImagePart::makeImageFromNine("n.png", wide)));
-    // A missing piece leaves the photo.
-    ASSERT_TRUE(kit::files::remove(kit::files::join(dealImagePart::materialFolder(), "center_n.jpg")));
-    EXPECT_EQ(dealImagePart::makeImageFromNine("n.png", p), p);
+        // A photo whose ratio matches no code takes this frame in the frame step.
+        const kit::ImagePtr wide = photo(40, 16);
+        EXPECT_TRUE(sameBytes(frameStep(wide, "n.png"), dealImagePart::makeImageFromNine("n.png", wide)));
+        // A missing piece leaves the photo.
+        ASSERT_TRUE(kit::files::remove(kit::files::join(dealImagePart::materialFolder(), "center_n.jpg")));
+        EXPECT_EQ(dealImagePart::makeImageFromNine("n.png", p), p);
+    });
 }
 
 // Frame files were downloaded: one declaring more than the picture budget decodes reduced to
@@ -240,30 +250,32 @@ TEST_F(Frames, FourPieceFrame) {
 // a photo at the photo's size, since a frame is drawn to the size it frames. The service's and
 // the shipped frames, a few hundred pixels a side, are far within it and stay whole.
 TEST_F(Frames, ADownloadedFrameDecodesWithinThePictureBudget) {
-    const std::string large = razoz::test::flatPng(2400, 1800);
-    EXPECT_EQ(dealImagePart::get_rate_by_data(large), 43);
-    putMaterialBytes("43big.png", large);
-    const auto withinBudget = [](const kit::ImagePtr& p) {
-        return p && uint64_t(p->pixelWidth()) * uint64_t(p->pixelHeight()) <= kit::kOutsidePicturePixels;
-    };
-    const kit::ImagePtr landscape = photo(40, 30), portrait = photo(30, 40);
+    pipelinetest::offMainThread([&] {
+        const std::string large = razoz::test::flatPng(2400, 1800);
+        EXPECT_EQ(dealImagePart::get_rate_by_data(large), 43);
+        putMaterialBytes("43big.png", large);
+        const auto withinBudget = [](const kit::ImagePtr& p) {
+            return p && uint64_t(p->pixelWidth()) * uint64_t(p->pixelHeight()) <= kit::kOutsidePicturePixels;
+        };
+        const kit::ImagePtr landscape = photo(40, 30), portrait = photo(30, 40);
 
-    const kit::ImagePtr layer = dealImagePart::getVEXAFrame("big.png", landscape);
-    ASSERT_TRUE(withinBudget(layer));
-    EXPECT_EQ(dealImagePart::aspectCode(layer->size().width, layer->size().height), 43);
-    const kit::ImagePtr framed = frameStep(landscape, "big.png");
-    ASSERT_TRUE(framed);
-    EXPECT_EQ(framed->size(), landscape->size());
-    EXPECT_TRUE(sameBytes(framed, ImageBorder::addBlackBackgroundFixedBorder(landscape, layer, {40, 30})));
-    EXPECT_TRUE(withinBudget(dealImagePart::get_img_by_key("43big.png")));
+        const kit::ImagePtr layer = dealImagePart::getVEXAFrame("big.png", landscape);
+        ASSERT_TRUE(withinBudget(layer));
+        EXPECT_EQ(dealImagePart::aspectCode(layer->size().width, layer->size().height), 43);
+        const kit::ImagePtr framed = frameStep(landscape, "big.png");
+        ASSERT_TRUE(framed);
+        EXPECT_EQ(framed->size(), landscape->size());
+        EXPECT_TRUE(sameBytes(framed, ImageBorder::addBlackBackgroundFixedBorder(landscape, layer, {40, 30})));
+        EXPECT_TRUE(withinBudget(dealImagePart::get_img_by_key("43big.png")));
 
-    // With a second code, a portrait photo takes the landscape file turned.
-    putMaterial("11big.png", photo(8, 8));
-    const kit::ImagePtr turned = dealImagePart::getVEXAFrame("big.png", portrait);
-    ASSERT_TRUE(withinBudget(turned));
-    EXPECT_EQ(dealImagePart::aspectCode(turned->size().width, turned->size().height), 34);
-    EXPECT_TRUE(sameBytes(frameStep(portrait, "big.png"),
-                          ImageBorder::addBlackBackgroundFixedBorder(portrait, turned, {30, 40})));
+        // With a second code, a portrait photo takes the landscape file turned.
+        putMaterial("11big.png", photo(8, 8));
+        const kit::ImagePtr turned = dealImagePart::getVEXAFrame("big.png", portrait);
+        ASSERT_TRUE(withinBudget(turned));
+        EXPECT_EQ(dealImagePart::aspectCode(turned->size().width, turned->size().height), 34);
+        EXPECT_TRUE(sameBytes(frameStep(portrait, "big.png"),
+                              ImageBorder::addBlackBackgroundFixedBorder(portrait, turned, {30, 40})));
+    });
 }
 
 TEST_F(Frames, ThreeByFourCrop) {

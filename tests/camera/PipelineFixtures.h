@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ inline int maxDifference(const kit::ImagePtr& a, const kit::ImagePtr& b) {
 inline bool sameBytes(const kit::ImagePtr& a, const kit::ImagePtr& b) { return maxDifference(a, b) == 0; }
 
 // A temporary home (so a material folder of its own) and, when asked, an empty bundle.
+// Runs a test's steps on a thread of their own: the pipeline reads downloaded materials, and
+// in the app it runs on workers, never on the main thread.
+template <typename F>
+void offMainThread(F&& steps) {
+    std::thread worker(std::forward<F>(steps));
+    worker.join();
+}
+
 class PipelineTest : public ::testing::Test {
 protected:
     void SetUp() override {

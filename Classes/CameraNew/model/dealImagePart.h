@@ -14,6 +14,7 @@
 
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
+#include "Classes/CameraNew/model/MaterialPictures.h"
 
 namespace kit {
 class View;
@@ -101,6 +102,9 @@ public:
     static std::string getBigImageName(const std::string& name) { return pngForm(name); }
     // The frame picture to show as a layer over the photo, or nil.
     static kit::ImagePtr getVEXAFrame(const std::string& key, const kit::ImagePtr& photo);
+    // Where getVEXAFrame reads the frame for a photo of the size (screens ask the picture door
+    // for it); nothing when the frame is drawn rather than read.
+    static std::optional<material_pictures::Places> getVEXAFramePlaces(const std::string& key, kit::Size photo);
     static bool isMultipleFrame(const std::string& key);
     // In the material folder or the bundle, under the name or the other extension. A name
     // that is not a plain file name is absent everywhere.

@@ -111,9 +111,6 @@ public:
     // A reply that may be a picture: status 200 and a JPEG or PNG type. Whether its bytes
     // decode is found on a worker.
     static bool isPictureReply(const kit::HttpRequest& request);
-    // A post's icon (cropped to its centre square) or picture from outside bytes, decoded
-    // within what a feed row shows of it. Blocking: for workers.
-    static kit::ImagePtr feedPicture(std::string_view bytes, bool icon);
 
     static std::string getBlogSourceWithSendBy(const std::string& sendBy, const std::string& miniblogfrom);
 
@@ -198,7 +195,9 @@ private:
     std::vector<int> imageDownloadFlagArray_;
     PictureCache userIconDic_;  // icons already cropped
     PictureCache statusImageDic_;
-    kit::PictureAsks diskDecodes_;  // the disk cache's copies: pictures by key, icons as variant "icon"
+    // The disk cache's copies (pictures by key, icons as variant "icon") and replies (by "reply:" or
+    // "reply-icon:" and row).
+    kit::PictureAsks diskDecodes_;
     QueuePtr mainImageDLQueue_;
     QueuePtr iconImageDLQueue_;
     QueuePtr thumbDLQueue_;

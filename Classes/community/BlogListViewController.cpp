@@ -434,14 +434,27 @@ ImagePtr BlogListViewController::getBlogImage(const std::string& key) const {
     return it == statusImageDic_.entries.end() ? nullptr : it->second;
 }
 
+bool BlogListViewController::waitForCopy(const std::string& name, size_t i) {
+    auto [it, first] = cachedAskers_.try_emplace(name);
+    if (std::find(it->second.begin(), it->second.end(), i) == it->second.end()) it->second.push_back(i);
+    return first;
+}
+
 void BlogListViewController::showCachedIcon(size_t i) {
     const std::string key = StringHelper::md5(textOf(blogArray_[i]->userIcon));
     if (!DiskCache::shared().contains(key)) {
         downloadIconWithIndex(i);
         return;
     }
+    // One ask per copy: every row showing it hears the one answer.
+    if (!waitForCopy("icon:" + key, i)) return;
     diskDecodes_.askCached(
-        key, kOutsideIconPixels, [this, key, i](const ImagePtr& icon) { cachedIconDecoded(key, i, icon); },
+        key, kOutsideIconPixels,
+        [this, key](const ImagePtr& icon) {
+            auto node = cachedAskers_.extract("icon:" + key);
+            if (!node.empty())
+                for (size_t row : node.mapped()) cachedIconDecoded(key, row, icon);
+        },
         [](const ImagePtr& image) { return ImageScale::cropCenterOfImage(image); }, "icon");
 }
 
@@ -451,8 +464,12 @@ void BlogListViewController::showCachedPicture(size_t i) {
         downloadMainImageWithIndex(i);
         return;
     }
-    diskDecodes_.askCached(key, kOutsidePicturePixels,
-                              [this, key, i](const ImagePtr& picture) { cachedPictureDecoded(key, i, picture); });
+    if (!waitForCopy(key, i)) return;
+    diskDecodes_.askCached(key, kOutsidePicturePixels, [this, key](const ImagePtr& picture) {
+        auto node = cachedAskers_.extract(key);
+        if (!node.empty())
+            for (size_t row : node.mapped()) cachedPictureDecoded(key, row, picture);
+    });
 }
 
 void BlogListViewController::cachedIconDecoded(const std::string& key, size_t i, const ImagePtr& icon) {

@@ -176,6 +176,8 @@ private:
     // copy, or with one that is no picture, it is downloaded.
     void showCachedIcon(size_t index);
     void showCachedPicture(size_t index);
+    // Notes the row as waiting for the copy; true when it is the first, which asks for it.
+    bool waitForCopy(const std::string& name, size_t index);
     void cachedIconDecoded(const std::string& key, size_t index, const kit::ImagePtr& icon);
     void cachedPictureDecoded(const std::string& key, size_t index, const kit::ImagePtr& picture);
     void pictureDecoded(const std::string& url, const std::string& body, size_t index, bool icon,
@@ -197,6 +199,7 @@ private:
     PictureCache statusImageDic_;
     // The disk cache's copies (pictures by key, icons as variant "icon") and replies (by "reply:" or
     // "reply-icon:" and row).
+    std::map<std::string, std::vector<size_t>> cachedAskers_;  // rows waiting for a copy: by key, icons by "icon:"
     kit::PictureAsks diskDecodes_;
     QueuePtr mainImageDLQueue_;
     QueuePtr iconImageDLQueue_;

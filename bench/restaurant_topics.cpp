@@ -1,6 +1,6 @@
 // The featured and editor's topics, each beside its yardstick in the same run:
 // - a topic card's picture: a 640 x 480 JPEG read from the disk cache, centre-cropped and
-//   scaled to 440 x 440, against OpenCV decoding the same bytes and resizing the centre square
+//   scaled to 440 x 440 through the picture door, against OpenCV decoding the same bytes and resizing the centre square
 //   with INTER_AREA;
 // - the topic reader parsing a 1,000-topic reply fed in 16 KB chunks, against libxml2's bare
 //   SAX push parse of the same bytes doing no work (the floor any reader on it can reach).
@@ -22,6 +22,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Image.h"
 
 namespace {
@@ -54,9 +55,20 @@ void BM_TopicCard_Ours(benchmark::State& state) {
         state.SkipWithError("the picture was not cached");
         return;
     }
+    // As a topic screen asks for it: decoded and cut by the picture door, answered on this loop.
+    kit::PictureAsks asks;
+    kit::PictureWish wish;
+    wish.shape = [](const kit::ImagePtr& image) {
+        return ImageScale::cropCenterAndScaleImageToSize(image, kit::Size(440, 440));
+    };
     bench::timedAfterWarmUp(state, [&] {
-        kit::ImagePtr card = ImageScale::cropCenterAndScaleImageToSize(ImageCache::getImageByCache(kPictureUrl),
-                                                                        kit::Size(440, 440));
+        kit::ImagePtr card;
+        bool answered = false;
+        ImageCache::getImageByCache(asks, kPictureUrl, wish, [&](const kit::ImagePtr& image) {
+            card = image;
+            answered = true;
+        });
+        kit::RunLoop::main().runUntil([&] { return answered; }, kit::Clock::Duration(30.0));
         benchmark::DoNotOptimize(card);
     });
 }

@@ -7,7 +7,6 @@
 #include "Classes/base/ShellXml.h"
 #include "Classes/posting/model/LogText.h"
 #include "kit/foundation/Log.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/UrlEncoding.h"
@@ -304,19 +303,20 @@ void DevoLoginStep2ViewController::didLoadUserInfo(const std::map<std::string, s
 
 void DevoLoginStep2ViewController::downloadImageFinish(HttpRequest& request) {
     if (request.error() || request.responseStatusCode() != 200 || request.responseData().empty()) return;
-    // Decoded and cut on a worker; shown here.
-    WorkerPool::shared().postTaskAndReply(
-        sharedAs<DevoLoginStep2ViewController>(),
-        [body = request.responseData()] {
-            auto image = decodeOutsidePicture(body, kOutsideIconPixels);
-            return image ? ImageScale::cropCenterAndScaleImageToSize(image, Size(50, 50)) : nullptr;
-        },
-        [](DevoLoginStep2ViewController& s, ImagePtr icon) {
+    // Decoded and cut off the main thread; shown here.
+    PictureWish wish;
+    wish.maxPixels = kOutsideIconPixels;
+    wish.shape = [](const ImagePtr& image) { return ImageScale::cropCenterAndScaleImageToSize(image, Size(50, 50)); };
+    wish.shapeName = "50";
+    icon_.ask(
+        PictureSource::fromBytes(request.responseData(), request.url()), wish,
+        [this](const ImagePtr& icon) {
             if (!icon) return;
-            s._userIcon = icon;
-            if (s.isViewLoaded())
-                if (auto iv = dynamic_cast<ImageView*>(s.view()->viewWithTag(kIconTag))) iv->setImage(icon);
-        });
+            _userIcon = icon;
+            if (isViewLoaded())
+                if (auto iv = dynamic_cast<ImageView*>(view()->viewWithTag(kIconTag))) iv->setImage(icon);
+        },
+        "icon");
 }
 
 void DevoLoginStep2ViewController::showProgressAlert() {

@@ -8,6 +8,7 @@
 #include "Classes/accounts/DevoLoginStep2ViewDelegate.h"
 #include "Classes/accounts/LoginTypeActionSheet.h"
 #include "kit/graphics/Image.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/ViewController.h"
 
@@ -73,4 +74,5 @@ private:
     std::shared_ptr<kit::HttpRequest> _request, iconRequest_;
     Info info_;
     std::shared_ptr<kit::AlertView> baseAlert;
+    kit::PictureAsks icon_;
 };

@@ -14,7 +14,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/Settings.h"
-#include "kit/foundation/WorkerPool.h"
+#include "kit/net/DiskCache.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Controls.h"
@@ -55,6 +55,14 @@ ModifyPersonalInfoViewController::~ModifyPersonalInfoViewController() {
     if (updateEngine_) updateEngine_->setDelegate({});
     if (uploadRequest_) uploadRequest_->cancel();
     if (iconRequest_) iconRequest_->cancel();
+    dropFetchedIcon();
+}
+
+void ModifyPersonalInfoViewController::dropFetchedIcon() {
+    // A fetched file whose picture is still on its way goes with its ask.
+    iconAsks_.cancel("fetched");
+    if (!fetchedIcon_.empty()) files::remove(fetchedIcon_);
+    fetchedIcon_.clear();
 }
 
 void ModifyPersonalInfoViewController::loadView() {
@@ -178,11 +186,13 @@ void ModifyPersonalInfoViewController::loadView() {
     tempSignature_->setText(u.signature);
     iconBtn_->setImage(Image::named("vexa.png"));
     if (!u.icon.empty())
-        ImageCache::loadImageByCache(sharedAs<ModifyPersonalInfoViewController>(), u.icon, kOutsideIconPixels,
-                                     [](ModifyPersonalInfoViewController& s, ImagePtr picture) {
-                                         // The user's own new picture, once chosen, stays.
-                                         if (picture && !s.iconToUpload_) s.iconBtn_->setImage(picture);
-                                     });
+        ImageCache::getImageByCache(
+            iconAsks_, u.icon, kOutsideIconPixels,
+            [this](const ImagePtr& picture) {
+                // The user's own new picture, once chosen, stays.
+                if (picture && !iconToUpload_) iconBtn_->setImage(picture);
+            },
+            "cached");
     showLocation();
 }
 
@@ -456,22 +466,27 @@ void ModifyPersonalInfoViewController::fetchIcon(const std::string& url) {
             files::remove(path);
             return;
         }
-        // The downloaded file decodes within its budget, is cut and cached on a worker.
-        WorkerPool::shared().postTaskAndReply(
-            s,
-            [path, url] {
-                auto image = decodeOutsidePictureFile(path, kOutsideIconPixels);
-                if (!image) {
+        // The downloaded file decodes within its budget and is cut off the main thread; one
+        // that decodes enters the cache (moved, not copied).
+        PictureWish wish;
+        wish.maxPixels = kOutsideIconPixels;
+        wish.shape = [](const ImagePtr& image) {
+            return ImageScale::createRoundedRectImage(ImageScale::cropCenterAndScaleImageToSize(image, Size(50, 50)),
+                                                      Size(50, 50));
+        };
+        wish.shapeName = "rounded 50";
+        s->dropFetchedIcon();
+        s->fetchedIcon_ = path;
+        ModifyPersonalInfoViewController* page = s.get();
+        s->iconAsks_.ask(
+            PictureSource::fromFile(path), wish,
+            [page, path, url](const ImagePtr& shown) {
+                page->fetchedIcon_.clear();
+                if (!shown || !DiskCache::shared().storeFile(ImageCache::keyFor(url), path, DiskCache::kPictureTimeOut))
                     files::remove(path);
-                    return ImagePtr();
-                }
-                if (!ImageCache::cacheImageSourcePath(url, path)) files::remove(path);
-                return ImageScale::createRoundedRectImage(
-                    ImageScale::cropCenterAndScaleImageToSize(image, Size(50, 50)), Size(50, 50));
+                if (shown) page->iconBtn_->setImage(shown);
             },
-            [](ModifyPersonalInfoViewController& page, ImagePtr shown) {
-                if (shown) page.iconBtn_->setImage(shown);
-            });
+            "fetched");
     });
     iconRequest_->setFailedCallback([path](HttpRequest&) { files::remove(path); });
     iconRequest_->startAsynchronous();

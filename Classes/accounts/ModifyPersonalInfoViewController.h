@@ -11,6 +11,7 @@
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/graphics/Image.h"
 #include "kit/media/picker/ImagePickerController.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/ViewController.h"
@@ -104,6 +105,7 @@ private:
     void iconUploadEnded(kit::HttpRequest& request, const std::string& replyPath);
     void iconUploadFailed();
     void openPicker(kit::ImagePickerSourceType source);
+    void dropFetchedIcon();
 
     std::string nibName_;
     std::shared_ptr<UpdateUserInfoEngine> updateEngine_;
@@ -121,4 +123,6 @@ private:
     kit::ImagePtr iconToUpload_;
     std::shared_ptr<kit::ProgressHUD> hud_;
     std::shared_ptr<kit::HttpRequest> uploadRequest_, iconRequest_;
+    std::string fetchedIcon_;    // the fetched icon's file while its picture is on its way
+    kit::PictureAsks iconAsks_;  // "cached": the disk cache's copy; "fetched": a fetched file
 };

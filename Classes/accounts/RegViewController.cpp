@@ -299,7 +299,7 @@ void RegViewController::dismissProgressionAlert() { dismissWaitingAlert(_progres
 void RegViewController::onClickLabel() {
     struct Fetched {
         std::string codeId;
-        ImagePtr image;
+        std::shared_ptr<const std::string> picture;
     };
     auto fetch = [] {
         Fetched out;
@@ -318,16 +318,24 @@ void RegViewController::onClickLabel() {
         const auto query = url::QueryBuilder().add("verifyid", *id);
         if (!query.ok()) return out;
         auto picture = load(NetworkUtils::creatRequestUrl(query.appendTo("User/get_code_image.php")));
-        if (picture) out.image = decodeOutsidePicture(*picture, kOutsideIconPixels);
+        if (picture) out.picture = std::make_shared<const std::string>(std::move(*picture));
         return out;
     };
-    WorkerPool::shared().postTaskAndReply(sharedAs<RegViewController>(), fetch,
-                                          [](RegViewController& s, Fetched f) {
-                                              if (!f.codeId.empty()) s._codeId = f.codeId;
-                                              if (!f.image) return;
-                                              s._codeImage = f.image;
-                                              s.didGetCodeImage();
-                                          });
+    // The two fetches run on a worker; the picture decodes off the main thread once they end.
+    WorkerPool::shared().postTaskAndReply(sharedAs<RegViewController>(), fetch, [](RegViewController& s, Fetched f) {
+        if (!f.codeId.empty()) s._codeId = f.codeId;
+        if (!f.picture) return;
+        PictureWish wish;
+        wish.maxPixels = kOutsideIconPixels;
+        s.codePicture_.ask(
+            PictureSource::fromBytes(f.picture), wish,
+            [page = &s](const ImagePtr& image) {
+                if (!image) return;
+                page->_codeImage = image;
+                page->didGetCodeImage();
+            },
+            "code");
+    });
 }
 
 void RegViewController::didGetCodeImage() {

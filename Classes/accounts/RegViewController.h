@@ -10,6 +10,7 @@
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
@@ -95,4 +96,5 @@ private:
     std::shared_ptr<kit::HttpRequest> request_;
     kit::Observation keyboardShown_, keyboardHidden_;
     FormKeyboard keyboardRoom_{226};
+    kit::PictureAsks codePicture_;
 };

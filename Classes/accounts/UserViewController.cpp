@@ -20,7 +20,6 @@
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/VexaUtil.h"
 #include "kit/foundation/Log.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -158,16 +157,18 @@ void UserViewController::showIcon() {
     if (user_->icon.empty()) return;
     // The cached copy decodes off the main thread; without one the icon is fetched.
     const std::string icon = user_->icon;
-    ImageCache::loadImageByCache(sharedAs<UserViewController>(), icon, kOutsideIconPixels,
-                                 [icon](UserViewController& s, ImagePtr cached) {
-                                     if (!s.user_ || s.user_->icon != icon) return;
-                                     if (!cached) {
-                                         s.fetchIcon(icon);
-                                         return;
-                                     }
-                                     s.fitIcon(cached);
-                                     if (s.iconV_) s.iconV_->layer().cornerRadius = 3;
-                                 });
+    ImageCache::getImageByCache(
+        pictures_, icon, kOutsideIconPixels,
+        [this, icon](const ImagePtr& cached) {
+            if (!user_ || user_->icon != icon) return;
+            if (!cached) {
+                fetchIcon(icon);
+                return;
+            }
+            fitIcon(cached);
+            if (iconV_) iconV_->layer().cornerRadius = 3;
+        },
+        "icon");
 }
 
 void UserViewController::fetchIcon(const std::string& icon) {
@@ -178,17 +179,19 @@ void UserViewController::fetchIcon(const std::string& icon) {
         [weak, icon](HttpRequest& r) {
             auto s = weak.lock();
             if (!s || r.responseStatusCode() != 200) return;
-            // Decoded (and cached when it is a picture) on a worker; shown here.
-            WorkerPool::shared().postTaskAndReply(
-                s,
-                [icon, body = r.responseData()] {
-                    auto image = decodeOutsidePicture(body, kOutsideIconPixels);
-                    if (image) ImageCache::cacheImageImageData(icon, body);
-                    return image;
+            // Decoded off the main thread; cached when it is a picture, and shown.
+            auto body = std::make_shared<const std::string>(r.responseData());
+            UserViewController* page = s.get();
+            PictureWish wish;
+            wish.maxPixels = kOutsideIconPixels;
+            s->pictures_.ask(
+                PictureSource::fromBytes(body, r.url()), wish,
+                [page, icon, body](const ImagePtr& image) {
+                    if (!image) return;
+                    ImageCache::cacheImageImageData(icon, *body);
+                    if (page->user_ && page->user_->icon == icon) page->fitIcon(image);
                 },
-                [icon](UserViewController& page, ImagePtr image) {
-                    if (image && page.user_ && page.user_->icon == icon) page.fitIcon(image);
-                });
+                "icon");
         },
         [](HttpRequest&) {}, HttpRequest::kDefaultTimeOutSeconds, {});
     imgRequest->startAsynchronous();
@@ -429,14 +432,18 @@ ImagePtr UserViewController::thumbnail(const std::string& url, int index) {
     if (auto it = _imageDic.find(key); it != _imageDic.end()) return it->second;
     // A cached copy decodes and is cut square off the main thread, once; the row shows it then.
     if (ImageCache::hasCacheImage(url) && thumbsAsked_.insert(key).second)
-        WorkerPool::shared().postTaskAndReply(
-            sharedAs<UserViewController>(), [url] { return squareThumbnail(ImageCache::getImageByCache(url, kOutsideIconPixels)); },
-            [key](UserViewController& s, ImagePtr square) { s.showThumbnail(key, square); });
+        ImageCache::getImageByCache(
+            pictures_, url, squareWish(), [this, key](const ImagePtr& square) { showThumbnail(key, square); },
+            "thumb:" + key);
     return index == 0 ? Image::named("hotImageLoading.png") : ImageScale::imageAdapterOfName("hotImage", "png");
 }
 
-ImagePtr UserViewController::squareThumbnail(const ImagePtr& picture) {
-    return picture ? ImageScale::cropCenterOfImage(picture) : nullptr;
+kit::PictureWish UserViewController::squareWish() {
+    PictureWish wish;
+    wish.maxPixels = kOutsideIconPixels;
+    wish.shape = [](const ImagePtr& picture) { return ImageScale::cropCenterOfImage(picture); };
+    wish.shapeName = "square";
+    return wish;
 }
 
 void UserViewController::showThumbnail(const std::string& key, const ImagePtr& square) {
@@ -453,15 +460,17 @@ void UserViewController::fetchThumbnails() {
             auto s = weak.lock();
             const std::string url = r.userInfo().count("url") ? r.userInfo().at("url") : std::string();
             if (!s || !isPictureReply(r) || url.empty()) return;
-            // Decoded, cut and cached on a worker.
-            WorkerPool::shared().postTaskAndReply(
-                s,
-                [url, body = r.responseData()] {
-                    auto image = decodeOutsidePicture(body, kOutsideIconPixels);
-                    if (image) ImageCache::cacheImageImageData(url, body);
-                    return squareThumbnail(image);
+            // Decoded and cut off the main thread; cached when it is a picture.
+            auto body = std::make_shared<const std::string>(r.responseData());
+            const std::string key = StringHelper::md5(url);
+            UserViewController* page = s.get();
+            s->pictures_.ask(
+                PictureSource::fromBytes(body, url), squareWish(),
+                [page, url, key, body](const ImagePtr& square) {
+                    if (square) ImageCache::cacheImageImageData(url, *body);
+                    page->showThumbnail(key, square);
                 },
-                [key = StringHelper::md5(url)](UserViewController& page, ImagePtr square) { page.showThumbnail(key, square); });
+                "reply:" + key);
         },
         {});
     bool any = false;

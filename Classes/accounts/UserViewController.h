@@ -15,6 +15,7 @@
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/graphics/Image.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/TableView.h"
 
 namespace kit {
@@ -106,7 +107,8 @@ private:
     void follow(const std::string& add);
     bool networkDown();
     kit::ImagePtr thumbnail(const std::string& url, int index);
-    static kit::ImagePtr squareThumbnail(const kit::ImagePtr& picture);
+    // A thumbnail's wish: an icon's budget, cut to its centre square.
+    static kit::PictureWish squareWish();
     void showThumbnail(const std::string& key, const kit::ImagePtr& square);
 
     std::string uid_, vid_;
@@ -129,4 +131,7 @@ private:
     float userstateTableHeight = 0, headHeight = 0;
     bool _isLoadingMore = false, _blogRequestFinish = false;
     int _total = 0, _currentTotal = 0;
+    // "icon": the user's icon; "thumb:" and "reply:" with the MD5: a thumbnail from the disk
+    // cache or a reply.
+    kit::PictureAsks pictures_;
 };

@@ -10,10 +10,16 @@ using namespace kit;
 
 std::string ImageCache::keyFor(const std::string& urlOrPath) { return Digest::md5Hex(urlOrPath); }
 
-ImagePtr ImageCache::getImageByCache(const std::string& urlOrPath, uint64_t maxPixels) {
-    auto bytes = DiskCache::shared().data(keyFor(urlOrPath));
-    if (!bytes) return nullptr;
-    return decodeOutsidePicture(*bytes, maxPixels);
+void ImageCache::getImageByCache(PictureAsks& asks, const std::string& urlOrPath, const PictureWish& wish,
+                                 PictureAsks::Done done, const std::string& slot) {
+    asks.ask(PictureSource::fromCache(keyFor(urlOrPath)), wish, std::move(done), slot);
+}
+
+void ImageCache::getImageByCache(PictureAsks& asks, const std::string& urlOrPath, uint64_t maxPixels,
+                                 PictureAsks::Done done, const std::string& slot) {
+    PictureWish wish;
+    wish.maxPixels = maxPixels;
+    getImageByCache(asks, urlOrPath, wish, std::move(done), slot);
 }
 
 bool ImageCache::hasCacheImage(const std::string& urlOrPath) { return DiskCache::shared().contains(keyFor(urlOrPath)); }

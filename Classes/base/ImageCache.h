@@ -1,31 +1,26 @@
 #pragma once
 // Pictures in the process-wide disk cache, each under the lower-case MD5 of its URL or path,
 // with the cache's picture lifetime. What is stored came from outside: it decodes within a
-// budget, and off the main thread (loadImageByCache).
+// budget, through the picture door.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/OutsidePicture.h"
+#include "kit/net/OutsidePictures.h"
 
 class ImageCache {
 public:
     ImageCache() = delete;
 
-    // nullptr when nothing live is stored under the text, or it is not a picture. Decodes on
-    // the calling thread: the main thread takes loadImageByCache.
-    static kit::ImagePtr getImageByCache(const std::string& urlOrPath, uint64_t maxPixels = kit::kOutsidePicturePixels);
-    // getImageByCache on a worker; done(target, picture or nullptr) runs on the calling
-    // thread's loop if target is still alive then.
-    template <typename T, typename Done>
-    static bool loadImageByCache(const std::shared_ptr<T>& target, const std::string& urlOrPath, uint64_t maxPixels,
-                                 Done done) {
-        return kit::WorkerPool::shared().postTaskAndReply(
-            target, [urlOrPath, maxPixels] { return getImageByCache(urlOrPath, maxPixels); }, std::move(done));
-    }
+    // The picture stored under the text, decoded off the main thread (shaped there when the
+    // wish says) through the asker's `asks`: done gets it, or nullptr when nothing live is
+    // stored or it is no picture. A new ask for the slot replaces the one before it.
+    static void getImageByCache(kit::PictureAsks& asks, const std::string& urlOrPath, const kit::PictureWish& wish,
+                                kit::PictureAsks::Done done, const std::string& slot = {});
+    static void getImageByCache(kit::PictureAsks& asks, const std::string& urlOrPath, uint64_t maxPixels,
+                                kit::PictureAsks::Done done, const std::string& slot = {});
     // Whether something live is stored under the text; nothing is decoded.
     static bool hasCacheImage(const std::string& urlOrPath);
     static bool cacheImageImageData(const std::string& urlOrPath, std::string_view data);

@@ -28,7 +28,6 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -425,12 +424,6 @@ double BlogListViewController::blogHeight(size_t i) const { return contentHeight
 
 // --- icons and pictures
 
-ImagePtr BlogListViewController::feedPicture(std::string_view bytes, bool icon) {
-    // Icons show at 40 points, pictures at most a row wide: the budgets hold several times that.
-    ImagePtr image = decodeOutsidePicture(bytes, icon ? kOutsideIconPixels : kOutsidePicturePixels);
-    return icon && image ? ImageScale::cropCenterOfImage(image) : image;
-}
-
 ImagePtr BlogListViewController::getUserIcon(const std::string& key) const {
     auto it = userIconDic_.entries.find(key);
     return it == userIconDic_.entries.end() ? nullptr : it->second;
@@ -441,14 +434,27 @@ ImagePtr BlogListViewController::getBlogImage(const std::string& key) const {
     return it == statusImageDic_.entries.end() ? nullptr : it->second;
 }
 
+bool BlogListViewController::waitForCopy(const std::string& name, size_t i) {
+    auto [it, first] = cachedAskers_.try_emplace(name);
+    if (std::find(it->second.begin(), it->second.end(), i) == it->second.end()) it->second.push_back(i);
+    return first;
+}
+
 void BlogListViewController::showCachedIcon(size_t i) {
     const std::string key = StringHelper::md5(textOf(blogArray_[i]->userIcon));
     if (!DiskCache::shared().contains(key)) {
         downloadIconWithIndex(i);
         return;
     }
+    // One ask per copy: every row showing it hears the one answer.
+    if (!waitForCopy("icon:" + key, i)) return;
     diskDecodes_.askCached(
-        key, kOutsideIconPixels, [this, key, i](const ImagePtr& icon) { cachedIconDecoded(key, i, icon); },
+        key, kOutsideIconPixels,
+        [this, key](const ImagePtr& icon) {
+            auto node = cachedAskers_.extract("icon:" + key);
+            if (!node.empty())
+                for (size_t row : node.mapped()) cachedIconDecoded(key, row, icon);
+        },
         [](const ImagePtr& image) { return ImageScale::cropCenterOfImage(image); }, "icon");
 }
 
@@ -458,8 +464,12 @@ void BlogListViewController::showCachedPicture(size_t i) {
         downloadMainImageWithIndex(i);
         return;
     }
-    diskDecodes_.askCached(key, kOutsidePicturePixels,
-                              [this, key, i](const ImagePtr& picture) { cachedPictureDecoded(key, i, picture); });
+    if (!waitForCopy(key, i)) return;
+    diskDecodes_.askCached(key, kOutsidePicturePixels, [this, key](const ImagePtr& picture) {
+        auto node = cachedAskers_.extract(key);
+        if (!node.empty())
+            for (size_t row : node.mapped()) cachedPictureDecoded(key, row, picture);
+    });
 }
 
 void BlogListViewController::cachedIconDecoded(const std::string& key, size_t i, const ImagePtr& icon) {
@@ -610,13 +620,20 @@ void BlogListViewController::pictureFinished(HttpRequest& r, bool icon) {
         auto it = info.find("imageUrl");
         if (it != info.end()) url = it->second;
     }
-    // Decoded on a worker; the row shows it when it comes.
+    // Decoded off the main thread; the row shows it when it comes. Icons show at 40 points,
+    // pictures at most a row wide: the budgets hold several times that.
     auto body = std::make_shared<const std::string>(r.responseData());
-    WorkerPool::shared().postTaskAndReply(
-        sharedAs<BlogListViewController>(), [body, icon] { return feedPicture(*body, icon); },
-        [body, url, i, icon](BlogListViewController& self, ImagePtr image) {
-            self.pictureDecoded(url, *body, i, icon, image);
-        });
+    kit::PictureWish wish;
+    wish.maxPixels = icon ? kOutsideIconPixels : kOutsidePicturePixels;
+    if (icon) {
+        wish.shape = [](const ImagePtr& image) { return ImageScale::cropCenterOfImage(image); };
+        wish.shapeName = "icon";
+    }
+    // One ask per row and kind: rows sharing an address share the decode.
+    diskDecodes_.ask(
+        kit::PictureSource::fromBytes(body, url), wish,
+        [this, body, url, i, icon](const ImagePtr& image) { pictureDecoded(url, *body, i, icon, image); },
+        (icon ? "reply-icon:" : "reply:") + std::to_string(i));
 }
 
 void BlogListViewController::pictureDecoded(const std::string& url, const std::string& body, size_t i, bool icon,

@@ -111,9 +111,6 @@ public:
     // A reply that may be a picture: status 200 and a JPEG or PNG type. Whether its bytes
     // decode is found on a worker.
     static bool isPictureReply(const kit::HttpRequest& request);
-    // A post's icon (cropped to its centre square) or picture from outside bytes, decoded
-    // within what a feed row shows of it. Blocking: for workers.
-    static kit::ImagePtr feedPicture(std::string_view bytes, bool icon);
 
     static std::string getBlogSourceWithSendBy(const std::string& sendBy, const std::string& miniblogfrom);
 
@@ -179,6 +176,8 @@ private:
     // copy, or with one that is no picture, it is downloaded.
     void showCachedIcon(size_t index);
     void showCachedPicture(size_t index);
+    // Notes the row as waiting for the copy; true when it is the first, which asks for it.
+    bool waitForCopy(const std::string& name, size_t index);
     void cachedIconDecoded(const std::string& key, size_t index, const kit::ImagePtr& icon);
     void cachedPictureDecoded(const std::string& key, size_t index, const kit::ImagePtr& picture);
     void pictureDecoded(const std::string& url, const std::string& body, size_t index, bool icon,
@@ -198,7 +197,10 @@ private:
     std::vector<int> imageDownloadFlagArray_;
     PictureCache userIconDic_;  // icons already cropped
     PictureCache statusImageDic_;
-    kit::PictureAsks diskDecodes_;  // the disk cache's copies: pictures by key, icons as variant "icon"
+    // The disk cache's copies (pictures by key, icons as variant "icon") and replies (by "reply:" or
+    // "reply-icon:" and row).
+    std::map<std::string, std::vector<size_t>> cachedAskers_;  // rows waiting for a copy: by key, icons by "icon:"
+    kit::PictureAsks diskDecodes_;
     QueuePtr mainImageDLQueue_;
     QueuePtr iconImageDLQueue_;
     QueuePtr thumbDLQueue_;

@@ -16,7 +16,6 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/ImageView.h"
@@ -91,17 +90,30 @@ kit::Size ImagesManager::pieceSize(const kit::ImagePtr& image) {
 ImagesManager::ImagesManager()
     : userPlaceholder_(kit::Image::named("user64.png")), hotPlaceholder_(kit::Image::named("hotImage.png")) {}
 
-kit::ImagePtr ImagesManager::getImageWithUrl(const std::string& url, int type) {
+kit::ImagePtr ImagesManager::getImageWithUrl(const std::string& url, int type, Arrived arrived) {
     if (url.empty() || (type != 0 && type != 1)) return nullptr;
     auto& cache = type == 0 ? icons_ : zorazImages_;
     if (auto it = cache.find(url); it != cache.end()) return it->second;
-    const bool retina = kit::Screen::mainScreen().currentModeSize().width == 640;
-    const double side = type == 0 ? (retina ? 100 : 50) : (retina ? 290 : 145);
-    if (auto data = kit::DiskCache::shared().data(StringHelper::md5(url))) {
-        if (auto image = kit::decodeOutsidePicture(*data, kit::kOutsideIconPixels)) {
-            auto scaled = ImageScale::cropCenterAndScaleImageToSize(image, {side, side});
-            if (scaled) return cache[url] = scaled;
-        }
+    const std::string key = StringHelper::md5(url);
+    if (kit::DiskCache::shared().contains(key)) {
+        // The disk cache's copy is decoded and scaled off the main thread; the placeholder shows
+        // meanwhile, and the scaled picture is kept for the next call.
+        const bool retina = kit::Screen::mainScreen().currentModeSize().width == 640;
+        const double side = type == 0 ? (retina ? 100 : 50) : (retina ? 290 : 145);
+        kit::PictureWish wish;
+        wish.maxPixels = kit::kOutsideIconPixels;
+        wish.shape = [side](const kit::ImagePtr& image) {
+            return ImageScale::cropCenterAndScaleImageToSize(image, {side, side});
+        };
+        wish.shapeName = "side " + std::to_string(int(side));
+        decodes_.ask(
+            kit::PictureSource::fromCache(key), wish,
+            [this, url, type, arrived = std::move(arrived)](const kit::ImagePtr& scaled) {
+                if (!scaled) return;
+                (type == 0 ? icons_ : zorazImages_)[url] = scaled;
+                if (arrived) arrived(scaled);
+            },
+            std::to_string(type) + ":" + url);
     }
     return type == 0 ? userPlaceholder_ : hotPlaceholder_;
 }
@@ -119,6 +131,9 @@ RichPicViewController::~RichPicViewController() {
         queue_->clearDelegates();
         queue_->cancelAllOperations();
     }
+    // Downloads whose pictures never came back: their answers die with the screen.
+    diskDecodes_.cancelAll();
+    for (const auto& path : downloaded_) kit::files::remove(path);
 }
 
 void RichPicViewController::viewDidLoad() {
@@ -364,19 +379,22 @@ void RichPicViewController::imgRequestFinished(kit::HttpRequest& r, const std::s
     }
     const std::string url = r.userInfo().count("url") ? r.userInfo().at("url") : r.url();
     ++inWork_;
-    kit::WorkerPool::shared().postTaskAndReply(
-        sharedAs<RichPicViewController>(),
-        [path, url]() -> kit::ImagePtr {
-            const auto bytes = kit::files::read(path);
-            kit::files::remove(path);
-            if (!bytes) return nullptr;
-            auto image = kit::decodeOutsidePicture(*bytes, kit::kOutsidePicturePixels);
-            if (!image) return nullptr;
+    downloaded_.insert(path);
+    // Decoded and scaled off the main thread, one ask per address.
+    kit::PictureWish wish;
+    wish.shape = [](const kit::ImagePtr& image) {
+        return ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image));
+    };
+    wish.shapeName = "piece";
+    diskDecodes_.ask(
+        kit::PictureSource::fromFile(path), wish,
+        [this, path, url](const kit::ImagePtr& scaled) {
+            downloaded_.erase(path);
             // Only a body that decodes enters the disk cache, unscaled.
-            kit::DiskCache::shared().storeData(StringHelper::md5(url), *bytes);
-            return ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image));
+            if (!scaled || !kit::DiskCache::shared().storeFile(StringHelper::md5(url), path)) kit::files::remove(path);
+            pictureReady(url, scaled);
         },
-        [url](RichPicViewController& self, kit::ImagePtr scaled) { self.pictureReady(url, scaled); });
+        "download:" + url);
 }
 
 void RichPicViewController::pictureReady(const std::string& url, kit::ImagePtr scaled) {

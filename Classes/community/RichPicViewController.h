@@ -48,13 +48,18 @@ public:
     // The size a piece is kept at: the screen's pixel width, aspect kept (heights truncated).
     static kit::Size pieceSize(const kit::ImagePtr& image);
 
+    using Arrived = std::function<void(const kit::ImagePtr&)>;
+
     ImagesManager();
-    // type 0: avatar, 1: post picture; nullptr for an empty address or another type.
-    kit::ImagePtr getImageWithUrl(const std::string& url, int type);
+    // type 0: avatar, 1: post picture; nullptr for an empty address or another type. The kept
+    // picture, else the placeholder; a disk-cache copy not kept yet is decoded and scaled off
+    // the main thread, kept, and handed to `arrived` while the manager lives.
+    kit::ImagePtr getImageWithUrl(const std::string& url, int type, Arrived arrived = {});
 
 private:
     std::map<std::string, kit::ImagePtr> icons_, zorazImages_;
     kit::ImagePtr userPlaceholder_, hotPlaceholder_;
+    kit::PictureAsks decodes_;  // by type and address
 };
 
 class RichPicViewController : public kit::ViewController,
@@ -130,5 +135,6 @@ private:
     std::shared_ptr<kit::ProgressHUD> overlay_;
     bool needToReloadData_ = false;
     int inWork_ = 0;
-    kit::PictureAsks diskDecodes_;  // the disk cache's copies, by key
+    std::set<std::string> downloaded_;  // downloaded files the door is decoding
+    kit::PictureAsks diskDecodes_;      // the disk cache's copies by key, downloads by "download:" and address
 };

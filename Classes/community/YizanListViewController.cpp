@@ -10,7 +10,6 @@
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Log.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/UrlEncoding.h"
@@ -50,14 +49,14 @@ void IconDownloader::finished(kit::HttpRequest& r) {
     auto bytes = std::make_shared<const std::string>(r.responseData());
     const int status = r.responseStatusCode();
     imageConnection_.reset();
-    // Decoded on a worker; the delegate hears when it is done.
-    decoding_ = kit::WorkerPool::shared().postTaskAndReply(
-        shared_from_this(), [bytes] { return kit::decodeOutsidePicture(*bytes, kit::kOutsideIconPixels); },
-        [bytes, status](IconDownloader& self, kit::ImagePtr image) { self.decoded(*bytes, status, std::move(image)); });
+    // Decoded off the main thread; the delegate hears when it is done, while this downloader lives.
+    kit::PictureWish wish;
+    wish.maxPixels = kit::kOutsideIconPixels;
+    decodes_.ask(kit::PictureSource::fromBytes(bytes, url), wish,
+                 [this, bytes, status](const kit::ImagePtr& image) { decoded(*bytes, status, image); }, "icon");
 }
 
 void IconDownloader::decoded(const std::string& bytes, int status, kit::ImagePtr image) {
-    decoding_ = false;
     icon = std::move(image);
     // Only a picture the server really sent is kept: no error pages under an avatar's name.
     if (needCache && status == 200 && icon && !url.empty() && !bytes.empty()) ImageCache::cacheImageImageData(url, bytes);

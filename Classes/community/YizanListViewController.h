@@ -12,6 +12,7 @@
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/HttpRequest.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
 
@@ -28,7 +29,7 @@ public:
     virtual void iconImageDidLoad(const kit::IndexPath& indexPath, const std::string& url) = 0;
 };
 
-// One picture from one address, decoded on a worker. The disk cache keeps it (when asked) only
+// One picture from one address, decoded off the main thread. The disk cache keeps it (when asked) only
 // for status 200 and bytes that decode; a failure tells nobody.
 class IconDownloader : public std::enable_shared_from_this<IconDownloader> {
 public:
@@ -43,13 +44,13 @@ public:
     kit::IndexPath indexPathInTableView;
     std::weak_ptr<IconDownloaderDelegate> delegate;
 
-    bool isDownloading() const { return imageConnection_ != nullptr || decoding_; }
+    bool isDownloading() const { return imageConnection_ != nullptr || decodes_.pending("icon"); }
 
 private:
     void finished(kit::HttpRequest& r);
     void decoded(const std::string& bytes, int status, kit::ImagePtr image);
     kit::HttpRequestPtr imageConnection_;
-    bool decoding_ = false;
+    kit::PictureAsks decodes_;
 };
 using IconDownloaderPtr = std::shared_ptr<IconDownloader>;
 

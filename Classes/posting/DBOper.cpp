@@ -80,8 +80,7 @@ std::string DBOper::imageFileName(const std::string& partnerKey, const std::stri
     return kit::files::isSafeName(name) ? name : kit::Digest::md5Hex(name) + ".jpg";
 }
 
-std::optional<std::string> DBOper::avatarFileData(const std::string& downloaded) {
-    auto picture = kit::decodeOutsidePicture(downloaded, kit::kOutsideIconPixels);
+std::optional<std::string> DBOper::avatarFileData(const std::string& downloaded, kit::ImagePtr picture) {
     if (!picture) return std::nullopt;
     const kit::Size s = picture->size();
     const double fit = std::min({1.0, kAvatarPixels / s.width, kAvatarPixels / s.height});

@@ -58,11 +58,11 @@ public:
     // The largest avatar side in pixels: the picker's rows show avatars 43 points wide, at the
     // screen's scale 2.
     static constexpr int kAvatarPixels = 86;
-    // What an avatar file holds: always JPEG, at most kAvatarPixels a side. A picture larger
-    // than that is scaled down (its aspect kept) and encoded anew; a smaller JPEG reply is kept
-    // as it came, any other picture that decodes is encoded anew; nothing when the bytes are no
-    // picture. Decodes at full size: call it off the main thread.
-    static std::optional<std::string> avatarFileData(const std::string& downloaded);
+    // What an avatar file holds for a downloaded reply and its decoded picture: always JPEG, at
+    // most kAvatarPixels a side. A picture larger than that is scaled down (its aspect kept) and
+    // encoded anew; a smaller JPEG reply is kept as it came, any other picture is encoded anew;
+    // nothing when the reply decoded to no picture. Scales and encodes: off the main thread.
+    static std::optional<std::string> avatarFileData(const std::string& downloaded, kit::ImagePtr picture);
     // Documents/zoraz_img, made on first use (Documents itself when it cannot be made).
     static std::string getZorazImgFolder();
 

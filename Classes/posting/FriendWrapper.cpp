@@ -3,6 +3,7 @@
 #include "Classes/posting/DBOper.h"
 #include "kit/foundation/Files.h"
 #include "kit/graphics/OutsidePicture.h"
+#include "kit/net/OutsidePictures.h"
 
 namespace {
 std::string at(const std::map<std::string, std::string>& row, const char* key) {
@@ -34,17 +35,33 @@ FriendWrapper FriendWrapper::initWithFriendWrapper(const FriendWrapper& other) {
     return copy;
 }
 
-std::vector<kit::ImagePtr> FriendWrapper::getImages() const { return {tick(), avatar()}; }
+void FriendWrapper::getImages(kit::PictureAsks& asks, Images done, const std::string& slot) const {
+    askAvatar(
+        asks, friend_uri, {}, {},
+        [tick = tick(), done = std::move(done)](const kit::ImagePtr& avatar) { done({tick, avatar}); }, slot);
+}
 
 kit::ImagePtr FriendWrapper::tick() const {
     return kit::Image::named(is_selected ? "share_alpha_checked.png" : "share_alpha_unchecked.png");
 }
 
-kit::ImagePtr FriendWrapper::avatar() const { return avatarOf(friend_uri); }
-
-kit::ImagePtr FriendWrapper::avatarOf(const std::string& uri) {
-    kit::ImagePtr avatar;
-    if (auto path = kit::files::safeJoin(DBOper::getZorazImgFolder(), uri))
-        if (kit::files::exists(*path)) avatar = kit::decodeOutsidePictureFile(*path, kit::kOutsideIconPixels);
-    return avatar ? avatar : kit::Image::named("friend.jpg");
+void FriendWrapper::askAvatar(kit::PictureAsks& asks, const std::string& uri, Shape shape, const std::string& shapeName,
+                              std::function<void(const kit::ImagePtr&)> done, const std::string& slot) {
+    auto standIn = [shape] {
+        auto image = kit::Image::named("friend.jpg");
+        return image && shape ? shape(image) : image;
+    };
+    auto path = kit::files::safeJoin(DBOper::getZorazImgFolder(), uri);
+    if (!path || !kit::files::exists(*path)) {
+        asks.cancel(slot);  // an earlier file's answer must not follow this one
+        done(standIn());
+        return;
+    }
+    kit::PictureWish wish;
+    wish.maxPixels = kit::kOutsideIconPixels;
+    wish.shape = std::move(shape);
+    wish.shapeName = shapeName;
+    asks.ask(
+        kit::PictureSource::fromFile(*path), wish,
+        [standIn, done = std::move(done)](const kit::ImagePtr& avatar) { done(avatar ? avatar : standIn()); }, slot);
 }

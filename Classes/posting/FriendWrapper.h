@@ -1,10 +1,15 @@
 #pragma once
 // An @-friend: one row of the friend database as the picker and the composer use it.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "kit/graphics/Image.h"
+
+namespace kit {
+class PictureAsks;
+}
 
 class FriendWrapper {
 public:
@@ -22,13 +27,17 @@ public:
         return {{"uid", friend_uid}, {"name", friend_name}, {"partner_name", partner}};
     }
 
+    using Shape = std::function<kit::ImagePtr(const kit::ImagePtr&)>;
+    using Images = std::function<void(const std::vector<kit::ImagePtr>&)>;
     // The tick ("share_alpha_checked.png" or "share_alpha_unchecked.png") and the avatar from
-    // the avatar folder, or "friend.jpg" when that file does not read as a picture.
-    std::vector<kit::ImagePtr> getImages() const;
+    // the avatar folder, or "friend.jpg" when that file does not read as a picture. The file is
+    // read off the main thread: `done` hears the two once it is, through `asks` (under `slot`).
+    void getImages(kit::PictureAsks& asks, Images done, const std::string& slot = "images") const;
     kit::ImagePtr tick() const;
-    // Decodes the file (within an icon's budget): off the main thread.
-    kit::ImagePtr avatar() const;
-    static kit::ImagePtr avatarOf(const std::string& uri);
+    // The avatar file of that name (within an icon's budget), shaped off the main thread by
+    // `shape` (named for sharing), or "friend.jpg" shaped here; done comes through `asks`.
+    static void askAvatar(kit::PictureAsks& asks, const std::string& uri, Shape shape, const std::string& shapeName,
+                          std::function<void(const kit::ImagePtr&)> done, const std::string& slot);
     std::vector<std::string> getText() const { return {friend_name}; }
 
     // The platform's boolean reading of a text: a leading non-zero digit, "Y", "y", "T" or "t".

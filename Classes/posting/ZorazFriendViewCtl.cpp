@@ -61,20 +61,20 @@ void FriendView::setFriendWrapper(std::shared_ptr<FriendWrapper> f) {
 }
 
 void FriendView::loadAvatar() {
-    auto self = std::static_pointer_cast<FriendView>(weak_from_this().lock());
-    if (!friendWrapper_ || !self) return;
-    // The file is a service's picture: read, decoded and rounded on a worker, drawn when ready.
-    const uint64_t load = ++avatarLoads_;
-    kit::WorkerPool::shared().postTaskAndReply(
-        self,
-        [uri = friendWrapper_->friend_uri] {
-            return ImageScale::createRoundedRectImage(FriendWrapper::avatarOf(uri), {kAvatarSide, kAvatarSide});
+    if (!friendWrapper_) return;
+    // The file is a service's picture: read, decoded and rounded off the main thread, drawn when
+    // ready; asking for another record's avatar drops the earlier answer.
+    FriendWrapper::askAvatar(
+        avatarAsks_, friendWrapper_->friend_uri,
+        [](const kit::ImagePtr& image) {
+            return ImageScale::createRoundedRectImage(image, {kAvatarSide, kAvatarSide});
         },
-        [load](FriendView& v, kit::ImagePtr avatar) {
-            if (load != v.avatarLoads_) return;
-            v.avatar_ = std::move(avatar);
-            v.setNeedsDisplay();
-        });
+        "rounded",
+        [this](const kit::ImagePtr& avatar) {
+            avatar_ = avatar;
+            setNeedsDisplay();
+        },
+        "avatar");
 }
 
 void FriendView::setHighlighted(bool h) {
@@ -525,29 +525,48 @@ void ZorazFriendViewCtl::get_friend_image(const std::shared_ptr<FriendWrapper>& 
             if (self->friend_tbl_) self->friend_tbl_->reloadData();
             return;
         }
-        // Decoding, scaling and writing the file take a worker; the row learns the outcome here.
-        enum Stored { kNoPicture, kWritten, kNotWritten };
+        // Decoded off the main thread; scaling and writing the file take a worker; the row learns
+        // the outcome here.
         const std::string uri = fr->friend_uri, key = DBOper::partnerKey(fr->partner_name, account);
-        kit::WorkerPool::shared().postTaskAndReply(
-            self,
-            [body, uri, key] {
-                auto avatar = DBOper::avatarFileData(body);
-                if (!avatar) return kNoPicture;
-                auto path = kit::files::safeJoin(DBOper::getZorazImgFolder(), uri);
-                if (!path || !kit::files::writeAtomic(*path, *avatar, 0600)) return kNotWritten;
-                DBOper::update_friends_uri(key, uri);
-                return kWritten;
+        auto bytes = std::make_shared<const std::string>(body);
+        kit::PictureWish wish;
+        wish.maxPixels = kit::kOutsideIconPixels;
+        ZorazFriendViewCtl* picker = self.get();
+        self->avatarDownloads_.ask(
+            kit::PictureSource::fromBytes(bytes, r.url()), wish,
+            [picker, wf, bytes, uri, key](const kit::ImagePtr& picture) {
+                if (!picture) {
+                    if (picker->friend_tbl_) picker->friend_tbl_->reloadData();
+                    return;
+                }
+                picker->storeAvatar(wf, *bytes, picture, uri, key);
             },
-            [wf](ZorazFriendViewCtl& picker, Stored stored) {
-                if (auto f = wf.lock(); f && stored == kNotWritten) f->has_image = false;
-                if (picker.friend_tbl_) picker.friend_tbl_->reloadData();
-            });
+            key + "/" + uri);
     });
     request->setFailedCallback([wf](kit::HttpRequest&) {
         if (auto fr = wf.lock()) fr->has_image = false;
     });
     networkQueue_.push_back(request);
     request->startAsynchronous();
+}
+
+void ZorazFriendViewCtl::storeAvatar(std::weak_ptr<FriendWrapper> wf, const std::string& body, kit::ImagePtr picture,
+                                     const std::string& uri, const std::string& key) {
+    enum Stored { kNoPicture, kWritten, kNotWritten };
+    kit::WorkerPool::shared().postTaskAndReply(
+        sharedAs<ZorazFriendViewCtl>(),
+        [body, picture = std::move(picture), uri, key] {
+            auto avatar = DBOper::avatarFileData(body, picture);
+            if (!avatar) return kNoPicture;
+            auto path = kit::files::safeJoin(DBOper::getZorazImgFolder(), uri);
+            if (!path || !kit::files::writeAtomic(*path, *avatar, 0600)) return kNotWritten;
+            DBOper::update_friends_uri(key, uri);
+            return kWritten;
+        },
+        [wf](ZorazFriendViewCtl& picker, Stored stored) {
+            if (auto f = wf.lock(); f && stored == kNotWritten) f->has_image = false;
+            if (picker.friend_tbl_) picker.friend_tbl_->reloadData();
+        });
 }
 
 void ZorazFriendViewCtl::save() {

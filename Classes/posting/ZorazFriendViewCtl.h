@@ -13,6 +13,7 @@
 
 #include "Classes/posting/FriendSources.h"
 #include "Classes/posting/FriendWrapper.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
 
@@ -49,8 +50,8 @@ private:
     void loadAvatar();
     std::shared_ptr<FriendWrapper> friendWrapper_;
     bool highlighted_ = false;
-    kit::ImagePtr avatar_;      // rounded, once decoded off the main thread
-    uint64_t avatarLoads_ = 0;  // an avatar decoded for an earlier record is dropped
+    kit::ImagePtr avatar_;  // rounded, once decoded off the main thread
+    kit::PictureAsks avatarAsks_;
 };
 
 class CustomFriendCell : public kit::TableViewCell {
@@ -150,6 +151,9 @@ private:
     void tbl_init_finish();
     void set_friend_selected();
     void get_friend_image(const std::shared_ptr<FriendWrapper>& f);
+    // Scales and writes a decoded avatar on a worker, then marks it in the database.
+    void storeAvatar(std::weak_ptr<FriendWrapper> wf, const std::string& body, kit::ImagePtr picture,
+                     const std::string& uri, const std::string& key);
     const std::vector<std::shared_ptr<FriendWrapper>>& rowsOf(int section) const;
     std::string network() const { return idx_partner_name()[size_t(default_idx_)]; }
 
@@ -177,4 +181,5 @@ private:
     std::shared_ptr<kit::Button> recentBtn_, allBtn_;
     std::shared_ptr<kit::PullToRefreshHeader> refreshHeaderView_;
     std::shared_ptr<void> headerBridge_;  // the header's delegate, held here
+    kit::PictureAsks avatarDownloads_;    // downloaded avatars, by partner key and file name
 };

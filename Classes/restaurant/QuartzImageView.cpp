@@ -5,7 +5,6 @@
 
 #include "Classes/base/ImageResample.h"
 #include "Classes/base/ImageScale.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
@@ -45,35 +44,34 @@ ImagePtr QuartzImageView::cardPicture(const ImagePtr& image) {
 }
 
 void QuartzImageView::setCustImg(const ImagePtr& image) {
-    ++generation_;
+    photo_.cancel("photo");
     image_ = cardPicture(image);
     setNeedsDisplay();
 }
 
-void QuartzImageView::showWhenDecoded(std::function<ImagePtr()> decode) {
-    const unsigned mine = ++generation_;
-    auto owner = std::static_pointer_cast<QuartzImageView>(self());
-    auto show = [mine](QuartzImageView& card, ImagePtr picture) {
-        if (card.generation_ != mine) return;  // another photo was asked for since
-        card.image_ = std::move(picture);
-        card.setNeedsDisplay();
-    };
-    if (owner && WorkerPool::shared().postTaskAndReply(
-                     owner, [decode = std::move(decode)] { return cardPicture(decode()); }, show))
-        return;
-    show(*this, cardPicture(decode()));
+void QuartzImageView::showWhenDecoded(const PictureSource& source) {
+    PictureWish wish;
+    wish.maxPixels = kOutsideIconPixels;
+    wish.shape = [](const ImagePtr& picture) { return cardPicture(picture); };
+    wish.shapeName = "card";
+    // A later call asks for the same slot: this answer then never comes.
+    photo_.ask(
+        source, wish,
+        [this](const ImagePtr& card) {
+            image_ = card;
+            setNeedsDisplay();
+        },
+        "photo");
 }
 
-void QuartzImageView::setCustImgPath(const std::string& path) {
-    showWhenDecoded([path] { return decodeOutsidePictureFile(path, kOutsideIconPixels); });
-}
+void QuartzImageView::setCustImgPath(const std::string& path) { showWhenDecoded(PictureSource::fromFile(path)); }
 
 void QuartzImageView::setCustImgData(std::string_view data) {
     if (!isOutsidePicture(data)) {
         setCustImg(nullptr);
         return;
     }
-    showWhenDecoded([bytes = std::string(data)] { return decodeOutsidePicture(bytes, kOutsideIconPixels); });
+    showWhenDecoded(PictureSource::fromBytes(std::string(data)));
 }
 
 void QuartzImageView::draw(BitmapContext& ctx, const Rect&) { drawInContext(ctx); }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kit/graphics/Image.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/View.h"
 
 class QuartzImageViewDelegate {
@@ -24,10 +25,10 @@ public:
 
     // Each takes the photo, cuts its centred square and scales that to 200 x 200 points; a
     // picture that cannot be read leaves the card without a photo. A file or reply comes from
-    // outside: it is decoded within the icon budget (the card never shows more) on the worker
-    // pool, and the card keeps what it shows until the photo is ready; bytes that are no
-    // picture by their header clear it at once. The latest call wins. A card no shared_ptr
-    // holds cannot be told later and decodes at once.
+    // outside: it is decoded within the icon budget (the card never shows more) off the main
+    // thread, and the card keeps what it shows until the photo is ready; bytes that are no
+    // picture by their header clear it at once. The latest call wins; a card that goes first
+    // hears nothing.
     void setCustImg(const kit::ImagePtr& image);
     void setCustImgPath(const std::string& path);
     void setCustImgData(std::string_view data);
@@ -52,14 +53,15 @@ public:
     void touchesBegan(const kit::Touches& t, const kit::Event& e) override;
 
 private:
-    // Decodes on a worker and shows the card's photo when ready, unless another call came since.
-    void showWhenDecoded(std::function<kit::ImagePtr()> decode);
+    // Decodes off the main thread and shows the card's photo when ready, unless another call
+    // came since.
+    void showWhenDecoded(const kit::PictureSource& source);
 
     kit::ImagePtr image_;
-    unsigned generation_ = 0;  // counts the calls that set the photo
     float degre_ = 0;
     std::string titleName_;
     kit::ImagePtr imageTitleBg_;
     int imgTag_ = 0;
     std::weak_ptr<QuartzImageViewDelegate> delegate_;
+    kit::PictureAsks photo_;
 };

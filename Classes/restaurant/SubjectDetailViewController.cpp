@@ -17,7 +17,6 @@
 #include "Classes/widgets/VexaUtil.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/HttpRequest.h"
@@ -256,22 +255,22 @@ void SubjectDetailViewController::downloadImage(const std::string& url) {
         auto s = weak.lock();
         if (!s) return;
         const std::string path = r.downloadDestinationPath();
-        s->downloadFiles_.erase(path);
-        if (!topic_picture::mayBePicture(r)) return;
-        // Read, decoded and kept on a worker; the head shows it when it comes.
-        WorkerPool::shared().postTaskAndReply(
-            s,
-            [path, key = VexaUtil::md5(r.userInfo().at("url"))]() -> ImagePtr {
-                auto picture = topic_picture::read(path);
-                if (!picture) return nullptr;
-                DiskCache::shared().storeData(key, picture->bytes);
-                return picture->image;
-            },
-            [](SubjectDetailViewController& self, ImagePtr image) {
+        if (!topic_picture::mayBePicture(r)) {
+            s->downloadFiles_.erase(path);
+            return;
+        }
+        // Decoded off the main thread and kept; the head shows it when it comes. The file stays
+        // the screen's until the answer comes.
+        SubjectDetailViewController* page = s.get();
+        topic_picture::ask(
+            s->picture_, path, VexaUtil::md5(r.userInfo().at("url")), std::nullopt,
+            [page, path](const ImagePtr& image) {
+                page->downloadFiles_.erase(path);
                 if (!image) return;
-                self.topImage_ = image;
-                if (self.tableView_) self.tableView_->reloadData();
-            });
+                page->topImage_ = image;
+                if (page->tableView_) page->tableView_->reloadData();
+            },
+            path);
     });
     request->setFailedCallback([weak](HttpRequest& r) {
         files::remove(r.downloadDestinationPath());

@@ -13,6 +13,7 @@
 #include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/restaurant/model/Subject.h"
 #include "kit/graphics/Image.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/net/RequestQueue.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/ImageView.h"
@@ -117,6 +118,7 @@ private:
     kit::ImagePtr topImage_;
     std::shared_ptr<kit::RequestQueue> queue_;
     std::set<std::string> downloadFiles_;  // files of downloads not read yet
+    kit::PictureAsks picture_;             // the topic's downloaded picture, by file
     std::vector<RestaurantPtr> restaurants_;
     int total_ = 0;
     std::shared_ptr<RestaurantAbstractXMLParser> parser_;

@@ -16,7 +16,6 @@
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -328,20 +327,22 @@ ImagePtr SubjectViewController::pictureForRow(int row) {
     if (auto it = icons_.find(key); it != icons_.end()) return it->second;
     if (row < 0 || size_t(row) >= subjects_.size()) return nullptr;
     const std::string& url = subjects_[size_t(row)]->topImage;
+    if (cachedPictures_.pending(key)) return Image::named("load_guest.png");  // asked already
     if (!url.empty() && DiskCache::shared().contains(ImageCache::keyFor(url))) {
-        // The disk cache's copy, decoded on a worker; one that is no picture is downloaded.
-        cachedPictures_.askCached(ImageCache::keyFor(url), kOutsidePicturePixels,
-                                     [this, url, row, key](const ImagePtr& image) {
-                                         const bool same = size_t(row) < subjects_.size() &&
-                                                           subjects_[size_t(row)]->topImage == url;
-                                         if (!same) return;
-                                         if (!image) {
-                                             downloadIconByUrl(url, row);
-                                             return;
-                                         }
-                                         icons_[key] = image;
-                                         if (tableView_) tableView_->reloadData();
-                                     });
+        // The disk cache's copy, decoded off the main thread; one that is no picture is downloaded.
+        ImageCache::getImageByCache(
+            cachedPictures_, url, kOutsidePicturePixels,
+            [this, url, row, key](const ImagePtr& image) {
+                const bool same = size_t(row) < subjects_.size() && subjects_[size_t(row)]->topImage == url;
+                if (!same) return;
+                if (!image) {
+                    downloadIconByUrl(url, row);
+                    return;
+                }
+                icons_[key] = image;
+                if (tableView_) tableView_->reloadData();
+            },
+            key);
     } else {
         downloadIconByUrl(url, row);
     }
@@ -379,29 +380,26 @@ void SubjectViewController::downloadIconByUrl(const std::string& url, int row) {
 void SubjectViewController::iconDownloaded(HttpRequest& r) {
     const std::string identify = r.userInfo().count("identify") ? r.userInfo().at("identify") : std::string();
     const std::string path = r.downloadDestinationPath();
-    downloadFiles_.erase(path);
     if (!topic_picture::mayBePicture(r)) {
+        downloadFiles_.erase(path);
         iconRefused(identify);
         return;
     }
-    // Read, decoded and kept on a worker; the row stays loading meanwhile.
-    WorkerPool::shared().postTaskAndReply(
-        sharedAs<SubjectViewController>(),
-        [path, url = r.userInfo().at("url")]() -> ImagePtr {
-            auto picture = topic_picture::read(path);
-            if (!picture) return nullptr;
-            ImageCache::cacheImageImageData(url, picture->bytes);
-            return picture->image;
-        },
-        [identify](SubjectViewController& s, ImagePtr image) {
+    // Decoded off the main thread and kept; the row stays loading meanwhile. The file stays
+    // the screen's until the answer comes.
+    topic_picture::ask(
+        downloads_, path, ImageCache::keyFor(r.userInfo().at("url")), DiskCache::kPictureTimeOut,
+        [this, identify, path](const ImagePtr& image) {
+            downloadFiles_.erase(path);
             if (!image) {
-                s.iconRefused(identify);
+                iconRefused(identify);
                 return;
             }
-            s.iconsLoading_.erase(identify);
-            s.icons_[identify] = image;
-            if (s.tableView_) s.tableView_->reloadData();
-        });
+            iconsLoading_.erase(identify);
+            icons_[identify] = image;
+            if (tableView_) tableView_->reloadData();
+        },
+        identify);
 }
 
 void SubjectViewController::iconRefused(const std::string& identify) {

@@ -123,7 +123,8 @@ private:
     std::set<std::string> iconsLoading_;          // rows whose picture is being fetched
     std::set<std::string> iconsRefused_;          // rows whose picture failed: not asked again
     std::set<std::string> downloadFiles_;         // files of downloads not read yet
-    kit::PictureAsks cachedPictures_;               // the disk cache's copies, by key
+    kit::PictureAsks cachedPictures_;               // the disk cache's copies, by row
+    kit::PictureAsks downloads_;                    // downloaded files, by row
     bool isLoadingMore_ = false;
     std::string currentCity_;
     bool isSupport_ = false;

@@ -48,12 +48,12 @@ void BrandViewController::viewDidLoad() {
     const std::string address = field(fourInch ? "iphone_pic1_ip5" : "iphone_pic1");
     if (!address.empty()) {
         // The campaign's picture came from the service: decoded off the main thread.
-        ImageCache::loadImageByCache(sharedAs<BrandViewController>(), address, kit::kOutsidePicturePixels,
-                                     [](BrandViewController& s, kit::ImagePtr picture) {
-                                         if (!picture) return;
-                                         s.imageView->setImage(picture);
-                                         s.imageView->setImage(picture, kit::ControlStates::Highlighted);
-                                     });
+        ImageCache::getImageByCache(picture_, address, kit::kOutsidePicturePixels,
+                                    [this](const kit::ImagePtr& picture) {
+                                        if (!picture) return;
+                                        imageView->setImage(picture);
+                                        imageView->setImage(picture, kit::ControlStates::Highlighted);
+                                    }, "picture");
     }
     leftClose->setHidden(field("join_button") != "3");
 }

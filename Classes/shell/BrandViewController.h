@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/ViewController.h"
 
 namespace kit {
@@ -36,4 +37,5 @@ public:
 
 private:
     std::string nibName_;
+    kit::PictureAsks picture_;
 };

@@ -247,14 +247,15 @@ std::shared_ptr<const kit::Image> FineSoftwareViewController::iconFor(const Fine
     if (auto it = icons_.find(url); it != icons_.end()) return it->second;
     if (!ImageCache::hasCacheImage(url)) {
         imgDownLoad(url);
-    } else if (decodingIcons_.insert(url).second) {
-        ImageCache::loadImageByCache(sharedAs<FineSoftwareViewController>(), url, kit::kOutsideIconPixels,
-                                     [url](FineSoftwareViewController& s, kit::ImagePtr icon) {
-                                         s.decodingIcons_.erase(url);
-                                         // A copy that does not decode keeps the placeholder: no loop.
-                                         s.icons_[url] = icon ? icon : kit::Image::named("imgLoading.png");
-                                         if (s._tableView) s._tableView->reloadData();
-                                     });
+    } else if (!iconAsks_.pending(url)) {
+        ImageCache::getImageByCache(
+            iconAsks_, url, kit::kOutsideIconPixels,
+            [this, url](const kit::ImagePtr& icon) {
+                // A copy that does not decode keeps the placeholder: no loop.
+                icons_[url] = icon ? icon : kit::Image::named("imgLoading.png");
+                if (_tableView) _tableView->reloadData();
+            },
+            url);
     }
     return kit::Image::named("imgLoading.png");
 }

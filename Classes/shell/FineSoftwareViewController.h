@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Classes/shell/FineModel.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
 
@@ -83,5 +84,5 @@ private:
     // Decoded icons by URL (the placeholder for a cached copy that did not decode), and those
     // being decoded.
     std::map<std::string, std::shared_ptr<const kit::Image>> icons_;
-    std::set<std::string> decodingIcons_;
+    kit::PictureAsks iconAsks_;  // the disk cache's copies, by address
 };

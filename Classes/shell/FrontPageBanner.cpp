@@ -104,7 +104,7 @@ void FrontPageBanner::clear() {
     readyBannerArray_.clear();
     adLoadTime_.reset();
     isDownloadingAdXml_ = isDownloadingAdImg_ = isAdXmlReady_ = isAdImgReady_ = false;
-    ++shows_;
+    icon_.cancelAll();
     cancelShowBanner();
 }
 
@@ -277,12 +277,15 @@ void FrontPageBanner::playInRadom() {
     const size_t index = size_t(random_()) % readyBannerArray_.size();
     kit::Log::info("radom index: " + std::to_string(index));
     const Entry entry = readyBannerArray_[index];
-    const uint64_t show = ++shows_;
-    ImageCache::loadImageByCache(page, entry.at("iphone_icon"), kit::kOutsideIconPixels,
-                                 [this, show, entry](kit::ViewController& p, kit::ImagePtr icon) {
-                                     // Only the latest show, on the page it was for.
-                                     if (icon && show == shows_ && target_.lock().get() == &p) placeIcon(p, entry, icon);
-                                 });
+    // Only the latest pick (a new one replaces it), on the page it was for.
+    std::weak_ptr<kit::ViewController> asker = page;
+    ImageCache::getImageByCache(
+        icon_, entry.at("iphone_icon"), kit::kOutsideIconPixels,
+        [this, asker, entry](const kit::ImagePtr& icon) {
+            auto p = asker.lock();
+            if (icon && p && target_.lock() == p) placeIcon(*p, entry, icon);
+        },
+        "pick");
 }
 
 void FrontPageBanner::placeIcon(kit::ViewController& page, const Entry& entry, const kit::ImagePtr& icon) {

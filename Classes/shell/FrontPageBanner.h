@@ -13,6 +13,7 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/graphics/Geometry.h"
+#include "kit/net/OutsidePictures.h"
 
 namespace kit {
 class HttpRequest;
@@ -94,5 +95,5 @@ private:
     std::optional<kit::Clock::TimePoint> adLoadTime_;
     bool isDownloadingAdXml_ = false, isDownloadingAdImg_ = false, isAdXmlReady_ = false, isAdImgReady_ = false;
     std::function<uint32_t()> random_;
-    uint64_t shows_ = 0;  // counts picks: an icon decoded for an older one is not placed
+    kit::PictureAsks icon_;  // the latest pick's icon: a new pick or a clear drops the one before
 };

@@ -9,7 +9,6 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/UrlEncoding.h"
 #include "kit/ui/AlertView.h"
@@ -174,16 +173,19 @@ void Recommend::buildAdStrip() {
         ad_web->setHidden(true);
         table->setFrame(kit::Rect(0, 90, 320, 390));
         // The ad's picture came from the service: the strip shows once it decodes, off the main thread.
-        if (picture)
-            kit::WorkerPool::shared().postTaskAndReply(
-                sharedAs<Recommend>(),
-                [file = *path] { return kit::decodeOutsidePictureFile(file, kit::kOutsidePicturePixels); },
-                [withStrip](Recommend& s, kit::ImagePtr decoded) {
+        if (picture) {
+            kit::PictureWish wish;
+            wish.maxPixels = kit::kOutsidePicturePixels;
+            pictures_.ask(
+                kit::PictureSource::fromFile(*path), wish,
+                [this, withStrip](const kit::ImagePtr& decoded) {
                     if (!decoded) return;
-                    s.ad_imgview->setImage(decoded);
-                    s.ad_imgview->setHidden(false);
-                    s.table->setFrame(withStrip);
-                });
+                    ad_imgview->setImage(decoded);
+                    ad_imgview->setHidden(false);
+                    table->setFrame(withStrip);
+                },
+                "ad");
+        }
     }
     auto button = kit::View::make<kit::Button>(strip);
     button->setBackgroundColor(kit::Color::clear());
@@ -255,6 +257,7 @@ void Recommend::check_fun(const std::string& cls) {
 }
 
 void Recommend::getRecommandFinished() {
+    thumbs_.cancelAll();  // the rows change: no earlier thumbnail may land in them
     const std::string cls = std::to_string(kit::UserDefaults::standard().integerForKey("CLASS"));
     auto entries = VexaRecommand::syncRecommandInfo(std::nullopt, cls, false).value_or(std::vector<VexaRecommand::Entry>{});
     if (entries.empty()) {
@@ -282,20 +285,19 @@ void Recommend::getRecommandFinished() {
     }
     // The thumbnails came from the service: decoded off the main thread, then the rows show them.
     thumbaddress.assign(entries.size(), nullptr);
-    const uint64_t batch = ++thumbBatch_;
-    kit::WorkerPool::shared().postTaskAndReply(
-        sharedAs<Recommend>(),
-        [thumbFiles] {
-            std::vector<kit::ImagePtr> thumbs;
-            for (const auto& f : thumbFiles)
-                thumbs.push_back(f.empty() ? nullptr : kit::decodeOutsidePictureFile(f, kit::kOutsideIconPixels));
-            return thumbs;
-        },
-        [batch](Recommend& s, std::vector<kit::ImagePtr> thumbs) {
-            if (batch != s.thumbBatch_) return;  // the rows changed meanwhile
-            s.thumbaddress = std::move(thumbs);
-            if (s.table) s.table->reloadData();
-        });
+    kit::PictureWish wish;
+    wish.maxPixels = kit::kOutsideIconPixels;
+    for (size_t i = 0; i < thumbFiles.size(); ++i) {
+        if (thumbFiles[i].empty()) continue;
+        thumbs_.ask(
+            kit::PictureSource::fromFile(thumbFiles[i]), wish,
+            [this, i](const kit::ImagePtr& thumb) {
+                if (!thumb || i >= thumbaddress.size()) return;
+                thumbaddress[i] = thumb;
+                if (table) table->reloadData();
+            },
+            std::to_string(i));
+    }
     if (table) table->reloadData();
     VexaRecommand::shareInstant()->setDelegate({});
 }

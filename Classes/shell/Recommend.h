@@ -11,6 +11,7 @@
 
 #include "Classes/shell/model/VexaRecommand.h"
 #include "kit/graphics/Image.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
 
@@ -83,5 +84,6 @@ private:
     void select(int tab);
 
     std::array<bool, 3> tabGone_{};  // hidden for an empty list
-    uint64_t thumbBatch_ = 0;        // counts row fills: thumbnails decoded for an older one are dropped
+    kit::PictureAsks pictures_;  // the ad strip's picture
+    kit::PictureAsks thumbs_;    // the rows' thumbnails, by row; a new fill drops them all
 };

@@ -33,7 +33,7 @@ Banner& Banner::currentBanner() {
 std::string Banner::listUrl() { return NetworkUtils::creatRequestWWAN("Ad/zone_ads.php?ctype=tamsel_iphone"); }
 
 void Banner::showInViewcontroller(const std::shared_ptr<kit::ViewController>& screen, const std::string& aidKey) {
-    ++shows_;
+    picture_.cancelAll();
     screen_ = screen;
     aid_ = aidKey;
     pictureTries_ = 0;
@@ -42,7 +42,7 @@ void Banner::showInViewcontroller(const std::shared_ptr<kit::ViewController>& sc
 }
 
 void Banner::cancelShowBanner() {
-    ++shows_;
+    picture_.cancelAll();
     screen_.reset();
     aid_.clear();
     if (retryTimer_) retryTimer_->invalidate();
@@ -107,19 +107,21 @@ void Banner::show() {
             return;
         }
         // The cached picture decodes off the main thread; the bar comes in once it has.
-        const uint64_t attempt = ++shows_;
-        ImageCache::loadImageByCache(target, url, kit::kOutsidePicturePixels,
-                                     [this, attempt, url, click = e.at("click-url")](kit::ViewController& screen,
-                                                                                     kit::ImagePtr picture) {
-                                         if (attempt != shows_ || this->screen().get() != &screen) return;
-                                         if (picture) {
-                                             place(screen, click, picture);
-                                             return;
-                                         }
-                                         // A copy that does not decode is fetched again, within the tries.
-                                         kit::DiskCache::shared().remove(key(url));
-                                         pictureFailed();
-                                     });
+        std::weak_ptr<kit::ViewController> asker = target;
+        ImageCache::getImageByCache(
+            picture_, url, kit::kOutsidePicturePixels,
+            [this, asker, url, click = e.at("click-url")](const kit::ImagePtr& picture) {
+                auto screen = asker.lock();
+                if (!screen || this->screen() != screen) return;
+                if (picture) {
+                    place(*screen, click, picture);
+                    return;
+                }
+                // A copy that does not decode is fetched again, within the tries.
+                kit::DiskCache::shared().remove(key(url));
+                pictureFailed();
+            },
+            "show");
         return;
     }
 }

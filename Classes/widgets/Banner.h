@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/net/OutsidePictures.h"
+
 namespace kit {
 class HttpRequest;
 class Image;
@@ -75,5 +77,5 @@ private:
     std::shared_ptr<kit::Timer> retryTimer_;
     bool isDownloading_ = false;
     int pictureTries_ = 0;  // failed fetches since the last show request
-    uint64_t shows_ = 0;    // counts decodes asked for: only the latest places the bar
+    kit::PictureAsks picture_;  // the latest show's picture: a new show or a cancel drops the one before
 };

@@ -4,7 +4,6 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/HttpRequest.h"
@@ -108,17 +107,13 @@ void GifPlayViewController::showAlert(const char* message) {
 }
 
 void GifPlayViewController::showGifFile(const std::string& path) {
-    auto self = sharedAs<GifPlayViewController>();
-    kit::WorkerPool::shared().postTaskAndReply(
-        self,
-        [path] {
-            auto bytes = kit::files::read(path);
-            return bytes ? kit::decodeOutsideGif(*bytes, kGifPixels) : std::vector<kit::GifFrame>{};
-        },
-        [](GifPlayViewController& vc, std::vector<kit::GifFrame> frames) {
-            vc.IndictorView->stopAnimating();
+    // The animation's file came from outside: its frames decode off the main thread.
+    frames_.askFrames(
+        kit::PictureSource::fromFile(path), kGifPixels,
+        [this](const std::vector<kit::GifFrame>& frames) {
+            IndictorView->stopAnimating();
             if (frames.empty() || !frames.front().image) {
-                vc.showAlert(kCannotPlay);
+                showAlert(kCannotPlay);
                 return;
             }
             std::vector<kit::ImagePtr> images;
@@ -127,13 +122,14 @@ void GifPlayViewController::showGifFile(const std::string& path) {
                 images.push_back(f.image);
                 delays.push_back(f.delay);
             }
-            vc.gifImageView_ = kit::View::make<kit::ImageView>(images.front());
-            vc.gifImageView_->setCenter(vc.view()->center());
-            vc.gifImageView_->setAnimationImages(std::move(images));
-            vc.gifImageView_->setAnimationFrameDurations(std::move(delays));
-            vc.view()->addSubview(vc.gifImageView_);
-            vc.gifImageView_->startAnimating();
-        });
+            gifImageView_ = kit::View::make<kit::ImageView>(images.front());
+            gifImageView_->setCenter(view()->center());
+            gifImageView_->setAnimationImages(std::move(images));
+            gifImageView_->setAnimationFrameDurations(std::move(delays));
+            view()->addSubview(gifImageView_);
+            gifImageView_->startAnimating();
+        },
+        "gif");
 }
 
 void GifPlayViewController::touchesBegan(const kit::Touches&, const kit::Event&) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/ViewController.h"
 
 namespace kit {
@@ -52,4 +53,5 @@ private:
     std::shared_ptr<kit::ImageView> gifImageView_;
     std::shared_ptr<kit::ActivityIndicatorView> IndictorView;
     std::shared_ptr<kit::HttpRequest> request_;
+    kit::PictureAsks frames_;
 };

@@ -4,7 +4,6 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 
 using namespace kit;
@@ -40,6 +39,14 @@ GridItemView::GridItemView(const Rect& frame) : View(frame) {
 GridItemView::~GridItemView() {
     if (request_) request_->cancel();
     if (!downloadPath_.empty()) files::remove(pendingPathFor(downloadPath_));
+    dropDecoding();
+}
+
+void GridItemView::dropDecoding() {
+    picture_.cancel("picture");
+    // A downloaded side file whose picture was still on its way goes with its ask.
+    if (!decodingPath_.empty()) files::remove(decodingPath_);
+    decodingPath_.clear();
 }
 
 std::string GridItemView::localPathFor(const std::string& src) {
@@ -62,20 +69,21 @@ void GridItemView::downloadItemImageWithSrc(const std::string& src) {
     }
     // The kept copy came from the service: it decodes within its budget, off the main thread.
     // The spinner stays as it always has on a stored picture.
-    auto self = std::static_pointer_cast<GridItemView>(weak_from_this().lock());
-    if (!self) return;
-    const uint64_t load = ++loads_;
-    WorkerPool::shared().postTaskAndReply(
-        self, [local] { return decodeOutsidePictureFile(local, kOutsideIconPixels); },
-        [src, load](GridItemView& item, ImagePtr image) {
-            if (load != item.loads_) return;  // another picture was asked for meanwhile
-            if (image) item.showImageButton_->setBackgroundImage(image, ControlStates::Normal);
-            else item.startDownload(src);
-        });
+    // Another picture asked for later replaces this ask.
+    dropDecoding();
+    PictureWish wish;
+    wish.maxPixels = kOutsideIconPixels;
+    picture_.ask(
+        PictureSource::fromFile(local), wish,
+        [this, src](const ImagePtr& image) {
+            if (image) showImageButton_->setBackgroundImage(image, ControlStates::Normal);
+            else startDownload(src);
+        },
+        "picture");
 }
 
 void GridItemView::startDownload(const std::string& src) {
-    ++loads_;
+    dropDecoding();
     const std::string local = localPathFor(src);
     if (request_) request_->cancel();
     files::makeDirectories(Paths::documents());
@@ -107,23 +115,23 @@ void GridItemView::requestDidFinish(HttpRequest& request) {
         files::remove(pending);
         return;
     }
-    // The side file is the worker's from here: decoded within its budget, then kept or removed.
-    auto self = std::static_pointer_cast<GridItemView>(weak_from_this().lock());
-    if (!self) return;
-    WorkerPool::shared().postTaskAndReply(
-        self,
-        [pending, local, url = request.url()] {
-            ImagePtr image = decodeOutsidePictureFile(pending, kOutsideIconPixels);
-            if (image && files::move(pending, local)) return image;
+    // The side file decodes within its budget off the main thread, then is kept or removed.
+    decodingPath_ = pending;
+    PictureWish wish;
+    wish.maxPixels = kOutsideIconPixels;
+    picture_.ask(
+        PictureSource::fromFile(pending), wish,
+        [this, pending, local, url = request.url()](const ImagePtr& image) {
+            decodingPath_.clear();
+            activityView_->stopAnimating();
+            if (image && files::move(pending, local)) {
+                showImageButton_->setBackgroundImage(image, ControlStates::Normal);
+                return;
+            }
             files::remove(pending);
             if (!image) Log::warning("GridItemView: no picture in the reply of " + url);
-            return ImagePtr();
         },
-        [load = loads_](GridItemView& item, ImagePtr image) {
-            if (load != item.loads_) return;
-            item.activityView_->stopAnimating();
-            if (image) item.showImageButton_->setBackgroundImage(image, ControlStates::Normal);
-        });
+        "picture");
 }
 
 void GridItemView::requestDidFail(HttpRequest&) {

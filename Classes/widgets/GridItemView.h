@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/net/HttpRequest.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/ImageView.h"
@@ -60,6 +61,8 @@ public:
 private:
     void startDownload(const std::string& src);
     std::string pendingPathFor(const std::string& localPath) const;
+    // Drops the picture on its way, and its downloaded side file.
+    void dropDecoding();
 
     std::shared_ptr<kit::ImageView> bkgImage_;
     std::shared_ptr<kit::Button> showImageButton_;
@@ -71,5 +74,6 @@ private:
     std::string isbn_;
     int itemIndex_ = 0;
     std::weak_ptr<GridItemViewDelegate> viewDelegate_;
-    uint64_t loads_ = 0;  // counts pictures asked for: a stored copy decoded for an older one is dropped
+    std::string decodingPath_;  // the downloaded side file while its picture is on its way
+    kit::PictureAsks picture_;  // the stored copy or the download: a later one replaces it
 };

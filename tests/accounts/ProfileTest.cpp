@@ -2,6 +2,7 @@
 
 #include "Classes/accounts/ModifyPersonalInfoViewController.h"
 #include "Classes/base/ImageCache.h"
+#include "tests/support/AskedPicture.h"
 #include "kit/data/Database.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
@@ -125,7 +126,7 @@ TEST_F(ProfileTest, PictureIsScaledToTwoHundredPointsAndUploaded) {
     EXPECT_EQ(sent->pixelHeight(), 150);
     ASSERT_TRUE(driver.pumpUntil([&] { return !screen->loadingview()->isAnimating(); }));
     const std::string cached = "http://" + kit::Settings::shared().get(kit::Settings::kIconHost) + "/0/10086_64.jpg";
-    EXPECT_TRUE(ImageCache::getImageByCache(cached));
+    EXPECT_TRUE(razoz::test::cachedPicture(ImageCache::keyFor(cached)));
     EXPECT_EQ(tempFiles(), before) << "reply and picture files are removed after use";
 }
 

@@ -5,6 +5,7 @@
 #include "Classes/accounts/UserPageCells.h"
 #include "Classes/accounts/UserViewController.h"
 #include "Classes/base/ImageCache.h"
+#include "tests/support/AskedPicture.h"
 #include "Classes/base/ImageScale.h"
 #include "Classes/community/OnlyOneBlogViewController.h"
 #include "kit/foundation/UserDefaults.h"
@@ -220,7 +221,7 @@ TEST_F(UserPageTest, ThumbnailsAreKeptOnlyFromPictureRepliesAndSquared) {
     for (const Case& c : cases) {
         if (!*c.path) continue;
         SCOPED_TRACE(c.path);
-        auto cached = ImageCache::getImageByCache(server.url(c.path));
+        auto cached = razoz::test::cachedPicture(ImageCache::keyFor(server.url(c.path)));
         EXPECT_EQ(bool(cached), c.kept);
         if (cached) {
             auto square = ImageScale::cropCenterOfImage(cached);

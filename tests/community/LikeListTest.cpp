@@ -6,6 +6,7 @@
 
 #include "Classes/accounts/UserViewController.h"
 #include "Classes/base/ImageCache.h"
+#include "tests/support/AskedPicture.h"
 #include "Classes/community/YizanListViewController.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/Button.h"
@@ -175,7 +176,7 @@ TEST_F(LikeListTest, AvatarsAreFetchedOnceAndRefusedOnesAreNotKept) {
     driver.pumpUntil([&] { return !list->imageDownloadsInProgress().begin()->second->isDownloading(); });
     // The 404 is neither shown nor cached, and never asked again.
     EXPECT_TRUE(list->userIcons().empty());
-    EXPECT_FALSE(ImageCache::getImageByCache(server.url(avatar)));
+    EXPECT_FALSE(razoz::test::cachedPicture(ImageCache::keyFor(server.url(avatar))));
     list->loadImagesForOnscreenRows();
     list->tableView()->reloadData();
     driver.pump();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "Classes/posting/DBOper.h"
@@ -10,6 +11,8 @@
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/net/OutsidePictures.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TimeScale.h"
 
@@ -164,14 +167,21 @@ TEST_F(FriendDatabase, OutsideIdsNeverNameAFileOutsideTheAvatarFolder) {
     }
     // A picture in the folder is the avatar; a broken file or none gives the stand-in.
     FriendWrapper f("a/b", "n", cases[2].uri, false);
-    auto fallback = f.getImages();
+    kit::PictureAsks asks;
+    auto images = [&] {
+        std::optional<std::vector<kit::ImagePtr>> got;
+        f.getImages(asks, [&](const std::vector<kit::ImagePtr>& two) { got = two; });
+        EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return got.has_value(); }, razoz::test::scaled(10)));
+        return got.value_or(std::vector<kit::ImagePtr>{});
+    };
+    auto fallback = images();
     ASSERT_EQ(fallback.size(), 2u);
     ASSERT_TRUE(fallback[1]);
     auto avatar = kit::Image::createRGBA(3, 3, std::vector<uint8_t>(36, 200));
     ASSERT_TRUE(kit::files::writeAtomic(folder + "/" + cases[2].uri, *avatar->pngData()));
-    EXPECT_EQ(f.getImages()[1]->pixelWidth(), 3);
+    EXPECT_EQ(images().at(1)->pixelWidth(), 3);
     ASSERT_TRUE(kit::files::writeAtomic(folder + "/" + cases[2].uri, "not a picture"));
-    EXPECT_EQ(f.getImages()[1]->pixelWidth(), fallback[1]->pixelWidth());
+    EXPECT_EQ(images().at(1)->pixelWidth(), fallback[1]->pixelWidth());
     // has_img follows the file when the source does not say.
     ASSERT_EQ(DBOper::import_friends("renren_5", {{"a/b", "n", "", std::nullopt}}), 0);
     EXPECT_EQ(DBOper::get_friends("renren_5")->at(0).at("has_img"), "1");

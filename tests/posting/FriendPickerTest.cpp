@@ -184,7 +184,7 @@ TEST_F(FriendPicker, AvatarsAreStoredAsJpegWhateverPictureArrives) {
     EXPECT_TRUE(fromPng->starts_with("\xFF\xD8\xFF"));
     EXPECT_EQ(kit::Image::decode(*fromPng)->pixelWidth(), 4);
     EXPECT_EQ(kit::files::read(folder + "/VEXA_9_2.jpg"), jpeg);  // a JPEG is kept as it came
-    EXPECT_FALSE(DBOper::avatarFileData("not a picture"));
+    EXPECT_FALSE(DBOper::avatarFileData("not a picture", nullptr));
 }
 
 namespace {
@@ -273,7 +273,7 @@ TEST(AvatarFile, LargerPicturesShrinkToTheRowsSizeSmallOnesStayAsTheyCame) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         auto picture = kit::Image::createRGBA(c.w, c.h, std::vector<uint8_t>(size_t(c.w) * c.h * 4, 120));
         const std::string bytes = c.jpeg ? *picture->jpegData(0.8) : *picture->pngData();
-        auto stored = DBOper::avatarFileData(bytes);
+        auto stored = DBOper::avatarFileData(bytes, kit::Image::decode(bytes));
         ASSERT_TRUE(stored);
         ASSERT_TRUE(stored->starts_with("\xFF\xD8\xFF"));
         if (c.jpeg && c.w <= most && c.h <= most) {

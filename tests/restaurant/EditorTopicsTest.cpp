@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/base/ImageCache.h"
+#include "tests/support/AskedPicture.h"
 #include "Classes/restaurant/SubjectDetailViewController.h"
 #include "Classes/restaurant/SubjectViewController.h"
 #include "Classes/widgets/MoreTableCell.h"
@@ -270,10 +271,10 @@ TEST_F(EditorTopicsTest, PicturesOnlyFromGoodRepliesAndNoFileStays) {
     driver.pump();
     EXPECT_EQ(screen->icons().size(), 1u);
     EXPECT_TRUE(screen->icons().count("0"));
-    EXPECT_TRUE(ImageCache::getImageByCache(screen->subjects()[0]->topImage));
+    EXPECT_TRUE(razoz::test::cachedPicture(ImageCache::keyFor(screen->subjects()[0]->topImage)));
     for (int row = 1; row < 5; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_FALSE(ImageCache::getImageByCache(screen->subjects()[size_t(row)]->topImage));
+        EXPECT_FALSE(razoz::test::cachedPicture(ImageCache::keyFor(screen->subjects()[size_t(row)]->topImage)));
     }
     EXPECT_EQ(downloadFilesLeft(), 0u);
     restaurant_test::snapshotScreen(driver, "editor-topics");

@@ -1,4 +1,4 @@
-// The photo card fed from outside: a reply or a disk-cache file decodes on the worker pool
+// The photo card fed from outside: a reply or a disk-cache file decodes off the main thread
 // within a budget and shows when the main loop runs; the latest call wins.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include "Classes/restaurant/QuartzImageView.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "tests/support/Background.h"
 #include "tests/support/FlatPng.h"
@@ -59,7 +58,7 @@ TEST(QuartzImageViewOutside, ARepliesOrAFilesPhotoArrivesAfterTheCallReturns) {
     }
 }
 
-// Runs the pool's decodes and their replies to the end.
+// Runs the decodes and their answers to the end.
 bool settle() {
     return kit::RunLoop::main().runUntil(
         [] { return razoz::test::backgroundIdle() && kit::RunLoop::main().pendingWork({}) == 0; },
@@ -80,4 +79,22 @@ TEST(QuartzImageViewOutside, RefusedByTheHeaderAtOnceAndALaterPhotoStays) {
     ASSERT_TRUE(settle());
     ASSERT_TRUE(card->image());
     EXPECT_EQ(middle(card->image()), kBlue);
+}
+
+// A card that no shared_ptr holds is told later like any other (it never decodes on the calling
+// thread); one that goes before its photo comes hears nothing.
+TEST(QuartzImageViewOutside, ACardOnTheStackIsToldLaterAndAGoneCardHearsNothing) {
+    const std::string white = razoz::test::flatPng(300, 300);
+    {
+        QuartzImageView card(kit::Rect(0, 0, 250, 260));
+        card.setCustImg(filled(10, 10, 0, 0, 255));
+        card.setCustImgData(white);
+        EXPECT_EQ(middle(card.image()), kBlue);
+        ASSERT_TRUE(runUntil([&] { return middle(card.image()) == kWhite; }));
+    }
+    for (int i = 0; i < 4; ++i) {
+        auto card = std::make_shared<QuartzImageView>(kit::Rect(0, 0, 250, 260));
+        card->setCustImgData(white);
+    }
+    ASSERT_TRUE(settle());
 }

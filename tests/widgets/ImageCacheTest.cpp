@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Classes/base/ImageCache.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/net/DiskCache.h"
+#include "kit/net/OutsidePictures.h"
 #include "tests/support/Background.h"
 #include "tests/support/FlatPng.h"
 #include "tests/support/LogCapture.h"
@@ -31,15 +33,28 @@ protected:
 
 const std::string kUrl = "http://127.0.0.1/avatar/42.jpg";
 
+// What a screen asking for the stored picture is handed.
+ImagePtr stored(const std::string& urlOrPath) {
+    PictureAsks asks;
+    bool answered = false;
+    ImagePtr got;
+    ImageCache::getImageByCache(asks, urlOrPath, kOutsidePicturePixels, [&](const ImagePtr& image) {
+        got = image;
+        answered = true;
+    });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return answered; }, Clock::Duration(30.0)));
+    return got;
+}
+
 }  // namespace
 
 TEST_F(ImageCacheTest, StoredUnderTheUrlAndNoOtherText) {
     ASSERT_TRUE(ImageCache::cacheImageImageData(kUrl, png(6, 4)));
-    auto img = ImageCache::getImageByCache(kUrl);
+    auto img = stored(kUrl);
     ASSERT_TRUE(img);
     EXPECT_EQ(img->pixelWidth(), 6);
-    EXPECT_FALSE(ImageCache::getImageByCache(kUrl + "?"));
-    EXPECT_FALSE(ImageCache::getImageByCache("HTTP://127.0.0.1/avatar/42.jpg"));
+    EXPECT_FALSE(stored(kUrl + "?"));
+    EXPECT_FALSE(stored("HTTP://127.0.0.1/avatar/42.jpg"));
     // The key is the lower-case MD5 of the text.
     EXPECT_EQ(ImageCache::keyFor(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_TRUE(DiskCache::shared().contains(ImageCache::keyFor(kUrl)));
@@ -48,7 +63,7 @@ TEST_F(ImageCacheTest, StoredUnderTheUrlAndNoOtherText) {
 TEST_F(ImageCacheTest, ClearedEntriesAreGone) {
     ImageCache::cacheImageImageData(kUrl, png(2, 2));
     ImageCache::clearCacheImage(kUrl);
-    EXPECT_FALSE(ImageCache::getImageByCache(kUrl));
+    EXPECT_FALSE(stored(kUrl));
     ImageCache::clearCacheImage("never stored");  // harmless
 }
 
@@ -57,7 +72,7 @@ TEST_F(ImageCacheTest, SourceFileMovesIntoTheCache) {
     ASSERT_TRUE(files::writeAtomic(source, png(5, 5)));
     ASSERT_TRUE(ImageCache::cacheImageSourcePath(kUrl, source));
     EXPECT_FALSE(files::exists(source));
-    auto img = ImageCache::getImageByCache(kUrl);
+    auto img = stored(kUrl);
     ASSERT_TRUE(img);
     EXPECT_EQ(img->pixelWidth(), 5);
 }
@@ -74,48 +89,54 @@ TEST_F(ImageCacheTest, ASourceThatIsNotAPictureStoresNothingAndStays) {
 TEST_F(ImageCacheTest, EntriesLiveThreeDays) {
     ImageCache::cacheImageImageData(kUrl, png(2, 2));
     clock.advance(seconds(259200 - 1));
-    EXPECT_TRUE(ImageCache::getImageByCache(kUrl));
+    EXPECT_TRUE(stored(kUrl));
     clock.advance(seconds(2));
-    EXPECT_FALSE(ImageCache::getImageByCache(kUrl));
+    EXPECT_FALSE(stored(kUrl));
 }
 
 TEST_F(ImageCacheTest, BytesThatAreNotAPictureReadAsNothing) {
     ImageCache::cacheImageImageData(kUrl, "<html>error</html>");
-    EXPECT_FALSE(ImageCache::getImageByCache(kUrl));
+    EXPECT_FALSE(stored(kUrl));
 }
 
-// The main thread's way to a stored picture: decoded on a worker within the budget asked for,
-// handed back on the calling loop, and only to a target still alive. Nothing is decoded to
-// tell whether something is stored.
-TEST_F(ImageCacheTest, LoadedOnAWorkerWithinTheBudgetForALiveTarget) {
+// The main thread's way to a stored picture: decoded off the main thread within the budget
+// asked for, handed back on the calling loop, and only while the asker lives. Nothing is
+// decoded to tell whether something is stored.
+TEST_F(ImageCacheTest, DecodedOffTheMainThreadWithinTheBudgetForALiveAsker) {
     razoz::test::ScreenDriver driver;
     ASSERT_TRUE(ImageCache::cacheImageImageData(kUrl, razoz::test::flatPng(3000, 3000)));
     EXPECT_TRUE(ImageCache::hasCacheImage(kUrl));
     EXPECT_FALSE(ImageCache::hasCacheImage(kUrl + "?"));
 
-    auto target = std::make_shared<int>(0);
+    auto asks = std::make_unique<PictureAsks>();
     ImagePtr got;
     bool replied = false, onMain = false;
-    ASSERT_TRUE(ImageCache::loadImageByCache(target, kUrl, kOutsideIconPixels, [&](int&, ImagePtr image) {
-        got = std::move(image);
+    ImageCache::getImageByCache(*asks, kUrl, kOutsideIconPixels, [&](const ImagePtr& image) {
+        got = image;
         replied = true;
         onMain = RunLoop::isMainThread();
-    }));
+    });
     EXPECT_FALSE(replied);
     ASSERT_TRUE(driver.pumpUntil([&] { return replied; }));
     EXPECT_TRUE(onMain);
     ASSERT_TRUE(got);
     EXPECT_LE(uint64_t(got->pixelWidth()) * uint64_t(got->pixelHeight()), kOutsideIconPixels);
 
-    // Nothing stored gives nothing; a target gone by then hears nothing.
+    // Nothing stored gives nothing; a new ask for a slot replaces the one before it; an asker
+    // gone by then hears nothing.
     bool missing = false;
-    ImageCache::loadImageByCache(target, kUrl + "?", kOutsideIconPixels, [&](int&, ImagePtr image) { missing = !image; });
+    ImageCache::getImageByCache(*asks, kUrl + "?", kOutsideIconPixels, [&](const ImagePtr& image) { missing = !image; });
     ASSERT_TRUE(driver.pumpUntil([&] { return missing; }));
+    int first = 0, second = 0;
+    ImageCache::getImageByCache(*asks, kUrl, kOutsideIconPixels, [&](const ImagePtr&) { ++first; }, "cell");
+    ImageCache::getImageByCache(*asks, kUrl, kOutsideIconPixels, [&](const ImagePtr&) { ++second; }, "cell");
+    ASSERT_TRUE(driver.pumpUntil([&] { return second == 1; }));
     bool heard = false;
-    ImageCache::loadImageByCache(target, kUrl, kOutsideIconPixels, [&](int&, ImagePtr) { heard = true; });
-    target.reset();
+    ImageCache::getImageByCache(*asks, kUrl, kOutsideIconPixels, [&](const ImagePtr&) { heard = true; });
+    asks.reset();
     driver.pumpUntil([] { return razoz::test::backgroundIdle(); });
     driver.pump();
+    EXPECT_EQ(first, 0);
     EXPECT_FALSE(heard);
 }
 
@@ -125,5 +146,5 @@ TEST_F(ImageCacheTest, ASourceFileIsJudgedByItsHeader) {
     ASSERT_TRUE(files::writeAtomic(source, razoz::test::pngHeaderOnly(64, 64)));
     EXPECT_TRUE(ImageCache::cacheImageSourcePath(kUrl, source));
     EXPECT_TRUE(ImageCache::hasCacheImage(kUrl));
-    EXPECT_FALSE(ImageCache::getImageByCache(kUrl)) << "its body still decodes to nothing";
+    EXPECT_FALSE(stored(kUrl)) << "its body still decodes to nothing";
 }

@@ -6,7 +6,9 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 #include "kit/graphics/OutsidePicture.h"
+#include "kit/net/DiskCache.h"
 #include "kit/net/HttpRequest.h"
+#include "kit/net/OutsidePictures.h"
 
 namespace topic_picture {
 
@@ -29,13 +31,18 @@ bool mayBePicture(kit::HttpRequest& request) {
     return false;
 }
 
-std::optional<Picture> read(const std::string& path) {
-    std::optional<std::string> bytes = path.empty() ? std::nullopt : kit::files::read(path);
-    if (!path.empty()) kit::files::remove(path);
-    if (!bytes || bytes->empty()) return std::nullopt;
-    kit::ImagePtr image = kit::decodeOutsidePicture(*bytes, kit::kOutsidePicturePixels);
-    if (!image) return std::nullopt;
-    return Picture{std::move(image), std::move(*bytes)};
+void ask(kit::PictureAsks& asks, const std::string& path, const std::string& cacheKey, std::optional<double> timeOut,
+         std::function<void(const kit::ImagePtr&)> done, const std::string& slot) {
+    kit::PictureWish wish;
+    wish.maxPixels = kit::kOutsidePicturePixels;
+    asks.ask(
+        kit::PictureSource::fromFile(path), wish,
+        [path, cacheKey, timeOut, done = std::move(done)](const kit::ImagePtr& image) {
+            // Only bytes that decode enter the cache; the file is moved, not copied.
+            if (!image || !kit::DiskCache::shared().storeFile(cacheKey, path, timeOut)) kit::files::remove(path);
+            done(image);
+        },
+        slot);
 }
 
 }  // namespace topic_picture

@@ -1,7 +1,8 @@
 #pragma once
 // Topic pictures fetched into files of their own: each download gets a new file made
-// exclusively, under a name nobody can guess, in the app's tmp folder, and the file goes as
-// soon as the finished download was read (on a worker, which decodes it too).
+// exclusively, under a name nobody can guess, in the app's tmp folder; once the finished
+// download was decoded (off the main thread) the file enters the disk cache or goes.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 
 namespace kit {
 class HttpRequest;
+class PictureAsks;
 }
 
 namespace topic_picture {
@@ -16,16 +18,14 @@ namespace topic_picture {
 // A new empty file (0600) for one download; nothing when none can be made.
 std::optional<std::string> makeDownloadFile();
 
-struct Picture {
-    kit::ImagePtr image;
-    std::string bytes;  // as downloaded, for the disk cache
-};
-
 // Whether a finished download may be a picture: status 200 and type "image/jpeg" or
-// "image/png". When it may not, its file is removed now; when it may, read() takes it.
+// "image/png". When it may not, its file is removed now; when it may, ask() takes it.
 bool mayBePicture(kit::HttpRequest& request);
-// The picture in a finished download's file, when its bytes decode (within the budget of an
-// outside picture); the file is removed in every case. Blocking: for a worker.
-std::optional<Picture> read(const std::string& path);
+// Asks for the picture in a finished download's file (within the budget of an outside picture)
+// under the slot. When the answer comes, a file whose bytes decode is moved into the disk cache
+// under cacheKey (with the time-out, else the cache's own), any other is removed, then done
+// hears the picture or nullptr. When the asker goes first, the file stays for it to remove.
+void ask(kit::PictureAsks& asks, const std::string& path, const std::string& cacheKey, std::optional<double> timeOut,
+         std::function<void(const kit::ImagePtr&)> done, const std::string& slot);
 
 }  // namespace topic_picture

@@ -256,6 +256,20 @@ void RichPicViewController::remember(const std::string& url, kit::ImagePtr image
     images_[url] = std::move(image);
 }
 
+namespace {
+
+// A picture as the rows show it: scaled to its piece of the row on the decoder thread.
+kit::PictureWish pieceWish() {
+    kit::PictureWish wish;
+    wish.shape = [](const kit::ImagePtr& image) {
+        return ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image));
+    };
+    wish.shapeName = "piece";
+    return wish;
+}
+
+}  // namespace
+
 kit::ImagePtr RichPicViewController::pictureFor(const std::string& url) {
     if (auto image = memoryImage(url)) return image;
     const std::string key = StringHelper::md5(url);
@@ -266,11 +280,7 @@ kit::ImagePtr RichPicViewController::pictureFor(const std::string& url) {
     if (diskDecodes_.pending(key)) return nullptr;
     // Decoded and scaled on a worker like a download; a copy that is no picture is downloaded.
     ++inWork_;
-    kit::PictureWish wish;
-    wish.shape = [](const kit::ImagePtr& image) {
-        return ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image));
-    };
-    wish.shapeName = "piece";
+    const kit::PictureWish wish = pieceWish();
     diskDecodes_.ask(
         kit::PictureSource::fromCache(key), wish,
         [this, url](const kit::ImagePtr& scaled) {
@@ -381,11 +391,7 @@ void RichPicViewController::imgRequestFinished(kit::HttpRequest& r, const std::s
     ++inWork_;
     downloaded_.insert(path);
     // Decoded and scaled off the main thread, one ask per address.
-    kit::PictureWish wish;
-    wish.shape = [](const kit::ImagePtr& image) {
-        return ImagesManager::resizeImageToNewSize(image, ImagesManager::pieceSize(image));
-    };
-    wish.shapeName = "piece";
+    const kit::PictureWish wish = pieceWish();
     diskDecodes_.ask(
         kit::PictureSource::fromFile(path), wish,
         [this, path, url](const kit::ImagePtr& scaled) {

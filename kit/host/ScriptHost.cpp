@@ -457,7 +457,7 @@ bool ScriptRunner::shot(const std::string& arg, ScriptResult& r) {
     return true;
 }
 
-int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const HeadlessOptions& options) {
+bool launchAndSettle(const std::shared_ptr<ApplicationDelegate>& delegate) {
     auto& app = Application::shared();
     app.setDelegate(delegate);
     MainWork::setScreenNamer(screenName);
@@ -469,14 +469,32 @@ int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const Head
     }
     if (!launched) {
         std::printf("razoz: the application did not finish launching\n");
-        return 1;
+        return false;
     }
     settle();
-    auto window = app.keyWindow();
-    if (!window) {
+    if (!app.keyWindow()) {
         std::printf("razoz: the application showed no window\n");
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int playScripts(ScriptRunner& runner, const std::vector<std::string>& scripts) {
+    for (auto& script : scripts) {
+        ScriptResult r = runner.runFile(script);
+        for (auto& l : r.log) std::printf("razoz: %s\n", l.c_str());
+        if (!r.ok) {
+            std::printf("razoz: script failed at %s\n", r.error.c_str());
+            return 2;
+        }
+    }
+    return 0;
+}
+
+int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const HeadlessOptions& options) {
+    if (!launchAndSettle(delegate)) return 1;
+    auto& app = Application::shared();
+    auto window = app.keyWindow();
     Rect b = window->bounds();
     auto root = window->rootViewController();
     std::string rootName = "(none)";
@@ -489,15 +507,7 @@ int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const Head
     int status = 0;
     if (!options.scripts.empty()) {
         ScriptRunner runner(options.shotsDir);
-        for (auto& script : options.scripts) {
-            ScriptResult r = runner.runFile(script);
-            for (auto& l : r.log) std::printf("razoz: %s\n", l.c_str());
-            if (!r.ok) {
-                std::printf("razoz: script failed at %s\n", r.error.c_str());
-                status = 2;
-                break;
-            }
-        }
+        status = playScripts(runner, options.scripts);
     } else if (!options.shotsDir.empty()) {
         ScriptRunner runner(options.shotsDir);
         ScriptResult r = runner.runText("shot start");

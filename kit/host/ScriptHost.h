@@ -107,4 +107,11 @@ struct HeadlessOptions {
 // Launches the delegate, runs the script and prints what happened. 0 on success.
 int runHeadless(const std::shared_ptr<ApplicationDelegate>& delegate, const HeadlessOptions& options);
 
+// What both hosts do first: the app launched with the launch measured and settled; false, with
+// a line printed, when it did not finish launching or showed no window.
+bool launchAndSettle(const std::shared_ptr<ApplicationDelegate>& delegate);
+// Plays the scripts in order, printing what each logged; 2 once one fails (the rest are not
+// played), else 0.
+int playScripts(ScriptRunner& runner, const std::vector<std::string>& scripts);
+
 }  // namespace kit::host

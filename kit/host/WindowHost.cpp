@@ -235,24 +235,8 @@ bool WindowHost::frame() {
 }
 
 int runWindow(const std::shared_ptr<ApplicationDelegate>& delegate, const WindowOptions& options) {
+    if (!launchAndSettle(delegate)) return 1;
     auto& app = Application::shared();
-    app.setDelegate(delegate);
-    MainWork::setScreenNamer(screenName);
-    MainWork::setStep("the launch");
-    bool launched;
-    {
-        MainWork piece("the launch");
-        launched = app.launch();
-    }
-    if (!launched) {
-        std::printf("razoz: the application did not finish launching\n");
-        return 1;
-    }
-    settle();
-    if (!app.keyWindow()) {
-        std::printf("razoz: the application showed no window\n");
-        return 1;
-    }
     WindowHost host;
     if (!host.open()) {
         std::printf("razoz: cannot open a window (see the log line above; SDL_VIDEODRIVER=offscreen runs without a display)\n");
@@ -268,15 +252,7 @@ int runWindow(const std::shared_ptr<ApplicationDelegate>& delegate, const Window
         MainWork::setStep("the scripts");
         ScriptRunner runner(options.shotsDir);
         runner.setFrame([&] { return open = open && host.frame(); });
-        for (auto& script : options.scripts) {
-            ScriptResult r = runner.runFile(script);
-            for (auto& l : r.log) std::printf("razoz: %s\n", l.c_str());
-            if (!r.ok) {
-                std::printf("razoz: script failed at %s\n", r.error.c_str());
-                status = 2;
-                break;
-            }
-        }
+        status = playScripts(runner, options.scripts);
         MainWork::setStep("after the scripts");
     }
     while (open && host.frame()) {

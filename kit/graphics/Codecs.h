@@ -102,7 +102,10 @@ ImagePtr decodeJpeg(std::string_view data, double scale, uint64_t maxPixels = Im
 ImagePtr decodePng(std::string_view data, double scale, uint64_t maxPixels = Image::kMaxPixels);
 // At most maxFrames frames (and kMaxGifFrames), the first ones; only those count against the
 // animation limits.
-std::vector<GifFrame> decodeGif(std::string_view data, size_t maxFrames = SIZE_MAX);
+// A GIF whose decode would hold more than maxWorkingBytes (gifCost) is refused before any
+// frame is made, from the same walk that checks it.
+std::vector<GifFrame> decodeGif(std::string_view data, size_t maxFrames = SIZE_MAX,
+                                uint64_t maxWorkingBytes = UINT64_MAX);
 // The first frame alone, labelled with the scale.
 ImagePtr decodeFirstGifFrame(std::string_view data, double scale);
 

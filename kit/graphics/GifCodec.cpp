@@ -335,12 +335,17 @@ ImagePtr decodeFirstGifFrame(std::string_view data, double scale) {
     return first->withScaleAndOrientation(scale, ImageOrientation::Up);
 }
 
-std::vector<GifFrame> decodeGif(std::string_view data, size_t maxFrames) {
+std::vector<GifFrame> decodeGif(std::string_view data, size_t maxFrames, uint64_t maxWorkingBytes) {
     std::string error;
     if (maxFrames == 0) return fail("no frames asked for");
     maxFrames = std::min<uint64_t>(maxFrames, kMaxGifFrames);
     const auto checked = check(data, maxFrames, error);
     if (!checked) return fail(error);
+    if (const auto cost = gifCost(uint32_t(checked->width), uint32_t(checked->height), uint64_t(checked->layout.frames));
+        cost.total() > maxWorkingBytes) {
+        return fail("decoding it takes " + std::to_string(cost.total() >> 20) + " MiB, more than the " +
+                    std::to_string(maxWorkingBytes >> 20) + " MiB a picture may hold");
+    }
     Reader reader{data};
     auto gif = open(reader, error);
     if (!gif) return fail(error);

@@ -91,9 +91,13 @@ bool refusedOnMainThread(const char* what) {
 }
 
 // Frames are the screen's size: as many as the pixel budget holds and, with the canvas and
-// its copy beside them, the working budget.
+// its copy beside them, the working budget. None, with a log line, when not even one fits.
 uint64_t gifFramesWithin(const PictureHeader& h, uint64_t maxPixels) {
-    return codecs::gifFramesWithin(h.width, h.height, maxPixels, kOutsidePictureWorkingBytes);
+    const uint64_t frames = codecs::gifFramesWithin(h.width, h.height, maxPixels, kOutsidePictureWorkingBytes);
+    if (frames == 0)
+        Log::warning("Image: GIF screen of " + std::to_string(h.width) + "x" + std::to_string(h.height) +
+                     " pixels exceeds the budget");
+    return frames;
 }
 
 }  // namespace
@@ -124,11 +128,7 @@ std::optional<uint64_t> outsideGifWorkingBytes(std::string_view data, uint64_t m
     const auto h = readPictureHeader(data);
     if (!h || h->format != PictureFormat::Gif) return std::nullopt;
     const uint64_t frames = gifFramesWithin(*h, maxPixels);
-    if (frames == 0) {
-        Log::warning("Image: GIF screen of " + std::to_string(h->width) + "x" + std::to_string(h->height) +
-                     " pixels exceeds the budget");
-        return std::nullopt;
-    }
+    if (frames == 0) return std::nullopt;
     std::string why;
     const auto cost = codecs::gifDecodeCost(data, size_t(frames), &why);
     if (!cost) {
@@ -178,9 +178,12 @@ ImagePtr decodeOutsidePictureFile(const std::string& path, uint64_t maxPixels, d
 
 std::vector<GifFrame> decodeOutsideGif(std::string_view data, uint64_t maxPixels) {
     if (refusedOnMainThread("decodeOutsideGif")) return {};
+    // One walk of the records, in the decoder: it checks them and the cost before any frame.
     const auto h = readPictureHeader(data);
-    if (!h || h->format != PictureFormat::Gif || !outsideGifWorkingBytes(data, maxPixels)) return {};
-    return codecs::decodeGif(data, size_t(gifFramesWithin(*h, maxPixels)));
+    if (!h || h->format != PictureFormat::Gif) return {};
+    const uint64_t frames = gifFramesWithin(*h, maxPixels);
+    if (frames == 0) return {};
+    return codecs::decodeGif(data, size_t(frames), kOutsidePictureWorkingBytes);
 }
 
 }  // namespace kit

@@ -14,6 +14,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
 #include "kit/graphics/OutsidePicture.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/View.h"
 
 namespace deal_image_part {
@@ -29,9 +30,10 @@ std::optional<std::string> bundleFile(const std::string& name) {
 }
 
 // Material files were downloaded: decoded within the picture budget, which keeps the service's
-// frames, pieces and stickers whole (a frame is drawn to the photo's size anyway).
+// frames, pieces and stickers whole (a frame is drawn to the photo's size anyway). The step
+// needs the picture before it goes on: the door decodes it here, counted with its own decodes.
 kit::ImagePtr loadMaterial(const std::string& path) {
-    return kit::decodeOutsidePictureFile(path, kit::kOutsidePicturePixels);
+    return kit::outside_pictures::decodeHere(kit::PictureSource::fromFile(path), kit::PictureWish{});
 }
 
 kit::ImagePtr loadBundle(const std::string& name) {

@@ -13,6 +13,7 @@
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Path.h"
 #include "kit/net/HttpRequest.h"
+#include "kit/net/OutsidePictures.h"
 
 using namespace kit;
 
@@ -86,7 +87,7 @@ ImagePtr ImageHelper::imageWithContentsOfURL(const std::string& url) {
         return nullptr;
     }
     if (request->responseData().empty()) return nullptr;
-    return decodeOutsidePicture(request->responseData(), kOutsidePicturePixels);
+    return outside_pictures::decodeHere(PictureSource::fromBytes(request->responseData(), url), PictureWish{});
 }
 
 ImagePtr ImageHelper::imageWithResourcesPathCompontent(const std::string& component) {

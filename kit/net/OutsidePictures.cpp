@@ -37,6 +37,19 @@ struct Waiter {
     std::weak_ptr<RunLoop> loop;
 };
 
+struct Job;
+using JobPtr = std::shared_ptr<Job>;
+
+// Held by every answer of a finished decode on its way to a loop: while one is, an ask for the
+// same picture is answered with it instead of decoding again.
+struct Delivering {
+    JobPtr job;
+    Delivering() = default;
+    Delivering(const Delivering&) = delete;
+    Delivering& operator=(const Delivering&) = delete;
+    ~Delivering();
+};
+
 struct Job {
     enum class Phase { Fresh, Reading, WaitingRoom, Decoding, Done };
     std::string key;  // empty: never shared
@@ -51,11 +64,11 @@ struct Job {
     uint64_t need = 0;
     uint64_t passedOver = 0;
     std::vector<Waiter> waiters;
+    Result result;                       // once Done, while its answers are on their way
+    std::weak_ptr<Delivering> delivering;
 };
 
-using JobPtr = std::shared_ptr<Job>;
-
-void deliver(const std::vector<Waiter>& waiters, const Result& result);
+void deliver(const std::vector<Waiter>& waiters, const Result& result, const std::shared_ptr<Delivering>& held);
 
 class Door {
 public:
@@ -67,10 +80,23 @@ public:
         ++counts_.asked;
         if (!key.empty()) {
             if (auto it = byKey_.find(key); it != byKey_.end()) {
-                it->second->waiters.push_back(std::move(waiter));
-                ++counts_.shared;
-                changed_.notify_all();
-                return it->second;
+                JobPtr found = it->second;
+                if (found->phase != Job::Phase::Done) {
+                    found->waiters.push_back(std::move(waiter));
+                    ++counts_.shared;
+                    changed_.notify_all();
+                    return found;
+                }
+                // Finished, its answers still on their way: this ask hears the same picture.
+                if (auto held = found->delivering.lock()) {
+                    const Result result = found->result;
+                    ++counts_.shared;
+                    changed_.notify_all();
+                    lock.unlock();
+                    deliver({std::move(waiter)}, result, held);
+                    return found;
+                }
+                byKey_.erase(it);
             }
         }
         auto job = std::make_shared<Job>();
@@ -145,6 +171,49 @@ public:
     void restart() {
         std::lock_guard lock(mutex_);
         stopping_ = false;
+    }
+
+    // Every answer of a finished decode has run or was dropped: an ask now decodes anew.
+    void delivered(const JobPtr& job) {
+        std::lock_guard lock(mutex_);
+        job->result = {};
+        if (auto it = byKey_.find(job->key); !job->key.empty() && it != byKey_.end() && it->second == job)
+            byKey_.erase(it);
+    }
+
+    ImagePtr decodeHere(const PictureSource& source, const PictureWish& wish) {
+        auto job = std::make_shared<Job>();
+        job->source = source;
+        job->wish = wish;
+        auto data = read(*job);
+        const auto need = data ? outsidePictureWorkingBytes(*data, wish.maxPixels, wish.scale) : std::nullopt;
+        if (!need) return nullptr;
+        std::function<void(const PictureSource&)> hook;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return nullptr;
+            if (*need > limit_) {
+                Log::warning("Image: picture refused: it could never fit beside the other decodes");
+                return nullptr;
+            }
+            job->data = std::move(data);
+            job->need = *need;
+            ++counts_.asked;
+            ++counts_.queued;
+            ++counts_.onCaller;
+            // Taken even when it does not fit: the caller's thread never waits for room, and
+            // the door's own decodes wait until it is done.
+            startLocked(job);
+            hook = hook_;
+        }
+        if (hook) hook(job->source);
+        Result result = decodeJob(*job);
+        std::lock_guard lock(mutex_);
+        counts_.bytesInFlight -= job->need;
+        --counts_.running;
+        std::erase(running_, job);
+        changed_.notify_all();
+        return job->stop ? nullptr : result.image;
     }
 
     size_t busyCount() {
@@ -311,22 +380,33 @@ private:
         }
     }
 
-    // Ends the job: out of the shared map, its waiters answered (unless stopped). Keeps the lock.
+    // Ends the job: its waiters answered (unless stopped), and out of the shared map once the
+    // answers have run. Keeps the lock.
     void finishLocked(const JobPtr& job, const Result& result, std::unique_lock<std::mutex>& lock) {
         if (job->phase == Job::Phase::Reading) --counts_.queued;
         job->phase = Job::Phase::Done;
         job->data.reset();
-        if (auto it = byKey_.find(job->key); !job->key.empty() && it != byKey_.end() && it->second == job)
-            byKey_.erase(it);
         std::vector<Waiter> waiters = std::move(job->waiters);
         job->waiters.clear();
         changed_.notify_all();
-        if (job->stop || waiters.empty()) return;
+        if (job->stop || waiters.empty()) {
+            if (auto it = byKey_.find(job->key); !job->key.empty() && it != byKey_.end() && it->second == job)
+                byKey_.erase(it);
+            return;
+        }
+        std::shared_ptr<Delivering> held;
+        if (!job->key.empty()) {
+            held = std::make_shared<Delivering>();
+            held->job = job;
+            job->result = result;
+            job->delivering = held;
+        }
         // Busy until the answers are on their loops, so that once the door is seen idle, every
         // answer is already queued there.
         ++delivering_;
         lock.unlock();
-        deliver(waiters, result);
+        deliver(waiters, result, held);
+        held.reset();
         lock.lock();
         --delivering_;
         changed_.notify_all();
@@ -419,11 +499,15 @@ struct PictureAsks::State {
 
 namespace {
 
-void deliver(const std::vector<Waiter>& waiters, const Result& result) {
+Delivering::~Delivering() {
+    if (job) door().delivered(job);
+}
+
+void deliver(const std::vector<Waiter>& waiters, const Result& result, const std::shared_ptr<Delivering>& held) {
     for (const Waiter& w : waiters) {
         auto loop = w.loop.lock();
         if (!loop) continue;
-        loop->post([asker = w.asker, id = w.ask, result] {
+        loop->post([asker = w.asker, id = w.ask, result, held] {
             if (auto a = asker.lock()) a->answer(id, result);
         });
     }
@@ -461,24 +545,30 @@ PictureSource PictureSource::fromFile(std::string path, bool removeOnceRead) {
 PictureAsks::PictureAsks() : state_(std::make_shared<State>()) {}
 PictureAsks::~PictureAsks() { cancelAll(); }
 
-void PictureAsks::ask(const PictureSource& source, const PictureWish& wish, Done done, const std::string& slot) {
+void PictureAsks::submit(const PictureSource& source, const PictureWish& wish, bool frames, Done done,
+                         FramesDone framesDone, const std::string& slot) {
     if (!slot.empty()) cancel(slot);
     const uint64_t id = state_->nextId++;
-    JobPtr job = door().submit(source, wish, false, Waiter{state_, state_.get(), id, RunLoop::currentShared()});
-    if (!job) return;  // quitting
-    state_->asks[id] = State::Ask{std::move(job), slot, std::move(done), {}};
+    // Kept before the door sees the ask: a finished decode's answer may be posted at once.
+    state_->asks[id] = State::Ask{nullptr, slot, std::move(done), std::move(framesDone)};
     if (!slot.empty()) state_->slots[slot] = id;
+    JobPtr job = door().submit(source, wish, frames, Waiter{state_, state_.get(), id, RunLoop::currentShared()});
+    if (!job) {  // quitting: never answered
+        state_->asks.erase(id);
+        if (!slot.empty()) state_->slots.erase(slot);
+        return;
+    }
+    state_->asks[id].job = std::move(job);
+}
+
+void PictureAsks::ask(const PictureSource& source, const PictureWish& wish, Done done, const std::string& slot) {
+    submit(source, wish, false, std::move(done), {}, slot);
 }
 
 void PictureAsks::askFrames(const PictureSource& source, uint64_t maxPixels, FramesDone done, const std::string& slot) {
-    if (!slot.empty()) cancel(slot);
-    const uint64_t id = state_->nextId++;
     PictureWish wish;
     wish.maxPixels = maxPixels;
-    JobPtr job = door().submit(source, wish, true, Waiter{state_, state_.get(), id, RunLoop::currentShared()});
-    if (!job) return;
-    state_->asks[id] = State::Ask{std::move(job), slot, {}, std::move(done)};
-    if (!slot.empty()) state_->slots[slot] = id;
+    submit(source, wish, true, {}, std::move(done), slot);
 }
 
 void PictureAsks::askCached(const std::string& key, uint64_t maxPixels, Done done,
@@ -558,6 +648,7 @@ void shutdown() { door().shutdown(); }
 void restart() { door().restart(); }
 size_t threadCount() { return door().threadCount(); }
 size_t busyCount() { return door().busyCount(); }
+ImagePtr decodeHere(const PictureSource& source, const PictureWish& wish) { return door().decodeHere(source, wish); }
 
 }  // namespace outside_pictures
 

@@ -84,6 +84,9 @@ public:
     struct State;
 
 private:
+    void submit(const PictureSource& source, const PictureWish& wish, bool frames, Done done, FramesDone framesDone,
+                const std::string& slot);
+
     std::shared_ptr<State> state_;
 };
 
@@ -104,6 +107,7 @@ struct Counts {
     uint64_t waitedForRoom = 0;  // decodes that had to wait for room before they started
     uint64_t passedOver = 0;     // times a later, smaller decode started before a waiting one
     uint64_t stopped = 0;        // decodes stopped or dropped because nobody waited any more
+    uint64_t onCaller = 0;       // decodes run on the asking worker's own thread (decodeHere)
     uint64_t queued = 0;         // decodes waiting now, for a thread or for room
     uint64_t running = 0;        // decodes on a decoder thread now
     uint64_t bytesInFlight = 0;
@@ -127,6 +131,12 @@ void restart();
 size_t busyCount();
 // How many decoder threads the door runs.
 size_t threadCount();
+
+// For a worker's step that needs the picture before it goes on (a frame blended into a photo):
+// decodes on the calling thread, never the main thread. Its room is counted in the shared
+// budget but taken at once, even beside others, so the caller never waits for room; the door's
+// own decodes wait for it instead. Stopped, giving nothing, when the app quits.
+ImagePtr decodeHere(const PictureSource& source, const PictureWish& wish);
 
 }  // namespace outside_pictures
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/foundation/Files.h"
@@ -69,6 +70,7 @@ public:
         door::setDecodeHook([this](const kit::PictureSource& source) {
             std::unique_lock lock(mutex_);
             started_.push_back(source.name);
+            changed_.notify_all();
             if (held_-- <= 0) return;
             changed_.wait(lock, [this] { return open_; });
         });
@@ -88,6 +90,12 @@ public:
     std::vector<std::string> started() {
         std::lock_guard lock(mutex_);
         return started_;
+    }
+    // Until n decodes have come this far: the first ones are then held, whichever thread
+    // reached here first.
+    void waitStarted(size_t n) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return started_.size() >= n; });
     }
 
 private:
@@ -147,6 +155,72 @@ TEST_F(OutsidePicturesTest, AsksForOneEntryShareOneDecodeAndEachHearsInTurn) {
     EXPECT_EQ(pictures[0], pictures[1]);  // the very same picture
     EXPECT_EQ(pictures[1], pictures[2]);
     EXPECT_EQ(asks.pendingCount(), 0u);
+}
+
+TEST_F(OutsidePicturesTest, AnAskAfterTheDecodeEndedButBeforeItsAnswerRanSharesIt) {
+    door::resetCounts();
+    const std::string bytes = png(30, 20);
+    kit::PictureAsks asks;
+    kit::PictureWish wish;
+    std::vector<kit::ImagePtr> heard;
+    const auto into = [&heard](const kit::ImagePtr& image) { heard.push_back(image); };
+    asks.ask(kit::PictureSource::fromBytes(bytes, "same"), wish, into);
+    // Decoded, and its answer not run: the main loop has not turned since.
+    waitFor([](const door::Counts& c) { return c.started == 1 && c.running == 0; });
+    asks.ask(kit::PictureSource::fromBytes(bytes, "same"), wish, into);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(heard.size(), 2u);
+    ASSERT_TRUE(heard[0]);
+    EXPECT_EQ(heard[0], heard[1]);
+    EXPECT_EQ(door::counts().started, 1u);
+    EXPECT_EQ(door::counts().shared, 1u);
+    // Once its answers have run, the door keeps nothing: asked again, it decodes again.
+    asks.ask(kit::PictureSource::fromBytes(bytes, "same"), wish, into);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_TRUE(heard[2]);
+    EXPECT_NE(heard[2], heard[0]);
+    EXPECT_EQ(door::counts().started, 2u);
+}
+
+TEST_F(OutsidePicturesTest, AWorkersDecodeHereNeverWaitsForRoomAndStopsAtQuit) {
+    const std::string large = razoz::test::flatPng(2000, 2000);
+    const auto need = kit::outsidePictureWorkingBytes(large, kit::kOutsidePicturePixels);
+    ASSERT_TRUE(need);
+    {
+        // The budget is taken by a held decode of the door's own; the worker's picture comes
+        // all the same, counted beside it.
+        HeldDecodes held(*need, 1);
+        kit::PictureAsks asks;
+        kit::PictureWish wish;
+        int heard = 0;
+        asks.ask(kit::PictureSource::fromBytes(large, "held"), wish, [&heard](const kit::ImagePtr&) { ++heard; });
+        held.waitStarted(1);
+        kit::ImagePtr here;
+        std::thread worker([&] { here = door::decodeHere(kit::PictureSource::fromBytes(large), wish); });
+        worker.join();
+        ASSERT_TRUE(here);
+        EXPECT_EQ(here->size(), kit::Size(2000, 2000));
+        EXPECT_EQ(door::counts().onCaller, 1u);
+        EXPECT_EQ(door::counts().peakBytesInFlight, 2 * *need);
+        EXPECT_EQ(door::counts().bytesInFlight, *need);
+        held.release();
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(heard, 1);
+    }
+    {
+        // Held in its decode when the app quits: it stops and gives nothing.
+        HeldDecodes held(kit::kOutsideDecodingBytes);
+        kit::ImagePtr here = plain(1, 1);
+        std::thread worker([&] { here = door::decodeHere(kit::PictureSource::fromBytes(png(40, 40)), {}); });
+        held.waitStarted(1);
+        door::shutdown();
+        held.release();
+        worker.join();
+        EXPECT_FALSE(here);
+        EXPECT_FALSE(door::decodeHere(kit::PictureSource::fromBytes(png(40, 40)), {}));  // after quitting
+        door::restart();
+    }
 }
 
 TEST_F(OutsidePicturesTest, AnAskerGoneOrAskingAnewHearsNothingAndItsDecodeStops) {
@@ -248,7 +322,7 @@ TEST_F(OutsidePicturesTest, SmallPicturesPassALargeOneThatDoesNotFitYetButOnlyAF
                  [&order, name](const kit::ImagePtr& image) { order.push_back(image ? name : name + " (none)"); });
     };
     ask(first, "large 1");
-    waitFor([](const door::Counts& c) { return c.running == 1; });
+    held.waitStarted(1);
     ask(large, "large 2");
     waitFor([](const door::Counts& c) { return c.waitedForRoom == 1; });
     // Small ones fit beside the first: four pass the waiting one, then the rest wait behind it.

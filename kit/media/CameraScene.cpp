@@ -8,6 +8,8 @@
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/Color.h"
@@ -122,11 +124,22 @@ Size CameraScene::currentSize() {
     return {640, 480};  // the test card's
 }
 
+std::string CameraScene::currentName() {
+    const std::string folder = Settings::shared().get(Settings::kCameraPictureFolder);
+    std::vector<std::string> names;
+    if (!folder.empty()) names = pictureNames(folder);
+    if (names.empty()) return {};
+    std::lock_guard<std::mutex> lock(gMutex);
+    const size_t next = folder == gFolder ? gNext : 0;
+    return files::safeJoin(folder, names[next % names.size()]).value_or("");
+}
+
 ImagePtr CameraScene::take() {
     auto taken = scene(true);
     // Shots are taken on workers: read the next picture here too, so the preview that shows it
     // next finds it decoded instead of decoding it on the main thread.
     scene(false);
+    RunLoop::main().post([] { NotificationCenter::defaultCenter().post(CameraScene::kDidChangeNotification); });
     return taken;
 }
 

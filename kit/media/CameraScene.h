@@ -14,6 +14,9 @@ namespace kit {
 
 class CameraScene {
 public:
+    // Posted on the main thread once a shot has moved the cursor on to the next picture.
+    static constexpr const char* kDidChangeNotification = "CameraSceneDidChange";
+
     // The largest still the stand-in makes (the Photo preset's cap), and the file size above
     // which a folder picture is not read.
     static constexpr int kMaxStillWidth = 3264;
@@ -27,6 +30,9 @@ public:
     static Size currentSize();
     // The picture for a shot: current(), then the next one is lined up (read and decoded).
     static ImagePtr take();
+    // What current() would give, named without reading it: the picture file at the folder's
+    // cursor, or empty for the test card. It changes when a shot moves the cursor on.
+    static std::string currentName();
 
     // A 4:3 card of the size: grey bars and four coloured corners (top left red, top right
     // green, bottom left blue, bottom right yellow), so a turn or mirror shows.

@@ -16,6 +16,7 @@
 #include "kit/media/CaptureOutput.h"
 #include "kit/media/picker/CaptureVideoPreviewView.h"
 #include "kit/media/picker/ImagePickerController.h"
+#include "kit/ui/Snapshot.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TimeScale.h"
 #include "tests/support/ui/ScreenDriver.h"
@@ -49,6 +50,12 @@ std::string corners(const ImagePtr& upright) {
     const int w = upright->pixelWidth() - 4, h = upright->pixelHeight() - 4;
     return {cornerColour(upright, 3, 3), cornerColour(upright, w, 3), cornerColour(upright, w, h),
             cornerColour(upright, 3, h)};
+}
+
+std::string solidPng(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < w * h; ++i) bytes.insert(bytes.end(), {r, g, b, 255});
+    return *Image::createRGBA(w, h, std::move(bytes))->pngData();
 }
 
 class CameraStandIn : public ::testing::Test {
@@ -180,13 +187,8 @@ TEST_F(CameraStandIn, DidStartComesOnTheNextLoopTurnAndErrorsOnDemand) {
 
 TEST_F(CameraStandIn, StillsAreTheFoldersPicturesInNameOrderCyclingAndSkipTheBroken) {
     const std::string f = folder();
-    auto solid = [](int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-        std::vector<uint8_t> bytes;
-        for (int i = 0; i < w * h; ++i) bytes.insert(bytes.end(), {r, g, b, 255});
-        return *Image::createRGBA(w, h, std::move(bytes))->pngData();
-    };
-    ASSERT_TRUE(files::writeAtomic(files::join(f, "b_green.png"), solid(40, 30, 0, 255, 0)));
-    ASSERT_TRUE(files::writeAtomic(files::join(f, "a_red.png"), solid(40, 30, 255, 0, 0)));
+    ASSERT_TRUE(files::writeAtomic(files::join(f, "b_green.png"), solidPng(40, 30, 0, 255, 0)));
+    ASSERT_TRUE(files::writeAtomic(files::join(f, "a_red.png"), solidPng(40, 30, 255, 0, 0)));
     ASSERT_TRUE(files::writeAtomic(files::join(f, "ab_broken.jpg"), "not a picture"));
     ASSERT_TRUE(files::writeAtomic(files::join(f, "notes.txt"), "text"));
     auto still = stillSession(CaptureSessionPreset::VGA640x480);
@@ -201,6 +203,26 @@ TEST_F(CameraStandIn, StillsAreTheFoldersPicturesInNameOrderCyclingAndSkipTheBro
         seen += pixel(image, 320, 240).r > 128 ? 'r' : 'g';
     }
     EXPECT_EQ(seen, "rgr");
+}
+
+TEST_F(CameraStandIn, ThePreviewIsFramedOnAWorkerAndFollowsEachShot) {
+    const std::string f = folder();
+    ASSERT_TRUE(files::writeAtomic(files::join(f, "a_red.png"), solidPng(40, 30, 255, 0, 0)));
+    ASSERT_TRUE(files::writeAtomic(files::join(f, "b_green.png"), solidPng(40, 30, 0, 255, 0)));
+    auto still = stillSession(CaptureSessionPreset::VGA640x480);
+    razoz::test::ScreenDriver driver;
+    auto preview = std::make_shared<CaptureVideoPreviewView>(session, Rect{0, 0, 100, 100});
+    driver.window().addSubview(preview);
+    const auto centre = [&] {
+        const Rgb p = pixel(snapshot(preview.get()), 100, 100);
+        return p.r > 200 && p.g < 50 ? 'r' : p.g > 200 && p.r < 50 ? 'g' : p.r + p.g + p.b < 30 ? 'k' : '?';
+    };
+    // Drawn before the worker's answer ran: the black background, nothing read or scaled here.
+    EXPECT_EQ(centre(), 'k');
+    EXPECT_TRUE(driver.pumpUntil([&] { return centre() == 'r'; }));
+    // A shot moves the camera on: the preview follows without being told.
+    ASSERT_TRUE(capture(still));
+    EXPECT_TRUE(driver.pumpUntil([&] { return centre() == 'g'; }));
 }
 
 TEST_F(CameraStandIn, StillsCarryTheOrientationOfHowThePhoneWasHeld) {

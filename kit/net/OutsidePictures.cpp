@@ -177,8 +177,7 @@ public:
     void delivered(const JobPtr& job) {
         std::lock_guard lock(mutex_);
         job->result = {};
-        if (auto it = byKey_.find(job->key); !job->key.empty() && it != byKey_.end() && it->second == job)
-            byKey_.erase(it);
+        forgetLocked(job);
     }
 
     ImagePtr decodeHere(const PictureSource& source, const PictureWish& wish) {
@@ -209,9 +208,7 @@ public:
         if (hook) hook(job->source);
         Result result = decodeJob(*job);
         std::lock_guard lock(mutex_);
-        counts_.bytesInFlight -= job->need;
-        --counts_.running;
-        std::erase(running_, job);
+        endRunLocked(job);
         changed_.notify_all();
         return job->stop ? nullptr : result.image;
     }
@@ -264,11 +261,23 @@ private:
         for (size_t i = 0; i < wantedThreads(); ++i) threads_.emplace_back([this] { work(); });
     }
 
+    // Out of the shared map, unless another job of the same picture took its place there.
+    void forgetLocked(const JobPtr& job) {
+        if (auto it = byKey_.find(job->key); !job->key.empty() && it != byKey_.end() && it->second == job)
+            byKey_.erase(it);
+    }
+
+    // A decode has run: its room and its place among the running are free.
+    void endRunLocked(const JobPtr& job) {
+        counts_.bytesInFlight -= job->need;
+        --counts_.running;
+        std::erase(running_, job);
+    }
+
     // Nobody waits for the job any more: out of the queues, and stopped if it runs.
     void abandonLocked(const JobPtr& job, bool eraseFromQueues = true) {
         job->stop = true;
-        if (auto it = byKey_.find(job->key); !job->key.empty() && it != byKey_.end() && it->second == job)
-            byKey_.erase(it);
+        forgetLocked(job);
         if (job->phase == Job::Phase::Fresh || job->phase == Job::Phase::WaitingRoom) {
             if (eraseFromQueues) {
                 std::erase(fresh_, job);
@@ -372,9 +381,7 @@ private:
             if (hook) hook(job->source);
             Result result = decodeJob(*job);
             lock.lock();
-            counts_.bytesInFlight -= job->need;
-            --counts_.running;
-            std::erase(running_, job);
+            endRunLocked(job);
             if (job->stop) result = {};
             finishLocked(job, result, lock);
         }
@@ -390,8 +397,7 @@ private:
         job->waiters.clear();
         changed_.notify_all();
         if (job->stop || waiters.empty()) {
-            if (auto it = byKey_.find(job->key); !job->key.empty() && it != byKey_.end() && it->second == job)
-                byKey_.erase(it);
+            forgetLocked(job);
             return;
         }
         std::shared_ptr<Delivering> held;

@@ -113,25 +113,38 @@ std::optional<Size> headerSize(const std::string& folder, const std::string& nam
 
 ImagePtr CameraScene::current() { return scene(false); }
 
-Size CameraScene::currentSize() {
-    const std::string folder = Settings::shared().get(Settings::kCameraPictureFolder);
+namespace {
+
+// The folder's pictures in order, and where the cursor stands among them, without moving it.
+struct Looking {
+    std::string folder;
     std::vector<std::string> names;
-    if (!folder.empty()) names = pictureNames(folder);
+    size_t next = 0;
+};
+
+Looking lookAtFolder() {
+    Looking l;
+    l.folder = Settings::shared().get(Settings::kCameraPictureFolder);
+    if (!l.folder.empty()) l.names = pictureNames(l.folder);
     std::lock_guard<std::mutex> lock(gMutex);
-    const size_t next = folder == gFolder ? gNext : 0;
-    for (size_t tried = 0; tried < names.size(); ++tried)
-        if (auto size = headerSize(folder, names[(next + tried) % names.size()])) return *size;
+    l.next = l.folder == gFolder ? gNext : 0;
+    return l;
+}
+
+}  // namespace
+
+Size CameraScene::currentSize() {
+    const Looking l = lookAtFolder();
+    std::lock_guard<std::mutex> lock(gMutex);  // the cache
+    for (size_t tried = 0; tried < l.names.size(); ++tried)
+        if (auto size = headerSize(l.folder, l.names[(l.next + tried) % l.names.size()])) return *size;
     return {640, 480};  // the test card's
 }
 
 std::string CameraScene::currentName() {
-    const std::string folder = Settings::shared().get(Settings::kCameraPictureFolder);
-    std::vector<std::string> names;
-    if (!folder.empty()) names = pictureNames(folder);
-    if (names.empty()) return {};
-    std::lock_guard<std::mutex> lock(gMutex);
-    const size_t next = folder == gFolder ? gNext : 0;
-    return files::safeJoin(folder, names[next % names.size()]).value_or("");
+    const Looking l = lookAtFolder();
+    if (l.names.empty()) return {};
+    return files::safeJoin(l.folder, l.names[l.next % l.names.size()]).value_or("");
 }
 
 ImagePtr CameraScene::take() {

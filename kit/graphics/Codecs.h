@@ -161,5 +161,8 @@ void setMainThreadDecodeHandler(void (*handler)());
 void (*mainThreadDecodeHandler())();
 // For the codecs' own tests, which decode on the main thread on purpose.
 void allowMainThreadDecodes(bool allowed);
+// True, after the log line and the handler, when called on the main thread where outside
+// decodes are not allowed: the caller gives nothing.
+bool refusedOnMainThread(const char* what);
 
 }  // namespace kit::codecs

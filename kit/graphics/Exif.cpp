@@ -156,7 +156,9 @@ struct Segment {
     size_t pos, size;
     uint8_t marker;
 };
-std::optional<std::vector<Segment>> headerSegments(std::string_view jpeg, size_t& scanStart) {
+// The segments before the first scan. A reader may look at the first part of a file only:
+// with untilEnd, the segments wholly within the data are given when it ends before the scan.
+std::optional<std::vector<Segment>> headerSegments(std::string_view jpeg, size_t& scanStart, bool untilEnd = false) {
     auto b = reinterpret_cast<const uint8_t*>(jpeg.data());
     if (jpeg.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
     std::vector<Segment> out;
@@ -169,10 +171,12 @@ std::optional<std::vector<Segment>> headerSegments(std::string_view jpeg, size_t
             return out;
         }
         const size_t len = size_t(b[pos + 2]) << 8 | b[pos + 3];
-        if (len < 2 || pos + 2 + len > jpeg.size()) return std::nullopt;
+        if (len < 2) return std::nullopt;
+        if (pos + 2 + len > jpeg.size()) break;
         out.push_back({pos, 2 + len, marker});
         pos += 2 + len;
     }
+    if (untilEnd) return out;
     return std::nullopt;
 }
 
@@ -199,7 +203,8 @@ exif::Dms exif::toDms(double angle) {
 
 std::optional<ExifProperties> exif::read(std::string_view jpeg) {
     size_t scan = 0;
-    auto segments = headerSegments(jpeg, scan);
+    // Only the segment that holds the EXIF is read; the data may end after it.
+    auto segments = headerSegments(jpeg, scan, true);
     if (!segments) return std::nullopt;
     ExifProperties props;
     for (const auto& s : *segments) {

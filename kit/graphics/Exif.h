@@ -30,7 +30,7 @@ struct ExifProperties {
 namespace exif {
 
 // Nothing when the data is not a JPEG; a JPEG without a readable EXIF block gives empty
-// properties.
+// properties. The data may be a file's first part: a block wholly within it is read.
 std::optional<ExifProperties> read(std::string_view jpeg);
 // The same JPEG with its EXIF block replaced by one holding the properties (placed after
 // any JFIF header). Nothing when the data is not a well-formed JPEG.

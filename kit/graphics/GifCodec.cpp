@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include <gif_lib.h>
@@ -319,7 +320,12 @@ uint64_t gifFramesWithin(uint32_t width, uint32_t height, uint64_t maxPixels, ui
 
 std::optional<DecodeCost> gifDecodeCost(std::string_view data, size_t maxFrames, std::string* why) {
     std::string error;
-    const auto checked = check(data, std::min<uint64_t>(maxFrames, kMaxGifFrames), error);
+    std::optional<Checked> checked;
+    try {
+        checked = check(data, std::min<uint64_t>(maxFrames, kMaxGifFrames), error);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+    }
     if (!checked) {
         if (why) *why = "GIF " + error;
         return std::nullopt;
@@ -335,7 +341,21 @@ ImagePtr decodeFirstGifFrame(std::string_view data, double scale) {
     return first->withScaleAndOrientation(scale, ImageOrientation::Up);
 }
 
+namespace {
+std::vector<GifFrame> decodeGifUnguarded(std::string_view data, size_t maxFrames, uint64_t maxWorkingBytes);
+}
+
+// Out of memory part-way gives no frames, as for a broken file, and frees what it made.
 std::vector<GifFrame> decodeGif(std::string_view data, size_t maxFrames, uint64_t maxWorkingBytes) {
+    try {
+        return decodeGifUnguarded(data, maxFrames, maxWorkingBytes);
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    }
+}
+
+namespace {
+std::vector<GifFrame> decodeGifUnguarded(std::string_view data, size_t maxFrames, uint64_t maxWorkingBytes) {
     std::string error;
     if (maxFrames == 0) return fail("no frames asked for");
     maxFrames = std::min<uint64_t>(maxFrames, kMaxGifFrames);
@@ -401,5 +421,7 @@ std::vector<GifFrame> decodeGif(std::string_view data, size_t maxFrames, uint64_
     if (frames.empty()) return fail("no frames");
     return frames;
 }
+
+}  // namespace
 
 }  // namespace kit::codecs

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstring>
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/graphics/AreaResample.h"
 #include "kit/graphics/Codecs.h"
+#include "kit/graphics/Exif.h"
 
 namespace kit {
 
@@ -48,6 +52,72 @@ std::optional<codecs::DecodeCost> outsideCost(std::string_view data, uint64_t ma
     return cost;
 }
 
+// How a picture shown in `shown` screen pixels is decoded: within `pixels` (the least budget
+// whose decode still covers the shown size), then reduced exactly to width x height; `fullWidth`
+// is the width the budget alone gives, which its size in points keeps.
+struct ShownPlan {
+    uint64_t pixels = 0;
+    uint32_t width = 0, height = 0;
+    uint32_t fullWidth = 0;
+};
+
+std::optional<ShownPlan> planShown(std::string_view data, uint64_t maxPixels, Size shown) {
+    if (!(shown.width >= 1 && shown.height >= 1) || !std::isfinite(shown.width) || !std::isfinite(shown.height))
+        return std::nullopt;
+    const auto h = readPictureHeader(data);
+    if (!h || h->format == PictureFormat::Gif) return std::nullopt;
+    std::string why;
+    const auto decodedSize = [&](uint64_t pixels) -> std::optional<std::pair<uint32_t, uint32_t>> {
+        if (h->format == PictureFormat::Jpeg) {
+            const auto out = codecs::jpegOutputSize(h->width, h->height, pixels);
+            return std::pair(out.width, out.height);
+        }
+        const auto cost = costFromHeader(*h, data, pixels, why);
+        if (!cost) return std::nullopt;
+        return std::pair(cost->width, cost->height);
+    };
+    const auto full = decodedSize(maxPixels);
+    if (!full || full->first == 0 || full->second == 0) return std::nullopt;
+    // The shown size is upright: a JPEG standing on its side is stored with the sides swapped.
+    double tw = shown.width, th = shown.height;
+    if (h->format == PictureFormat::Jpeg) {
+        const auto props = exif::read(data);
+        if (props && props->orientation >= 5 && props->orientation <= 8) std::swap(tw, th);
+    }
+    // Covering the shown size (a cell fills its frame), the picture's shape kept.
+    const double k = std::max(tw / full->first, th / full->second);
+    if (!(k < 1)) return std::nullopt;
+    ShownPlan plan;
+    plan.width = std::max<uint32_t>(1, uint32_t(std::ceil(full->first * k)));
+    plan.height = std::max<uint32_t>(1, uint32_t(std::ceil(full->second * k)));
+    plan.fullWidth = full->first;
+    uint64_t lo = uint64_t(plan.width) * plan.height, hi = maxPixels;
+    while (lo < hi) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        const auto size = decodedSize(mid);
+        if (size && size->first >= plan.width && size->second >= plan.height) hi = mid;
+        else lo = mid + 1;
+    }
+    plan.pixels = lo;
+    return plan;
+}
+
+// The stored pixels averaged down to exactly width x height; nullptr where that path does not
+// apply (the caller keeps the picture as decoded).
+ImagePtr reducedExactly(const ImagePtr& image, uint32_t width, uint32_t height) {
+    PixelFormat out;
+    out.alpha = AlphaInfo::PremultipliedFirst;
+    out.order = ByteOrder::Little32;
+    out.bytesPerRow = size_t(width) * 4;
+    bool drawn = false;
+    ImagePtr reduced = Image::createFilled(int(width), int(height), out, [&](uint8_t* dst) {
+        drawn = resample::areaAverage(*image, {}, Rect(0, 0, width, height), int(width), int(height),
+                                      resample::Edges::Covered, dst, out.bytesPerRow);
+        if (!drawn) std::memset(dst, 0, out.bytesPerRow * height);
+    });
+    return drawn ? reduced : nullptr;
+}
+
 }  // namespace
 
 std::optional<PictureHeader> readPictureHeader(std::string_view data) {
@@ -81,14 +151,6 @@ bool refusedAsTooLarge(uint64_t need) {
 
 std::atomic<bool> gMainThreadAllowed{false};
 
-// Outside decodes are slow and unbounded in time from the main thread's view: asked for there,
-// it is a programming error, refused so that the tests and the log show it.
-bool refusedOnMainThread(const char* what) {
-    if (!RunLoop::isMainThread() || gMainThreadAllowed.load()) return false;
-    Log::error(std::string("Image: ") + what + " called on the main thread; ask the picture door instead");
-    if (auto handler = codecs::mainThreadDecodeHandler()) handler();
-    return true;
-}
 
 // Frames are the screen's size: as many as the pixel budget holds and, with the canvas and
 // its copy beside them, the working budget. None, with a log line, when not even one fits.
@@ -113,15 +175,29 @@ void setMainThreadDecodeHandler(void (*handler)()) { gMainThreadHandler.store(ha
 void (*mainThreadDecodeHandler())() { return gMainThreadHandler.load(); }
 void allowMainThreadDecodes(bool allowed) { gMainThreadAllowed.store(allowed); }
 
+// Outside decodes are slow and unbounded in time from the main thread's view: asked for there,
+// it is a programming error, refused so that the tests and the log show it.
+bool refusedOnMainThread(const char* what) {
+    if (!RunLoop::isMainThread() || gMainThreadAllowed.load()) return false;
+    Log::error(std::string("Image: ") + what + " called on the main thread; ask the picture door instead");
+    if (auto handler = mainThreadDecodeHandler()) handler();
+    return true;
+}
+
 }  // namespace codecs
 
-std::optional<uint64_t> outsidePictureWorkingBytes(std::string_view data, uint64_t maxPixels, double scale) {
+std::optional<uint64_t> outsidePictureWorkingBytes(std::string_view data, uint64_t maxPixels, double scale, Size shown) {
     const auto format = codecs::formatToDecode(data, scale);
     if (!format) return std::nullopt;
     maxPixels = std::clamp<uint64_t>(maxPixels, 1, Image::kMaxPixels);
+    uint64_t reduced = 0;  // the exact reduction's picture, beside the decoded one
+    if (const auto plan = planShown(data, maxPixels, shown)) {
+        maxPixels = plan->pixels;
+        reduced = uint64_t(plan->width) * plan->height * 4;
+    }
     const auto cost = outsideCost(data, maxPixels);
     if (!cost || refusedAsTooLarge(cost->total())) return std::nullopt;
-    return cost->total();
+    return cost->total() + reduced;
 }
 
 std::optional<uint64_t> outsideGifWorkingBytes(std::string_view data, uint64_t maxPixels) {
@@ -139,11 +215,19 @@ std::optional<uint64_t> outsideGifWorkingBytes(std::string_view data, uint64_t m
     return cost->total();
 }
 
-ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double scale) {
-    if (refusedOnMainThread("decodeOutsidePicture")) return nullptr;
+ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double scale, Size shown) {
+    if (codecs::refusedOnMainThread("decodeOutsidePicture")) return nullptr;
     const auto format = codecs::formatToDecode(data, scale);
     if (!format) return nullptr;
     maxPixels = std::clamp<uint64_t>(maxPixels, 1, Image::kMaxPixels);
+    if (const auto plan = planShown(data, maxPixels, shown)) {
+        ImagePtr image = decodeOutsidePicture(data, plan->pixels, scale);
+        if (!image || codecs::decodeStopRequested()) return nullptr;
+        if (uint32_t(image->pixelWidth()) > plan->width || uint32_t(image->pixelHeight()) > plan->height)
+            if (ImagePtr reduced = reducedExactly(image, plan->width, plan->height)) image = std::move(reduced);
+        // Fewer pixels, the same size in points: what is measured from it stays as it was.
+        return image->withScaleAndOrientation(scale * image->pixelWidth() / plan->fullWidth, image->orientation());
+    }
     const auto cost = outsideCost(data, maxPixels);
     if (!cost || refusedAsTooLarge(cost->total())) return nullptr;
     switch (*format) {
@@ -171,13 +255,13 @@ std::optional<std::string> readOutsidePictureFile(const std::string& path) {
 }
 
 ImagePtr decodeOutsidePictureFile(const std::string& path, uint64_t maxPixels, double scale) {
-    if (refusedOnMainThread("decodeOutsidePictureFile")) return nullptr;
+    if (codecs::refusedOnMainThread("decodeOutsidePictureFile")) return nullptr;
     auto data = readOutsidePictureFile(path);
     return data ? decodeOutsidePicture(*data, maxPixels, scale) : nullptr;
 }
 
 std::vector<GifFrame> decodeOutsideGif(std::string_view data, uint64_t maxPixels) {
-    if (refusedOnMainThread("decodeOutsideGif")) return {};
+    if (codecs::refusedOnMainThread("decodeOutsideGif")) return {};
     // One walk of the records, in the decoder: it checks them and the cost before any frame.
     const auto h = readPictureHeader(data);
     if (!h || h->format != PictureFormat::Gif) return {};

@@ -73,10 +73,16 @@ bool isOutsidePicture(std::string_view data);
 // first frame and is refused when its screen is larger. A picture whose decoder would need more
 // working memory than kOutsidePictureWorkingBytes is refused from its header. Within the budget
 // a picture decodes exactly as Image::decode gives it.
-ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double scale = 1.0);
+//
+// Shown in `shown` pixels of the screen (a cell's frame at the screen's scale), a JPEG or PNG
+// comes with no more pixels than cover that: reduced while it decodes as far as the format
+// allows, then averaged down exactly. Its size in points stays what it is without `shown`, so
+// that what is measured from it does not change; only fewer pixels are drawn.
+ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double scale = 1.0, Size shown = {});
 // What decodeOutsidePicture (decodeOutsideGif) of the data would hold, from its header alone;
 // nothing, and a log line, when it would refuse the picture.
-std::optional<uint64_t> outsidePictureWorkingBytes(std::string_view data, uint64_t maxPixels, double scale = 1.0);
+std::optional<uint64_t> outsidePictureWorkingBytes(std::string_view data, uint64_t maxPixels, double scale = 1.0,
+                                                   Size shown = {});
 std::optional<uint64_t> outsideGifWorkingBytes(std::string_view data, uint64_t maxPixels);
 
 // The same for a file that came from outside (a disk-cache copy, a downloaded material). A file

@@ -11,9 +11,12 @@
 #include <thread>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/graphics/Codecs.h"
 #include "kit/graphics/Exif.h"
 #include "kit/net/DiskCache.h"
 
@@ -21,8 +24,8 @@ namespace kit {
 
 namespace {
 
-// A later decode may start ahead of a waiting one this many times; then the waiting one is
-// next, whatever fits meanwhile.
+// A later decode may start ahead of a waiting one this many times; then the waiting one goes
+// before anything asked after it, whatever fits meanwhile.
 constexpr uint64_t kMaxPassOvers = 4;
 
 struct Result {
@@ -40,8 +43,8 @@ struct Waiter {
 struct Job;
 using JobPtr = std::shared_ptr<Job>;
 
-// Held by every answer of a finished decode on its way to a loop: while one is, an ask for the
-// same picture is answered with it instead of decoding again.
+// Held by every answer of a finished decode until that answer runs (or is dropped unrun):
+// while one is, an ask for the same picture is answered with it instead of decoding again.
 struct Delivering {
     JobPtr job;
     Delivering() = default;
@@ -58,45 +61,81 @@ struct Job {
     bool frames = false;
     uint64_t seq = 0;
     std::atomic<bool> stop{false};
-    // Under the door's mutex.
-    Phase phase = Phase::Fresh;
+    // While it reads or decodes, the data is its thread's; otherwise under the door's mutex,
+    // as is everything below.
     std::shared_ptr<const std::string> data;
+    Phase phase = Phase::Fresh;
     uint64_t need = 0;
+    uint64_t held = 0;  // bytes counted in the budget while it waits for room
     uint64_t passedOver = 0;
+    bool fileSettled = false;  // a file to remove once read has been seen to
     std::vector<Waiter> waiters;
-    Result result;                       // once Done, while its answers are on their way
+    Result result;  // once Done, while its answers are on their way
     std::weak_ptr<Delivering> delivering;
 };
 
-void deliver(const std::vector<Waiter>& waiters, const Result& result, const std::shared_ptr<Delivering>& held);
+void deliver(const std::vector<Waiter>& waiters, const Result& result, std::shared_ptr<Delivering> held);
+
+// What a file is now: a change of its bytes changes this (a rename over it, a rewrite).
+std::optional<std::string> fileStamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return std::to_string(uint64_t(st.st_size)) + " " + std::to_string(uint64_t(st.st_ino)) + " " +
+           std::to_string(int64_t(st.st_mtim.tv_sec)) + "." + std::to_string(int64_t(st.st_mtim.tv_nsec));
+}
+
+bool sameBytes(const PictureSource& a, const PictureSource& b) {
+    if (a.kind != PictureSource::Kind::Bytes) return true;  // the key holds the file's stamp
+    return a.bytes == b.bytes || (a.bytes && b.bytes && *a.bytes == *b.bytes);
+}
+
+// The shown size a decode is reduced to: none for a shaped picture, which sizes itself.
+Size shownOf(const PictureWish& wish) { return wish.shape ? Size() : wish.shownPixels; }
+
+// Runs one stage of a job; a throw (out of memory included) is that stage giving nothing.
+template <class F>
+bool guarded(const char* stage, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        Log::warning(std::string("Image: picture not decoded: ") + stage + " failed: " + e.what());
+    } catch (...) {
+        Log::warning(std::string("Image: picture not decoded: ") + stage + " failed");
+    }
+    return false;
+}
 
 class Door {
 public:
     JobPtr submit(const PictureSource& source, const PictureWish& wish, bool frames, Waiter waiter) {
-        const std::string key = identity(source, wish, frames);  // hashes bytes: outside the lock
+        const std::string key = identity(source, wish, frames);  // hashes bytes, looks at files: outside the lock
         std::unique_lock lock(mutex_);
-        if (stopping_) return nullptr;
-        startThreadsLocked();
         ++counts_.asked;
+        if (stopping_) {
+            signalLocked();
+            lock.unlock();
+            return answeredWithNothing(std::move(waiter));
+        }
+        startThreadsLocked();
         if (!key.empty()) {
-            if (auto it = byKey_.find(key); it != byKey_.end()) {
+            if (auto it = byKey_.find(key); it != byKey_.end() && sameBytes(it->second->source, source)) {
                 JobPtr found = it->second;
                 if (found->phase != Job::Phase::Done) {
                     found->waiters.push_back(std::move(waiter));
                     ++counts_.shared;
-                    changed_.notify_all();
+                    signalLocked();
                     return found;
                 }
-                // Finished, its answers still on their way: this ask hears the same picture.
+                // Finished, and some of its answers not run yet: this ask hears the same picture.
                 if (auto held = found->delivering.lock()) {
                     const Result result = found->result;
                     ++counts_.shared;
-                    changed_.notify_all();
+                    signalLocked();
                     lock.unlock();
-                    deliver({std::move(waiter)}, result, held);
+                    deliver({std::move(waiter)}, result, std::move(held));
                     return found;
                 }
-                byKey_.erase(it);
             }
         }
         auto job = std::make_shared<Job>();
@@ -106,25 +145,31 @@ public:
         job->frames = frames;
         job->seq = nextSeq_++;
         job->waiters.push_back(std::move(waiter));
-        if (!key.empty()) byKey_[key] = job;
+        if (!key.empty()) byKey_[key] = job;  // a finished one of the same key is let go
+        live_.push_back(job);
         fresh_.push_back(job);
         ++counts_.queued;
-        changed_.notify_all();
+        signalLocked();
         return job;
     }
 
     // The asker no longer wants its answer; the decode stops when nobody else does.
     void drop(const JobPtr& job, const PictureAsks::State* asker, uint64_t ask) {
-        std::lock_guard lock(mutex_);
-        std::erase_if(job->waiters, [&](const Waiter& w) { return w.askerId == asker && w.ask == ask; });
-        if (!job->waiters.empty() || job->phase == Job::Phase::Done) return;
-        abandonLocked(job);
-        changed_.notify_all();
+        if (!job) return;
+        std::optional<std::string> file;
+        {
+            std::lock_guard lock(mutex_);
+            std::erase_if(job->waiters, [&](const Waiter& w) { return w.askerId == asker && w.ask == ask; });
+            if (!job->waiters.empty() || job->phase == Job::Phase::Done) return;
+            file = abandonLocked(job);
+            signalLocked();
+        }
+        if (file) files::remove(*file);
     }
 
     outside_pictures::Counts counts() {
         std::lock_guard lock(mutex_);
-        return counts_;
+        return countsLocked();
     }
     void resetCounts() {
         std::lock_guard lock(mutex_);
@@ -133,44 +178,59 @@ public:
         counts_.queued = now.queued;
         counts_.running = now.running;
         counts_.bytesInFlight = counts_.peakBytesInFlight = now.bytesInFlight;
+        for (const JobPtr& job : waitingRoom_) counts_.mostPassedOver = std::max(counts_.mostPassedOver, job->passedOver);
     }
     void waitForCounts(const std::function<bool(const outside_pictures::Counts&)>& until) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return until(counts_); });
+        watched_.wait(lock, [&] { return until(countsLocked()); });
     }
     uint64_t setBudget(uint64_t bytes) {
         std::lock_guard lock(mutex_);
         const uint64_t before = limit_;
         limit_ = bytes;
-        changed_.notify_all();
+        signalLocked();
         return before;
     }
-    void setHook(std::function<void(const PictureSource&)> hook) {
+    void setReadHook(outside_pictures::StageHook hook) {
         std::lock_guard lock(mutex_);
-        hook_ = std::move(hook);
+        readHook_ = std::move(hook);
+    }
+    void setDecodeHook(outside_pictures::StageHook hook) {
+        std::lock_guard lock(mutex_);
+        decodeHook_ = std::move(hook);
     }
 
     void shutdown() {
         std::vector<std::thread> threads;
+        std::vector<Waiter> unanswered;
+        std::vector<std::string> filesToRemove;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
-            for (auto& job : fresh_) abandonLocked(job, false);
-            for (auto& job : waitingRoom_) abandonLocked(job, false);
+            // Reading and running ones stop at their next check and answer nothing.
+            for (const JobPtr& job : live_) job->stop = true;
+            std::vector<JobPtr> queued(fresh_.begin(), fresh_.end());
+            queued.insert(queued.end(), waitingRoom_.begin(), waitingRoom_.end());
+            for (const JobPtr& job : queued) {
+                for (Waiter& w : job->waiters) unanswered.push_back(std::move(w));
+                job->waiters.clear();
+                if (auto file = abandonLocked(job, false)) filesToRemove.push_back(std::move(*file));
+            }
             fresh_.clear();
             waitingRoom_.clear();
-            // Running decodes stop at their next check.
-            for (auto& [key, job] : byKey_) job->stop = true;
-            for (auto& job : running_) job->stop = true;
             threads.swap(threads_);
-            changed_.notify_all();
+            idleNow_ = 0;
+            signalLocked();
         }
+        deliver(unanswered, {}, nullptr);
+        for (const auto& file : filesToRemove) files::remove(file);
         for (auto& t : threads) t.join();
     }
 
     void restart() {
         std::lock_guard lock(mutex_);
         stopping_ = false;
+        signalLocked();
     }
 
     // Every answer of a finished decode has run or was dropped: an ask now decodes anew.
@@ -181,36 +241,57 @@ public:
     }
 
     ImagePtr decodeHere(const PictureSource& source, const PictureWish& wish) {
+        if (codecs::refusedOnMainThread("outside_pictures::decodeHere")) return nullptr;
         auto job = std::make_shared<Job>();
         job->source = source;
         job->wish = wish;
-        auto data = read(*job);
-        const auto need = data ? outsidePictureWorkingBytes(*data, wish.maxPixels, wish.scale) : std::nullopt;
-        if (!need) return nullptr;
-        std::function<void(const PictureSource&)> hook;
+        outside_pictures::StageHook readHook, decodeHook;
         {
             std::lock_guard lock(mutex_);
-            if (stopping_) return nullptr;
-            if (*need > limit_) {
-                Log::warning("Image: picture refused: it could never fit beside the other decodes");
+            ++counts_.asked;
+            if (stopping_) {
+                signalLocked();
                 return nullptr;
             }
-            job->data = std::move(data);
-            job->need = *need;
-            ++counts_.asked;
-            ++counts_.queued;
             ++counts_.onCaller;
+            ++counts_.queued;
+            job->seq = nextSeq_++;
+            job->phase = Job::Phase::Reading;
+            live_.push_back(job);
+            readHook = readHook_;
+            signalLocked();
+        }
+        std::optional<uint64_t> need;
+        guarded("reading", [&] {
+            if (readHook) readHook(job->source, job->stop);
+            if (!job->stop) job->data = read(*job);
+            if (job->data && !job->stop) need = estimate(*job, *job->data);
+        });
+        if (source.kind == PictureSource::Kind::File && source.removeFile) files::remove(source.name);
+        {
+            std::lock_guard lock(mutex_);
+            if (!need || job->stop || stopping_ || *need > limit_) {
+                if (need && *need > limit_)
+                    Log::warning("Image: picture refused: it could never fit beside the other decodes");
+                --counts_.queued;
+                endLocked(job);
+                return nullptr;
+            }
+            job->need = *need;
             // Taken even when it does not fit: the caller's thread never waits for room, and
             // the door's own decodes wait until it is done.
             startLocked(job);
-            hook = hook_;
+            decodeHook = decodeHook_;
         }
-        if (hook) hook(job->source);
-        Result result = decodeJob(*job);
+        Result result;
+        guarded("decoding", [&] {
+            if (decodeHook) decodeHook(job->source, job->stop);
+            if (!job->stop) result = decodeJob(*job);
+        });
         std::lock_guard lock(mutex_);
         endRunLocked(job);
-        changed_.notify_all();
-        return job->stop ? nullptr : result.image;
+        endLocked(job);
+        return job->stop || stopping_ ? nullptr : result.image;
     }
 
     size_t busyCount() {
@@ -226,28 +307,59 @@ public:
 private:
     static size_t wantedThreads() { return std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 2, 4); }
 
+    // What is decoded, and how: asks of the same identity share one decode. Empty: unshared.
     static std::string identity(const PictureSource& source, const PictureWish& wish, bool frames) {
         if (wish.shape && wish.shapeName.empty()) return {};
         std::string key;
         switch (source.kind) {
             case PictureSource::Kind::Bytes:
-                if (!source.name.empty()) key = "b:" + source.name;
-                else if (source.bytes)
-                    key = "h:" + std::to_string(std::hash<std::string_view>{}(*source.bytes)) + ":" +
-                          std::to_string(source.bytes->size());
-                else return {};
+                // By content: other bytes under the same address are another picture.
+                if (!source.bytes) return {};
+                key = "b:" + std::to_string(std::hash<std::string_view>{}(*source.bytes)) + ":" +
+                      std::to_string(source.bytes->size());
                 break;
-            case PictureSource::Kind::CacheEntry:
-                key = "c:" + source.name;
+            case PictureSource::Kind::CacheEntry: {
+                const auto path = DiskCache::shared().filePath(source.name);
+                const auto stamp = path ? fileStamp(*path) : std::nullopt;
+                if (!stamp) return {};  // nothing there: it answers nothing, alone
+                key = "c:" + *path + "\n" + *stamp;
                 break;
-            case PictureSource::Kind::File:
-                key = std::string(source.removeFile ? "F:" : "f:") + source.name;
+            }
+            case PictureSource::Kind::File: {
+                const auto stamp = fileStamp(source.name);
+                if (!stamp) return {};
+                key = std::string(source.removeFile ? "F:" : "f:") + source.name + "\n" + *stamp;
                 break;
+            }
         }
         key += '\n';
         key += std::to_string(wish.maxPixels) + " " + std::to_string(wish.scale) + " " + (frames ? "frames " : "") +
                wish.shapeName;
+        if (const Size shown = shownOf(wish); shown.width > 0)
+            key += " shown " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
         return key;
+    }
+
+    // A job made done at once: its one waiter hears nothing.
+    static JobPtr answeredWithNothing(Waiter waiter) {
+        auto job = std::make_shared<Job>();
+        job->phase = Job::Phase::Done;
+        deliver({std::move(waiter)}, {}, nullptr);
+        return job;
+    }
+
+    outside_pictures::Counts countsLocked() const {
+        outside_pictures::Counts c = counts_;
+        c.quiet = idleNow_ + decodingThreads_ == threads_.size();
+        return c;
+    }
+
+    // Something a decoder thread may act on changed (or a count did): every thread looks again.
+    void signalLocked() {
+        ++changes_;
+        idleNow_ = 0;
+        changed_.notify_all();
+        watched_.notify_all();
     }
 
     void startThreadsLocked() {
@@ -263,8 +375,24 @@ private:
 
     // Out of the shared map, unless another job of the same picture took its place there.
     void forgetLocked(const JobPtr& job) {
-        if (auto it = byKey_.find(job->key); !job->key.empty() && it != byKey_.end() && it->second == job)
-            byKey_.erase(it);
+        if (job->key.empty()) return;
+        if (auto it = byKey_.find(job->key); it != byKey_.end() && it->second == job) byKey_.erase(it);
+    }
+
+    // The file to remove now, once, when the job's source is one to remove once read.
+    static std::optional<std::string> settleFileLocked(const JobPtr& job) {
+        if (job->source.kind != PictureSource::Kind::File || !job->source.removeFile || job->fileSettled)
+            return std::nullopt;
+        job->fileSettled = true;
+        return job->source.name;
+    }
+
+    // The job is over: out of the live ones.
+    void endLocked(const JobPtr& job) {
+        job->phase = Job::Phase::Done;
+        job->data.reset();
+        std::erase(live_, job);
+        signalLocked();
     }
 
     // A decode has run: its room and its place among the running are free.
@@ -274,41 +402,55 @@ private:
         std::erase(running_, job);
     }
 
-    // Nobody waits for the job any more: out of the queues, and stopped if it runs.
-    void abandonLocked(const JobPtr& job, bool eraseFromQueues = true) {
-        job->stop = true;
-        forgetLocked(job);
-        if (job->phase == Job::Phase::Fresh || job->phase == Job::Phase::WaitingRoom) {
-            if (eraseFromQueues) {
-                std::erase(fresh_, job);
-                std::erase(waitingRoom_, job);
-            }
-            job->phase = Job::Phase::Done;
-            job->waiters.clear();
-            --counts_.queued;
-        }
-        ++counts_.stopped;
+    // Lets go of what a job waiting for room holds in the budget.
+    void releaseHeldLocked(const JobPtr& job) {
+        counts_.bytesInFlight -= job->held;
+        job->held = 0;
     }
 
-    // Whether the job may take its room now. A later job passing the oldest waiting one counts
-    // against it; after kMaxPassOvers nothing passes it.
-    bool mayStartLocked(const JobPtr& job) {
-        const bool fits = counts_.bytesInFlight + job->need <= limit_;
-        if (!waitingRoom_.empty()) {
-            const JobPtr& oldest = waitingRoom_.front();
-            if (oldest != job && oldest->seq < job->seq) {
-                if (oldest->passedOver >= kMaxPassOvers) return false;
-                if (fits) {
-                    ++oldest->passedOver;
-                    ++counts_.passedOver;
-                }
-            }
+    // Nobody waits for the job any more: out of the queues, and stopped if it reads or runs
+    // (its thread ends it then). Returns the file to remove, if the job is over and had one.
+    std::optional<std::string> abandonLocked(const JobPtr& job, bool eraseFromQueues = true) {
+        job->stop = true;
+        forgetLocked(job);
+        ++counts_.stopped;
+        if (job->phase != Job::Phase::Fresh && job->phase != Job::Phase::WaitingRoom) return std::nullopt;
+        if (eraseFromQueues) {
+            std::erase(fresh_, job);
+            std::erase(waitingRoom_, job);
         }
-        return fits;
+        releaseHeldLocked(job);
+        job->waiters.clear();
+        --counts_.queued;
+        endLocked(job);
+        return settleFileLocked(job);
+    }
+
+    // Whether the job may take its room now. Starting ahead of older waiting jobs counts
+    // against each of them, and none may be passed more than kMaxPassOvers times.
+    bool mayStartLocked(const JobPtr& job) {
+        bool olderWaits = false;
+        for (const JobPtr& w : waitingRoom_) {
+            if (w == job || w->seq > job->seq) continue;
+            olderWaits = true;
+            if (w->passedOver >= kMaxPassOvers) return false;
+        }
+        if (counts_.bytesInFlight - job->held + job->need > limit_) {
+            // Only bytes held by later waiting jobs stand in its way: they must not keep it,
+            // and so themselves, waiting for ever.
+            if (!running_.empty() || olderWaits) return false;
+        }
+        for (const JobPtr& w : waitingRoom_) {
+            if (w == job || w->seq > job->seq) continue;
+            ++w->passedOver;
+            ++counts_.passedOver;
+            counts_.mostPassedOver = std::max(counts_.mostPassedOver, w->passedOver);
+        }
+        return true;
     }
 
     JobPtr pickWaitingLocked() {
-        for (auto& job : waitingRoom_) {
+        for (const JobPtr& job : waitingRoom_) {
             if (!mayStartLocked(job)) continue;
             JobPtr picked = job;
             std::erase(waitingRoom_, picked);
@@ -322,42 +464,70 @@ private:
         --counts_.queued;
         ++counts_.running;
         ++counts_.started;
+        releaseHeldLocked(job);
         counts_.bytesInFlight += job->need;
         counts_.peakBytesInFlight = std::max(counts_.peakBytesInFlight, counts_.bytesInFlight);
         running_.push_back(job);
-        changed_.notify_all();
+        signalLocked();
+    }
+
+    // Waits into the room list, in the order asked so that the oldest is first. Bytes of its
+    // own (a reply's body) count in the budget while it waits; a file or cache entry is let go
+    // and read again when it starts.
+    void waitForRoomLocked(const JobPtr& job) {
+        ++counts_.waitedForRoom;
+        job->phase = Job::Phase::WaitingRoom;
+        if (job->source.kind == PictureSource::Kind::Bytes) {
+            job->held = job->data ? job->data->size() : 0;
+            counts_.bytesInFlight += job->held;
+            counts_.peakBytesInFlight = std::max(counts_.peakBytesInFlight, counts_.bytesInFlight);
+        } else {
+            job->data.reset();
+        }
+        auto at = std::find_if(waitingRoom_.begin(), waitingRoom_.end(), [&](const JobPtr& j) { return j->seq > job->seq; });
+        waitingRoom_.insert(at, job);
+        signalLocked();
     }
 
     void work() {
         std::unique_lock lock(mutex_);
+        uint64_t seen = ~uint64_t(0);
         for (;;) {
             JobPtr job;
-            bool decode = false;
-            changed_.wait(lock, [&] {
-                if (stopping_) return true;
+            bool fromRoom = false;
+            for (;;) {
+                if (stopping_) return;
                 if ((job = pickWaitingLocked())) {
-                    decode = true;
-                    return true;
+                    fromRoom = true;
+                    break;
                 }
-                return !fresh_.empty();
-            });
-            if (stopping_) return;
-            if (!decode) {
-                job = fresh_.front();
-                fresh_.pop_front();
+                if (!fresh_.empty()) {
+                    job = fresh_.front();
+                    fresh_.pop_front();
+                    break;
+                }
+                if (seen != changes_) {  // looked at this state and found nothing to start
+                    seen = changes_;
+                    ++idleNow_;
+                    watched_.notify_all();
+                }
+                changed_.wait(lock);
+            }
+            if (!fromRoom) {
                 job->phase = Job::Phase::Reading;
+                const auto hook = readHook_;
                 lock.unlock();
-                auto data = read(*job);
-                const auto need = data ? (job->frames ? outsideGifWorkingBytes(*data, job->wish.maxPixels)
-                                                      : outsidePictureWorkingBytes(*data, job->wish.maxPixels,
-                                                                                   job->wish.scale))
-                                       : std::nullopt;
+                std::optional<uint64_t> need;
+                guarded("reading", [&] {
+                    if (hook) hook(job->source, job->stop);
+                    if (!job->stop) job->data = read(*job);
+                    if (job->data && !job->stop) need = estimate(*job, *job->data);
+                });
                 lock.lock();
-                if (job->stop || !need) {
+                if (job->stop || stopping_ || !need) {
                     finishLocked(job, {}, lock);
                     continue;
                 }
-                job->data = std::move(data);
                 job->need = *need;
                 if (job->need > limit_) {
                     Log::warning("Image: picture refused: it could never fit beside the other decodes");
@@ -365,43 +535,47 @@ private:
                     continue;
                 }
                 if (!mayStartLocked(job)) {
-                    ++counts_.waitedForRoom;
-                    job->phase = Job::Phase::WaitingRoom;
-                    // In the order asked, so the oldest is first.
-                    auto at = std::find_if(waitingRoom_.begin(), waitingRoom_.end(),
-                                           [&](const JobPtr& j) { return j->seq > job->seq; });
-                    waitingRoom_.insert(at, job);
-                    changed_.notify_all();
+                    waitForRoomLocked(job);
                     continue;
                 }
             }
             startLocked(job);
-            const auto hook = hook_;
+            ++decodingThreads_;
+            const auto hook = decodeHook_;
             lock.unlock();
-            if (hook) hook(job->source);
-            Result result = decodeJob(*job);
+            Result result;
+            guarded("decoding", [&] {
+                if (!job->data) {
+                    // Let go while it waited: read again, and decoded only if it still fits the
+                    // room it took.
+                    auto data = read(*job);
+                    const auto need = data && !job->stop ? estimate(*job, *data) : std::nullopt;
+                    if (need && *need <= job->need) job->data = std::move(data);
+                }
+                if (hook) hook(job->source, job->stop);
+                if (job->data && !job->stop) result = decodeJob(*job);
+            });
             lock.lock();
+            --decodingThreads_;
             endRunLocked(job);
-            if (job->stop) result = {};
+            if (job->stop || stopping_) result = {};
             finishLocked(job, result, lock);
         }
     }
 
-    // Ends the job: its waiters answered (unless stopped), and out of the shared map once the
-    // answers have run. Keeps the lock.
-    void finishLocked(const JobPtr& job, const Result& result, std::unique_lock<std::mutex>& lock) {
+    // Ends the job: its waiters answered (with nothing when stopped), and out of the shared map
+    // once the answers have run. Keeps the lock.
+    void finishLocked(const JobPtr& job, Result result, std::unique_lock<std::mutex>& lock) {
         if (job->phase == Job::Phase::Reading) --counts_.queued;
-        job->phase = Job::Phase::Done;
-        job->data.reset();
+        endLocked(job);
+        const auto file = settleFileLocked(job);
         std::vector<Waiter> waiters = std::move(job->waiters);
         job->waiters.clear();
-        changed_.notify_all();
-        if (job->stop || waiters.empty()) {
-            forgetLocked(job);
-            return;
-        }
         std::shared_ptr<Delivering> held;
-        if (!job->key.empty()) {
+        if (job->stop || waiters.empty()) {
+            result = {};
+            forgetLocked(job);
+        } else if (!job->key.empty()) {
             held = std::make_shared<Delivering>();
             held->job = job;
             job->result = result;
@@ -411,11 +585,11 @@ private:
         // answer is already queued there.
         ++delivering_;
         lock.unlock();
-        deliver(waiters, result, held);
-        held.reset();
+        if (file) files::remove(*file);
+        deliver(waiters, result, std::move(held));
         lock.lock();
         --delivering_;
-        changed_.notify_all();
+        signalLocked();
     }
 
     static std::shared_ptr<const std::string> read(const Job& job) {
@@ -430,12 +604,16 @@ private:
             }
             case PictureSource::Kind::File: {
                 auto bytes = readOutsidePictureFile(s.name);
-                if (s.removeFile) files::remove(s.name);
                 if (!bytes) return nullptr;
                 return std::make_shared<const std::string>(std::move(*bytes));
             }
         }
         return nullptr;
+    }
+
+    static std::optional<uint64_t> estimate(const Job& job, const std::string& data) {
+        return job.frames ? outsideGifWorkingBytes(data, job.wish.maxPixels)
+                          : outsidePictureWorkingBytes(data, job.wish.maxPixels, job.wish.scale, shownOf(job.wish));
     }
 
     static Result decodeJob(const Job& job) {
@@ -445,25 +623,30 @@ private:
             r.frames = std::make_shared<const std::vector<GifFrame>>(decodeOutsideGif(*job.data, job.wish.maxPixels));
             return r;
         }
-        r.image = decodeOutsidePicture(*job.data, job.wish.maxPixels, job.wish.scale);
+        r.image = decodeOutsidePicture(*job.data, job.wish.maxPixels, job.wish.scale, shownOf(job.wish));
         if (r.image && job.wish.shape && !job.stop) r.image = job.wish.shape(r.image);
         return r;
     }
 
     std::mutex mutex_;  // guards everything below and every job's fields marked so
-    std::condition_variable changed_;
+    std::condition_variable changed_;  // decoder threads wait on it
+    std::condition_variable watched_;  // waitForCounts waits on it
     std::deque<JobPtr> fresh_;
     std::vector<JobPtr> waitingRoom_;  // in the order asked
     std::vector<JobPtr> running_;
+    std::vector<JobPtr> live_;  // every job not ended: reading, waiting or running
     std::map<std::string, JobPtr> byKey_;
     std::vector<std::thread> threads_;
     bool stopping_ = false;
     bool exitHandler_ = false;
     size_t delivering_ = 0;
+    uint64_t changes_ = 0;
+    size_t idleNow_ = 0;  // decoder threads that found nothing to start since the last change
+    size_t decodingThreads_ = 0;
     uint64_t limit_ = kOutsideDecodingBytes;
     uint64_t nextSeq_ = 0;
     outside_pictures::Counts counts_;
-    std::function<void(const PictureSource&)> hook_;
+    outside_pictures::StageHook readHook_, decodeHook_;
 };
 
 // Never destroyed: the exit handler joins its threads, and asks may come during teardown.
@@ -509,14 +692,21 @@ Delivering::~Delivering() {
     if (job) door().delivered(job);
 }
 
-void deliver(const std::vector<Waiter>& waiters, const Result& result, const std::shared_ptr<Delivering>& held) {
+void deliver(const std::vector<Waiter>& waiters, const Result& result, std::shared_ptr<Delivering> held) {
+    // Every answer holds the share until it runs; the door's own hold goes before any is
+    // posted, so that once all have run an ask decodes afresh.
+    std::vector<std::pair<std::shared_ptr<RunLoop>, std::function<void()>>> posts;
     for (const Waiter& w : waiters) {
         auto loop = w.loop.lock();
         if (!loop) continue;
-        loop->post([asker = w.asker, id = w.ask, result, held] {
-            if (auto a = asker.lock()) a->answer(id, result);
+        posts.emplace_back(std::move(loop), [asker = w.asker, id = w.ask, result, held]() mutable {
+            const Result r = std::move(result);
+            held.reset();
+            if (auto a = asker.lock()) a->answer(id, r);
         });
     }
+    held.reset();
+    for (auto& [loop, fn] : posts) loop->post(std::move(fn));
 }
 
 }  // namespace
@@ -559,12 +749,7 @@ void PictureAsks::submit(const PictureSource& source, const PictureWish& wish, b
     state_->asks[id] = State::Ask{nullptr, slot, std::move(done), std::move(framesDone)};
     if (!slot.empty()) state_->slots[slot] = id;
     JobPtr job = door().submit(source, wish, frames, Waiter{state_, state_.get(), id, RunLoop::currentShared()});
-    if (!job) {  // quitting: never answered
-        state_->asks.erase(id);
-        if (!slot.empty()) state_->slots.erase(slot);
-        return;
-    }
-    state_->asks[id].job = std::move(job);
+    if (auto it = state_->asks.find(id); it != state_->asks.end()) it->second.job = std::move(job);
 }
 
 void PictureAsks::ask(const PictureSource& source, const PictureWish& wish, Done done, const std::string& slot) {
@@ -628,19 +813,15 @@ std::optional<Size> pictureShownSize(std::string_view bytes) {
 }
 
 std::optional<Size> cachedPictureShownSize(const std::string& key) {
-    // Rows are measured often: the header lies near the start, so a first part of the copy
-    // is read, and the whole only when the header is not within it.
-    constexpr size_t kHead = 64 * 1024;
+    // Rows are measured on the main thread: only a first part of the copy is read. A picture
+    // whose header lies past it has no size until its decode answers.
     const auto path = DiskCache::shared().filePath(key);
     if (!path) return std::nullopt;
     std::ifstream in(*path, std::ios::binary);
-    std::string head(kHead, '\0');
+    std::string head(kShownSizeHeadBytes, '\0');
     in.read(head.data(), std::streamsize(head.size()));
     head.resize(size_t(in.gcount()));
-    if (auto size = pictureShownSize(head)) return size;
-    if (head.size() < kHead) return std::nullopt;  // that was all of it
-    const auto whole = files::read(*path);
-    return whole ? pictureShownSize(*whole) : std::nullopt;
+    return pictureShownSize(head);
 }
 
 namespace outside_pictures {
@@ -649,7 +830,8 @@ Counts counts() { return door().counts(); }
 void resetCounts() { door().resetCounts(); }
 void waitForCounts(const std::function<bool(const Counts&)>& until) { door().waitForCounts(until); }
 uint64_t setBudget(uint64_t bytes) { return door().setBudget(bytes); }
-void setDecodeHook(std::function<void(const PictureSource&)> hook) { door().setHook(std::move(hook)); }
+void setReadHook(StageHook hook) { door().setReadHook(std::move(hook)); }
+void setDecodeHook(StageHook hook) { door().setDecodeHook(std::move(hook)); }
 void shutdown() { door().shutdown(); }
 void restart() { door().restart(); }
 size_t threadCount() { return door().threadCount(); }

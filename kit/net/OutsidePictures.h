@@ -4,14 +4,20 @@
 //
 // - Decodes run on the door's own decoder threads, not the shared worker pool, so no pool task
 //   ever waits for picture room.
-// - All decodes in flight share one working-memory budget (kOutsideDecodingBytes). A decode that
-//   does not fit yet waits without holding a thread; a smaller one may pass it, but only a few
-//   times, so the large one is not passed over for good.
-// - The same picture asked for again while it is on its way is decoded once, for every asker.
+// - All decodes in flight share one working-memory budget (kOutsideDecodingBytes); the bytes a
+//   decode waiting for room holds count in it too. A decode that does not fit yet waits without
+//   holding a thread; later ones may pass it, but only a few times, wherever it stands in line.
+// - The same picture asked for again while it is on its way is decoded once, for every asker:
+//   the same bytes, or the same file or cache entry unchanged (path, size and change time).
+//   Once its answers have run, an ask decodes afresh.
 // - Answers come on the asking thread's run loop (the main thread's, for screens), only while
 //   the PictureAsks that asked lives. Dropping it, or asking anew for the same slot, drops the
 //   answer, and stops the decode when nobody else waits for it.
-// - At quit every decode stops where it is: quitting never waits for a whole decode.
+// - A decode that fails in any way, a throw or lack of memory included, answers "no picture",
+//   gives its room back, and leaves its thread working.
+// - At quit every decode stops where it is, reading, waiting or decoding: quitting never waits
+//   for a whole decode, and asks from then on are answered with nothing.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,6 +53,11 @@ struct PictureSource {
 struct PictureWish {
     uint64_t maxPixels = kOutsidePicturePixels;
     double scale = 1.0;
+    // The screen pixels the picture is shown in (its view's size at the screen's scale): the
+    // picture comes with no more pixels than cover them, its size in points unchanged
+    // (decodeOutsidePicture). Empty: the budget alone bounds it. Not used with a shape, which
+    // makes the picture's size itself.
+    Size shownPixels;
     // Runs on a decoder thread with the decoded picture (a crop, a scale); must touch nothing of
     // a screen. Asks share a decode only when their shapes have the same non-empty name.
     std::function<ImagePtr(const ImagePtr&)> shape;
@@ -94,7 +105,9 @@ private:
 // bytes that are no picture an outside decode takes. A picture larger than its budget comes out
 // smaller but of the same shape. Rows are measured with it before their pictures come.
 std::optional<Size> pictureShownSize(std::string_view bytes);
-// The same for the shared disk cache's entry under key.
+// The same for the shared disk cache's entry under key, from the entry's first
+// kShownSizeHeadBytes alone: nothing when the header lies past them.
+inline constexpr size_t kShownSizeHeadBytes = 64 * 1024;
 std::optional<Size> cachedPictureShownSize(const std::string& key);
 
 // The door's own state, for tests and the quit path.
@@ -110,8 +123,11 @@ struct Counts {
     uint64_t onCaller = 0;       // decodes run on the asking worker's own thread (decodeHere)
     uint64_t queued = 0;         // decodes waiting now, for a thread or for room
     uint64_t running = 0;        // decodes on a decoder thread now
-    uint64_t bytesInFlight = 0;
+    uint64_t bytesInFlight = 0;  // the room of running decodes and the bytes waiting ones hold
     uint64_t peakBytesInFlight = 0;
+    uint64_t mostPassedOver = 0;  // the most times any one waiting decode was passed
+    // Every decoder thread decodes, or waits with nothing it may start as things stand.
+    bool quiet = true;
 };
 Counts counts();
 // Zeroes the counts of events; the peak becomes what is in flight now.
@@ -120,11 +136,15 @@ void resetCounts();
 void waitForCounts(const std::function<bool(const Counts&)>& until);
 // The shared budget (kOutsideDecodingBytes unless set); returns the one before.
 uint64_t setBudget(uint64_t bytes);
-// Runs on the decoder thread in every decode once it holds its room, before it decodes, with
-// what it decodes (tests hold decodes in flight with it); an empty function for none.
-void setDecodeHook(std::function<void(const PictureSource&)> hook);
-// Stops every decode and joins the decoder threads; asks after it are answered with nothing.
-// Runs at exit too. Tests may start the door again with restart().
+// Tests hold decodes at a stage with these: each runs with what the decode is of and the flag
+// that tells it to stop (set when nobody waits any more, and at quit). An empty function for
+// none. The read hook runs before the source is read, the decode hook once the decode holds
+// its room, before it decodes.
+using StageHook = std::function<void(const PictureSource&, const std::atomic<bool>& stop)>;
+void setReadHook(StageHook hook);
+void setDecodeHook(StageHook hook);
+// Stops every decode, reading, waiting or running, answers the waiting ones with nothing and
+// joins the decoder threads; asks after it are answered with nothing. Runs at exit too. Tests may start the door again with restart().
 void shutdown();
 void restart();
 // Decodes not answered yet: queued, running, or their answers not yet on their loops.
@@ -135,7 +155,8 @@ size_t threadCount();
 // For a worker's step that needs the picture before it goes on (a frame blended into a photo):
 // decodes on the calling thread, never the main thread. Its room is counted in the shared
 // budget but taken at once, even beside others, so the caller never waits for room; the door's
-// own decodes wait for it instead. Stopped, giving nothing, when the app quits.
+// own decodes wait for it instead. Stopped, giving nothing, when the app quits. Refused on the
+// main thread before it touches its source.
 ImagePtr decodeHere(const PictureSource& source, const PictureWish& wish);
 
 }  // namespace outside_pictures

@@ -8,7 +8,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,18 +64,33 @@ kit::ImagePtr decodedNow(const kit::PictureSource& source, uint64_t budget) {
     return got;
 }
 
+// Waits until let go, or until the door tells the held stage to stop (no wait on the door
+// wakes it, so it looks again now and then); a stop that never comes fails the test instead of
+// hanging it.
+void holdUntilLetGoOrStopped(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, const bool& open,
+                             const std::atomic<bool>& stop) {
+    const auto until = std::chrono::steady_clock::now() + razoz::test::scaled(std::chrono::seconds(20));
+    while (!open && !stop) {
+        if (std::chrono::steady_clock::now() > until) {
+            ADD_FAILURE() << "a held stage was neither let go nor stopped";
+            return;
+        }
+        changed.wait_for(lock, std::chrono::milliseconds(2));
+    }
+}
+
 // Holds the first `held` decodes that take their room until let go, so that a test sees what is
 // in flight; the rest run.
 class HeldDecodes {
 public:
     explicit HeldDecodes(uint64_t budget, int held = 1 << 30) : before_(door::setBudget(budget)), held_(held) {
         door::resetCounts();
-        door::setDecodeHook([this](const kit::PictureSource& source) {
+        door::setDecodeHook([this](const kit::PictureSource& source, const std::atomic<bool>& stop) {
             std::unique_lock lock(mutex_);
             started_.push_back(source.name);
             changed_.notify_all();
             if (held_-- <= 0) return;
-            changed_.wait(lock, [this] { return open_; });
+            holdUntilLetGoOrStopped(lock, changed_, open_, stop);
         });
     }
     ~HeldDecodes() {
@@ -218,7 +236,9 @@ TEST_F(OutsidePicturesTest, AWorkersDecodeHereNeverWaitsForRoomAndStopsAtQuit) {
         held.release();
         worker.join();
         EXPECT_FALSE(here);
-        EXPECT_FALSE(door::decodeHere(kit::PictureSource::fromBytes(png(40, 40)), {}));  // after quitting
+        std::thread after([&] { here = door::decodeHere(kit::PictureSource::fromBytes(png(40, 40)), {}); });
+        after.join();
+        EXPECT_FALSE(here);  // after quitting
         door::restart();
     }
 }
@@ -326,7 +346,11 @@ TEST_F(OutsidePicturesTest, SmallPicturesPassALargeOneThatDoesNotFitYetButOnlyAF
     ask(large, "large 2");
     waitFor([](const door::Counts& c) { return c.waitedForRoom == 1; });
     // Small ones fit beside the first: four pass the waiting one, then the rest wait behind it.
-    for (int i = 0; i < 8; ++i) ask(png(16, 16 + i), "small " + std::to_string(i));
+    uint64_t smallBytes = 0;
+    for (int i = 0; i < 8; ++i) {
+        smallBytes += png(16, 16 + i).size();
+        ask(png(16, 16 + i), "small " + std::to_string(i));
+    }
     ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return order.size() == 4; },
                                               razoz::test::scaled(std::chrono::seconds(10))));
     waitFor([](const door::Counts& c) { return c.queued == 5 && c.running == 1; });
@@ -344,7 +368,8 @@ TEST_F(OutsidePicturesTest, SmallPicturesPassALargeOneThatDoesNotFitYetButOnlyAF
     const auto started = held.started();
     const auto at = [&](const std::string& name) { return std::find(started.begin(), started.end(), name) - started.begin(); };
     EXPECT_EQ(at("large 2"), 5) << ::testing::PrintToString(started);
-    EXPECT_LE(door::counts().peakBytesInFlight, *need);
+    // The room, and beside it at most the bytes of the small ones waiting behind the large one.
+    EXPECT_LE(door::counts().peakBytesInFlight, *need + smallBytes);
 }
 
 TEST_F(OutsidePicturesTest, APictureThatCouldNeverFitIsRefusedWithoutWaiting) {
@@ -359,32 +384,278 @@ TEST_F(OutsidePicturesTest, APictureThatCouldNeverFitIsRefusedWithoutWaiting) {
     door::setBudget(before);
 }
 
-TEST_F(OutsidePicturesTest, QuittingStopsTheDecodesAndAnswersNothing) {
-    HeldDecodes held(kit::kOutsideDecodingBytes);
+// Quitting with a decode in every stage: one running, one reading (and never shared, its shape
+// unnamed), one waiting for room and more not yet read. Every stage is held until the door
+// tells it to stop, so shutdown returns only if it reached each one.
+TEST_F(OutsidePicturesTest, QuittingStopsEveryDecodeWhereverItIsAndAnswersEveryAskWithNothing) {
+    const std::string large = razoz::test::flatPng(2000, 2000);
+    // Room for any one of the large ones, never two.
+    const auto need = kit::outsidePictureWorkingBytes(razoz::test::flatPng(2000, 2010), kit::kOutsidePicturePixels);
+    ASSERT_TRUE(need);
+    HeldDecodes held(*need, 1);  // the first to start, "running", holds the room
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reading = false;
+    const bool never = false;
+    door::setReadHook([&](const kit::PictureSource& source, const std::atomic<bool>& stop) {
+        if (source.name != "reading") return;
+        std::unique_lock lock(mutex);
+        reading = true;
+        changed.notify_all();
+        holdUntilLetGoOrStopped(lock, changed, never, stop);
+    });
+    const std::string folder = kit::Paths::tmp();
+    ASSERT_TRUE(kit::files::makeDirectories(folder));
+    const std::string taken = folder + "/taken";
+    ASSERT_TRUE(kit::files::writeAtomic(taken, razoz::test::flatPng(2000, 2001)));
+
     kit::PictureAsks asks;
-    int heard = 0;
+    std::vector<std::string> heard;
     kit::PictureWish wish;
-    for (int i = 0; i < 6; ++i)
-        asks.ask(kit::PictureSource::fromBytes(png(20 + i, 20)), wish, [&heard](const kit::ImagePtr&) { ++heard; });
-    waitFor([](const door::Counts& c) { return c.running >= 1; });
-    held.release();
+    const auto ask = [&](const kit::PictureSource& source, const kit::PictureWish& w) {
+        asks.ask(source, w, [&heard, name = source.name](const kit::ImagePtr& image) {
+            heard.push_back(image ? name : name + " (none)");
+        });
+    };
+    ask(kit::PictureSource::fromBytes(large, "running"), wish);
+    held.waitStarted(1);
+    ask(kit::PictureSource::fromFile(taken, true), wish);  // waits for room, its file let go
+    waitFor([](const door::Counts& c) { return c.waitedForRoom == 1; });
+    kit::PictureWish unnamed;
+    unnamed.shape = [](const kit::ImagePtr& image) { return image; };
+    ask(kit::PictureSource::fromBytes(png(30, 30), "reading"), unnamed);
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return reading; });
+    }
+    for (int i = 0; i < 6; ++i) ask(kit::PictureSource::fromBytes(razoz::test::flatPng(2000, 2002 + i), "later"), wish);
+
     door::shutdown();
     EXPECT_EQ(door::busyCount(), 0u);
-    // Asks after it are never answered.
-    asks.ask(kit::PictureSource::fromBytes(png(8, 8)), wish, [&heard](const kit::ImagePtr&) { heard += 100; });
-    EXPECT_EQ(door::busyCount(), 0u);
-    kit::RunLoop::main().runFor(std::chrono::milliseconds(10));
-    EXPECT_LT(heard, 100);
+    EXPECT_EQ(door::counts().queued, 0u);
+    EXPECT_EQ(door::counts().running, 0u);
+    EXPECT_EQ(door::counts().bytesInFlight, 0u);
+    EXPECT_FALSE(kit::files::exists(taken));  // a file to remove once read goes, read or not
+    // The held decode was stopped in flight: its picture, fine as it is, never came.
+    EXPECT_EQ(held.started(), std::vector<std::string>{"running"});
+    // Asks from now on are answered too, with nothing.
+    ask(kit::PictureSource::fromBytes(png(8, 8), "after"), wish);
+    kit::RunLoop::main().runUntil([&] { return heard.size() == 10; }, razoz::test::scaled(std::chrono::seconds(10)));
+    std::vector<std::string> expected{"after (none)",   "later (none)",   "later (none)",  "later (none)",
+                                      "later (none)",   "later (none)",   "later (none)",  "reading (none)",
+                                      "running (none)", taken + " (none)"};
+    std::sort(heard.begin(), heard.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(asks.pendingCount(), 0u);
+    door::setReadHook({});
     door::restart();
     EXPECT_TRUE(decodedNow(kit::PictureSource::fromBytes(png(8, 8)), kit::kOutsidePicturePixels));
 }
 
+// A throw at any stage of a decode, out of memory included, answers "no picture", gives the
+// room back and leaves the threads working; so does one in a worker's own decode.
+TEST_F(OutsidePicturesTest, AThrowAtAnyStageAnswersNothingAndGivesTheRoomBack) {
+    enum class Stage { Reading, Decoding, Shaping };
+    struct Case {
+        const char* name;
+        Stage stage;
+        bool outOfMemory;
+    };
+    const Case cases[] = {
+        {"reading", Stage::Reading, false},
+        {"decoding, out of memory", Stage::Decoding, true},
+        {"shaping", Stage::Shaping, false},
+        {"shaping, out of memory", Stage::Shaping, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto thrower = [&c] {
+            if (c.outOfMemory) throw std::bad_alloc();
+            throw std::runtime_error("broken");
+        };
+        const auto hook = [&](Stage stage) {
+            return [&, stage](const kit::PictureSource& source, const std::atomic<bool>&) {
+                if (source.name == "throws" && c.stage == stage) thrower();
+            };
+        };
+        door::setReadHook(hook(Stage::Reading));
+        door::setDecodeHook(hook(Stage::Decoding));
+        door::resetCounts();
+        kit::PictureWish wish;
+        wish.shape = [&](const kit::ImagePtr& image) {
+            if (c.stage == Stage::Shaping) thrower();
+            return image;
+        };
+        wish.shapeName = "maybe throws";
+        kit::PictureAsks asks;
+        std::vector<kit::ImagePtr> heard;
+        for (int i = 0; i < 3; ++i)
+            asks.ask(kit::PictureSource::fromBytes(png(20, 20 + i), "throws"), wish,
+                     [&heard](const kit::ImagePtr& image) { heard.push_back(image); });
+        ASSERT_TRUE(settled());
+        ASSERT_EQ(heard.size(), 3u);
+        for (const auto& image : heard) EXPECT_FALSE(image);
+        EXPECT_EQ(door::counts().bytesInFlight, 0u);
+        EXPECT_EQ(door::counts().running, 0u);
+
+        kit::ImagePtr here = plain(1, 1);
+        std::thread worker([&] { here = door::decodeHere(kit::PictureSource::fromBytes(png(21, 21), "throws"), wish); });
+        worker.join();
+        EXPECT_FALSE(here);
+        EXPECT_EQ(door::counts().bytesInFlight, 0u);
+        EXPECT_EQ(door::busyCount(), 0u);
+        door::setReadHook({});
+        door::setDecodeHook({});
+        // The door goes on: every thread still decodes, a large picture finds its room.
+        const auto large = razoz::test::flatPng(1500, 1500);
+        for (size_t i = 0; i < door::threadCount() + 1; ++i)
+            EXPECT_TRUE(decodedNow(kit::PictureSource::fromBytes(large, "after"), kit::kOutsidePicturePixels));
+    }
+}
+
+// Every waiting decode may be passed only a few times, wherever it stands in line: the second
+// large one too, once the first has gone ahead.
+TEST_F(OutsidePicturesTest, EveryWaitingDecodeIsPassedOnlyAFewTimesWhereverItStands) {
+    // Three large ones of which any two overflow the room; small ones fit beside any one.
+    const std::string first = razoz::test::flatPng(1400, 1400), a = razoz::test::flatPng(1400, 1401),
+                      b = razoz::test::flatPng(1400, 1402);
+    const auto needFirst = kit::outsidePictureWorkingBytes(first, kit::kOutsidePicturePixels);
+    const auto needA = kit::outsidePictureWorkingBytes(a, kit::kOutsidePicturePixels);
+    ASSERT_TRUE(needFirst && needA);
+    const uint64_t before = door::setBudget(*needFirst + *needA - 1);
+    door::resetCounts();
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> started;
+    std::set<std::string> open;
+    door::setDecodeHook([&](const kit::PictureSource& source, const std::atomic<bool>& stop) {
+        std::unique_lock lock(mutex);
+        started.push_back(source.name);
+        changed.notify_all();
+        if (source.name == "first" || source.name == "A") {
+            bool letGo = false;
+            while (!letGo && !stop) letGo = changed.wait_for(lock, razoz::test::scaled(std::chrono::seconds(20)),
+                                                             [&] { return open.count(source.name) > 0; });
+        }
+    });
+    const auto letGo = [&](const std::string& name) {
+        std::lock_guard lock(mutex);
+        open.insert(name);
+        changed.notify_all();
+    };
+    const auto startedNow = [&] {
+        std::lock_guard lock(mutex);
+        return started;
+    };
+    kit::PictureAsks asks;
+    int answered = 0;
+    kit::PictureWish wish;
+    const auto ask = [&](std::string bytes, std::string name) {
+        asks.ask(kit::PictureSource::fromBytes(std::move(bytes), name), wish,
+                 [&answered](const kit::ImagePtr& image) { answered += image ? 1 : 100; });
+    };
+    ask(first, "first");
+    waitFor([](const door::Counts& c) { return c.running == 1; });
+    ask(a, "A");
+    waitFor([](const door::Counts& c) { return c.waitedForRoom == 1; });
+    ask(b, "B");
+    waitFor([](const door::Counts& c) { return c.waitedForRoom == 2; });
+    for (int i = 0; i < 8; ++i) ask(png(16, 16 + i), "small");
+    // Four pass both A and B; the rest wait behind them.
+    waitFor([](const door::Counts& c) { return c.quiet && c.started == 5 && c.queued == 6; });
+    // "first" ends and A takes the room; small ones would fit beside it, but B was passed enough.
+    letGo("first");
+    waitFor([](const door::Counts& c) { return c.quiet && c.started >= 6 && c.running == 1; });
+    EXPECT_EQ(startedNow(), (std::vector<std::string>{"first", "small", "small", "small", "small", "A"}));
+    EXPECT_EQ(door::counts().mostPassedOver, 4u);
+    letGo("A");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(answered, 11);
+    EXPECT_EQ(startedNow().size(), 11u);
+    EXPECT_EQ(door::counts().mostPassedOver, 4u);
+    door::setDecodeHook({});
+    door::setBudget(before);
+}
+
+// What is shared is what is decoded: two bodies under one address are two pictures, and a
+// disk-cache entry stored anew after its answers ran is decoded anew.
+TEST_F(OutsidePicturesTest, AsksShareByWhatTheyDecodeAndOnlyUntilTheirAnswersHaveRun) {
+    {
+        HeldDecodes held(kit::kOutsideDecodingBytes, 1);
+        kit::PictureAsks asks;
+        std::vector<kit::Size> sizes(2);
+        kit::PictureWish wish;
+        asks.ask(kit::PictureSource::fromBytes(png(10, 10), "http://x/a.png"), wish,
+                 [&](const kit::ImagePtr& image) { sizes[0] = image ? image->size() : kit::Size(); });
+        held.waitStarted(1);
+        asks.ask(kit::PictureSource::fromBytes(png(20, 20), "http://x/a.png"), wish,
+                 [&](const kit::ImagePtr& image) { sizes[1] = image ? image->size() : kit::Size(); });
+        held.release();
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(sizes, (std::vector<kit::Size>{kit::Size(10, 10), kit::Size(20, 20)}));
+    }
+    // The answer has run: an ask now, even at once, is decoded from what the entry holds now.
+    kit::PictureAsks asks;
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        kit::DiskCache::shared().storeData("entry", png(10 + i % 2, 10));
+        kit::ImagePtr got;
+        bool heard = false;
+        asks.askCached("entry", kit::kOutsidePicturePixels, [&](const kit::ImagePtr& image) {
+            got = image;
+            heard = true;
+        });
+        ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return heard; }, razoz::test::scaled(std::chrono::seconds(10))));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->size(), kit::Size(10 + i % 2, 10));
+    }
+}
+
+// The bytes a waiting decode holds count in the budget; a file or cache entry is let go while
+// it waits and read again when it starts. A file to remove once read goes when its ask does.
+TEST_F(OutsidePicturesTest, WhatAWaitingDecodeHoldsCountsInTheBudgetOrIsLetGo) {
+    const std::string large = razoz::test::flatPng(2000, 2000), body = razoz::test::flatPng(2000, 1999);
+    const auto need = kit::outsidePictureWorkingBytes(large, kit::kOutsidePicturePixels);
+    ASSERT_TRUE(need);
+    HeldDecodes held(*need, 1);
+    const std::string folder = kit::Paths::tmp();
+    ASSERT_TRUE(kit::files::makeDirectories(folder));
+    const std::string dropped = folder + "/dropped";
+    ASSERT_TRUE(kit::files::writeAtomic(dropped, razoz::test::flatPng(2000, 1997)));
+    kit::DiskCache::shared().storeData("entry", razoz::test::flatPng(2000, 1998));
+    kit::PictureAsks asks;
+    std::vector<kit::Size> sizes;
+    kit::PictureWish wish;
+    const auto into = [&sizes](const kit::ImagePtr& image) { sizes.push_back(image ? image->size() : kit::Size()); };
+    asks.ask(kit::PictureSource::fromBytes(large, "held"), wish, into);
+    held.waitStarted(1);
+    asks.ask(kit::PictureSource::fromBytes(body), wish, into);
+    asks.askCached("entry", kit::kOutsidePicturePixels, into);
+    asks.ask(kit::PictureSource::fromFile(dropped, true), wish, into, "dropped");
+    waitFor([](const door::Counts& c) { return c.waitedForRoom == 3; });
+    EXPECT_EQ(door::counts().bytesInFlight, *need + body.size());
+    asks.cancel("dropped");
+    EXPECT_FALSE(kit::files::exists(dropped));
+    held.release();
+    ASSERT_TRUE(settled());
+    std::sort(sizes.begin(), sizes.end(), [](kit::Size x, kit::Size y) { return x.height < y.height; });
+    EXPECT_EQ(sizes, (std::vector<kit::Size>{kit::Size(2000, 1998), kit::Size(2000, 1999), kit::Size(2000, 2000)}));
+    EXPECT_EQ(door::counts().bytesInFlight, 0u);
+}
+
 TEST(OutsidePictureThreads, ADecodeOnTheMainThreadIsRefused) {
+    razoz::test::TempHome home;
     static int calls = 0;
     kit::codecs::setMainThreadDecodeHandler([] { ++calls; });
     EXPECT_FALSE(kit::decodeOutsidePicture(png(8, 8), kit::kOutsidePicturePixels));
     EXPECT_TRUE(kit::decodeOutsideGif(razoz::test::flatGif(8, 8, {{0, 0, 8, 8}}), kit::kOutsidePicturePixels).empty());
-    EXPECT_EQ(calls, 2);
+    // A worker's own decode asked on the main thread is refused before its file is touched.
+    const std::string file = home.path() + "/material.png";
+    ASSERT_TRUE(kit::files::writeAtomic(file, png(8, 8)));
+    EXPECT_FALSE(door::decodeHere(kit::PictureSource::fromFile(file, true), {}));
+    EXPECT_TRUE(kit::files::exists(file));
+    EXPECT_EQ(calls, 3);
     kit::codecs::setMainThreadDecodeHandler(razoz::test::failOnMainThreadDecode);
 }
 

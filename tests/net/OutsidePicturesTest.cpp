@@ -127,6 +127,16 @@ private:
 
 void waitFor(const std::function<bool(const door::Counts&)>& until) { door::waitForCounts(until); }
 
+// The same where a door at fault would never get there: false after a long while instead.
+bool reached(const std::function<bool(const door::Counts&)>& until) {
+    const auto deadline = std::chrono::steady_clock::now() + razoz::test::scaled(std::chrono::seconds(20));
+    while (!until(door::counts())) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 struct OutsidePicturesTest : ::testing::Test {
     razoz::test::TempHome home;
     void TearDown() override { EXPECT_TRUE(settled()); }
@@ -548,6 +558,17 @@ TEST_F(OutsidePicturesTest, EveryWaitingDecodeIsPassedOnlyAFewTimesWhereverItSta
         std::lock_guard lock(mutex);
         return started;
     };
+    // However the test ends, the held ones go and the door is as it was.
+    struct Restore {
+        std::function<void()> fn;
+        ~Restore() { fn(); }
+    } restore{[&] {
+        letGo("first");
+        letGo("A");
+        settled();
+        door::setDecodeHook({});
+        door::setBudget(before);
+    }};
     kit::PictureAsks asks;
     int answered = 0;
     kit::PictureWish wish;
@@ -563,10 +584,11 @@ TEST_F(OutsidePicturesTest, EveryWaitingDecodeIsPassedOnlyAFewTimesWhereverItSta
     waitFor([](const door::Counts& c) { return c.waitedForRoom == 2; });
     for (int i = 0; i < 8; ++i) ask(png(16, 16 + i), "small");
     // Four pass both A and B; the rest wait behind them.
-    waitFor([](const door::Counts& c) { return c.quiet && c.started == 5 && c.queued == 6; });
+    ASSERT_TRUE(reached([](const door::Counts& c) { return c.quiet && c.started == 5 && c.queued == 6; }));
     // "first" ends and A takes the room; small ones would fit beside it, but B was passed enough.
     letGo("first");
-    waitFor([](const door::Counts& c) { return c.quiet && c.started >= 6 && c.running == 1; });
+    ASSERT_TRUE(reached([](const door::Counts& c) { return c.quiet && c.started >= 6 && c.running == 1; }))
+        << ::testing::PrintToString(startedNow());
     EXPECT_EQ(startedNow(), (std::vector<std::string>{"first", "small", "small", "small", "small", "A"}));
     EXPECT_EQ(door::counts().mostPassedOver, 4u);
     letGo("A");
@@ -574,8 +596,6 @@ TEST_F(OutsidePicturesTest, EveryWaitingDecodeIsPassedOnlyAFewTimesWhereverItSta
     EXPECT_EQ(answered, 11);
     EXPECT_EQ(startedNow().size(), 11u);
     EXPECT_EQ(door::counts().mostPassedOver, 4u);
-    door::setDecodeHook({});
-    door::setBudget(before);
 }
 
 // What is shared is what is decoded: two bodies under one address are two pictures, and a

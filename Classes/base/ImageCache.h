@@ -3,12 +3,17 @@
 // with the cache's picture lifetime. What is stored came from outside: it decodes within a
 // budget, through the picture door.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "kit/graphics/Image.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/OutsidePictures.h"
+
+namespace kit {
+class HttpRequest;
+}
 
 class ImageCache {
 public:
@@ -28,6 +33,14 @@ public:
     // a picture's stores nothing and stays.
     static bool cacheImageSourcePath(const std::string& url, const std::string& sourcePath);
     static void clearCacheImage(const std::string& urlOrPath);
+
+    // A finished reply for the picture at url: false, and nothing asked, unless its status is
+    // 200. Its body is asked of the door through `asks`, named by url; a body that decodes is
+    // stored under url for timeOut seconds (none: the cache's own lifetime) before done hears
+    // the picture, any other stores nothing and done hears nullptr. With the asker gone before
+    // the answer, nothing is stored and done never runs.
+    static bool cacheReplyPicture(kit::PictureAsks& asks, const kit::HttpRequest& reply, const std::string& url,
+                                  uint64_t maxPixels, std::optional<double> timeOut, kit::PictureAsks::Done done);
 
     static std::string keyFor(const std::string& urlOrPath);
 };

@@ -1,6 +1,6 @@
 #include "Classes/community/PagedListScreen.h"
 
-#include "Classes/base/StringHelper.h"
+#include "Classes/base/ImageCache.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Device.h"
@@ -156,7 +156,7 @@ void PagedListScreen::loadIconWithUrlInBlog(size_t start) {
     for (size_t i = start; i < heldCount(); ++i) {
         const std::string url = iconUrlAt(i);
         if (url.empty()) continue;
-        const std::string key = StringHelper::md5(url);
+        const std::string key = ImageCache::keyFor(url);
         if (!kit::DiskCache::shared().contains(key)) {
             requestIcon(url, i);
             continue;
@@ -179,19 +179,13 @@ void PagedListScreen::requestIcon(const std::string& url, size_t index) {
 }
 
 void PagedListScreen::processImgWithRequest(kit::HttpRequest& r) {
-    // Only a 200 whose body decodes (on a worker) is kept, on disk and in memory.
-    if (r.responseStatusCode() != 200) return;
+    // Only a 200 whose body decodes (on a worker) is kept, on disk for three days and in memory.
     const std::string url = r.userInfo().count("iconUrl") ? r.userInfo().at("iconUrl") : r.url();
-    auto body = std::make_shared<const std::string>(r.responseData());
-    iconDecodes_.askBytes("reply:" + url, body, kit::kOutsideIconPixels,
-                             [this, url, body](const kit::ImagePtr& image) {
-                                 if (image) {
-                                     kit::DiskCache::shared().storeData(StringHelper::md5(url), *body,
-                                                                        kit::DiskCache::kPictureTimeOut);
-                                     icon_[url] = image;
-                                 }
-                                 iconsSettled();
-                             });
+    ImageCache::cacheReplyPicture(iconDecodes_, r, url, kit::kOutsideIconPixels, kit::DiskCache::kPictureTimeOut,
+                                  [this, url](const kit::ImagePtr& image) {
+                                      if (image) icon_[url] = image;
+                                      iconsSettled();
+                                  });
 }
 
 void PagedListScreen::iconsSettled() {

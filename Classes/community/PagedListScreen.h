@@ -86,5 +86,5 @@ private:
     bool firstReplyArrived_ = false;
     kit::HttpRequestPtr myRequest_;
     std::shared_ptr<kit::RequestQueue> queue_;
-    kit::PictureAsks iconDecodes_;  // the disk cache's copies by key, replies by "reply:" and address
+    kit::PictureAsks iconDecodes_;  // the disk cache's copies by key, replies by address
 };

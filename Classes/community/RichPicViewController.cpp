@@ -133,7 +133,7 @@ RichPicViewController::~RichPicViewController() {
     }
     // Downloads whose pictures never came back: their answers die with the screen.
     diskDecodes_.cancelAll();
-    for (const auto& path : downloaded_) kit::files::remove(path);
+    for (const auto& [slot, path] : downloaded_) kit::files::remove(path);
 }
 
 void RichPicViewController::viewDidLoad() {
@@ -279,17 +279,11 @@ kit::ImagePtr RichPicViewController::pictureFor(const std::string& url) {
     }
     if (diskDecodes_.pending(key)) return nullptr;
     // Decoded and scaled on a worker like a download; a copy that is no picture is downloaded.
-    ++inWork_;
-    const kit::PictureWish wish = pieceWish();
     diskDecodes_.ask(
-        kit::PictureSource::fromCache(key), wish,
+        kit::PictureSource::fromCache(key), pieceWish(),
         [this, url](const kit::ImagePtr& scaled) {
-            if (scaled) {
-                pictureReady(url, scaled);
-            } else {
-                --inWork_;
-                addImageUrlToQueue(url);
-            }
+            if (scaled) pictureReady(url, scaled);
+            else addImageUrlToQueue(url);
         },
         key);
     return nullptr;
@@ -388,23 +382,33 @@ void RichPicViewController::imgRequestFinished(kit::HttpRequest& r, const std::s
         return;
     }
     const std::string url = r.userInfo().count("url") ? r.userInfo().at("url") : r.url();
-    ++inWork_;
-    downloaded_.insert(path);
-    // Decoded and scaled off the main thread, one ask per address.
-    const kit::PictureWish wish = pieceWish();
+    // Decoded and scaled off the main thread, one ask per address. The file is the ask's until
+    // it ends, however it ends: an earlier ask this one replaces never answers, so its file goes now.
+    const std::string slot = "download:" + url;
+    dropDownload(slot);
+    downloaded_[slot] = path;
     diskDecodes_.ask(
-        kit::PictureSource::fromFile(path), wish,
-        [this, path, url](const kit::ImagePtr& scaled) {
-            downloaded_.erase(path);
+        kit::PictureSource::fromFile(path), pieceWish(),
+        [this, slot, path, url](const kit::ImagePtr& scaled) {
+            if (auto held = downloaded_.find(slot); held != downloaded_.end() && held->second == path)
+                downloaded_.erase(held);
             // Only a body that decodes enters the disk cache, unscaled.
             if (!scaled || !kit::DiskCache::shared().storeFile(StringHelper::md5(url), path)) kit::files::remove(path);
             pictureReady(url, scaled);
         },
-        "download:" + url);
+        slot);
+    // An ask the door did not take (the app is quitting) is never answered.
+    if (!diskDecodes_.pending(slot)) dropDownload(slot);
+}
+
+void RichPicViewController::dropDownload(const std::string& slot) {
+    auto held = downloaded_.find(slot);
+    if (held == downloaded_.end()) return;
+    kit::files::remove(held->second);
+    downloaded_.erase(held);
 }
 
 void RichPicViewController::pictureReady(const std::string& url, kit::ImagePtr scaled) {
-    --inWork_;
     if (!scaled) return;
     remember(url, std::move(scaled));
     if (table_ && (table_->isDragging() || table_->isDecelerating())) needToReloadData_ = true;

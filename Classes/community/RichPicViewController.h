@@ -106,8 +106,9 @@ public:
     size_t memoryCount() const { return images_.size(); }
     const std::set<std::string>& imgsDownload() const { return imgsDownload_; }
     bool needToReloadData() const { return needToReloadData_; }
-    // Pictures handed to the worker and not back yet (tests wait for none).
-    int picturesInWork() const { return inWork_; }
+    // Pictures asked of the door and not answered yet (tests wait for none): an ask replaced
+    // or dropped no longer counts.
+    int picturesInWork() const { return int(diskDecodes_.pendingCount()); }
 
 private:
     void requestWork(const std::string& path);
@@ -119,6 +120,7 @@ private:
     void addImageUrlToQueue(const std::string& url);
     void imgRequestFinished(kit::HttpRequest& r, const std::string& path);
     void pictureReady(const std::string& url, kit::ImagePtr scaled);
+    void dropDownload(const std::string& slot);
     double pieceHeight(kit::Size picture, const std::string& caption) const;
 
     std::string nibName_;
@@ -134,7 +136,6 @@ private:
     std::shared_ptr<kit::TableView> table_;
     std::shared_ptr<kit::ProgressHUD> overlay_;
     bool needToReloadData_ = false;
-    int inWork_ = 0;
-    std::set<std::string> downloaded_;  // downloaded files the door is decoding
-    kit::PictureAsks diskDecodes_;      // the disk cache's copies by key, downloads by "download:" and address
+    std::map<std::string, std::string> downloaded_;  // by slot: the downloaded file its ask holds until it ends
+    kit::PictureAsks diskDecodes_;  // the disk cache's copies by key, downloads by "download:" and address
 };

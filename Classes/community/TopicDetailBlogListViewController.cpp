@@ -1,6 +1,6 @@
 #include "Classes/community/TopicDetailBlogListViewController.h"
 
-#include "Classes/base/StringHelper.h"
+#include "Classes/base/ImageCache.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/DiskCache.h"
@@ -99,22 +99,22 @@ void TopicDetailBlogListViewController::setHeadView(const ThemeActivityModel& to
 void TopicDetailBlogListViewController::loadTopicPicture() {
     const std::string& url = topicInfo_->imageUrl;
     if (url.empty()) return;
-    const std::string key = StringHelper::md5(url);
+    const std::string key = ImageCache::keyFor(url);
     if (!DiskCache::shared().contains(key)) {
-        requestTopicPicture(url, key);
+        requestTopicPicture(url);
         return;
     }
     // The disk cache's copy, decoded on a worker; one that is no picture is asked for again.
-    topicPicture_.askCached(key, kOutsidePicturePixels, [this, url, key](const ImagePtr& cached) {
+    topicPicture_.askCached(key, kOutsidePicturePixels, [this, url](const ImagePtr& cached) {
         if (cached) showTopicPicture(cached);
-        else requestTopicPicture(url, key);
+        else requestTopicPicture(url);
     });
 }
 
-void TopicDetailBlogListViewController::requestTopicPicture(const std::string& url, const std::string& key) {
+void TopicDetailBlogListViewController::requestTopicPicture(const std::string& url) {
     auto request = createRequest(
         url, [this](HttpRequest& r) { topicImageRequestFinished(r); }, [](HttpRequest&) {}, 60,
-        {{"topicImageUrl", key}});
+        {{"topicImageUrl", url}});
     request->startAsynchronous();
 }
 
@@ -125,16 +125,13 @@ void TopicDetailBlogListViewController::showTopicPicture(const ImagePtr& image) 
 
 void TopicDetailBlogListViewController::topicImageRequestFinished(HttpRequest& r) {
     if (!isPictureReply(r)) return;  // the placeholder stays
-    auto key = r.userInfo().find("topicImageUrl");
-    if (key == r.userInfo().end()) return;
-    // Decoded on a worker: only a body that decodes is kept, and shown.
-    auto body = std::make_shared<const std::string>(r.responseData());
-    topicPicture_.askBytes("reply:" + key->second, body, kOutsidePicturePixels,
-                              [this, body, key = key->second](const ImagePtr& image) {
-                                  if (!image) return;
-                                  DiskCache::shared().storeData(key, *body);
-                                  showTopicPicture(image);
-                              });
+    auto url = r.userInfo().find("topicImageUrl");
+    if (url == r.userInfo().end()) return;
+    // Decoded on a worker: only a body that decodes is kept (the cache's own lifetime), and shown.
+    ImageCache::cacheReplyPicture(topicPicture_, r, url->second, kOutsidePicturePixels, std::nullopt,
+                                  [this](const ImagePtr& image) {
+                                      if (image) showTopicPicture(image);
+                                  });
 }
 
 void TopicDetailBlogListViewController::shopButAction() {

@@ -34,7 +34,7 @@ public:
 
 private:
     void loadTopicPicture();
-    void requestTopicPicture(const std::string& url, const std::string& key);
+    void requestTopicPicture(const std::string& url);
     void topicImageRequestFinished(kit::HttpRequest& r);
     void showTopicPicture(const kit::ImagePtr& image);
     std::shared_ptr<ThemeActivityModel> topicInfo_;

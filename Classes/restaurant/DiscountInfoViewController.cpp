@@ -155,16 +155,12 @@ void DiscountInfoViewController::requestPhoto(const std::string& url) {
 
 void DiscountInfoViewController::photoDone(HttpRequest& r) {
     myRequest_.reset();
-    if (r.responseStatusCode() != 200) return;
-    // Decoded on a worker: only a picture the service really sent is kept, and shown;
-    // anything else keeps the placeholder.
-    const std::string url = r.userInfo().at("url");
-    auto body = std::make_shared<const std::string>(r.responseData());
-    photoDecodes_.askBytes("reply:" + url, body, kOutsidePicturePixels, [this, url, body](const ImagePtr& image) {
-        if (!image) return;
-        DiskCache::shared().storeData(ImageCache::keyFor(url), *body, DiskCache::kPictureTimeOut);
-        showPhoto(image);
-    });
+    // Decoded on a worker: only a picture the service really sent is kept (three days), and
+    // shown; anything else keeps the placeholder.
+    ImageCache::cacheReplyPicture(photoDecodes_, r, r.userInfo().at("url"), kOutsidePicturePixels,
+                                  DiskCache::kPictureTimeOut, [this](const ImagePtr& image) {
+                                      if (image) showPhoto(image);
+                                  });
 }
 
 void DiscountInfoViewController::onClikFullImageButton(FullImageButton*) {

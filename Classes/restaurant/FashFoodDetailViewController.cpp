@@ -501,8 +501,7 @@ void FashFoodDetailViewController::share(int button) {
     }
     // The topic's picture goes with the text: the disk cache's copy, decoded on a worker.
     decodes_.askCached(
-        key, kOutsidePicturePixels, [this, type, text](const ImagePtr& image) { presentQuickShare(type, text, image); },
-        {}, "share");
+        key, kOutsidePicturePixels, [this, type, text](const ImagePtr& image) { presentQuickShare(type, text, image); });
 }
 
 void FashFoodDetailViewController::presentQuickShare(int sendType, const std::string& text, ImagePtr image) {

@@ -295,8 +295,7 @@ void FoodStoreDetailController::showFullScreenImage(const View& button) {
         [this, url, show](const ImagePtr& picture) {
             if (picture) stateImages_[url] = picture;
             show(picture);
-        },
-        {}, std::to_string(kOutsidePicturePixels));
+        });
 }
 
 ImagePtr FoodStoreDetailController::getProperImage(const ImagePtr& image, double screenWide) {

@@ -279,26 +279,22 @@ void FoodStoreDetailController::imgDownLoad(const std::string& url, const std::s
 void FoodStoreDetailController::imageDone(HttpRequest& r) {
     const std::string url = infoOf(r, "url");
     const std::string stage = infoOf(r, "stage");
-    if (r.responseStatusCode() != 200) {
-        imageEnded(url);
-        return;
-    }
     // Decoded on a worker; the address stays queued until then. Only a picture the service
-    // really sent is kept; an error page leaves the placeholder.
+    // really sent is kept (the cache's own lifetime); an error page leaves the placeholder.
     const bool post = stage == "shiping", photo = stage == "foodImg";
-    auto body = std::make_shared<const std::string>(r.responseData());
-    decodes_.askBytes(stage + " reply:" + url, body, post ? kOutsidePicturePixels : kOutsideIconPixels,
-                         [this, url, post, photo, body](const ImagePtr& image) {
-                             imageEnded(url);
-                             if (!image) return;
-                             DiskCache::shared().storeData(ImageCache::keyFor(url), *body);
-                             (post ? stateImages_ : thumbImages_)[url] = image;
-                             if (photo) {
-                                 after(0.3, [](FoodStoreDetailController& s) { s.reloadTable(); });
-                             } else {
-                                 after(0.3, [](FoodStoreDetailController& s) { s.updateTable(); });
-                             }
-                         });
+    const bool asked = ImageCache::cacheReplyPicture(
+        decodes_, r, url, post ? kOutsidePicturePixels : kOutsideIconPixels, std::nullopt,
+        [this, url, post, photo](const ImagePtr& image) {
+            imageEnded(url);
+            if (!image) return;
+            (post ? stateImages_ : thumbImages_)[url] = image;
+            if (photo) {
+                after(0.3, [](FoodStoreDetailController& s) { s.reloadTable(); });
+            } else {
+                after(0.3, [](FoodStoreDetailController& s) { s.updateTable(); });
+            }
+        });
+    if (!asked) imageEnded(url);
 }
 
 void FoodStoreDetailController::imageFailed(HttpRequest& r) {
@@ -325,8 +321,7 @@ ImagePtr FoodStoreDetailController::cachedPicture(std::map<std::string, ImagePtr
             if (!image) return;
             (*into)[url] = image;
             updateTable();
-        },
-        {}, std::to_string(maxPixels));
+        });
     return nullptr;
 }
 

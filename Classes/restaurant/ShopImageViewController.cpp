@@ -403,7 +403,7 @@ void ShopImageViewController::showRestaurant(size_t index) {
 }
 
 void ShopImageViewController::imgDownLoad(const std::string& url, int index) {
-    if (url.empty() || DiskCache::shared().contains(cacheKey(url))) return;
+    if (url.empty() || DiskCache::shared().contains(ImageCache::keyFor(url))) return;
     if (!queue_) resetQueue();
     auto req = createRequestForQueue(url, 60, {{"index", std::to_string(index)}, {"imgUrl", url}});
     queue_->addOperation(req);
@@ -413,15 +413,12 @@ void ShopImageViewController::imgDownLoad(const std::string& url, int index) {
 void ShopImageViewController::requestDoneFinish(HttpRequest& r) {
     const std::string url = r.userInfo().count("imgUrl") ? r.userInfo().at("imgUrl") : std::string();
     const int index = r.userInfo().count("index") ? std::atoi(r.userInfo().at("index").c_str()) : -1;
-    if (r.responseStatusCode() != 200) return;
-    // Decoded on a worker: only a picture the service really sent is kept, and shown; anything
-    // else keeps the loading card.
-    auto body = std::make_shared<const std::string>(r.responseData());
-    decodes_.askBytes("reply:" + url, body, kOutsidePicturePixels, [this, url, index, body](const ImagePtr& image) {
-        if (!image) return;
-        DiskCache::shared().storeData(cacheKey(url), *body);
-        showCardPicture(index, image);
-    });
+    // Decoded on a worker: only a picture the service really sent is kept (the cache's own
+    // lifetime), and shown; anything else keeps the loading card.
+    ImageCache::cacheReplyPicture(decodes_, r, url, kOutsidePicturePixels, std::nullopt,
+                                  [this, index](const ImagePtr& image) {
+                                      if (image) showCardPicture(index, image);
+                                  });
 }
 
 void ShopImageViewController::showCardPicture(int index, const ImagePtr& image) {
@@ -440,7 +437,7 @@ void ShopImageViewController::showCardPicture(int index, const ImagePtr& image) 
 
 ImagePtr ShopImageViewController::setButImage(const std::string& url, int index) {
     if (url.empty()) return Image::named(kLoadingPicture);
-    const std::string key = cacheKey(url);
+    const std::string key = ImageCache::keyFor(url);
     if (!DiskCache::shared().contains(key)) {
         imgDownLoad(url, index);
         return Image::named(kLoadingPicture);

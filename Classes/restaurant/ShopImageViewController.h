@@ -102,7 +102,7 @@ private:
 
     kit::HttpRequestPtr fRequest_;
     QueuePtr queue_;
-    kit::PictureAsks decodes_;  // the disk cache's copies by key, replies by "reply:" and address
+    kit::PictureAsks decodes_;  // the disk cache's copies by key, replies by address
     int pageSelect_ = 0;
     int total_ = 0;
     int moreNum_ = 0;

@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,17 +21,21 @@
 #include "Classes/community/RichPicViewController.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/DiskCache.h"
+#include "kit/net/OutsidePictures.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/PullToRefreshHeader.h"
 #include "tests/community/FeedFixture.h"
+#include "tests/support/Background.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 #include "tests/support/ui/ScreenDriver.h"
 
 namespace {
@@ -173,6 +179,74 @@ TEST_F(PagesTest, PiecesDownloadOnceEachAndLeaveNoTemporaryFile) {
     EXPECT_FALSE(w->memoryImage(html));
     EXPECT_FALSE(kit::DiskCache::shared().contains(StringHelper::md5(fake)));  // not a picture: never stored
     EXPECT_EQ(filesIn(kit::Paths::tmp()), 0u);
+}
+
+// The picture door stopped, as at quit, until the scope ends.
+struct StoppedDoor {
+    StoppedDoor() { kit::outside_pictures::shutdown(); }
+    ~StoppedDoor() { kit::outside_pictures::restart(); }
+};
+
+// Every decode of the door held until let go.
+struct HeldDecodes {
+    std::promise<void> opened;
+    std::shared_future<void> open = opened.get_future().share();
+    std::atomic<bool> came{false}, released{false};
+    HeldDecodes() {
+        kit::outside_pictures::setDecodeHook([this](const kit::PictureSource&) {
+            came = true;
+            open.wait();
+        });
+    }
+    ~HeldDecodes() {
+        release();
+        kit::outside_pictures::waitForCounts([](const auto& c) { return c.running == 0 && c.queued == 0; });
+        kit::outside_pictures::setDecodeHook({});
+    }
+    void release() {
+        if (!released.exchange(true)) opened.set_value();
+    }
+};
+
+// However a piece's download ends, the screen's count of pictures in work settles and its
+// file goes.
+TEST_F(PagesTest, ADownloadTheDoorNeverAnswersLeavesNoCountAndNoFile) {
+    server.route("GET", "/p/a.png", CannedReply::text(*marked(64, 64)->pngData()).withContentType("image/png"));
+    const std::string url = server.url("/p/a.png");
+    server.route("GET", kWork, CannedReply::xml(work("停", "", {url})));
+    {
+        // The download lands after the app began to quit: the door takes no more asks.
+        StoppedDoor stopped;
+        auto w = openWork("1", "2");
+        ASSERT_TRUE(driver.pumpUntil([&] {
+            return server.requestCount("/p/a.png") == 1 && razoz::test::backgroundIdle() &&
+                   kit::RunLoop::main().pendingWork({}) == 0;
+        }));
+        driver.pump();
+        EXPECT_EQ(w->picturesInWork(), 0);
+        EXPECT_EQ(filesIn(kit::Paths::tmp()), 0u);
+        EXPECT_FALSE(kit::DiskCache::shared().contains(StringHelper::md5(url)));
+        nav->popViewController(false);
+        driver.pump();
+    }
+    {
+        // The screen goes while its picture decodes: the answer and the file go with it.
+        HeldDecodes held;
+        auto w = openWork("1", "3");
+        ASSERT_TRUE(driver.pumpUntil([&] { return held.came.load(); }));
+        EXPECT_EQ(w->picturesInWork(), 1);
+        EXPECT_EQ(filesIn(kit::Paths::tmp()), 1u);
+        std::weak_ptr<RichPicViewController> gone = w;
+        nav->popViewController(false);
+        w.reset();
+        driver.pump();
+        ASSERT_TRUE(gone.expired());
+        held.release();
+        ASSERT_TRUE(driver.pumpUntil([] { return razoz::test::backgroundIdle(); }));
+        driver.pump();
+        EXPECT_EQ(filesIn(kit::Paths::tmp()), 0u);
+        EXPECT_FALSE(kit::DiskCache::shared().contains(StringHelper::md5(url)));
+    }
 }
 
 TEST_F(PagesTest, NewKeysCancelTheWorkStillComing) {

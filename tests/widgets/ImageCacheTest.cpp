@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "Classes/base/ImageCache.h"
 #include "kit/foundation/Clock.h"
@@ -8,8 +9,10 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/DiskCache.h"
+#include "kit/net/HttpRequest.h"
 #include "kit/net/OutsidePictures.h"
 #include "tests/support/Background.h"
+#include "tests/support/FixtureServer.h"
 #include "tests/support/FlatPng.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
@@ -147,4 +150,72 @@ TEST_F(ImageCacheTest, ASourceFileIsJudgedByItsHeader) {
     EXPECT_TRUE(ImageCache::cacheImageSourcePath(kUrl, source));
     EXPECT_TRUE(ImageCache::hasCacheImage(kUrl));
     EXPECT_FALSE(stored(kUrl)) << "its body still decodes to nothing";
+}
+
+// A reply's body is stored, with the lifetime its screen gives, only when it decodes, and before
+// the screen hears the picture; a reply that is no 200 asks nothing; an asker gone before the
+// answer stores nothing and hears nothing.
+TEST_F(ImageCacheTest, AReplyIsStoredForItsLifetimeOnlyWhenItsBodyIsAPicture) {
+    razoz::test::FixtureServer server;
+    razoz::test::ScreenDriver driver;
+    using razoz::test::CannedReply;
+    server.route("GET", "/pic.png", CannedReply::text(png(6, 4)).withContentType("image/png"));
+    server.route("GET", "/busy.png", CannedReply::text("<html>busy</html>").withContentType("image/png"));
+    server.route("GET", "/gone.png", CannedReply::text(png(6, 4), 404).withContentType("image/png"));
+    auto reply = [&](const std::string& path) {
+        auto r = HttpRequest::create(server.url(path));
+        EXPECT_TRUE(r->startSynchronous());
+        return r;
+    };
+
+    struct Case {
+        const char* path;
+        std::optional<double> lifetime;
+        double lives;  // 0: nothing stored
+    } cases[] = {
+        {"/pic.png", std::nullopt, DiskCache::kDefaultTimeOut},
+        {"/pic.png", DiskCache::kPictureTimeOut, DiskCache::kPictureTimeOut},
+        {"/busy.png", DiskCache::kPictureTimeOut, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.lifetime.value_or(-1)));
+        DiskCache::shared().clear();
+        const std::string url = server.url(c.path);
+        PictureAsks asks;
+        bool answered = false, storedFirst = false;
+        ImagePtr got;
+        ASSERT_TRUE(ImageCache::cacheReplyPicture(asks, *reply(c.path), url, kOutsidePicturePixels, c.lifetime,
+                                                  [&](const ImagePtr& image) {
+                                                      got = image;
+                                                      storedFirst = ImageCache::hasCacheImage(url);
+                                                      answered = true;
+                                                  }));
+        ASSERT_TRUE(driver.pumpUntil([&] { return answered; }));
+        if (c.lives == 0) {
+            EXPECT_FALSE(got);
+            EXPECT_FALSE(ImageCache::hasCacheImage(url));
+            continue;
+        }
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->pixelWidth(), 6);
+        EXPECT_TRUE(storedFirst);
+        clock.advance(seconds(c.lives - 1));
+        EXPECT_TRUE(stored(url));
+        clock.advance(seconds(2));
+        EXPECT_FALSE(ImageCache::hasCacheImage(url));
+    }
+
+    const std::string url = server.url("/pic.png");
+    int heard = 0;
+    auto asks = std::make_unique<PictureAsks>();
+    EXPECT_FALSE(ImageCache::cacheReplyPicture(*asks, *reply("/gone.png"), url, kOutsidePicturePixels, std::nullopt,
+                                               [&](const ImagePtr&) { ++heard; }));
+    EXPECT_EQ(asks->pendingCount(), 0u);
+    ASSERT_TRUE(ImageCache::cacheReplyPicture(*asks, *reply("/pic.png"), url, kOutsidePicturePixels, std::nullopt,
+                                              [&](const ImagePtr&) { ++heard; }));
+    asks.reset();
+    ASSERT_TRUE(driver.pumpUntil([] { return razoz::test::backgroundIdle(); }));
+    driver.pump();
+    EXPECT_EQ(heard, 0);
+    EXPECT_FALSE(ImageCache::hasCacheImage(url));
 }

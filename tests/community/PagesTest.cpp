@@ -193,7 +193,7 @@ struct HeldDecodes {
     std::shared_future<void> open = opened.get_future().share();
     std::atomic<bool> came{false}, released{false};
     HeldDecodes() {
-        kit::outside_pictures::setDecodeHook([this](const kit::PictureSource&) {
+        kit::outside_pictures::setDecodeHook([this](const kit::PictureSource&, const std::atomic<bool>&) {
             came = true;
             open.wait();
         });

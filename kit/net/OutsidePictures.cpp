@@ -44,9 +44,11 @@ struct Job;
 using JobPtr = std::shared_ptr<Job>;
 
 // Held by every answer of a finished decode until that answer runs (or is dropped unrun):
-// while one is, an ask for the same picture is answered with it instead of decoding again.
+// while one has not run, an ask for the same picture is answered with it instead of decoding
+// again. Its last holder lets the door forget the decode.
 struct Delivering {
     JobPtr job;
+    std::atomic<int> unrun{0};  // answers posted and not run yet
     Delivering() = default;
     Delivering(const Delivering&) = delete;
     Delivering& operator=(const Delivering&) = delete;
@@ -74,7 +76,7 @@ struct Job {
     std::weak_ptr<Delivering> delivering;
 };
 
-void deliver(const std::vector<Waiter>& waiters, const Result& result, std::shared_ptr<Delivering> held);
+void deliver(const std::vector<Waiter>& waiters, const Result& result, const std::shared_ptr<Delivering>& held);
 
 // What a file is now: a change of its bytes changes this (a rename over it, a rewrite).
 std::optional<std::string> fileStamp(const std::string& path) {
@@ -127,14 +129,14 @@ public:
                     signalLocked();
                     return found;
                 }
-                // Finished, and some of its answers not run yet: this ask hears the same picture.
-                if (auto held = found->delivering.lock()) {
-                    const Result result = found->result;
+                // Finished, and some of its answers not run yet: this ask hears the same picture,
+                // after them (posted under the lock, as they were).
+                if (auto held = found->delivering.lock(); held && held->unrun > 0) {
                     ++counts_.shared;
                     signalLocked();
+                    deliver({std::move(waiter)}, found->result, held);
                     lock.unlock();
-                    deliver({std::move(waiter)}, result, std::move(held));
-                    return found;
+                    return found;  // held goes here, outside the lock
                 }
             }
         }
@@ -296,7 +298,7 @@ public:
 
     size_t busyCount() {
         std::lock_guard lock(mutex_);
-        return size_t(counts_.queued + counts_.running) + delivering_;
+        return size_t(counts_.queued + counts_.running);
     }
 
     size_t threadCount() {
@@ -581,15 +583,15 @@ private:
             job->result = result;
             job->delivering = held;
         }
-        // Busy until the answers are on their loops, so that once the door is seen idle, every
-        // answer is already queued there.
-        ++delivering_;
-        lock.unlock();
+        // A file read once is gone before anyone hears of it.
         if (file) files::remove(*file);
-        deliver(waiters, result, std::move(held));
-        lock.lock();
-        --delivering_;
+        // Posted before the lock goes: once the door is seen idle every answer is on its loop,
+        // and an ask of the same picture meanwhile is answered after these.
+        deliver(waiters, result, held);
         signalLocked();
+        lock.unlock();
+        held.reset();  // outside the lock: the last holder makes the door forget the decode
+        lock.lock();
     }
 
     static std::shared_ptr<const std::string> read(const Job& job) {
@@ -639,7 +641,6 @@ private:
     std::vector<std::thread> threads_;
     bool stopping_ = false;
     bool exitHandler_ = false;
-    size_t delivering_ = 0;
     uint64_t changes_ = 0;
     size_t idleNow_ = 0;  // decoder threads that found nothing to start since the last change
     size_t decodingThreads_ = 0;
@@ -692,21 +693,20 @@ Delivering::~Delivering() {
     if (job) door().delivered(job);
 }
 
-void deliver(const std::vector<Waiter>& waiters, const Result& result, std::shared_ptr<Delivering> held) {
-    // Every answer holds the share until it runs; the door's own hold goes before any is
-    // posted, so that once all have run an ask decodes afresh.
-    std::vector<std::pair<std::shared_ptr<RunLoop>, std::function<void()>>> posts;
+void deliver(const std::vector<Waiter>& waiters, const Result& result, const std::shared_ptr<Delivering>& held) {
+    // Each answer holds the share until it runs. The caller keeps its own hold past the posts,
+    // and lets it go outside the door's lock.
     for (const Waiter& w : waiters) {
         auto loop = w.loop.lock();
         if (!loop) continue;
-        posts.emplace_back(std::move(loop), [asker = w.asker, id = w.ask, result, held]() mutable {
+        if (held) ++held->unrun;
+        loop->post([asker = w.asker, id = w.ask, result, held = std::shared_ptr<Delivering>(held)]() mutable {
             const Result r = std::move(result);
+            if (held) --held->unrun;
             held.reset();
             if (auto a = asker.lock()) a->answer(id, r);
         });
     }
-    held.reset();
-    for (auto& [loop, fn] : posts) loop->post(std::move(fn));
 }
 
 }  // namespace

@@ -577,7 +577,10 @@ TEST_F(OutsidePicturesTest, EveryWaitingDecodeIsPassedOnlyAFewTimesWhereverItSta
                  [&answered](const kit::ImagePtr& image) { answered += image ? 1 : 100; });
     };
     ask(first, "first");
-    waitFor([](const door::Counts& c) { return c.running == 1; });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !started.empty(); });
+    }
     ask(a, "A");
     waitFor([](const door::Counts& c) { return c.waitedForRoom == 1; });
     ask(b, "B");

@@ -129,11 +129,12 @@ void beauty_camera_frame_view::frame_scroll_view_effect_change(const std::string
     }
     pictures_->cancel(kFrameSlot);
     std::weak_ptr<beauty_camera_frame_view> weak = std::static_pointer_cast<beauty_camera_frame_view>(keep);
-    const bool posted = kit::WorkerPool::shared().post([weak, key, photo, places = std::move(places), several, pick] {
+    const bool posted = kit::WorkerPool::shared().post([weak, key, photo, places = std::move(places), several,
+                                                        pick]() mutable {
         material_pictures::Found found;
         if (places) found = material_pictures::bundleBeforeFiles(*places);
         else found.picture = dealImagePart::getVEXAFrame(key, photo);
-        kit::RunLoop::main().post([weak, key, found = std::move(found), several, pick]() mutable {
+        kit::RunLoop::main().post([weak = std::move(weak), key, found = std::move(found), several, pick]() mutable {
             auto self = weak.lock();
             if (!self || self->picks_ != pick) return;  // gone, or picked again
             self->drawingPick_ = 0;

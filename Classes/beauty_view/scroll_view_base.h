@@ -3,9 +3,9 @@
 // decorations, built from a pack manager's place, name and flag maps and a selected key.
 // Built-in cells are placed at once; the others follow once a worker has read their bundle
 // pictures and the picture door has answered for their downloaded ones, and the strip then
-// posts "refreshScrollPage" and scrolls the selection into view. A cell placed before its downloaded picture is decoded shows an empty thumbnail
-// until the door answers. A strip may carry a "下载更多" cell with a count badge. Cells show the download
-// state of their item.
+// posts "refreshScrollPage" and scrolls the selection into view. A cell placed before its
+// downloaded picture is decoded shows an empty thumbnail until the door answers. A strip may
+// carry a "下载更多" cell with a count badge. Cells show the download state of their item.
 //
 // Threads: every placement and state change runs on the main thread; a call from another
 // thread (a pack manager's download worker) is handed to the main thread, so the worker's

@@ -236,11 +236,12 @@ void vexa_camera_rotation_deal_process::whenFrameReady(const std::shared_ptr<kit
         return;
     }
     framePictures().cancel(slot);
-    const bool posted = kit::WorkerPool::shared().post([key, photo, places = std::move(places), later, slot, turn] {
+    const bool posted = kit::WorkerPool::shared().post([key, photo, places = std::move(places), later, slot,
+                                                        turn]() mutable {
         material_pictures::Found found;
         if (places) found = material_pictures::bundleBeforeFiles(*places);
         else found.picture = dealImagePart::getVEXAFrame(key, photo);
-        kit::RunLoop::main().post([found = std::move(found), later, slot, turn]() mutable {
+        kit::RunLoop::main().post([found = std::move(found), later = std::move(later), slot, turn]() mutable {
             if (found.rest.empty()) later(found.picture);
             else if (isLatest(slot, turn)) material_pictures::ask(framePictures(), std::move(found.rest), later, slot);
         });

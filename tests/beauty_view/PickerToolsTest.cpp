@@ -446,6 +446,18 @@ TEST_P(PickerTools, DrawnFramesAreMadeOnAWorkerAndTheLastPickLands) {
             EXPECT_EQ(tool->frameImageView()->image()->pixelWidth(), 60);
         }
     }
+    // The tool gone before its drawing ends: the answer finds nothing to touch.
+    std::weak_ptr<beauty_camera_frame_view> gone = tool;
+    {
+        razoz::test::PoolHold hold;
+        tool->frame_scroll_view_effect_change(dealImagePart::kWhiteFrame);
+        ASSERT_TRUE(driver_.tap(tool->cancelButton().get()));
+        tool.reset();
+        ASSERT_TRUE(driver_.pumpUntil([&] { return gone.expired(); }));
+    }
+    backToMain();
+    EXPECT_TRUE(driver_.pumpUntil(
+        [] { return razoz::test::backgroundIdle() && kit::RunLoop::main().pendingWork({}) == 0; }));
 }
 
 TEST_P(PickerTools, FrameTouchesHideTheBarsButNotFromTheStrip) {

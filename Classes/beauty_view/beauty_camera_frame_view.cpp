@@ -10,6 +10,8 @@
 #include "Classes/widgets/create_active_factory.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/OutsidePictures.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -103,18 +105,16 @@ void beauty_camera_frame_view::frame_scroll_view_effect_change(const std::string
         set_current_key(key);
         return;
     }
-    // A downloaded frame may be a large picture: the door decodes it and it shows when ready,
-    // unless another frame was picked meanwhile (the same slot). A frame drawn for the photo
-    // or found nowhere shows at once.
+    // A downloaded frame may be a large picture: the door decodes it and it shows when ready.
+    // A frame drawn for the photo, and a bundle picture, are made on a worker. Either way only
+    // the last pick lands.
+    const uint64_t pick = ++picks_;
+    drawingPick_ = 0;
     const kit::ImagePtr photo = uiimageView_->image();
+    const bool several = dealImagePart::isMultipleFrame(key);
     std::optional<material_pictures::Places> places;
-    if (dealImagePart::isMultipleFrame(key)) {
-        places = photo ? dealImagePart::getVEXAFramePlaces(key, photo->size()) : std::nullopt;
-        if (!places) {
-            pictures_->cancel(kFrameSlot);
-            showFrame(key, dealImagePart::getVEXAFrame(key, photo), true);
-            return;
-        }
+    if (several) {
+        if (photo) places = dealImagePart::getVEXAFramePlaces(key, photo->size());
     } else {
         places = material_pictures::ofKey("b" + key);
         for (const char* code : {"11", "34", "43"}) {
@@ -123,13 +123,35 @@ void beauty_camera_frame_view::frame_scroll_view_effect_change(const std::string
             for (auto& p : material_pictures::ofKey(name)) places->push_back(std::move(p));
         }
     }
-    const bool several = dealImagePart::isMultipleFrame(key);
+    if (places && (places->empty() || places->front().file)) {
+        askFrame(key, std::move(*places), several);
+        return;
+    }
+    pictures_->cancel(kFrameSlot);
+    std::weak_ptr<beauty_camera_frame_view> weak = std::static_pointer_cast<beauty_camera_frame_view>(keep);
+    const bool posted = kit::WorkerPool::shared().post([weak, key, photo, places = std::move(places), several,
+                                                        pick]() mutable {
+        material_pictures::Found found;
+        if (places) found = material_pictures::bundleBeforeFiles(*places);
+        else found.picture = dealImagePart::getVEXAFrame(key, photo);
+        kit::RunLoop::main().post([weak = std::move(weak), key, found = std::move(found), several, pick]() mutable {
+            auto self = weak.lock();
+            if (!self || self->picks_ != pick) return;  // gone, or picked again
+            self->drawingPick_ = 0;
+            if (found.rest.empty()) self->showFrame(key, found.picture, several);
+            else self->askFrame(key, std::move(found.rest), several);
+        });
+    });
+    if (posted) drawingPick_ = pick;
+}
+
+void beauty_camera_frame_view::askFrame(const std::string& key, material_pictures::Places places, bool several) {
     material_pictures::ask(
-        *pictures_, std::move(*places),
+        *pictures_, std::move(places),
         [this, key, several](const kit::ImagePtr& picture) { showFrame(key, picture, several); }, kFrameSlot);
 }
 
-bool beauty_camera_frame_view::framePending() const { return pictures_->pending(kFrameSlot); }
+bool beauty_camera_frame_view::framePending() const { return drawingPick_ != 0 || pictures_->pending(kFrameSlot); }
 
 void beauty_camera_frame_view::showFrame(const std::string& key, const kit::ImagePtr& picture, bool severalAspects) {
     auto h = hub();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/CameraNew/model/MaterialPictures.h"
 #include "Classes/beauty_view/scroll_base_view_change_delegate.h"
 #include "Classes/beauty_view/vexa_camera_beauaty_base_view.h"
 #include "kit/ui/GestureRecognizer.h"
@@ -61,7 +62,7 @@ public:
 
     double rate() { return view()->bounds().width() / 640; }
     const std::string& currentKey() const { return _current_key; }
-    // A picked frame still decoding.
+    // A picked frame still being made or decoded.
     bool framePending() const;
     const std::string& lastKey() const { return _last_key; }
     bool specialMode() const { return _is_special_mode; }
@@ -74,6 +75,8 @@ public:
 private:
     void barsHidden(bool hidden, bool withStripBackground);
     void showFrame(const std::string& key, const kit::ImagePtr& picture, bool severalAspects);
+    // The picked frame's picture from the places, through the door's slot.
+    void askFrame(const std::string& key, material_pictures::Places places, bool several);
 
     double lastScale = 1;
     std::string _current_key;
@@ -83,6 +86,10 @@ private:
     std::shared_ptr<kit::PinchGestureRecognizer> pinchRecognizer_;
     std::shared_ptr<kit::RotationGestureRecognizer> rotationGesture;
     bool _is_special_mode = false;
-    // The picked frame's picture: one slot, so a quick run of picks ends with the last one.
+    // The picked frame's picture: one slot, so a quick run of picks ends with the last one. A
+    // pick made on a worker lands only while it is the last (picks_ counts them); drawingPick_
+    // is that pick until it has landed, else 0.
     std::unique_ptr<kit::PictureAsks> pictures_;
+    uint64_t picks_ = 0;
+    uint64_t drawingPick_ = 0;
 };

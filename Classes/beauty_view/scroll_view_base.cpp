@@ -1,10 +1,12 @@
 #include "Classes/beauty_view/scroll_view_base.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Classes/CameraNew/model/dealImagePart.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/OutsidePictures.h"
@@ -307,38 +309,58 @@ void scroll_view_base::selectOrDefer(const std::string& key, BuildRecord& record
 void scroll_view_base::startWorker(BuildRecord record) {
     _is_loading = true;
     const uint64_t build = ++build_;
-    // The door reads the downloaded pictures, a slot per cell left to the build, so a rebuild
-    // or the strip's end drops what is left; the cells are placed when the last answer is in.
-    // Bundle pictures load at once.
+    cancelBuildAsks();
+    // A worker looks for the cells' pictures and reads the bundle's; the door reads the
+    // downloaded ones. The cells are placed on the main loop once the last picture is in.
+    auto strip = std::static_pointer_cast<scroll_view_base>(shared_from_this());
+    const bool posted = kit::WorkerPool::shared().postTaskAndReply(
+        strip,
+        [keys = record.keys] {
+            std::vector<material_pictures::Found> found;
+            found.reserve(keys.size());
+            for (const auto& k : keys) found.push_back(material_pictures::bundleBeforeFiles(material_pictures::ofKey(k)));
+            return found;
+        },
+        [build, record](scroll_view_base& s, std::vector<material_pictures::Found> found) {
+            s.askBuildPictures(build, record, std::move(found));
+        });
+    if (!posted) finishBuild(build, record, {});
+}
+
+void scroll_view_base::askBuildPictures(uint64_t build, const BuildRecord& record,
+                                        std::vector<material_pictures::Found> found) {
+    if (build != build_) return;  // rebuilt or torn down meanwhile
+    // A slot per cell left to the build, so a rebuild or the strip's end drops what is left.
     struct Build {
         BuildRecord record;
         std::vector<kit::ImagePtr> thumbs;
-        size_t left = 0;
+        size_t left = 1;  // one more until every ask is out
     };
     auto state = std::make_shared<Build>();
-    state->record = std::move(record);
-    const size_t n = state->record.keys.size();
-    state->thumbs.resize(n);
-    state->left = n;
-    cancelBuildAsks();
-    buildAsks_ = n;
-    auto strip = std::static_pointer_cast<scroll_view_base>(shared_from_this());
-    // Placed from the run loop, as before, whether or not the door had anything to read.
-    auto end = [weak = std::weak_ptr<scroll_view_base>(strip), build, state] {
-        kit::performOnMainThread([weak, build, state] {
-            if (auto s = weak.lock()) s->finishBuild(build, state->record, state->thumbs);
-        });
+    state->record = record;
+    const size_t n = std::min(record.keys.size(), found.size());
+    state->thumbs.resize(record.keys.size());
+    std::weak_ptr<scroll_view_base> weak = std::static_pointer_cast<scroll_view_base>(shared_from_this());
+    auto answered = [weak, build, state] {
+        if (--state->left > 0) return;
+        if (auto s = weak.lock()) s->finishBuild(build, state->record, state->thumbs);
     };
+    buildAsks_ = n;
     for (size_t i = 0; i < n; ++i) {
+        if (found[i].rest.empty()) {
+            state->thumbs[i] = std::move(found[i].picture);
+            continue;
+        }
+        ++state->left;
         material_pictures::ask(
-            *pictures_, material_pictures::ofKey(state->record.keys[i]),
-            [state, i, end](const kit::ImagePtr& picture) {
+            *pictures_, std::move(found[i].rest),
+            [state, i, answered](const kit::ImagePtr& picture) {
                 state->thumbs[i] = picture;
-                if (--state->left == 0) end();
+                answered();
             },
             buildSlot(i));
     }
-    if (n == 0) end();
+    answered();
 }
 
 void scroll_view_base::cancelBuildAsks() {

@@ -1,11 +1,11 @@
 #pragma once
 // The material strip: a horizontal row of thumbnail cells for colour looks, frames and
 // decorations, built from a pack manager's place, name and flag maps and a selected key.
-// Built-in cells are placed at once; the others follow when the picture door has answered
-// for their pictures, and the strip then posts "refreshScrollPage" and scrolls the selection
-// into view. A cell placed before its downloaded picture is decoded shows an empty thumbnail
-// until the door answers. A strip may carry a "下载更多" cell with a count badge. Cells show the download
-// state of their item.
+// Built-in cells are placed at once; the others follow once a worker has read their bundle
+// pictures and the picture door has answered for their downloaded ones, and the strip then
+// posts "refreshScrollPage" and scrolls the selection into view. A cell placed before its
+// downloaded picture is decoded shows an empty thumbnail until the door answers. A strip may
+// carry a "下载更多" cell with a count badge. Cells show the download state of their item.
 //
 // Threads: every placement and state change runs on the main thread; a call from another
 // thread (a pack manager's download worker) is handed to the main thread, so the worker's
@@ -27,6 +27,9 @@ class Button;
 class Label;
 class PictureAsks;
 }  // namespace kit
+namespace material_pictures {
+struct Found;
+}
 
 namespace strip_flag {
 inline constexpr const char* kDownloaded = "0";
@@ -203,6 +206,8 @@ protected:
     // Runs fn on the main thread: at once there, else queued while the strip lives.
     bool onMain(void (scroll_view_base::*fn)(const std::string&), const std::string& key);
     void startWorker(BuildRecord record);
+    // Back on the main loop with what the worker found: the door asked for the rest.
+    void askBuildPictures(uint64_t build, const BuildRecord& record, std::vector<material_pictures::Found> found);
     void cancelBuildAsks();
     // The cell's thumbnail from the door (a bundle picture at once), while the cell is shown.
     void fillThumbnail(const std::shared_ptr<scroll_unit>& cell);

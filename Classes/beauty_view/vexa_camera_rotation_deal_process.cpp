@@ -1,6 +1,8 @@
 #include "Classes/beauty_view/vexa_camera_rotation_deal_process.h"
 
 #include <cmath>
+#include <cstdint>
+#include <map>
 
 #include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/beauty_view/BeautyMainViewController.h"
@@ -8,6 +10,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/Color.h"
 #include "kit/net/OutsidePictures.h"
 #include "kit/ui/ImageView.h"
@@ -187,30 +190,63 @@ void vexa_camera_rotation_deal_process::rotattion_change_allView(const std::stri
     rotattion_change_allView_later(key, std::static_pointer_cast<kit::View>(container.shared_from_this()), rate, {});
 }
 
+namespace {
+
+// The last frame asked for each container (by slot) and the count they are numbered by: an
+// answer for an earlier one is dropped, whichever comes first. Main thread.
+std::map<std::string, uint64_t>& frameTurns() {
+    static auto* turns = new std::map<std::string, uint64_t>();
+    return *turns;
+}
+uint64_t gFrameTurns = 0;
+
+bool isLatest(const std::string& slot, uint64_t turn) {
+    auto it = frameTurns().find(slot);
+    return it != frameTurns().end() && it->second == turn;
+}
+
+}  // namespace
+
 void vexa_camera_rotation_deal_process::whenFrameReady(const std::shared_ptr<kit::View>& container,
                                                        const std::string& key, std::function<bool()> wanted,
                                                        std::function<void(kit::View&, kit::ImagePtr, bool)> done) {
-    // A downloaded material comes from the picture door; a several-aspect frame that is drawn,
-    // not read, is drawn here. Either way the layout follows from the run loop.
+    // A downloaded material comes from the picture door. A several-aspect frame that is drawn,
+    // not read, is drawn on a worker, and the bundle's pictures are read there too. Either way
+    // the layout follows on the main loop, never inside this call.
     const kit::ImagePtr photo = layer(*container, 0)->image();
     const bool several = dealImagePart::isMultipleFrame(key);
     std::optional<material_pictures::Places> places;
     if (!several) places = materialFramePlaces(key);
     else if (photo) places = dealImagePart::getVEXAFramePlaces(key, photo->size());
+    const std::string slot = "container " + std::to_string(reinterpret_cast<uintptr_t>(container.get()));
+    const uint64_t turn = ++gFrameTurns;
+    frameTurns()[slot] = turn;
     std::weak_ptr<kit::View> weak = container;
-    auto later = [weak, several, wanted = std::move(wanted), done = std::move(done)](const kit::ImagePtr& picture) {
-        kit::performOnMainThread([weak, several, wanted, done, picture] {
+    auto later = [weak, slot, turn, several, wanted = std::move(wanted), done = std::move(done)](
+                     const kit::ImagePtr& picture) {
+        kit::RunLoop::main().post([weak, slot, turn, several, wanted, done, picture] {
+            if (!isLatest(slot, turn)) return;
+            frameTurns().erase(slot);
             auto c = weak.lock();
             if (c && (!wanted || wanted())) done(*c, picture, several);
         });
     };
-    const std::string slot = "container " + std::to_string(reinterpret_cast<uintptr_t>(container.get()));
-    if (!places) {
-        framePictures().cancel(slot);
-        later(dealImagePart::getVEXAFrame(key, photo));
+    if (places && !places->empty() && places->front().file) {
+        material_pictures::ask(framePictures(), std::move(*places), later, slot);
         return;
     }
-    material_pictures::ask(framePictures(), std::move(*places), later, slot);
+    framePictures().cancel(slot);
+    const bool posted = kit::WorkerPool::shared().post([key, photo, places = std::move(places), later, slot,
+                                                        turn]() mutable {
+        material_pictures::Found found;
+        if (places) found = material_pictures::bundleBeforeFiles(*places);
+        else found.picture = dealImagePart::getVEXAFrame(key, photo);
+        kit::RunLoop::main().post([found = std::move(found), later = std::move(later), slot, turn]() mutable {
+            if (found.rest.empty()) later(found.picture);
+            else if (isLatest(slot, turn)) material_pictures::ask(framePictures(), std::move(found.rest), later, slot);
+        });
+    });
+    if (!posted) frameTurns().erase(slot);
 }
 
 void vexa_camera_rotation_deal_process::rotattion_change_allView_later(const std::string& key,

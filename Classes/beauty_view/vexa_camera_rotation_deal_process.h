@@ -66,9 +66,10 @@ public:
     static bool color_change_allView(const std::string& key, kit::View& container, double rate);
     static bool cameraModel_change_allView(const std::string& key, kit::View& container, double rate);
     // As rotattion_change_allView and color_change_allView, with the frame picture from the
-    // picture door (a several-aspect frame that is drawn is drawn at once): the
-    // stack is laid out when it is ready, while the container lives and wanted() holds, then
-    // after() runs (at once for a container without its layers). color_change_allView_later
+    // picture door (a several-aspect frame that is drawn, and a bundle picture, are made on a
+    // worker): the stack is laid out on the main loop when it is ready, for the last frame asked
+    // for the container, while the container lives and wanted() holds, then after() runs (at
+    // once for a container without its layers). color_change_allView_later
     // says at once whether the frame has several aspects.
     static void rotattion_change_allView_later(const std::string& key, const std::shared_ptr<kit::View>& container,
                                                double rate, std::function<bool()> wanted,

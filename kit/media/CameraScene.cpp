@@ -2,15 +2,23 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <map>
 #include <mutex>
+#include <set>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Exif.h"
@@ -20,7 +28,13 @@
 namespace kit {
 namespace {
 
-std::mutex gMutex;  // guards gFolder, gNext and the cache
+constexpr Size kCardSize{640, 480};
+
+// A shot holds gTurn while it reads and decodes, so two shots never take the same picture.
+// gMutex is only held to look at or change the state below, never across a read or a decode:
+// the main thread asks for the size and the name under it and must never wait for a photo.
+std::mutex gTurn;
+std::mutex gMutex;  // guards everything below
 std::string gFolder;
 size_t gNext = 0;
 // The last picture read, so the preview does not decode a photo at every frame.
@@ -30,6 +44,17 @@ struct Cached {
     ImagePtr picture;
 };
 Cached gCache;
+// What is known of the folder's pictures without reading them again, by path: the upright
+// size, or nothing for a file that is no picture. The byte count tells a rewritten file.
+struct Known {
+    uint64_t bytes = 0;
+    std::optional<Size> size;
+};
+std::string gKnownFolder;
+std::map<std::string, Known> gKnown;
+std::optional<Size> gLastSize;   // the size last answered for gKnownFolder
+std::set<std::string> gLearning;  // paths whose header a worker is reading
+std::function<void(const std::string&)> gReadHook;
 
 bool isPictureName(const std::string& name) {
     auto dot = name.rfind('.');
@@ -47,22 +72,105 @@ std::vector<std::string> pictureNames(const std::string& folder) {
     return names;
 }
 
+// The byte count of a file that may be a photo: a regular file (a pipe or a device would
+// never end) of at most the photo cap.
+enum class FileCheck { Fine, Missing, NotAFile, TooLarge };
+FileCheck checkFile(const std::string& path, uint64_t& bytes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return FileCheck::Missing;
+    if (!S_ISREG(st.st_mode)) return FileCheck::NotAFile;
+    bytes = uint64_t(st.st_size);
+    return bytes > CameraScene::kMaxPictureFileBytes ? FileCheck::TooLarge : FileCheck::Fine;
+}
+
+// At most `most` bytes from the start of a regular file; opening never waits on a pipe.
+std::optional<std::string> readStart(const std::string& path, uint64_t most) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        std::string data(size_t(std::min<uint64_t>(most, uint64_t(st.st_size))), '\0');
+        size_t got = 0;
+        bool failed = false;
+        while (got < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        data.resize(got);
+        if (!failed) out = std::move(data);
+    }
+    ::close(fd);
+    return out;
+}
+
+// The upright size a picture's bytes tell from its header. A JPEG's header is read up to its
+// scan, so the EXIF block, which comes before the scan, is within the bytes whenever the size
+// is; orientations 5 to 8 stand the stored picture on its side.
+std::optional<Size> shownSize(std::string_view bytes) {
+    const auto header = readPictureHeader(bytes);
+    if (!header || header->format == PictureFormat::Gif || header->width == 0 || header->height == 0)
+        return std::nullopt;
+    Size size{double(header->width), double(header->height)};
+    if (header->format == PictureFormat::Jpeg) {
+        const auto props = exif::read(bytes);
+        if (props && props->orientation >= 5) std::swap(size.width, size.height);
+    }
+    return size;
+}
+
+// Under gMutex: what is known of the folder's pictures starts afresh with another folder.
+std::map<std::string, Known>& knownIn(const std::string& folder) {
+    if (folder != gKnownFolder) {
+        gKnownFolder = folder;
+        gKnown.clear();
+        gLastSize.reset();
+        gLearning.clear();
+    }
+    return gKnown;
+}
+
+void remember(const std::string& folder, const std::string& path, uint64_t bytes, std::optional<Size> size) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    knownIn(folder)[path] = {bytes, size};
+}
+
 ImagePtr load(const std::string& folder, const std::string& name) {
     auto path = files::safeJoin(folder, name);
     if (!path) return nullptr;
-    auto bytes = files::size(*path);
-    if (!bytes || *bytes > CameraScene::kMaxPictureFileBytes) {
-        Log::warning("camera: skipping a picture too large to be a photo: " + name);
-        return nullptr;
+    uint64_t bytes = 0;
+    switch (checkFile(*path, bytes)) {
+        case FileCheck::Fine: break;
+        case FileCheck::Missing: return nullptr;
+        case FileCheck::NotAFile:
+            Log::warning("camera: skipping what is not a picture file: " + name);
+            return nullptr;
+        case FileCheck::TooLarge:
+            Log::warning("camera: skipping a picture too large to be a photo: " + name);
+            return nullptr;
     }
-    if (gCache.picture && gCache.path == *path && gCache.bytes == *bytes) return gCache.picture;
-    auto picture = Image::fromFile(*path);
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (gCache.picture && gCache.path == *path && gCache.bytes == bytes) return gCache.picture;
+        hook = gReadHook;
+    }
+    if (hook) hook(*path);
+    auto data = readStart(*path, CameraScene::kMaxPictureFileBytes + 1);
+    ImagePtr picture;
+    if (data && data->size() <= CameraScene::kMaxPictureFileBytes) picture = uprightPixels(Image::decode(*data));
     if (!picture) {
         Log::warning("camera: skipping a picture that does not decode: " + name);
+        remember(folder, *path, bytes, std::nullopt);
         return nullptr;
     }
-    gCache = {*path, *bytes, uprightPixels(picture)};
-    return gCache.picture;
+    std::lock_guard<std::mutex> lock(gMutex);
+    gCache = {*path, bytes, picture};
+    knownIn(folder)[*path] = {bytes, picture->size()};
+    return picture;
 }
 
 // The picture at or after the folder's cursor; advance moves the cursor past it.
@@ -70,50 +178,27 @@ ImagePtr scene(bool advance) {
     const std::string folder = Settings::shared().get(Settings::kCameraPictureFolder);
     std::vector<std::string> names;
     if (!folder.empty()) names = pictureNames(folder);
-    // Held while reading too: two shots never take the same picture.
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (folder != gFolder) {
-        gFolder = folder;
-        gNext = 0;
+    std::lock_guard<std::mutex> turn(gTurn);
+    size_t next = 0;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (folder != gFolder) {
+            gFolder = folder;
+            gNext = 0;
+        }
+        next = gNext;
     }
     for (size_t tried = 0; tried < names.size(); ++tried) {
-        const size_t index = (gNext + tried) % names.size();
+        const size_t index = (next + tried) % names.size();
         if (auto picture = load(folder, names[index])) {
+            std::lock_guard<std::mutex> lock(gMutex);
             gNext = advance ? index + 1 : index;
             return picture;
         }
     }
-    static const ImagePtr card = CameraScene::testCard(640, 480);
+    static const ImagePtr card = CameraScene::testCard(int(kCardSize.width), int(kCardSize.height));
     return card;
 }
-
-// The upright size of a folder picture from its header, without decoding it: the cached
-// picture's when it is that one.
-std::optional<Size> headerSize(const std::string& folder, const std::string& name) {
-    auto path = files::safeJoin(folder, name);
-    if (!path) return std::nullopt;
-    auto bytes = files::size(*path);
-    if (!bytes || *bytes > CameraScene::kMaxPictureFileBytes) return std::nullopt;
-    if (gCache.picture && gCache.path == *path && gCache.bytes == *bytes) return gCache.picture->size();
-    auto data = files::read(*path);
-    if (!data) return std::nullopt;
-    auto header = readPictureHeader(*data);
-    if (!header || header->format == PictureFormat::Gif || header->width == 0 || header->height == 0)
-        return std::nullopt;
-    Size size{double(header->width), double(header->height)};
-    if (header->format == PictureFormat::Jpeg) {
-        auto props = exif::read(*data);
-        // Orientations 5 to 8 stand the stored picture on its side.
-        if (props && props->orientation >= 5) std::swap(size.width, size.height);
-    }
-    return size;
-}
-
-}  // namespace
-
-ImagePtr CameraScene::current() { return scene(false); }
-
-namespace {
 
 // The folder's pictures in order, and where the cursor stands among them, without moving it.
 struct Looking {
@@ -131,14 +216,86 @@ Looking lookAtFolder() {
     return l;
 }
 
+// A worker reads the whole header of a picture whose head did not hold it, then the preview
+// asks again. One read per picture at a time.
+void learnSize(const std::string& folder, const std::string& path, uint64_t bytes) {
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        knownIn(folder);
+        if (!gLearning.insert(path).second) return;
+    }
+    const bool posted = WorkerPool::shared().post([folder, path, bytes] {
+        auto data = readStart(path, CameraScene::kMaxPictureFileBytes);
+        const bool same = data && data->size() == bytes;  // else rewritten meanwhile: asked again
+        {
+            std::lock_guard<std::mutex> lock(gMutex);
+            if (folder == gKnownFolder) {
+                gLearning.erase(path);
+                if (same) gKnown[path] = {bytes, shownSize(*data)};
+            }
+        }
+        RunLoop::main().post([] { NotificationCenter::defaultCenter().post(CameraScene::kDidChangeNotification); });
+    });
+    if (!posted) {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (folder == gKnownFolder) gLearning.erase(path);
+    }
+}
+
+enum class Sized { Known, NoPicture, NotYet };
+
+// The size of one folder picture as far as it can be told here: known, read from the file's
+// head, or not yet (a worker reads it).
+Sized sizeOf(const std::string& folder, const std::string& name, Size& size) {
+    auto path = files::safeJoin(folder, name);
+    uint64_t bytes = 0;
+    if (!path || checkFile(*path, bytes) != FileCheck::Fine) return Sized::NoPicture;  // as scene() skips it
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        auto& known = knownIn(folder);
+        if (auto it = known.find(*path); it != known.end() && it->second.bytes == bytes) {
+            if (!it->second.size) return Sized::NoPicture;
+            size = *it->second.size;
+            return Sized::Known;
+        }
+    }
+    const auto head = readStart(*path, CameraScene::kHeaderBytes);
+    if (!head) return Sized::NoPicture;
+    if (auto shown = shownSize(*head)) {
+        remember(folder, *path, bytes, shown);
+        size = *shown;
+        return Sized::Known;
+    }
+    if (head->size() < CameraScene::kHeaderBytes) {  // the whole file, and no picture
+        remember(folder, *path, bytes, std::nullopt);
+        return Sized::NoPicture;
+    }
+    learnSize(folder, *path, bytes);
+    return Sized::NotYet;
+}
+
 }  // namespace
+
+ImagePtr CameraScene::current() { return scene(false); }
 
 Size CameraScene::currentSize() {
     const Looking l = lookAtFolder();
-    std::lock_guard<std::mutex> lock(gMutex);  // the cache
-    for (size_t tried = 0; tried < l.names.size(); ++tried)
-        if (auto size = headerSize(l.folder, l.names[(l.next + tried) % l.names.size()])) return *size;
-    return {640, 480};  // the test card's
+    for (size_t tried = 0; tried < l.names.size(); ++tried) {
+        Size size;
+        switch (sizeOf(l.folder, l.names[(l.next + tried) % l.names.size()], size)) {
+            case Sized::Known: {
+                std::lock_guard<std::mutex> lock(gMutex);
+                if (l.folder == gKnownFolder) gLastSize = size;
+                return size;
+            }
+            case Sized::NoPicture: continue;
+            case Sized::NotYet: {
+                std::lock_guard<std::mutex> lock(gMutex);
+                return l.folder == gKnownFolder && gLastSize ? *gLastSize : kCardSize;
+            }
+        }
+    }
+    return kCardSize;
 }
 
 std::string CameraScene::currentName() {
@@ -154,6 +311,11 @@ ImagePtr CameraScene::take() {
     scene(false);
     RunLoop::main().post([] { NotificationCenter::defaultCenter().post(CameraScene::kDidChangeNotification); });
     return taken;
+}
+
+void CameraScene::setReadHook(std::function<void(const std::string& path)> hook) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gReadHook = std::move(hook);
 }
 
 ImagePtr CameraScene::testCard(int width, int height) {

@@ -1,9 +1,12 @@
 #pragma once
 // What the stand-in camera looks at: the pictures of the folder the "cameraPictureFolder"
 // setting names, in name order, one per shot and cycling; without a usable picture, a
-// generated test card. Pictures that do not decode, or whose file is too large to be a
-// photo, are skipped (logged). Safe from any thread.
+// generated test card. Pictures that do not decode, whose file is too large to be a photo, or
+// that are no plain file (a pipe, a device), are skipped (logged). Safe from any thread; the size and the name never wait for a
+// picture being read or decoded.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,7 +17,8 @@ namespace kit {
 
 class CameraScene {
 public:
-    // Posted on the main thread once a shot has moved the cursor on to the next picture.
+    // Posted on the main thread once a shot has moved the cursor on to the next picture, and
+    // once a worker has read a size that currentSize() could not read from a file's head.
     static constexpr const char* kDidChangeNotification = "CameraSceneDidChange";
 
     // The largest still the stand-in makes (the Photo preset's cap), and the file size above
@@ -25,14 +29,22 @@ public:
 
     // The picture the next shot takes (the preview shows it); upright pixels.
     static ImagePtr current();
-    // The upright size of current(), read from the picture's header when it is not decoded yet
-    // (cheap enough for the main thread); the test card's when no picture is usable.
+    // The upright size of current(): known once it was decoded or its header read, else read
+    // from the header in the first kHeaderBytes of the file (cheap enough for the main thread).
+    // A header beyond them is read by a worker meanwhile, and the size last answered for the
+    // folder (or the test card's) stands in; the test card's when no picture is usable.
     static Size currentSize();
+    static constexpr size_t kHeaderBytes = 64 * 1024;
     // The picture for a shot: current(), then the next one is lined up (read and decoded).
     static ImagePtr take();
     // What current() would give, named without reading it: the picture file at the folder's
     // cursor, or empty for the test card. It changes when a shot moves the cursor on.
     static std::string currentName();
+
+    // Runs on the reading thread with a folder picture's path before a shot (or the preview's
+    // worker) reads it, inside the part that only one of them runs at a time: tests hold a read
+    // in flight with it. An empty function for none.
+    static void setReadHook(std::function<void(const std::string& path)> hook);
 
     // A 4:3 card of the size: grey bars and four coloured corners (top left red, top right
     // green, bottom left blue, bottom right yellow), so a turn or mirror shows.

@@ -19,6 +19,7 @@
 #include "kit/ui/ScrollView.h"
 #include "tests/beauty_view/EditorSetUp.h"
 #include "tests/camera/PipelineFixtures.h"
+#include "tests/support/PoolHold.h"
 #include "tests/support/ui/ScreenDriver.h"
 
 using layout = vexa_camera_rotation_deal_process;
@@ -418,9 +419,18 @@ TEST_F(EditorHub, RotateWithASeveralAspectFrameRefitsTheFrame) {
     ASSERT_TRUE(dealImagePart::isMultipleFrame(dealImagePart::kBlackFrame));
     editor_->fromBili(photo(64, 48));
     settle();
+    ASSERT_TRUE(driver_.pumpUntil([&] { return main().frameImageView()->image() != nullptr; }));
     EXPECT_NEAR(main().allView()->frame().height(), 240, 1e-3);
-    main().rotate();
-    // The frame is made on a worker; the stack is refitted when it arrives.
+    {
+        // The frame is drawn on a worker: while every worker is busy the stack keeps the old one.
+        razoz::test::PoolHold hold;
+        main().rotate();
+        driver_.pump();
+        auto frame = main().frameImageView()->image();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_GT(frame->size().width, frame->size().height) << "drawn on the main thread";
+    }
+    // The stack is refitted when it arrives.
     ASSERT_TRUE(driver_.pumpUntil([&] {
         auto frame = main().frameImageView()->image();
         return frame && frame->size().width < frame->size().height;

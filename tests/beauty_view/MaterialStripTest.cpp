@@ -14,6 +14,7 @@
 #include "kit/ui/Label.h"
 #include "tests/beauty_view/ToolFixtures.h"
 #include "tests/support/Background.h"
+#include "tests/support/PoolHold.h"
 
 using tooltest::expectNear;
 
@@ -288,6 +289,33 @@ TEST_F(MaterialStrip, DownloadedPicturesComeFromTheDoorIntoTheirCells) {
     s->scroll_add_view_by_name("broken", "broken.png", "0");
     settle();
     EXPECT_EQ(s->cellForKey("broken.png")->thumbnail()->image(), nullptr);
+}
+
+// The bundle's pictures of the cells a build leaves to the worker are read there: with every
+// worker busy the main loop places none of those cells.
+TEST_F(MaterialStrip, TheBuildsBundlePicturesAreReadOnAWorker) {
+    const std::vector<std::string> keys{"xx0.png", "xx1.png"};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        pos_[keys[i]] = int(i);
+        names_[keys[i]] = "x" + std::to_string(i);
+        flags_[keys[i]] = "0";
+    }
+    std::shared_ptr<color_scroll_view> s;
+    {
+        razoz::test::PoolHold hold;
+        s = strip<color_scroll_view>();
+        driver_.pump();
+        EXPECT_TRUE(s->isBuilding());
+        EXPECT_EQ(s->cellForKey(keys[0]), nullptr) << "the main loop read the bundle's pictures";
+    }
+    finish(s);
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key);
+        ASSERT_NE(s->cellForKey(key), nullptr);
+        ASSERT_NE(s->cellForKey(key)->thumbnail()->image(), nullptr);
+        EXPECT_EQ(s->cellForKey(key)->thumbnail()->image(), kit::Image::named(key));
+    }
+    EXPECT_EQ(refreshCount_, 1);
 }
 
 // A strip let go of, or rebuilt, while its cells' pictures are on their way hears nothing of

@@ -25,6 +25,7 @@
 #include "kit/ui/Window.h"
 #include "tests/beauty_view/ToolFixtures.h"
 #include "tests/support/Background.h"
+#include "tests/support/PoolHold.h"
 
 using layout = vexa_camera_rotation_deal_process;
 using tooltest::expectNear;
@@ -390,6 +391,73 @@ TEST_P(PickerTools, DownloadedPicksDecodeOffTheMainThreadAndTheLastOneLands) {
     ASSERT_TRUE(driver_.pumpUntil([&] { return !tool->framePending(); }));
     EXPECT_EQ(tool->frameImageView()->image(), nullptr);
     EXPECT_EQ(tool->currentKey(), "beauty_noframe.png");
+}
+
+// A frame drawn for the photo (the black or white band) is drawn on a worker, never in the
+// tap or on the main loop; whichever way a pick is made, only the last pick lands.
+TEST_P(PickerTools, DrawnFramesAreMadeOnAWorkerAndTheLastPickLands) {
+    putMaterial("bfirst_frame.png", tooltest::RecordingPixels::make(60, 80, 200));
+    auto tool = open<beauty_camera_frame_view>(BeautyMainViewController::kFrames);
+    ASSERT_NE(tool, nullptr);
+    const auto black = [&] {
+        auto frame = tool->frameImageView()->image();
+        if (!frame) return false;
+        const auto bytes = frame->rgbaPremultipliedBytes();
+        return bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 255;
+    };
+    {
+        razoz::test::PoolHold hold;
+        tool->frame_scroll_view_effect_change(dealImagePart::kBlackFrame);
+        driver_.pump();
+        EXPECT_TRUE(tool->framePending());
+        EXPECT_EQ(tool->frameImageView()->image(), nullptr) << "drawn on the main thread";
+    }
+    ASSERT_TRUE(driver_.pumpUntil([&] { return !tool->framePending(); }));
+    EXPECT_TRUE(black());
+    EXPECT_EQ(tool->currentKey(), dealImagePart::kBlackFrame);
+    const kit::Size band = tool->frameImageView()->image()->size();
+    EXPECT_NEAR(band.width / band.height, 0.75, 0.01) << "the photo's aspect";
+
+    struct Case {
+        const char *first, *last;
+        bool drawnLast;
+    };
+    for (const Case& c : {Case{dealImagePart::kWhiteFrame, "first_frame.png", false},
+                          Case{"first_frame.png", dealImagePart::kBlackFrame, true}}) {
+        SCOPED_TRACE(c.last);
+        tool->frame_scroll_view_effect_change(beauty_camera_frame_view::kNoFrame);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return !tool->framePending(); }));
+        {
+            // The drawing ends only after the door's answer has come.
+            razoz::test::PoolHold hold;
+            tool->frame_scroll_view_effect_change(c.first);
+            tool->frame_scroll_view_effect_change(c.last);
+            if (!c.drawnLast) {
+                ASSERT_TRUE(driver_.pumpUntil([&] { return !tool->framePending(); }));
+            }
+        }
+        ASSERT_TRUE(driver_.pumpUntil([&] {
+            return !tool->framePending() && razoz::test::backgroundIdle() && kit::RunLoop::main().pendingWork({}) == 0;
+        }));
+        EXPECT_EQ(tool->currentKey(), c.last);
+        ASSERT_NE(tool->frameImageView()->image(), nullptr);
+        EXPECT_EQ(black(), c.drawnLast);
+        if (!c.drawnLast) {
+            EXPECT_EQ(tool->frameImageView()->image()->pixelWidth(), 60);
+        }
+    }
+    // The tool gone before its drawing ends: the answer finds nothing to touch.
+    std::weak_ptr<beauty_camera_frame_view> gone = tool;
+    {
+        razoz::test::PoolHold hold;
+        tool->frame_scroll_view_effect_change(dealImagePart::kWhiteFrame);
+        ASSERT_TRUE(driver_.tap(tool->cancelButton().get()));
+        tool.reset();
+        ASSERT_TRUE(driver_.pumpUntil([&] { return gone.expired(); }));
+    }
+    backToMain();
+    EXPECT_TRUE(driver_.pumpUntil(
+        [] { return razoz::test::backgroundIdle() && kit::RunLoop::main().pendingWork({}) == 0; }));
 }
 
 TEST_P(PickerTools, FrameTouchesHideTheBarsButNotFromTheStrip) {

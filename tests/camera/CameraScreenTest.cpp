@@ -3,9 +3,7 @@
 // cut shot to the editor, and the puzzle lens.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 #include "Classes/CameraNew/PintuViewController.h"
 #include "Classes/CameraNew/camera_newViewController.h"
@@ -15,7 +13,6 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/media/CameraScene.h"
 #include "kit/media/PhotoAlbum.h"
 #include "kit/ui/Application.h"
@@ -24,6 +21,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "tests/camera/PipelineFixtures.h"
+#include "tests/support/PoolHold.h"
 #include "tests/support/ui/ScreenDriver.h"
 
 namespace {
@@ -490,35 +488,6 @@ TEST_F(CameraScreen, CancelLeavesAndTheCurtainOpensWhenTheCameraRuns) {
     EXPECT_TRUE(cam->isClosed());
 }
 
-// Holds every task thread of the shared pool until released (or gone), so that the captures
-// asked meanwhile are all still coming.
-class PoolHold {
-public:
-    PoolHold() {
-        for (size_t i = 0; i < kit::WorkerPool::shared().threadLimit(); ++i)
-            kit::WorkerPool::shared().post([gate = gate_] {
-                std::unique_lock<std::mutex> lock(gate->mutex);
-                gate->cv.wait(lock, [&] { return gate->open; });
-            });
-    }
-    ~PoolHold() { release(); }
-    void release() {
-        {
-            std::lock_guard<std::mutex> lock(gate_->mutex);
-            gate_->open = true;
-        }
-        gate_->cv.notify_all();
-    }
-
-private:
-    struct Gate {
-        std::mutex mutex;  // guards open
-        std::condition_variable cv;
-        bool open = false;
-    };
-    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
-};
-
 TEST_F(CameraScreen, ShotsStillComingLandBeforeTheLensGoesOn) {
     struct Case {
         const char* name;
@@ -561,7 +530,7 @@ TEST_F(CameraScreen, ShotsStillComingLandBeforeTheLensGoesOn) {
         ASSERT_TRUE(driver.pumpUntil([&] { return cam->getAvCaptureSession()->isRunning(); }));
         driver.pump();
         {
-            PoolHold hold;
+            razoz::test::PoolHold hold;
             for (int shot = 0; shot < 3; ++shot) {
                 cam->getStillImageOutput()->setFailsCaptures(c.secondFails && shot == 1);
                 ASSERT_TRUE(driver.tapTag(Screen::kShutterTag));

@@ -2,7 +2,14 @@
 // picture folder, the accelerometer, the sound player and the picker's camera source.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -22,6 +29,10 @@
 #include "tests/support/ui/ScreenDriver.h"
 
 using namespace kit;
+
+namespace kit {
+void PrintTo(const Size& size, std::ostream* out) { *out << size.width << " x " << size.height; }
+}  // namespace kit
 
 namespace {
 
@@ -58,9 +69,51 @@ std::string solidPng(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     return *Image::createRGBA(w, h, std::move(bytes))->pngData();
 }
 
+// A JPEG stored w x h and tagged with the EXIF orientation, with `padding` bytes of APP2
+// segments right after its start: its EXIF block and frame header lie that much further in.
+std::string taggedJpeg(int w, int h, int orientation, size_t padding = 0) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < w * h; ++i) bytes.insert(bytes.end(), {200, 120, 40, 255});
+    ExifProperties props;
+    props.orientation = orientation;
+    const std::string jpeg = *exif::write(*Image::createRGBA(w, h, std::move(bytes))->jpegData(0.9), props);
+    std::string pad;
+    while (padding > 0) {
+        const size_t part = std::min<size_t>(padding, 65533);
+        pad += "\xFF\xE2";
+        pad += char((part + 2) >> 8);
+        pad += char((part + 2) & 0xFF);
+        pad.append(part, 'p');
+        padding -= part;
+    }
+    return jpeg.substr(0, 2) + pad + jpeg.substr(2);
+}
+
+// Runs ask on a thread of its own and says whether it finished within a generous wait; unblock
+// then lets a stuck ask go, so that the thread is joined either way.
+bool finishesWithoutWaiting(const std::function<void()>& ask, const std::function<void()>& unblock) {
+    std::promise<void> done;
+    auto finished = done.get_future();
+    std::thread asker([&] {
+        ask();
+        done.set_value();
+    });
+    const bool quick = finished.wait_for(razoz::test::scaled(10)) == std::future_status::ready;
+    unblock();
+    asker.join();
+    return quick;
+}
+
+// Lets a reader that waits to open the pipe go: a writer comes and goes at once.
+void openAndClose(const std::string& pipe) {
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+}
+
 class CameraStandIn : public ::testing::Test {
 protected:
     void TearDown() override {
+        CameraScene::setReadHook({});
         for (const char* key : {Settings::kCameraBack, Settings::kCameraFront, Settings::kCameraFlash,
                                 Settings::kCameraTorch})
             Settings::shared().set(key, "true");
@@ -223,6 +276,126 @@ TEST_F(CameraStandIn, ThePreviewIsFramedOnAWorkerAndFollowsEachShot) {
     // A shot moves the camera on: the preview follows without being told.
     ASSERT_TRUE(capture(still));
     EXPECT_TRUE(driver.pumpUntil([&] { return centre() == 'g'; }));
+}
+
+// The main thread asks for the preview's size while it lays out and at every shot, while the
+// shot reads and decodes pictures on a worker: the answer never waits for that read.
+TEST_F(CameraStandIn, ThePreviewsSizeIsAnsweredWhileAShotReadsAPicture) {
+    const std::string f = folder();
+    ASSERT_TRUE(files::writeAtomic(files::join(f, "a_red.png"), solidPng(40, 30, 255, 0, 0)));
+    ASSERT_TRUE(files::writeAtomic(files::join(f, "b_green.png"), solidPng(20, 50, 0, 255, 0)));
+    auto still = stillSession(CaptureSessionPreset::Photo);
+    EXPECT_EQ(session->frameSize(), (Size{40, 30}));
+    // The shot takes a_red, then reads b_green to line it up: that read is held.
+    struct Gate {
+        std::promise<void> reading, release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> held{false};
+    };
+    auto gate = std::make_shared<Gate>();
+    auto inRead = gate->reading.get_future();
+    CameraScene::setReadHook([gate](const std::string& path) {
+        if (path.ends_with("b_green.png") && !gate->held.exchange(true)) {
+            gate->reading.set_value();
+            gate->released.wait();
+        }
+    });
+    auto shot = std::make_shared<std::promise<bool>>();
+    auto taken = shot->get_future();
+    still->captureStillImageAsynchronouslyFromConnection(
+        still->connections().front(),
+        [shot](std::optional<std::string> jpeg, const std::string&) { shot->set_value(jpeg.has_value()); });
+    const bool reached = inRead.wait_for(razoz::test::scaled(20)) == std::future_status::ready;
+    Size size, frame;
+    std::string name;
+    const bool quick = finishesWithoutWaiting(
+        [&] {
+            size = CameraScene::currentSize();
+            frame = session->frameSize();
+            name = CameraScene::currentName();
+        },
+        [&] { gate->release.set_value(); });
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(quick) << "the main thread waited for the shot's read";
+    // The cursor moved on before the read: the next picture's size, from its header.
+    EXPECT_EQ(size, (Size{20, 50}));
+    EXPECT_EQ(frame, (Size{50, 20}));
+    EXPECT_EQ(name, files::join(f, "b_green.png"));
+    ASSERT_EQ(taken.wait_for(razoz::test::scaled(20)), std::future_status::ready);
+    EXPECT_TRUE(taken.get());
+}
+
+// The size comes from the first bytes of the file; a header further in is read by a worker,
+// and until then the size last answered for the folder (or the test card's) stands in.
+TEST_F(CameraStandIn, ThePreviewsSizeComesFromAFilesHeadOrFromAWorker) {
+    const std::string png = solidPng(40, 30, 255, 0, 0);
+    const std::string deep = taggedJpeg(40, 30, 8, 2 * CameraScene::kHeaderBytes);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        Size first, settled;
+    };
+    const Case cases[] = {
+        {"a PNG", {{"a.png", png}}, {40, 30}, {40, 30}},
+        {"an EXIF turn", {{"a.jpg", taggedJpeg(40, 30, 6)}}, {30, 40}, {30, 40}},
+        {"a header past the head", {{"a.jpg", deep}}, {640, 480}, {30, 40}},
+        {"no picture, skipped", {{"a.jpg", "not a picture"}, {"b.png", png}}, {40, 30}, {40, 30}},
+        {"a large file that is no picture",
+         {{"a.jpg", "\xFF\xD8" + std::string(2 * CameraScene::kHeaderBytes, 'j')}, {"b.png", png}},
+         {640, 480},
+         {40, 30}},
+        {"nothing usable", {{"a.png", "x"}}, {640, 480}, {640, 480}},
+    };
+    int changes = 0;
+    auto observing = NotificationCenter::defaultCenter().addObserver(CameraScene::kDidChangeNotification,
+                                                                     [&](const Notification&) { ++changes; });
+    int n = 0;
+    const auto inFolderOf = [&](const std::vector<std::pair<std::string, std::string>>& pictures) {
+        const std::string f = files::join(home.path(), "case" + std::to_string(n++));
+        EXPECT_TRUE(files::makeDirectories(f));
+        for (const auto& [name, bytes] : pictures) EXPECT_TRUE(files::writeAtomic(files::join(f, name), bytes));
+        Settings::shared().set(Settings::kCameraPictureFolder, f);
+        return f;
+    };
+    const auto settles = [&](int before, Size size) {
+        return RunLoop::main().runUntil([&] { return changes > before && CameraScene::currentSize() == size; },
+                                        razoz::test::scaled(20));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inFolderOf(c.files);
+        const int before = changes;
+        EXPECT_EQ(CameraScene::currentSize(), c.first);
+        if (c.first != c.settled) {
+            EXPECT_TRUE(settles(before, c.settled)) << "no word that the size is known";
+        }
+        EXPECT_EQ(CameraScene::currentSize(), c.settled);
+    }
+    // The size answered last for the folder stands in for a picture not read yet.
+    const std::string f = inFolderOf({{"a.png", png}, {"b.jpg", deep}});
+    EXPECT_EQ(CameraScene::currentSize(), (Size{40, 30}));
+    ASSERT_TRUE(files::remove(files::join(f, "a.png")));
+    const int before = changes;
+    EXPECT_EQ(CameraScene::currentSize(), (Size{40, 30}));
+    EXPECT_TRUE(settles(before, {30, 40}));
+}
+
+// A pipe named as a picture would never end: neither the size nor a shot waits on it.
+TEST_F(CameraStandIn, APipeInThePictureFolderIsSkippedUnread) {
+    const std::string f = folder();
+    const std::string pipe = files::join(f, "a_pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(files::writeAtomic(files::join(f, "b_green.png"), solidPng(20, 50, 0, 255, 0)));
+    Size size;
+    EXPECT_TRUE(finishesWithoutWaiting([&] { size = CameraScene::currentSize(); }, [&] { openAndClose(pipe); }));
+    EXPECT_EQ(size, (Size{20, 50}));
+    auto still = stillSession(CaptureSessionPreset::VGA640x480);
+    std::optional<std::string> jpeg;
+    EXPECT_TRUE(finishesWithoutWaiting([&] { jpeg = capture(still); }, [&] { openAndClose(pipe); }));
+    ASSERT_TRUE(jpeg);
+    auto image = Image::decode(*jpeg);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(cornerColour(uprightPixels(image), 320, 240), 'g');
 }
 
 TEST_F(CameraStandIn, StillsCarryTheOrientationOfHowThePhoneWasHeld) {

@@ -1,5 +1,6 @@
 #include "Classes/CameraNew/model/MaterialPictures.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "Classes/CameraNew/model/dealImagePart.h"
@@ -90,6 +91,18 @@ kit::ImagePtr loadNow(const Places& places) {
         if (picture) return picture;
     }
     return nullptr;
+}
+
+Found bundleBeforeFiles(const Places& places) {
+    Found found;
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (places[i].file) {
+            found.rest.assign(places.begin() + std::ptrdiff_t(i), places.end());
+            return found;
+        }
+        if ((found.picture = bundlePicture(places[i]))) return found;
+    }
+    return found;
 }
 
 }  // namespace material_pictures

@@ -38,4 +38,13 @@ void ask(kit::PictureAsks& asks, Places places, Done done, const std::string& sl
 // The same, decoded on the calling thread (a worker's pipeline step; never the main thread).
 kit::ImagePtr loadNow(const Places& places);
 
+// What a worker finds before the door is asked: the picture of a bundle place that comes
+// before any file (read on the calling thread), else the places from the first file on, to
+// hand to ask(). Both empty when no place gives a picture.
+struct Found {
+    kit::ImagePtr picture;
+    Places rest;
+};
+Found bundleBeforeFiles(const Places& places);
+
 }  // namespace material_pictures

@@ -28,6 +28,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -234,8 +235,8 @@ void BlogListViewController::fillCell(BlogCell& cell, size_t i) {
         cell.mainImageView->setHidden(true);
     }
 
-    auto styled = StyledText::fromXHTML(contentArray_[i], true, true);
-    cell.contentLabel->setText(styled ? *styled : StyledText::fromText(contentArray_[i], true));
+    // Laid out on a worker at the label's width and font: nothing is laid out here.
+    cell.contentLabel->setText(texts_[i]->text);
     cell.contentLabel->setFrame(Rect(10, 0, 300, 0));
     cell.contentLabel->sizeToFit();
 
@@ -311,29 +312,104 @@ void BlogListViewController::blogRequest(const std::string& url) {
 }
 
 void BlogListViewController::blogRequestFinished(HttpRequest& r) {
+    PageToRead page;
+    page.kind = PageToRead::Kind::Reply;
     if (r.responseStatusCode() == 200 && !r.error()) {
-        std::vector<MiniBlogPtr> posts;
-        posts.reserve(10);
-        int newTotal = total;
-        if (parseBlogList(r.responseData(), posts, newTotal) != 0) {
-            Log::info("parse err");
-        } else {
-            if (isLoadingNew) {
-                blogArray_.clear();
-                removeOtherDataArray();
-            }
-            blogArray_.insert(blogArray_.end(), posts.begin(), posts.end());
-            addOtherDataArray(posts);
-            total = newTotal;
-            auto key = r.userInfo().find("blogUrl");
-            if (key != r.userInfo().end() && !key->second.empty()) DiskCache::shared().storeData(key->second, r.responseData());
+        page.body = std::make_shared<const std::string>(r.responseData());
+        auto key = r.userInfo().find("blogUrl");
+        if (key != r.userInfo().end()) page.cacheKey = key->second;
+    } else {
+        page.kind = PageToRead::Kind::NoPage;
+    }
+    readPage(std::move(page));
+}
+
+void BlogListViewController::readPage(PageToRead page) {
+    pagesToRead_.push_back(std::move(page));
+    readNextPage();
+}
+
+void BlogListViewController::readNextPage() {
+    while (!readingPage_ && !pagesToRead_.empty()) {
+        auto page = std::make_shared<const PageToRead>(std::move(pagesToRead_.front()));
+        pagesToRead_.pop_front();
+        // An ordinary page (or none) is read here, in its turn; a larger one on a worker.
+        if (!page->body || page->body->size() <= PostTexts::kMadeHereBytes) {
+            pageRead(readPageNow(*page));
+            continue;
         }
+        readingPage_ = true;
+        const bool posted = WorkerPool::shared().postTaskAndReply(
+            sharedAs<BlogListViewController>(), [page] { return readPageNow(*page); },
+            [](BlogListViewController& self, PageRead read) {
+                self.readingPage_ = false;
+                self.pageRead(std::move(read));
+                self.readNextPage();
+            });
+        if (!posted) {  // the pool stopped: the app is quitting
+            readingPage_ = false;
+            pageRead(readPageNow(*page));
+        }
+    }
+}
+
+BlogListViewController::PageRead BlogListViewController::readPageNow(const PageToRead& page) {
+    PageRead read;
+    read.kind = page.kind;
+    const std::shared_ptr<const std::string>& body = page.body;
+    if (!body) return read;
+    try {
+        read.status = parseBlogList(*body, read.posts, read.total);
+        if (read.status == 0)
+            for (const MiniBlogPtr& post : read.posts)
+                read.texts.push_back(std::make_shared<const PostText>(postText(textOf(post->content))));
+    } catch (const std::exception& e) {
+        Log::warning(std::string("a feed page was not read: ") + e.what());
+        read.status = -2;
+        read.posts.clear();
+        read.texts.clear();
+    }
+    if (read.status == 0 && page.kind == PageToRead::Kind::Reply && !page.cacheKey.empty())
+        DiskCache::shared().storeData(page.cacheKey, *body);
+    if (read.status != 0 && page.kind == PageToRead::Kind::CachedCopy)
+        for (const std::string& url : page.cachedUrls) DiskCache::shared().remove(StringHelper::md5(url));
+    return read;
+}
+
+void BlogListViewController::pageRead(PageRead page) {
+    if (page.kind == PageToRead::Kind::CachedCopy) cachedPageRead(page);
+    else replyPageRead(page);
+}
+
+void BlogListViewController::replyPageRead(PageRead& page) {
+    if (page.kind == PageToRead::Kind::Reply && page.status != 0) {
+        Log::info("parse err");
+    } else if (page.status == 0) {
+        if (isLoadingNew) {
+            blogArray_.clear();
+            removeOtherDataArray();
+        }
+        blogArray_.insert(blogArray_.end(), page.posts.begin(), page.posts.end());
+        addOtherDataArray(page.posts, page.texts);
+        if (page.total >= 0) total = page.total;
     }
     isLoadingNew = false;
     isLoadingMore = false;
     hasLoaded = true;
     if (myTableView_) myTableView_->reloadData();
     hiddenRefreshHeader(true);
+}
+
+void BlogListViewController::cachedPageRead(PageRead& page) {
+    if (page.status != 0) {
+        Log::info("cachedData parse err");
+        return;
+    }
+    blogArray_.insert(blogArray_.end(), page.posts.begin(), page.posts.end());
+    addOtherDataArray(page.posts, page.texts);
+    if (page.total >= 0) total = page.total;
+    hasLoaded = true;
+    if (myTableView_) myTableView_->reloadData();
 }
 
 void BlogListViewController::blogRequestFailed(HttpRequest&) {
@@ -345,22 +421,12 @@ void BlogListViewController::blogRequestFailed(HttpRequest&) {
 }
 
 void BlogListViewController::startWithCachedFirstPage(const std::string& wifiUrl, const std::string& wwanUrl) {
-    if (auto cached = VexaUtil::getCachedData({wifiUrl, wwanUrl})) {
-        std::vector<MiniBlogPtr> posts;
-        int newTotal = total;
-        if (parseBlogList(*cached, posts, newTotal) != 0) {
-            Log::info("cachedData parse err");
-            DiskCache::shared().remove(StringHelper::md5(wifiUrl));
-            DiskCache::shared().remove(StringHelper::md5(wwanUrl));
-        } else {
-            blogArray_.insert(blogArray_.end(), posts.begin(), posts.end());
-            addOtherDataArray(posts);
-            total = newTotal;
-            hasLoaded = true;
-            isLoadingNew = false;
-            isLoadingMore = false;
-            if (myTableView_) myTableView_->reloadData();
-        }
+    if (auto data = VexaUtil::getCachedData({wifiUrl, wwanUrl})) {
+        PageToRead cached;
+        cached.kind = PageToRead::Kind::CachedCopy;
+        cached.body = std::make_shared<const std::string>(std::move(*data));
+        cached.cachedUrls = {wifiUrl, wwanUrl};
+        readPage(std::move(cached));
     }
     auto unit = NetworkUnit::sharedInstance();
     if (unit->isNetworkDisable()) {
@@ -373,19 +439,23 @@ void BlogListViewController::startWithCachedFirstPage(const std::string& wifiUrl
 
 // --- per-post data
 
-void BlogListViewController::addOtherDataArray(const std::vector<MiniBlogPtr>& posts) {
-    for (const MiniBlogPtr& post : posts) {
-        std::string xhtml = StringStyleContent::createContentWithKwdFlag(true, textOf(post->content), true);
-        contentHeightArray_.push_back(contentHeightByText(xhtml));
-        contentArray_.push_back(std::move(xhtml));
+void BlogListViewController::addOtherDataArray(const std::vector<MiniBlogPtr>& posts,
+                                               const std::vector<std::shared_ptr<const PostText>>& texts) {
+    for (size_t k = 0; k < posts.size(); ++k) {
+        auto text = k < texts.size() && texts[k] ? texts[k]
+                                                 : std::make_shared<const PostText>(postText(textOf(posts[k]->content)));
+        contentArray_.push_back(text->markup);
+        contentHeightArray_.push_back(text->height());
+        texts_.push_back(std::move(text));
         zanFlagArray_.push_back(0);
         iconDownloadFlagArray_.push_back(0);
         imageDownloadFlagArray_.push_back(0);
-        imageHeightArray_.push_back(imageHeightByUrl(textOf(post->imageUrl)));
+        imageHeightArray_.push_back(imageHeightByUrl(textOf(posts[k]->imageUrl)));
     }
 }
 
 void BlogListViewController::removeOtherDataArray() {
+    texts_.clear();
     contentArray_.clear();
     contentHeightArray_.clear();
     imageHeightArray_.clear();
@@ -395,6 +465,11 @@ void BlogListViewController::removeOtherDataArray() {
     userIconDic_.clear();
     statusImageDic_.clear();
     if (mainImageDLQueue_) mainImageDLQueue_->cancelAllOperations();
+}
+
+PostText BlogListViewController::postText(std::string_view content) {
+    return PostTexts::make([](std::string_view text) { return StringStyleContent::createContentWithKwdFlag(true, text, true); },
+                           content, Font::systemFont(14), 300);
 }
 
 double BlogListViewController::contentHeightByText(const std::string& xhtml) const {

@@ -7,6 +7,13 @@
 // measured from the picture's header meanwhile), keeps them in memory caches of five entries
 // and a bounded size over the disk cache, and handles the taps on a post. Subclasses fill the
 // two refresh hooks and their own set-up.
+//
+// A page larger than an ordinary one (PostTexts::kMadeHereBytes) is read off the main thread:
+// on a worker the reply (or the disk cache's copy of a first page) is parsed, a reply kept in
+// the disk cache, and each post's text made into markup, read and laid out at its row's width.
+// The page comes back whole, so a row never shows without its text, and pages show in the
+// order they came whichever way each was read.
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +22,7 @@
 
 #include "Classes/community/model/BlogListReader.h"
 #include "kit/net/OutsidePictures.h"
+#include "Classes/widgets/PostTexts.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "Classes/widgets/StyledContentLabel.h"
 #include "kit/graphics/Image.h"
@@ -59,21 +67,29 @@ public:
 
     void hiddenRefreshHeader(bool hidden);
 
-    // Requests a feed page; the reply replaces the list when isLoadingNew is set, else it is
-    // appended.
+    // Requests a feed page; the reply replaces the list when isLoadingNew is set as it is
+    // shown, else it is appended. The loading flags stay set until it is shown.
     void blogRequest(const std::string& url);
     void blogRequestFinished(kit::HttpRequest& request);
     void blogRequestFailed(kit::HttpRequest& request);
 
-    // The cache-first start: a cached reply under either address is shown, then (with a
-    // network) the first page is asked on the address of the current network.
+    // The cache-first start: a cached reply under either address is shown (a large one once
+    // read), then (with a network) the first page is asked on the address of the current network.
     void startWithCachedFirstPage(const std::string& wifiUrl, const std::string& wwanUrl);
+    // Pages being read or waiting to be (tests).
+    size_t pagesReading() const { return pagesToRead_.size() + (readingPage_ ? 1 : 0); }
 
-    void addOtherDataArray(const std::vector<MiniBlogPtr>& posts);
+    // Appends the posts' rows with their texts as a worker made them (one per post), or made
+    // here when none are given.
+    void addOtherDataArray(const std::vector<MiniBlogPtr>& posts,
+                           const std::vector<std::shared_ptr<const PostText>>& texts = {});
     void removeOtherDataArray();
 
+    // A post text's markup, read and measured here, as the rows once were (tests compare).
     double contentHeightByText(const std::string& xhtml) const;
     double contentHeight(size_t index) const;
+    // A post's text as a row shows it: its markup, read and laid out at the row's width.
+    static PostText postText(std::string_view content);
     // From the picture held in memory, else from the header of the disk cache's copy (nothing
     // is decoded), else the loading picture's 310.
     double imageHeightByUrl(const std::string& url) const;
@@ -189,6 +205,34 @@ private:
     void lookUpPosition(const std::string& host);
     BlogCell* visibleCell(size_t index) const;
 
+    // A page to read: a reply's body (kept in the cache under cacheKey once it reads), the
+    // disk cache's copy of either of cachedUrls, or a reply that brought no page.
+    struct PageToRead {
+        enum class Kind { Reply, CachedCopy, NoPage };
+        Kind kind = Kind::NoPage;
+        std::shared_ptr<const std::string> body;
+        std::string cacheKey;
+        std::vector<std::string> cachedUrls;
+    };
+    struct PageRead {
+        PageToRead::Kind kind = PageToRead::Kind::NoPage;
+        int status = -2;  // parseBlogList's
+        std::vector<MiniBlogPtr> posts;
+        std::vector<std::shared_ptr<const PostText>> texts;  // one per post
+        int total = -1;  // negative: the total stays
+    };
+    void readPage(PageToRead page);
+    void readNextPage();
+    // Here or on a worker: the page parsed and its texts made, the reply cached, a cached copy
+    // that does not read removed.
+    static PageRead readPageNow(const PageToRead& page);
+    void pageRead(PageRead page);
+    void replyPageRead(PageRead& page);
+    void cachedPageRead(PageRead& page);
+
+    std::deque<PageToRead> pagesToRead_;  // after the one a worker reads, in the order they came
+    bool readingPage_ = false;             // on a worker
+    std::vector<std::shared_ptr<const PostText>> texts_;
     std::vector<std::string> contentArray_;
     std::vector<double> contentHeightArray_;
     std::vector<double> imageHeightArray_;

@@ -105,6 +105,17 @@ void FeedCellForOrlimo::layoutSubviews() {
 
 double FeedCellForOrlimo::heightForCellWithWithImageUrlString(const std::string& url, const ImagePtr& image,
                                                               const std::string& styleContent) {
+    std::optional<double> text;
+    if (!styleContent.empty()) {
+        StyledContentLabel label(Rect(0, 0, 300, 0));
+        label.setFont(Font::systemFont(14));
+        label.setText(styled(styleContent));
+        text = label.sizeThatFits(Size(300, 100000)).height;
+    }
+    return heightForCell(url, image, text);
+}
+
+double FeedCellForOrlimo::heightForCell(const std::string& url, const ImagePtr& image, std::optional<double> textHeight) {
     // The disk cache's copy is measured by its header: nothing is decoded to measure a row.
     std::optional<Size> pic;
     if (image) pic = image->size();
@@ -115,12 +126,6 @@ double FeedCellForOrlimo::heightForCellWithWithImageUrlString(const std::string&
     // A picture without width has no height to scale to: counted as none.
     if (pic && pic->width > 0) p = pic->height * 310 / pic->width + 12;
     double s = 0;
-    if (!styleContent.empty()) {
-        StyledContentLabel label(Rect(0, 0, 300, 0));
-        label.setFont(Font::systemFont(14));
-        label.setText(styled(styleContent));
-        s = label.sizeThatFits(Size(300, 100000)).height;
-        if (!(s > 0)) s = 16;
-    }
+    if (textHeight) s = *textHeight > 0 ? *textHeight : 16;
     return p + s + 50 + 15 + 5;
 }

@@ -3,6 +3,7 @@
 // clock and time), the picture if any and the styled text, a separator under it. The page
 // fills the views and sizes the labels; layoutSubviews places them from what they hold.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/widgets/QueltActionSheet.h"
@@ -20,6 +21,9 @@ public:
     // plus the text's height.
     static double heightForCellWithWithImageUrlString(const std::string& url, const kit::ImagePtr& image,
                                                       const std::string& styleContent);
+    // The same with the text measured already: its height, or nothing for no text (an empty
+    // text that has markup counts 16).
+    static double heightForCell(const std::string& url, const kit::ImagePtr& image, std::optional<double> textHeight);
 
     std::shared_ptr<kit::ImageView> headerBgImageView;
     std::shared_ptr<kit::ImageView> headerIcon;

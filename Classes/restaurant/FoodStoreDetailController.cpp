@@ -69,6 +69,8 @@ std::shared_ptr<ImageView> halfImage(const char* name, double x, double y, doubl
 FoodStoreDetailController::FoodStoreDetailController() {
     setTitle(kTitle);
     MyTextStyleSheet::installIfNeeded();
+    // The texts live no longer than this page, and so does their answer.
+    postTexts_.setReady([this](const std::string&) { postTextReady(); });
 }
 
 FoodStoreDetailController::~FoodStoreDetailController() {

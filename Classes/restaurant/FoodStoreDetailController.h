@@ -5,6 +5,7 @@
 // a toolbar to post, collect and share. Opened with the whole record, or with only the id
 // (the record then comes from the cache or the service). Cached replies are shown instead of
 // asking the service again, until a refresh or a further page.
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "Classes/widgets/FullImageButton.h"
+#include "Classes/widgets/PostTexts.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "Classes/widgets/StyledContentLabel.h"
 #include "kit/ui/MessageComposeViewController.h"
@@ -112,7 +114,11 @@ public:
     // --- tabs
     void valueChange(DRNButtonBar* bar) override;
     void requestFoodstoreComment(const std::string& shopID, int from, int count);
+    // A page of posts that reads is shown once its posts' texts are laid out (a large page's
+    // on workers), after the pages read before it; the blog count and total change with it.
     bool parseBlogXml(const std::string& data);
+    // Pages read whose texts are still being laid out (tests).
+    size_t postsPagesWaiting() const { return postsPages_.size(); }
     void requestFoodImage(const std::string& shopID, int from, int count);
     bool parseFoodImageXml(const std::string& data);
     void moreFoodImage();
@@ -259,6 +265,13 @@ private:
     kit::TableViewCellPtr moreCell(kit::TableView* tv);
     kit::TableViewCellPtr emptyCell(kit::TableView* tv, const std::string& text, const kit::Rect& frame);
     double postHeight(size_t index) const;
+    // A post's text came from its worker: the pages whose texts are all in are shown.
+    void postTextReady();
+    static std::string postMarkup(std::string_view text);
+    void showPostsPages();
+    // The posts shown changed: the table, and the icons the disk cache lacks.
+    void postsShown();
+    void clearPosts();
     std::string postsUrl(const std::string& shopID, int from, int count) const;
 
     RestaurantPtr model_ = Restaurant::create();
@@ -278,7 +291,13 @@ private:
     std::map<std::string, kit::ImagePtr> stateImages_;  // the posts' pictures
     std::map<std::string, kit::ImagePtr> thumbImages_;  // the posts' icons and the dish photos, smaller
     kit::PictureAsks decodes_;
-    std::map<std::string, std::string> contentsDic_;
+    // The posts' texts by post id, read and laid out on workers.
+    PostTexts postTexts_{&FoodStoreDetailController::postMarkup, kit::Font::systemFont(14), 300};
+    struct PostsPage {
+        int total = 0;
+        std::vector<MiniBlogPtr> posts;
+    };
+    std::deque<PostsPage> postsPages_;  // read, waiting for their texts, in order
     int clmbarSelect_ = 0;
     bool isLoadingMore_ = false;
     bool isMore_ = false;

@@ -1,5 +1,7 @@
 // The three tabs of the restaurant detail page: the fact rows, the posts and the dish photos,
 // their paged requests and cache use, the image queue and pull-to-refresh.
+#include <algorithm>
+
 #include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/base/HtmlEntities.h"
 #include "Classes/base/ImageCache.h"
@@ -55,7 +57,7 @@ void FoodStoreDetailController::valueChange(DRNButtonBar* bar) {
     if (refreshScrollView_) refreshScrollView_->setHidden(clmbarSelect_ == 0);
     if (clmbarSelect_ == 1) {
         Reporting::sharedInstance()->pushEvent(109070, "");
-        commArr_.clear();
+        clearPosts();
         requestFoodstoreComment(textOf(model_->shopID), 0, kPostsPage);
     } else if (clmbarSelect_ == 2) {
         foodImgArr_.clear();
@@ -88,7 +90,11 @@ void FoodStoreDetailController::requestFoodstoreComment(const std::string& shopI
 
 void FoodStoreDetailController::postsDone(HttpRequest& r) {
     blogRequest_.reset();
-    tabReplied(r, isLoadingMore_, [this] { commArr_.clear(); },
+    tabReplied(r, isLoadingMore_,
+               [this] {
+                   clearPosts();
+                   postTexts_.clear();  // the fresh page's texts are made again
+               },
                [this](const std::string& data) { return parseBlogXml(data); });
 }
 
@@ -152,14 +158,16 @@ bool FoodStoreDetailController::tabFailed(bool& more) {
 }
 
 bool FoodStoreDetailController::parseBlogXml(const std::string& data) {
-    auto doc = ShellXml::parse(data);
-    if (!doc) {
+    // Read once: the posts when the result is "0000", the result whatever it is.
+    std::vector<MiniBlogPtr> posts;
+    int total = 0;
+    std::string result;
+    if (BlogListReader::parseBlogList(data, posts, total, result) == -2) {
         blogNum_ = 0;
         alertTitled(kBusyText);
         reloadTable();
         return false;
     }
-    const std::string result = doc->root().childText("result").value_or("");
     if (result == "404") {
         blogNum_ = 0;
         AlertView::create("", kBusyText, {}, std::string("确定"))->show();
@@ -167,27 +175,55 @@ bool FoodStoreDetailController::parseBlogXml(const std::string& data) {
         return false;
     }
     if (result == "0000") {
-        std::vector<MiniBlogPtr> posts;
-        int total = 0;
-        BlogListReader::parseBlogList(data, posts, total);
-        total_ = total;
-        blogNum_ = int(posts.size());
+        // An ordinary page's texts are made here; a larger page's on workers.
+        const bool here = data.size() <= PostTexts::kMadeHereBytes;
+        PostsPage page;
+        page.total = total;
         for (auto& post : posts) {
             if (post->userName) post->userName = HtmlEntities::decode(*post->userName);
-            // A picture the disk cache holds is decoded when its row shows, measured by its
-            // header until then.
-            contentsDic_[textOf(post->blogId)] =
-                StringStyleContent::createContentWithKwdFlag(true, textOf(post->content), false);
-            commArr_.push_back(post);
+            if (here) postTexts_.makeHere(textOf(post->blogId), textOf(post->content));
+            else postTexts_.ask(textOf(post->blogId), textOf(post->content));
+            page.posts.push_back(post);
         }
+        postsPages_.push_back(std::move(page));
+        showPostsPages();
+        return true;
     }
+    postsShown();
+    return true;
+}
+
+void FoodStoreDetailController::clearPosts() {
+    commArr_.clear();
+    postsPages_.clear();
+}
+
+void FoodStoreDetailController::showPostsPages() {
+    auto textsIn = [this](const PostsPage& page) {
+        return std::all_of(page.posts.begin(), page.posts.end(),
+                           [this](const MiniBlogPtr& post) { return postTexts_.find(textOf(post->blogId)) != nullptr; });
+    };
+    bool shown = false;
+    while (!postsPages_.empty() && textsIn(postsPages_.front())) {
+        PostsPage& page = postsPages_.front();
+        total_ = page.total;
+        blogNum_ = int(page.posts.size());
+        // A picture the disk cache holds is decoded when its row shows, measured by its
+        // header until then.
+        commArr_.insert(commArr_.end(), page.posts.begin(), page.posts.end());
+        postsPages_.pop_front();
+        shown = true;
+    }
+    if (shown) postsShown();
+}
+
+void FoodStoreDetailController::postsShown() {
     reloadTable();
     for (size_t i = 0; i < commArr_.size(); ++i) {
         const std::string icon = textOf(commArr_[i]->userIcon);
         if (!icon.empty() && !DiskCache::shared().contains(ImageCache::keyFor(icon)))
             imgDownLoad(icon, "icon", int(i));
     }
-    return true;
 }
 
 // --- dish photos
@@ -349,10 +385,17 @@ double FoodStoreDetailController::postHeight(size_t i) const {
     const std::string url = textOf(post.imageUrl);
     ImagePtr image;
     if (auto it = stateImages_.find(url); it != stateImages_.end()) image = it->second;
-    auto markup = contentsDic_.find(textOf(post.blogId));
-    return FeedCellForOrlimo::heightForCellWithWithImageUrlString(url, image,
-                                                                  markup == contentsDic_.end() ? "" : markup->second);
+    const PostText* text = postTexts_.find(textOf(post.blogId));
+    std::optional<double> textHeight;
+    if (text && !text->markup.empty()) textHeight = text->height();
+    return FeedCellForOrlimo::heightForCell(url, image, textHeight);
 }
+
+std::string FoodStoreDetailController::postMarkup(std::string_view text) {
+    return StringStyleContent::createContentWithKwdFlag(true, text, false);
+}
+
+void FoodStoreDetailController::postTextReady() { showPostsPages(); }
 
 double FoodStoreDetailController::tableViewHeightForRowAtIndexPath(TableView*, const IndexPath& ip) {
     if (ip.row == 0) return customTopView(*model_)->frame().height();
@@ -453,10 +496,9 @@ TableViewCellPtr FoodStoreDetailController::postCell(TableView* tv, int k) {
         cell->statusImageView->setImage(nullptr);
         cell->statusImageView->setHidden(true);
     }
-    auto markup = contentsDic_.find(textOf(post.blogId));
-    const std::string xhtml = markup == contentsDic_.end() ? std::string() : markup->second;
-    auto styled = StyledText::fromXHTML(xhtml, true, true);
-    cell->statusLabel->setText(styled ? *styled : StyledText::fromText(xhtml, true));
+    // Laid out on a worker at the label's width and font: nothing is laid out here.
+    const PostText* text = postTexts_.find(textOf(post.blogId));
+    cell->statusLabel->setText(text ? text->text : StyledText());
     cell->statusLabel->setFrame(Rect(10, 0, 300, 0));
     cell->statusLabel->sizeToFit();
     cell->setNeedsLayout();

@@ -624,7 +624,14 @@ void StyledTextLabel::sizeToFit() {
 void StyledTextLabel::draw(BitmapContext& ctx, const Rect&) {
     ensureLayout();
     auto sheet = StyleSheet::globalStyleSheet();
+    // A long text in a scrolled list is mostly outside the clip: its pieces there are not drawn.
+    // A piece's ink stays within its height of its rectangle (images, overhanging glyphs).
+    const Rect clip = ctx.clipBoundingBox();
     for (const auto& f : text_.frames()) {
+        if (!clip.isNull()) {
+            const double margin = std::max(f.rect.height(), 8.0);
+            if (!f.rect.insetBy(-margin, -margin).intersects(clip)) continue;
+        }
         const StyledElement& el = text_.elements()[size_t(f.element)];
         std::optional<TextStyle> style = f.style;
         if (!style) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -59,7 +60,8 @@ constexpr bool kBoundsApply = true;
 constexpr int kKillAfterSeconds = 180;
 #endif
 
-// The short tour. Step times are generous: a loaded machine must not fail it.
+// The short tour. Step times are generous: a loaded machine must not fail it. The reports
+// name its steps by line, "timeout 90" being line 1.
 constexpr const char* kTour = R"(timeout 90
 expect 城市列表
 idle
@@ -419,18 +421,47 @@ AppRun runApp(const std::string& home, const std::string& script, const std::str
     return run;
 }
 
-// The app's own summary line: how long its main thread worked at most in a row.
-bool longestWork(const std::string& output, double& seconds, std::string& what) {
+// The app's own summary: how long its main thread worked at most in a row, and where (the
+// step under way, as "<script> line N (<command>)", and the screen), then its longest
+// stretches one a line. The script is named `kTour` in both, so a line of kTour is found by
+// its number.
+struct LongestWork {
+    double seconds = -1;
+    std::string where;                // the longest's
+    std::vector<std::string> listed;  // "1. 0.310 s  a posted function at kTour line 40 (idle), on ..."
+};
+
+void nameTheTour(std::string& text, const std::string& scriptPath) {
+    for (size_t at = text.find(scriptPath); at != std::string::npos; at = text.find(scriptPath, at))
+        text.replace(at, scriptPath.size(), "kTour");
+}
+
+std::optional<LongestWork> longestWork(const std::string& output, const std::string& scriptPath) {
     const std::string tag = "razoz: longest main-thread work ";
     const size_t at = output.rfind(tag);
-    if (at == std::string::npos) return false;
-    const std::string line = output.substr(at + tag.size(), output.find('\n', at) - at - tag.size());
-    char* end = nullptr;
-    seconds = std::strtod(line.c_str(), &end);
-    if (end == line.c_str()) return false;
+    if (at == std::string::npos) return std::nullopt;
+    const size_t end = std::min(output.find('\n', at), output.size());
+    const std::string line = output.substr(at + tag.size(), end - at - tag.size());
+    LongestWork out;
+    char* stop = nullptr;
+    out.seconds = std::strtod(line.c_str(), &stop);
+    if (stop == line.c_str()) return std::nullopt;
     const size_t open = line.find('(');
-    what = open == std::string::npos ? "" : line.substr(open + 1, line.rfind(')') - open - 1);
-    return true;
+    out.where = open == std::string::npos ? "" : line.substr(open + 1, line.rfind(')') - open - 1);
+    nameTheTour(out.where, scriptPath);
+    // The numbered list that follows: "razoz:   1. 0.310 s  ...".
+    const std::string item = "razoz:   ";
+    for (size_t from = end + 1; from < output.size();) {
+        const size_t next = std::min(output.find('\n', from), output.size());
+        const std::string l = output.substr(from, next - from);
+        from = next + 1;
+        if (l.rfind("razoz: the ", 0) == 0) continue;
+        if (l.rfind(item, 0) != 0 || l.size() <= item.size() || !std::isdigit(static_cast<unsigned char>(l[item.size()])))
+            break;
+        out.listed.push_back(l.substr(item.size()));
+        nameTheTour(out.listed.back(), scriptPath);
+    }
+    return out;
 }
 
 std::string tail(const std::string& text, size_t lines) {
@@ -546,24 +577,25 @@ TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
 
     const AppRun run = runApp(appHome, script, kit::files::join(home_.path(), "shots"),
                               kit::files::join(home_.path(), "app.log"));
-    double longest = -1;
-    std::string what;
-    const bool reported = longestWork(run.output, longest, what);
-    // For the record: what this run cost.
+    const std::optional<LongestWork> longest = longestWork(run.output, script);
+    // For the record: what this run cost, and where its main thread worked longest.
     std::printf("[ %s ] peak %.0f MB, longest main-thread work %.2f s (%s), whole-app CPU %.1f s, quit in %.2f s, "
                 "%.0f s in all, %zu replies swapped\n",
-                scenario.name, run.peakMb, longest, reported ? what.c_str() : "not reported", run.cpuSeconds,
-                run.quitSeconds, run.seconds, swapped_.load());
+                scenario.name, run.peakMb, longest ? longest->seconds : -1.0,
+                longest ? longest->where.c_str() : "not reported", run.cpuSeconds, run.quitSeconds, run.seconds,
+                swapped_.load());
+    if (longest)
+        for (const std::string& l : longest->listed) std::printf("[ %s ]   %s\n", scenario.name, l.c_str());
 
     ASSERT_TRUE(run.finished) << "still running after " << kKillAfterSeconds << " s (peak " << run.peakMb
                               << " MB so far); its last output:\n"
                               << tail(run.output, 20);
     EXPECT_EQ(run.exitStatus, 0) << "signal " << run.signal << "; the end of its output:\n" << tail(run.output, 20);
     EXPECT_GE(swapped_.load(), scenario.leastSwapped) << "the hostile content was not served";
-    ASSERT_TRUE(reported) << tail(run.output, 20);
+    ASSERT_TRUE(longest) << tail(run.output, 20);
     if (kBoundsApply) {
         EXPECT_LT(run.peakMb, kPeakLimitMb);
-        EXPECT_LT(longest, kLongestWorkLimitSeconds) << "in " << what;
+        EXPECT_LT(longest->seconds, kLongestWorkLimitSeconds) << "in " << longest->where;
         EXPECT_LT(run.cpuSeconds, kWholeCpuLimitSeconds);
         EXPECT_GE(run.quitSeconds, 0) << "no summary line seen";
         EXPECT_LT(run.quitSeconds, kQuitLimitSeconds);

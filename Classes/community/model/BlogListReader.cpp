@@ -37,10 +37,18 @@ MiniBlogPtr postOf(const ShellXmlNode& state) {
 }  // namespace
 
 int BlogListReader::parseBlogList(std::string_view reply, std::vector<MiniBlogPtr>& array, int& total) {
+    std::string result;
+    return parseBlogList(reply, array, total, result);
+}
+
+int BlogListReader::parseBlogList(std::string_view reply, std::vector<MiniBlogPtr>& array, int& total,
+                                  std::string& result) {
     auto doc = ShellXml::parse(reply);
     if (!doc) return -2;
     const ShellXmlNode root = doc->root();
-    if (root.childText("result") != std::optional<std::string>("0000")) return -1;
+    const std::optional<std::string> resultText = root.childText("result");
+    result = resultText.value_or("");
+    if (resultText != std::optional<std::string>("0000")) return -1;
     const std::optional<std::string> totalText = root.childText("total");
 
     for (const ShellXmlNode& state : doc->selectNodes("//xml/state")) array.push_back(postOf(state));

@@ -15,4 +15,7 @@ public:
     // Of each post's children the first of a name counts; a missing one leaves its field
     // absent. A negative total keeps `total`; an absent or non-numeric one stores 0.
     static int parseBlogList(std::string_view reply, std::vector<MiniBlogPtr>& array, int& total);
+    // The same, and the reply's result text ("" when missing) whenever the text is one
+    // well-formed XML document, so that a caller who answers other results reads it once.
+    static int parseBlogList(std::string_view reply, std::vector<MiniBlogPtr>& array, int& total, std::string& result);
 };

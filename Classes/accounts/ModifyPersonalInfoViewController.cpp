@@ -8,6 +8,7 @@
 #include "Classes/base/ImageScale.h"
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ShellXml.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/widgets/QueltActionSheet.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Files.h"
@@ -187,7 +188,7 @@ void ModifyPersonalInfoViewController::loadView() {
     iconBtn_->setImage(Image::named("vexa.png"));
     if (!u.icon.empty())
         ImageCache::getImageByCache(
-            iconAsks_, u.icon, kOutsideIconPixels,
+            iconAsks_, u.icon, ShownPicture::wish(*iconBtn_, kOutsideIconPixels),
             [this](const ImagePtr& picture) {
                 // The user's own new picture, once chosen, stays.
                 if (picture && !iconToUpload_) iconBtn_->setImage(picture);

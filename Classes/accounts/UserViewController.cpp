@@ -11,6 +11,7 @@
 #include "Classes/base/NetworkUnit.h"
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ShellXml.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/base/StringHelper.h"
 #include "Classes/base/VexaUtils.h"
 #include "Classes/community/FollowerViewController.h"
@@ -38,6 +39,11 @@ namespace {
 
 const Color kCellBackground = Color::fromWords(246, 244, 232);
 const Color kLine = Color::fromWords(232, 225, 202);
+// The member's icon is fitted within this box (fitIcon).
+constexpr double kIconBox = 60;
+
+// The icon comes no larger than covers its box.
+PictureWish iconWish() { return ShownPicture::wish({kIconBox, kIconBox}, kOutsideIconPixels); }
 
 bool isPictureReply(const HttpRequest& r) {
     auto type = r.responseHeader("Content-Type");
@@ -147,8 +153,9 @@ void UserViewController::fitIcon(const ImagePtr& image) {
     iconV_->setImage(image);
     const Size s = image->size();
     const double longer = std::max(s.width, s.height);
-    const Size fitted = longer > 0 ? Size(s.width / (longer / 60), s.height / (longer / 60)) : Size(60, 60);
-    iconV_->setFrame(Rect(30 - fitted.width / 2, 30 - fitted.height / 2, fitted.width, fitted.height));
+    const Size fitted = longer > 0 ? Size(s.width / (longer / kIconBox), s.height / (longer / kIconBox))
+                                   : Size(kIconBox, kIconBox);
+    iconV_->setFrame(Rect((kIconBox - fitted.width) / 2, (kIconBox - fitted.height) / 2, fitted.width, fitted.height));
 }
 
 void UserViewController::showIcon() {
@@ -158,7 +165,7 @@ void UserViewController::showIcon() {
     // The cached copy decodes off the main thread; without one the icon is fetched.
     const std::string icon = user_->icon;
     ImageCache::getImageByCache(
-        pictures_, icon, kOutsideIconPixels,
+        pictures_, icon, iconWish(),
         [this, icon](const ImagePtr& cached) {
             if (!user_ || user_->icon != icon) return;
             if (!cached) {
@@ -182,10 +189,8 @@ void UserViewController::fetchIcon(const std::string& icon) {
             // Decoded off the main thread; cached when it is a picture, and shown.
             auto body = std::make_shared<const std::string>(r.responseData());
             UserViewController* page = s.get();
-            PictureWish wish;
-            wish.maxPixels = kOutsideIconPixels;
             s->pictures_.ask(
-                PictureSource::fromBytes(body, r.url()), wish,
+                PictureSource::fromBytes(body, r.url()), iconWish(),
                 [page, icon, body](const ImagePtr& image) {
                     if (!image) return;
                     ImageCache::cacheImageImageData(icon, *body);

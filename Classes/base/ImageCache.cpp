@@ -44,12 +44,20 @@ bool ImageCache::cacheImageSourcePath(const std::string& url, const std::string&
 void ImageCache::clearCacheImage(const std::string& urlOrPath) { DiskCache::shared().remove(keyFor(urlOrPath)); }
 
 bool ImageCache::cacheReplyPicture(PictureAsks& asks, const HttpRequest& reply, const std::string& url,
-                                   uint64_t maxPixels, std::optional<double> timeOut, PictureAsks::Done done) {
+                                   const PictureWish& wish, std::optional<double> timeOut, PictureAsks::Done done) {
     if (reply.responseStatusCode() != 200) return false;
     auto body = std::make_shared<const std::string>(reply.responseData());
-    asks.askBytes(url, body, maxPixels, [url, body, timeOut, done = std::move(done)](const ImagePtr& picture) {
-        if (picture) DiskCache::shared().storeData(keyFor(url), *body, timeOut);
-        if (done) done(picture);
-    });
+    asks.ask(PictureSource::fromBytes(body, url), wish,
+             [url, body, timeOut, done = std::move(done)](const ImagePtr& picture) {
+                 if (picture) DiskCache::shared().storeData(keyFor(url), *body, timeOut);
+                 if (done) done(picture);
+             });
     return true;
+}
+
+bool ImageCache::cacheReplyPicture(PictureAsks& asks, const HttpRequest& reply, const std::string& url,
+                                   uint64_t maxPixels, std::optional<double> timeOut, PictureAsks::Done done) {
+    PictureWish wish;
+    wish.maxPixels = maxPixels;
+    return cacheReplyPicture(asks, reply, url, wish, timeOut, std::move(done));
 }

@@ -38,7 +38,11 @@ public:
     // 200. Its body is asked of the door through `asks`, named by url; a body that decodes is
     // stored under url for timeOut seconds (none: the cache's own lifetime) before done hears
     // the picture, any other stores nothing and done hears nullptr. With the asker gone before
-    // the answer, nothing is stored and done never runs.
+    // the answer, nothing is stored and done never runs. The wish says how it is decoded (the
+    // size it shows at); what is stored is the body as it came.
+    static bool cacheReplyPicture(kit::PictureAsks& asks, const kit::HttpRequest& reply, const std::string& url,
+                                  const kit::PictureWish& wish, std::optional<double> timeOut,
+                                  kit::PictureAsks::Done done);
     static bool cacheReplyPicture(kit::PictureAsks& asks, const kit::HttpRequest& reply, const std::string& url,
                                   uint64_t maxPixels, std::optional<double> timeOut, kit::PictureAsks::Done done);
 

@@ -22,7 +22,7 @@ FollowerCell::FollowerCell(std::string reuseIdentifier)
     auto selected = std::make_shared<kit::View>(frame());
     selected->setBackgroundColor(kit::Color::rgba(246 / 255.0, 243 / 255.0, 233 / 255.0));
     setSelectedBackgroundView(selected);
-    iconView_ = std::make_shared<kit::ImageView>(kit::Rect(10, 10, 50, 50));
+    iconView_ = std::make_shared<kit::ImageView>(kit::Rect(10, 10, kIconSide, kIconSide));
     iconView_->setImage(kit::Image::named("load_header_imge.png"));
     nameLabel_ = std::make_shared<kit::Label>(kit::Rect(70, 10, 60, 15));
     nameLabel_->setFont(kit::Font::boldSystemFont(18));

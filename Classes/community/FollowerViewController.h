@@ -16,6 +16,7 @@ public:
 
 class FollowerCell : public kit::TableViewCell {
 public:
+    static constexpr double kIconSide = 50;
     explicit FollowerCell(std::string reuseIdentifier);
     const std::shared_ptr<kit::ImageView>& iconView() const { return iconView_; }
     const std::shared_ptr<kit::Label>& nameLabel() const { return nameLabel_; }
@@ -61,6 +62,7 @@ protected:
     std::string iconUrlAt(size_t index) const override {
         return index < followers_.size() ? followers_[index].usericon : "";
     }
+    kit::Size iconShownSize() const override { return {FollowerCell::kIconSide, FollowerCell::kIconSide}; }
 
 private:
     void setFollowerEnded(kit::HttpRequest& r, size_t index, bool wasFollowed);

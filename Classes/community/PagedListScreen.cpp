@@ -1,6 +1,7 @@
 #include "Classes/community/PagedListScreen.h"
 
 #include "Classes/base/ImageCache.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Device.h"
@@ -161,8 +162,9 @@ void PagedListScreen::loadIconWithUrlInBlog(size_t start) {
             requestIcon(url, i);
             continue;
         }
-        // The disk cache's copy, decoded on a worker; one that is no picture is asked for again.
-        iconDecodes_.askCached(key, kit::kOutsideIconPixels, [this, url, i](const kit::ImagePtr& image) {
+        // The disk cache's copy, decoded on a worker at the rows' size; one that is no picture is
+        // asked for again.
+        iconDecodes_.ask(kit::PictureSource::fromCache(key), iconWish(), [this, url, i](const kit::ImagePtr& image) {
             if (image) icon_[url] = image;
             else requestIcon(url, i);
             iconsSettled();
@@ -181,11 +183,15 @@ void PagedListScreen::requestIcon(const std::string& url, size_t index) {
 void PagedListScreen::processImgWithRequest(kit::HttpRequest& r) {
     // Only a 200 whose body decodes (on a worker) is kept, on disk for three days and in memory.
     const std::string url = r.userInfo().count("iconUrl") ? r.userInfo().at("iconUrl") : r.url();
-    ImageCache::cacheReplyPicture(iconDecodes_, r, url, kit::kOutsideIconPixels, kit::DiskCache::kPictureTimeOut,
+    ImageCache::cacheReplyPicture(iconDecodes_, r, url, iconWish(), kit::DiskCache::kPictureTimeOut,
                                   [this, url](const kit::ImagePtr& image) {
                                       if (image) icon_[url] = image;
                                       iconsSettled();
                                   });
+}
+
+kit::PictureWish PagedListScreen::iconWish() const {
+    return ShownPicture::wish(iconShownSize(), kit::kOutsideIconPixels);
 }
 
 void PagedListScreen::iconsSettled() {

@@ -62,6 +62,8 @@ protected:
     virtual kit::TableViewCellPtr itemCell(kit::TableView* tv, size_t index) = 0;
     virtual void itemSelected(size_t index) = 0;
     virtual std::string iconUrlAt(size_t index) const = 0;
+    // The size in points the rows show a thumbnail at: it is decoded no larger.
+    virtual kit::Size iconShownSize() const = 0;
     virtual void rowsCounted(double totalHeight) { (void)totalHeight; }
 
     void setTotal(int t) { total_ = t; }
@@ -75,6 +77,7 @@ private:
     void listFinished(kit::HttpRequest& r, bool first, size_t heldBefore);
     void requestIcon(const std::string& url, size_t index);
     void processImgWithRequest(kit::HttpRequest& r);
+    kit::PictureWish iconWish() const;
     void iconsSettled();
     void stopSpinner();
 

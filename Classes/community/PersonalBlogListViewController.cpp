@@ -24,7 +24,7 @@ std::shared_ptr<kit::View> patternBackground(const kit::Rect& frame, const char*
 
 BlogListCell::BlogListCell(std::string reuseIdentifier)
     : kit::TableViewCell(kit::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
-    iconView_ = std::make_shared<kit::ImageView>(kit::Rect(10, 10, 60, 60));
+    iconView_ = std::make_shared<kit::ImageView>(kit::Rect(10, 10, kIconSide, kIconSide));
     iconView_->setImage(kit::Image::named("blog_loading.png"));
     titleLabel_ = std::make_shared<kit::Label>(kit::Rect(80, 10, 200, 20));
     titleLabel_->setFont(kit::Font::systemFont(16));
@@ -124,7 +124,8 @@ kit::TableViewCellPtr PersonalBlogListViewController::itemCell(kit::TableView* t
     if (b.tImage.empty()) {
         cell->iconView()->setImage(kit::Image::named("load_guest.png"));
     } else if (auto icon = iconFor(b.tImage)) {
-        cell->iconView()->setImage(ImageScale::cropCenterAndScaleImageToSize(icon, {60, 60}));
+        cell->iconView()->setImage(
+            ImageScale::cropCenterAndScaleImageToSize(icon, {BlogListCell::kIconSide, BlogListCell::kIconSide}));
     } else {
         cell->iconView()->setImage(kit::Image::named("blog_loading.png"));
     }

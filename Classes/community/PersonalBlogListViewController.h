@@ -23,6 +23,7 @@ public:
 // The row of a work.
 class BlogListCell : public kit::TableViewCell {
 public:
+    static constexpr double kIconSide = 60;
     explicit BlogListCell(std::string reuseIdentifier);
     const std::shared_ptr<kit::ImageView>& iconView() const { return iconView_; }
     const std::shared_ptr<kit::Label>& titleLabel() const { return titleLabel_; }
@@ -60,6 +61,7 @@ protected:
     kit::TableViewCellPtr itemCell(kit::TableView* tv, size_t index) override;
     void itemSelected(size_t index) override;
     std::string iconUrlAt(size_t index) const override { return index < blog_.size() ? blog_[index].tImage : ""; }
+    kit::Size iconShownSize() const override { return {BlogListCell::kIconSide, BlogListCell::kIconSide}; }
     void rowsCounted(double height) override;
 
 private:

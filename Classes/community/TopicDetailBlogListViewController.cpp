@@ -1,6 +1,7 @@
 #include "Classes/community/TopicDetailBlogListViewController.h"
 
 #include "Classes/base/ImageCache.h"
+#include "Classes/base/ShownPicture.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/graphics/Text.h"
 #include "kit/net/DiskCache.h"
@@ -17,6 +18,9 @@ const Color kTitleColour = Color::fromWords(105, 104, 100);
 const Color kCountColour = Color::fromWords(238, 51, 0);
 const Color kLineColour = Color::fromWords(183, 141, 31, 0.5);
 constexpr double kRowHeight = 35;
+// The topic's picture in the head, and how it is asked for.
+constexpr double kPictureSide = 80;
+PictureWish pictureWish() { return ShownPicture::wish({kPictureSide, kPictureSide}); }
 
 double descriptionHeight(const std::string& content) {
     return measureText(content, Font::systemFont(14), Size(310, 20000), text::LineBreak::WordWrap).height;
@@ -61,7 +65,7 @@ void TopicDetailBlogListViewController::setHeadView(const ThemeActivityModel& to
     auto head = View::make(Rect(0, 0, 320, headHeight(topic)));
     head->setBackgroundColor(Color::clear());
 
-    auto picture = std::make_shared<ImageView>(Rect(5, 5, 80, 80));
+    auto picture = std::make_shared<ImageView>(Rect(5, 5, kPictureSide, kPictureSide));
     picture->setImage(Image::named(kPlaceholder));
     picture->setBackgroundColor(Color::clear());
     picture->setTag(kPictureTag);
@@ -104,8 +108,9 @@ void TopicDetailBlogListViewController::loadTopicPicture() {
         requestTopicPicture(url);
         return;
     }
-    // The disk cache's copy, decoded on a worker; one that is no picture is asked for again.
-    topicPicture_.askCached(key, kOutsidePicturePixels, [this, url](const ImagePtr& cached) {
+    // The disk cache's copy, decoded on a worker at the head's size; one that is no picture is
+    // asked for again.
+    topicPicture_.ask(PictureSource::fromCache(key), pictureWish(), [this, url](const ImagePtr& cached) {
         if (cached) showTopicPicture(cached);
         else requestTopicPicture(url);
     });
@@ -128,7 +133,7 @@ void TopicDetailBlogListViewController::topicImageRequestFinished(HttpRequest& r
     auto url = r.userInfo().find("topicImageUrl");
     if (url == r.userInfo().end()) return;
     // Decoded on a worker: only a body that decodes is kept (the cache's own lifetime), and shown.
-    ImageCache::cacheReplyPicture(topicPicture_, r, url->second, kOutsidePicturePixels, std::nullopt,
+    ImageCache::cacheReplyPicture(topicPicture_, r, url->second, pictureWish(), std::nullopt,
                                   [this](const ImagePtr& image) {
                                       if (image) showTopicPicture(image);
                                   });

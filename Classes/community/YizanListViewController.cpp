@@ -5,6 +5,7 @@
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ScreenOpener.h"
 #include "Classes/base/ShellXml.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/base/StringDateStr.h"
 #include "Classes/base/VexaUtils.h"
 #include "Classes/widgets/MoreTableCell.h"
@@ -24,6 +25,8 @@
 namespace {
 kit::Color rgb(int r, int g, int b, double a = 1.0) { return kit::Color::rgba(r / 255.0, g / 255.0, b / 255.0, a); }
 constexpr double kRequestTimeOut = 60;
+// The avatars the rows show, cut and rounded to this.
+constexpr kit::Size kAvatarPoints{50, 50};
 }  // namespace
 
 // --- avatars
@@ -49,11 +52,11 @@ void IconDownloader::finished(kit::HttpRequest& r) {
     auto bytes = std::make_shared<const std::string>(r.responseData());
     const int status = r.responseStatusCode();
     imageConnection_.reset();
-    // Decoded off the main thread; the delegate hears when it is done, while this downloader lives.
-    kit::PictureWish wish;
-    wish.maxPixels = kit::kOutsideIconPixels;
-    decodes_.ask(kit::PictureSource::fromBytes(bytes, url), wish,
-                 [this, bytes, status](const kit::ImagePtr& image) { decoded(*bytes, status, image); }, "icon");
+    // Decoded off the main thread at the avatar's size; the delegate hears when it is done,
+    // while this downloader lives.
+    decodes_.ask(
+        kit::PictureSource::fromBytes(bytes, url), ShownPicture::wish(kAvatarPoints, kit::kOutsideIconPixels),
+        [this, bytes, status](const kit::ImagePtr& image) { decoded(*bytes, status, image); }, "icon");
 }
 
 void IconDownloader::decoded(const std::string& bytes, int status, kit::ImagePtr image) {
@@ -70,7 +73,8 @@ void IconDownloader::cancelDownload() {
 
 kit::ImagePtr roundedAvatar(const kit::ImagePtr& image) {
     if (!image) return nullptr;
-    return ImageScale::createRoundedRectImage(ImageScale::cropCenterAndScaleImageToSize(image, {50, 50}), {50, 50});
+    return ImageScale::createRoundedRectImage(ImageScale::cropCenterAndScaleImageToSize(image, kAvatarPoints),
+                                              kAvatarPoints);
 }
 
 kit::ViewPtr makeCountHeader(double width, int count, const std::string& suffix, kit::Color words, kit::Color number) {

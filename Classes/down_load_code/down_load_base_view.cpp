@@ -6,6 +6,7 @@
 
 #include "Classes/CameraNew/model/dealImagePart.h"
 #include "Classes/HttpOperator/HttpOperator.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/down_load_code/UIProgressBar.h"
 #include "Classes/widgets/LXPageControl.h"
 #include "Classes/widgets/create_active_factory.h"
@@ -126,11 +127,8 @@ std::optional<down_load_base_view::IconFile> iconFile(const std::string& path) {
     return file;
 }
 
-kit::PictureWish iconWish() {
-    kit::PictureWish wish;
-    wish.maxPixels = kit::kOutsideIconPixels;
-    return wish;
-}
+// An icon comes no larger than the cell's button it shows in.
+kit::PictureWish iconWish(kit::Size button) { return ShownPicture::wish(button, kit::kOutsideIconPixels); }
 
 std::string iconSlot(size_t offer) { return "offer " + std::to_string(offer); }
 
@@ -330,7 +328,7 @@ void down_load_base_view::askIconFile(size_t offerIndex) {
     }
     const IconFile& file = entry->files[entry->tried];
     pictures_->ask(
-        kit::PictureSource::fromBytes(file.bytes, file.path), iconWish(),
+        kit::PictureSource::fromBytes(file.bytes, file.path), iconWish(slot(0).button.size),
         [this, offerIndex](const kit::ImagePtr& picture) {
             IconQueue::Entry* e = icons_->find(offerIndex);
             if (!e) return;
@@ -457,7 +455,7 @@ void down_load_base_view::showDownloadedIcon(const std::shared_ptr<kit::Button>&
     std::weak_ptr<kit::Button> weakButton = button;
     std::weak_ptr<kit::ActivityIndicatorView> weakWheel = wheel;
     pictures_->ask(
-        kit::PictureSource::fromFile(path), iconWish(),
+        kit::PictureSource::fromFile(path), iconWish(b.size),
         [weakButton, weakWheel, key](const kit::ImagePtr& picture) {
             if (auto w = weakWheel.lock()) {
                 w->stopAnimating();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/base/ImageScale.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/KeyedArchive.h"
@@ -525,12 +526,12 @@ void ZorazFriendViewCtl::get_friend_image(const std::shared_ptr<FriendWrapper>& 
             if (self->friend_tbl_) self->friend_tbl_->reloadData();
             return;
         }
-        // Decoded off the main thread; scaling and writing the file take a worker; the row learns
-        // the outcome here.
+        // Decoded off the main thread, no larger than a row shows it; scaling and writing the
+        // file take a worker; the row learns the outcome here.
         const std::string uri = fr->friend_uri, key = DBOper::partnerKey(fr->partner_name, account);
         auto bytes = std::make_shared<const std::string>(body);
-        kit::PictureWish wish;
-        wish.maxPixels = kit::kOutsideIconPixels;
+        const kit::Size avatar{FriendView::kAvatarSide, FriendView::kAvatarSide};
+        const auto wish = ShownPicture::wish(avatar, kit::kOutsideIconPixels);
         ZorazFriendViewCtl* picker = self.get();
         self->avatarDownloads_.ask(
             kit::PictureSource::fromBytes(bytes, r.url()), wish,

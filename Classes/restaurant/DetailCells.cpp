@@ -43,7 +43,7 @@ FoodImgTableViewCell::FoodImgTableViewCell(TableViewCellStyle style, std::string
     auto half = [this](double x, std::shared_ptr<Button>& button, std::shared_ptr<ImageView>& photo,
                        std::shared_ptr<Label>& caption) {
         button = Button::withType(ButtonType::Custom, Rect(x, 8, 150, 150));
-        photo = std::make_shared<ImageView>(Rect(0, 0, 150, 113));
+        photo = std::make_shared<ImageView>(Rect(Point(0, 0), kPhotoSize));
         button->addSubview(photo);
         caption = std::make_shared<Label>(Rect(0, 113, 150, 37));
         caption->setBackgroundColor(Color::white());

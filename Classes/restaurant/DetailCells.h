@@ -27,6 +27,8 @@ private:
 // button hides its whole half.
 class FoodImgTableViewCell : public kit::TableViewCell {
 public:
+    // Each half's photo, over its caption.
+    static constexpr kit::Size kPhotoSize{150, 113};
     explicit FoodImgTableViewCell(kit::TableViewCellStyle style = kit::TableViewCellStyle::Default,
                                   std::string reuseIdentifier = {});
     const std::shared_ptr<kit::Button>& but1() const { return but1_; }

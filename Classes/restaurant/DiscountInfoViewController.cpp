@@ -3,6 +3,7 @@
 #include "Classes/base/ImageCache.h"
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ShellXml.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/restaurant/DetailCells.h"
 #include "Classes/restaurant/DetailPhotoViewer.h"
 #include "Classes/widgets/MyBarButtonItem.h"
@@ -116,10 +117,11 @@ void DiscountInfoViewController::viewWillAppear(bool animated) {
 bool DiscountInfoViewController::checkPhotoFromCacheWithUrlString(const std::string& url) {
     const std::string key = ImageCache::keyFor(url);
     if (!DiskCache::shared().contains(key)) return false;
-    photoDecodes_.askCached(key, kOutsidePicturePixels, [this, url](const ImagePtr& image) {
-        if (image) showPhoto(image);
-        else requestPhoto(url);  // a copy that is no picture: the service's may be
-    });
+    photoDecodes_.ask(PictureSource::fromCache(key), ShownPicture::wish(*imageOfDiscount_),
+                      [this, url](const ImagePtr& image) {
+                          if (image) showPhoto(image);
+                          else requestPhoto(url);  // a copy that is no picture: the service's may be
+                      });
     return true;
 }
 
@@ -157,14 +159,25 @@ void DiscountInfoViewController::photoDone(HttpRequest& r) {
     myRequest_.reset();
     // Decoded on a worker: only a picture the service really sent is kept (three days), and
     // shown; anything else keeps the placeholder.
-    ImageCache::cacheReplyPicture(photoDecodes_, r, r.userInfo().at("url"), kOutsidePicturePixels,
+    ImageCache::cacheReplyPicture(photoDecodes_, r, r.userInfo().at("url"), ShownPicture::wish(*imageOfDiscount_),
                                   DiskCache::kPictureTimeOut, [this](const ImagePtr& image) {
                                       if (image) showPhoto(image);
                                   });
 }
 
 void DiscountInfoViewController::onClikFullImageButton(FullImageButton*) {
-    if (auto image = imageOfDiscount_->image()) detail_photo::showFullScreen(*this, image, 0);
+    auto shown = imageOfDiscount_->image();
+    if (!shown) return;
+    // The photo shows small here: full screen, the disk cache's copy is decoded at the screen's
+    // size, and opens when it comes (the small one when there is none).
+    const std::string url = discount_ ? discount_->photo : std::string();
+    if (url.empty() || !DiskCache::shared().contains(ImageCache::keyFor(url))) {
+        detail_photo::showFullScreen(*this, shown, 0);
+        return;
+    }
+    photoDecodes_.ask(
+        PictureSource::fromCache(ImageCache::keyFor(url)), ShownPicture::fullScreenWish(),
+        [this, shown](const ImagePtr& full) { detail_photo::showFullScreen(*this, full ? full : shown, 0); }, "full");
 }
 
 // --- usage table

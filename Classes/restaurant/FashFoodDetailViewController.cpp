@@ -10,6 +10,7 @@
 #include "Classes/base/NetworkUnit.h"
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ShellXml.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/base/VexaUtils.h"
 #include "Classes/posting/model/PostText.h"
 #include "Classes/restaurant/ShopListViewController.h"
@@ -302,9 +303,10 @@ ImagePtr FashFoodDetailViewController::itemImage(size_t index, bool download) {
     if (auto it = pictures_.find(url); it != pictures_.end()) return it->second;
     const std::string key = ImageCache::keyFor(url);
     if (!url.empty() && DiskCache::shared().contains(key)) {
-        // The disk cache's copy, decoded on a worker; the row is measured by its header meanwhile.
-        decodes_.askCached(key, kOutsidePicturePixels,
-                              [this, url](const ImagePtr& picture) { pictureDecoded(url, picture); });
+        // The disk cache's copy, decoded on a worker no wider than the row shows it; the row is
+        // measured by its header meanwhile.
+        decodes_.ask(PictureSource::fromCache(key), ShownPicture::wishForWidth(kPictureWidth),
+                     [this, url](const ImagePtr& picture) { pictureDecoded(url, picture); });
     } else if (download) {
         imgDownLoad(url);
     }

@@ -50,6 +50,8 @@ public:
     static constexpr const char* kPath = "FoodSearch/get_res_fresh_topic_content.php";
     static constexpr int kPageSize = 3;
     static constexpr int kShareSheetTag = 1;
+    // The widest a row shows an item's picture (scaleImg).
+    static constexpr double kPictureWidth = 310;
 
     FashFoodDetailViewController();
     ~FashFoodDetailViewController() override;

@@ -30,7 +30,7 @@ StyledText styled(const std::string& markup) {
 FeedCellForOrlimo::FeedCellForOrlimo(std::string reuseIdentifier)
     : TableViewCell(TableViewCellStyle::Default, std::move(reuseIdentifier)) {
     headerBgImageView = picture(Rect(5, 0, 310, 50), "bloglist_top_bg.png");
-    headerIcon = picture(Rect(11, 6, 33, 33), nullptr);
+    headerIcon = picture(Rect(11, 6, kIconSide, kIconSide), nullptr);
     headerIconCircle = picture(Rect(10, 5, 35, 35), "bloglist_icon_mask.png");
     headerNicknameLabel = std::make_shared<Label>(Rect(50, 15, 100, 30));
     headerNicknameLabel->setBackgroundColor(Color::clear());

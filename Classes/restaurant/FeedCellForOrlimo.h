@@ -14,6 +14,10 @@
 
 class FeedCellForOrlimo : public kit::TableViewCell {
 public:
+    // The author's icon's side, and the widest the post's picture shows (layoutSubviews).
+    static constexpr double kIconSide = 33;
+    static constexpr double kPictureWidth = 310;
+
     explicit FeedCellForOrlimo(std::string reuseIdentifier);
 
     // The row height: the picture counted 310 wide (the given one, else the cached one of

@@ -7,6 +7,7 @@
 #include "Classes/base/ImageCache.h"
 #include "Classes/base/ImageScale.h"
 #include "Classes/base/NetworkUnit.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/base/StringDateStr.h"
 #include "Classes/base/VexaUtils.h"
 #include "Classes/community/TopicBlogListViewController.h"
@@ -280,22 +281,15 @@ void FoodStoreDetailController::showFullScreenImage(const View& button) {
     if (index < 0 || size_t(index) >= commArr_.size()) return;  // a tag of no post
     const std::string url = textOf(commArr_[size_t(index)]->imageUrl);
     const int tag = button.tag();
-    auto show = [this, tag](const ImagePtr& picture) {
-        if (!picture) return;
-        detail_photo::showFullScreen(*this, getProperImage(picture, Screen::mainScreen().bounds().width()), tag);
-    };
-    if (auto it = stateImages_.find(url); it != stateImages_.end()) {
-        show(it->second);
-        return;
-    }
-    // Not held: the disk cache's copy, decoded on a worker, opens when it comes.
+    // The row holds the picture at its own size: the disk cache's copy is decoded on a worker
+    // at the screen's, and opens when it comes.
     if (!DiskCache::shared().contains(ImageCache::keyFor(url))) return;
-    decodes_.askCached(
-        ImageCache::keyFor(url), kOutsidePicturePixels,
-        [this, url, show](const ImagePtr& picture) {
-            if (picture) stateImages_[url] = picture;
-            show(picture);
-        });
+    decodes_.ask(PictureSource::fromCache(ImageCache::keyFor(url)), ShownPicture::fullScreenWish(),
+                 [this, tag](const ImagePtr& picture) {
+                     if (!picture) return;
+                     detail_photo::showFullScreen(*this, getProperImage(picture, Screen::mainScreen().bounds().width()),
+                                                  tag);
+                 });
 }
 
 ImagePtr FoodStoreDetailController::getProperImage(const ImagePtr& image, double screenWide) {

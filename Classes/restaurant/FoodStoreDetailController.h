@@ -252,8 +252,10 @@ private:
     void imageFailed(kit::HttpRequest& r);
     void imageEnded(const std::string& url);
     // A picture the disk cache holds under its address: from `held`, else decoded on a worker
-    // within maxPixels into `held` (the table updates when it comes), nullptr meanwhile.
-    kit::ImagePtr cachedPicture(std::map<std::string, kit::ImagePtr>& held, const std::string& url, uint64_t maxPixels);
+    // as wished (the size its row shows it at) into `held` (the table updates when it comes),
+    // nullptr meanwhile.
+    kit::ImagePtr cachedPicture(std::map<std::string, kit::ImagePtr>& held, const std::string& url,
+                                const kit::PictureWish& wish);
     void updateTable();
     void customToolBar();
     void share(int button);

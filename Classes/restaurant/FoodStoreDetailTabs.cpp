@@ -9,6 +9,7 @@
 #include "Classes/base/NetworkUnit.h"
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ShellXml.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/base/StringDateStr.h"
 #include "Classes/community/model/BlogListReader.h"
 #include "Classes/community/model/StringStyleContent.h"
@@ -46,6 +47,14 @@ long long number(const std::optional<std::string>& t) {
     }
 }
 const Color kRowBackground = Color::fromWords(239, 236, 221);
+
+// The pictures as the rows show them: a post's at most a row wide, its author's icon, a dish
+// photo of the photo rows.
+PictureWish postPictureWish() { return ShownPicture::wishForWidth(FeedCellForOrlimo::kPictureWidth); }
+PictureWish postIconWish() {
+    return ShownPicture::wish({FeedCellForOrlimo::kIconSide, FeedCellForOrlimo::kIconSide}, kOutsideIconPixels);
+}
+PictureWish dishPhotoWish() { return ShownPicture::wish(FoodImgTableViewCell::kPhotoSize, kOutsideIconPixels); }
 
 }  // namespace
 
@@ -319,7 +328,7 @@ void FoodStoreDetailController::imageDone(HttpRequest& r) {
     // really sent is kept (the cache's own lifetime); an error page leaves the placeholder.
     const bool post = stage == "shiping", photo = stage == "foodImg";
     const bool asked = ImageCache::cacheReplyPicture(
-        decodes_, r, url, post ? kOutsidePicturePixels : kOutsideIconPixels, std::nullopt,
+        decodes_, r, url, post ? postPictureWish() : photo ? dishPhotoWish() : postIconWish(), std::nullopt,
         [this, url, post, photo](const ImagePtr& image) {
             imageEnded(url);
             if (!image) return;
@@ -344,20 +353,18 @@ void FoodStoreDetailController::imageEnded(const std::string& url) {
 }
 
 ImagePtr FoodStoreDetailController::cachedPicture(std::map<std::string, ImagePtr>& held, const std::string& url,
-                                                  uint64_t maxPixels) {
+                                                  const PictureWish& wish) {
     if (url.empty()) return nullptr;
     if (auto it = held.find(url); it != held.end()) return it->second;
     const std::string key = ImageCache::keyFor(url);
     if (!DiskCache::shared().contains(key)) return nullptr;
     // `held` is a member of this screen, which the answer never outlives.
     std::map<std::string, ImagePtr>* into = &held;
-    decodes_.askCached(
-        key, maxPixels,
-        [this, into, url](const ImagePtr& image) {
-            if (!image) return;
-            (*into)[url] = image;
-            updateTable();
-        });
+    decodes_.ask(PictureSource::fromCache(key), wish, [this, into, url](const ImagePtr& image) {
+        if (!image) return;
+        (*into)[url] = image;
+        updateTable();
+    });
     return nullptr;
 }
 
@@ -468,7 +475,7 @@ TableViewCellPtr FoodStoreDetailController::postCell(TableView* tv, int k) {
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
     cell->statusLabel->setDelegate(std::static_pointer_cast<StyledContentLabelDelegate>(sharedAs<FoodStoreDetailController>()));
     const MiniBlog& post = *commArr_[size_t(k)];
-    auto icon = cachedPicture(thumbImages_, textOf(post.userIcon), kOutsideIconPixels);
+    auto icon = cachedPicture(thumbImages_, textOf(post.userIcon), postIconWish());
     cell->headerIcon->setImage(icon ? icon : Image::named("bloglist_default_icon.png"));
     cell->headerNicknameLabel->setText(textOf(post.userName));
     cell->headerNicknameLabel->sizeToFit();
@@ -490,7 +497,7 @@ TableViewCellPtr FoodStoreDetailController::postCell(TableView* tv, int k) {
     const std::string url = textOf(post.imageUrl);
     if (!url.empty()) {
         cell->statusImageView->setHidden(false);
-        auto picture = cachedPicture(stateImages_, url, kOutsidePicturePixels);
+        auto picture = cachedPicture(stateImages_, url, postPictureWish());
         cell->statusImageView->setImage(picture ? picture : Image::named("blogImageLoading.png"));
     } else {
         cell->statusImageView->setImage(nullptr);
@@ -537,7 +544,7 @@ TableViewCellPtr FoodStoreDetailController::photoCell(TableView* tv, int row) {
         but->setHidden(false);
         const ZuoPing& photo = *foodImgArr_[size_t(index)];
         halves[h].lab->setText(" " + photo.title);
-        ImagePtr image = cachedPicture(thumbImages_, photo.image, kOutsideIconPixels);
+        ImagePtr image = cachedPicture(thumbImages_, photo.image, dishPhotoWish());
         const Size box = halves[h].img->frame().size;
         if (image && box.width > 0 && box.height > 0)
             image = ImageScale::cropCenterAndScaleImageToSize(image, Size(box.width * 2, box.height * 2));

@@ -9,6 +9,7 @@
 #include "Classes/base/NetworkUnit.h"
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ShellXml.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/base/StringHelper.h"
 #include "Classes/restaurant/FoodStoreDetailController.h"
 #include "Classes/restaurant/GoogleMapViewController.h"
@@ -25,6 +26,11 @@
 using namespace kit;
 
 namespace {
+
+// A card shows its photo's centred square at kPhotoSide: the photo comes no larger than covers it.
+PictureWish cardPictureWish() {
+    return ShownPicture::wish({QuartzImageView::kPhotoSide, QuartzImageView::kPhotoSide});
+}
 constexpr const char* kLoadingPicture = "imgBeatLoading.jpg";
 constexpr const char* kTitleStrip = "imgTitleBg.png";
 
@@ -415,7 +421,7 @@ void ShopImageViewController::requestDoneFinish(HttpRequest& r) {
     const int index = r.userInfo().count("index") ? std::atoi(r.userInfo().at("index").c_str()) : -1;
     // Decoded on a worker: only a picture the service really sent is kept (the cache's own
     // lifetime), and shown; anything else keeps the loading card.
-    ImageCache::cacheReplyPicture(decodes_, r, url, kOutsidePicturePixels, std::nullopt,
+    ImageCache::cacheReplyPicture(decodes_, r, url, cardPictureWish(), std::nullopt,
                                   [this, index](const ImagePtr& image) {
                                       if (image) showCardPicture(index, image);
                                   });
@@ -443,7 +449,7 @@ ImagePtr ShopImageViewController::setButImage(const std::string& url, int index)
         return Image::named(kLoadingPicture);
     }
     // The disk cache's copy, decoded on a worker; the card shows it when it comes.
-    decodes_.askCached(key, kOutsidePicturePixels, [this, index](const ImagePtr& image) {
+    decodes_.ask(PictureSource::fromCache(key), cardPictureWish(), [this, index](const ImagePtr& image) {
         if (image) showCardPicture(index, image);
     });
     return Image::named(kLoadingPicture);

@@ -259,11 +259,11 @@ void SubjectDetailViewController::downloadImage(const std::string& url) {
             s->downloadFiles_.erase(path);
             return;
         }
-        // Decoded off the main thread and kept; the head shows it when it comes. The file stays
-        // the screen's until the answer comes.
+        // Decoded off the main thread and kept; no view shows it, so its budget alone bounds it.
+        // The file stays the screen's until the answer comes.
         SubjectDetailViewController* page = s.get();
         topic_picture::ask(
-            s->picture_, path, VexaUtil::md5(r.userInfo().at("url")), std::nullopt,
+            s->picture_, path, kit::PictureWish{}, VexaUtil::md5(r.userInfo().at("url")), std::nullopt,
             [page, path](const ImagePtr& image) {
                 page->downloadFiles_.erase(path);
                 if (!image) return;

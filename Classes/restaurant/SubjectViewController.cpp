@@ -8,6 +8,7 @@
 #include "Classes/base/NetworkUnit.h"
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ShellXml.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/restaurant/SubjectDetailViewController.h"
 #include "Classes/restaurant/model/TopicPictureFile.h"
 #include "Classes/widgets/MoreTableCell.h"
@@ -76,7 +77,7 @@ void SubjectTableCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
     if (isEditing()) return;
     const double x = contentView().frame().x();
-    icon_->setFrame(Rect(x + 10, 10, 80, 80));
+    icon_->setFrame(Rect(x + 10, 10, kIconSide, kIconSide));
     title_->setFrame(Rect(x + 95, 5, 220, 25));
     content_->setFrame(Rect(x + 95, 30, 220, 60));
 }
@@ -322,6 +323,12 @@ void SubjectViewController::scrollViewDidEndDragging(ScrollView* sv, bool) {
 
 // --- pictures ---
 
+namespace {
+
+PictureWish rowPictureWish() { return ShownPicture::wish({SubjectTableCell::kIconSide, SubjectTableCell::kIconSide}); }
+
+}  // namespace
+
 ImagePtr SubjectViewController::pictureForRow(int row) {
     const std::string key = std::to_string(row);
     if (auto it = icons_.find(key); it != icons_.end()) return it->second;
@@ -329,9 +336,10 @@ ImagePtr SubjectViewController::pictureForRow(int row) {
     const std::string& url = subjects_[size_t(row)]->topImage;
     if (cachedPictures_.pending(key)) return Image::named("load_guest.png");  // asked already
     if (!url.empty() && DiskCache::shared().contains(ImageCache::keyFor(url))) {
-        // The disk cache's copy, decoded off the main thread; one that is no picture is downloaded.
+        // The disk cache's copy, decoded off the main thread at the row's size; one that is no
+        // picture is downloaded.
         ImageCache::getImageByCache(
-            cachedPictures_, url, kOutsidePicturePixels,
+            cachedPictures_, url, rowPictureWish(),
             [this, url, row, key](const ImagePtr& image) {
                 const bool same = size_t(row) < subjects_.size() && subjects_[size_t(row)]->topImage == url;
                 if (!same) return;
@@ -388,7 +396,7 @@ void SubjectViewController::iconDownloaded(HttpRequest& r) {
     // Decoded off the main thread and kept; the row stays loading meanwhile. The file stays
     // the screen's until the answer comes.
     topic_picture::ask(
-        downloads_, path, ImageCache::keyFor(r.userInfo().at("url")), DiskCache::kPictureTimeOut,
+        downloads_, path, rowPictureWish(), ImageCache::keyFor(r.userInfo().at("url")), DiskCache::kPictureTimeOut,
         [this, identify, path](const ImagePtr& image) {
             downloadFiles_.erase(path);
             if (!image) {

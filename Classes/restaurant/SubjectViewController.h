@@ -27,6 +27,7 @@
 class SubjectTableCell : public kit::TableViewCell {
 public:
     static constexpr double kHeight = 100;
+    static constexpr double kIconSide = 80;
     explicit SubjectTableCell(std::string reuseIdentifier);
 
     const std::shared_ptr<kit::ImageView>& icon() const { return icon_; }

@@ -9,6 +9,7 @@
 #include "Classes/base/NetworkUnit.h"
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ShellXml.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/restaurant/DetailPhotoViewer.h"
 #include "Classes/restaurant/FoodStoreDetailController.h"
 #include "Classes/restaurant/GoogleMapViewController.h"
@@ -367,11 +368,11 @@ void ZuoPingDetailController::imageDone(HttpRequest& r) {
 
 void ZuoPingDetailController::imgButAction(int tag) {
     if (tag < 0 || tag >= int(zpArr_.size())) return;
-    // The whole picture, decoded on a worker, opens when it comes.
-    decodes_.askCached(ImageCache::keyFor(zpArr_[size_t(tag)]->image), kOutsidePicturePixels,
-                          [this](const ImagePtr& image) {
-                              if (image) detail_photo::showFullScreen(*this, image, 0);
-                          });
+    // The whole picture, decoded on a worker at the screen's size, opens when it comes.
+    decodes_.ask(PictureSource::fromCache(ImageCache::keyFor(zpArr_[size_t(tag)]->image)),
+                 ShownPicture::fullScreenWish(), [this](const ImagePtr& image) {
+                     if (image) detail_photo::showFullScreen(*this, image, 0);
+                 });
 }
 
 void ZuoPingDetailController::shopAction() {

@@ -1,6 +1,7 @@
 #include "Classes/shell/BrandViewController.h"
 
 #include "Classes/base/ImageCache.h"
+#include "Classes/base/ShownPicture.h"
 #include "kit/graphics/Color.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -47,8 +48,9 @@ void BrandViewController::viewDidLoad() {
     const bool fourInch = kit::Screen::mainScreen().isFourInch();
     const std::string address = field(fourInch ? "iphone_pic1_ip5" : "iphone_pic1");
     if (!address.empty()) {
-        // The campaign's picture came from the service: decoded off the main thread.
-        ImageCache::getImageByCache(picture_, address, kit::kOutsidePicturePixels,
+        // The campaign's picture came from the service: decoded off the main thread, at the
+        // screen's size.
+        ImageCache::getImageByCache(picture_, address, ShownPicture::fullScreenWish(),
                                     [this](const kit::ImagePtr& picture) {
                                         if (!picture) return;
                                         imageView->setImage(picture);

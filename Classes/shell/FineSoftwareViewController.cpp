@@ -6,6 +6,7 @@
 #include "Classes/base/NetworkUnit.h"
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ShellXml.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/shell/FineTableCell.h"
 #include "Classes/widgets/MyBarButtonItem.h"
 #include "Classes/widgets/TitledScreen.h"
@@ -248,8 +249,9 @@ std::shared_ptr<const kit::Image> FineSoftwareViewController::iconFor(const Fine
     if (!ImageCache::hasCacheImage(url)) {
         imgDownLoad(url);
     } else if (!iconAsks_.pending(url)) {
+        const kit::Size shown{FineTableCell::kIconSide, FineTableCell::kIconSide};
         ImageCache::getImageByCache(
-            iconAsks_, url, kit::kOutsideIconPixels,
+            iconAsks_, url, ShownPicture::wish(shown, kit::kOutsideIconPixels),
             [this, url](const kit::ImagePtr& icon) {
                 // A copy that does not decode keeps the placeholder: no loop.
                 icons_[url] = icon ? icon : kit::Image::named("imgLoading.png");

@@ -22,7 +22,7 @@ FineTableCell::FineTableCell(std::string reuseIdentifier)
     frame->setBackgroundColor(kFrameColour);
     frame->layer().cornerRadius = 6;
     frame->setClipsToBounds(true);
-    imgView = kit::View::make<kit::ImageView>(kit::Rect(6, 6, 38, 38));
+    imgView = kit::View::make<kit::ImageView>(kit::Rect(6, 6, kIconSide, kIconSide));
     frame->addSubview(imgView);
     contentView().addSubview(frame);
 

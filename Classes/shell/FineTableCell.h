@@ -10,6 +10,7 @@
 class FineTableCell : public kit::TableViewCell {
 public:
     static constexpr double kHeight = 65;
+    static constexpr double kIconSide = 38;
 
     explicit FineTableCell(std::string reuseIdentifier);
 

@@ -9,6 +9,7 @@
 #include "Classes/base/ImageCache.h"
 #include "Classes/base/NetworkUnit.h"
 #include "Classes/base/ShellXml.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/widgets/QueltActionSheet.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/DateText.h"
@@ -277,10 +278,14 @@ void FrontPageBanner::playInRadom() {
     const size_t index = size_t(random_()) % readyBannerArray_.size();
     kit::Log::info("radom index: " + std::to_string(index));
     const Entry entry = readyBannerArray_[index];
-    // Only the latest pick (a new one replaces it), on the page it was for.
+    // Only the latest pick (a new one replaces it), on the page it was for. The icon comes no
+    // larger than its frame, which follows its shape: the copy's header tells it (without one,
+    // the largest frame an icon may have).
     std::weak_ptr<kit::ViewController> asker = page;
+    const auto header = kit::cachedPictureShownSize(key(entry.at("iphone_icon")));
+    const kit::Size shown = header ? iconFrame(*header, 0).size : kit::Size(kIconMaxWidth, kIconMaxHeight);
     ImageCache::getImageByCache(
-        icon_, entry.at("iphone_icon"), kit::kOutsideIconPixels,
+        icon_, entry.at("iphone_icon"), ShownPicture::wish(shown, kit::kOutsideIconPixels),
         [this, asker, entry](const kit::ImagePtr& icon) {
             auto p = asker.lock();
             if (icon && p && target_.lock() == p) placeIcon(*p, entry, icon);

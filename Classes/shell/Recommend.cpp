@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "Classes/base/NetworkUnit.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/base/StringHelper.h"
 #include "Classes/widgets/TitledScreen.h"
 #include "Classes/widgets/VexaUtil.h"
@@ -23,6 +24,8 @@ const char* const kWords[3] = {"recommend_app.png", "recommend_platform.png", "r
 const char* const kWordsOver[3] = {"recommend_appword_over.png", "recommend_platformword_over.png",
                                    "recommend_vexaappword_over.png"};
 const char* const kClasses[3] = {"1", "2", "3"};
+// A row's thumbnail, in its frame.
+constexpr kit::Size kThumbSize{48, 48.5};
 
 // Length in UTF-16 units, as the rows count a description.
 size_t utf16Length(const std::string& text) {
@@ -172,12 +175,11 @@ void Recommend::buildAdStrip() {
         ad_imgview->setHidden(true);
         ad_web->setHidden(true);
         table->setFrame(kit::Rect(0, 90, 320, 390));
-        // The ad's picture came from the service: the strip shows once it decodes, off the main thread.
+        // The ad's picture came from the service: the strip shows once it decodes, off the main
+        // thread, at the strip's size.
         if (picture) {
-            kit::PictureWish wish;
-            wish.maxPixels = kit::kOutsidePicturePixels;
             pictures_.ask(
-                kit::PictureSource::fromFile(*path), wish,
+                kit::PictureSource::fromFile(*path), ShownPicture::wish(strip.size),
                 [this, withStrip](const kit::ImagePtr& decoded) {
                     if (!decoded) return;
                     ad_imgview->setImage(decoded);
@@ -285,8 +287,7 @@ void Recommend::getRecommandFinished() {
     }
     // The thumbnails came from the service: decoded off the main thread, then the rows show them.
     thumbaddress.assign(entries.size(), nullptr);
-    kit::PictureWish wish;
-    wish.maxPixels = kit::kOutsideIconPixels;
+    const kit::PictureWish wish = ShownPicture::wish(kThumbSize, kit::kOutsideIconPixels);
     for (size_t i = 0; i < thumbFiles.size(); ++i) {
         if (thumbFiles[i].empty()) continue;
         thumbs_.ask(
@@ -385,7 +386,7 @@ kit::TableViewCellPtr Recommend::tableViewCellForRowAtIndexPath(kit::TableView*,
     if (has && thumbaddress[row]) {
         auto frame = kit::View::make<kit::ImageView>(kit::Rect(16, 13, 58, 58.5));
         frame->setImage(kit::Image::named("recommendthumbbg.png"));
-        auto thumb = kit::View::make<kit::ImageView>(kit::Rect(5, 4.75, 48, 48.5));
+        auto thumb = kit::View::make<kit::ImageView>(kit::Rect(kit::Point(5, 4.75), kThumbSize));
         thumb->setImage(thumbaddress[row]);
         frame->addSubview(thumb);
         cell->contentView().addSubview(frame);

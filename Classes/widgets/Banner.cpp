@@ -5,6 +5,7 @@
 #include "Classes/base/ImageCache.h"
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ShellXml.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/widgets/QueltActionSheet.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
@@ -106,10 +107,11 @@ void Banner::show() {
             fetchPicture(url);
             return;
         }
-        // The cached picture decodes off the main thread; the bar comes in once it has.
+        // The cached picture decodes off the main thread, at the bar's size; the bar comes in
+        // once it has.
         std::weak_ptr<kit::ViewController> asker = target;
         ImageCache::getImageByCache(
-            picture_, url, kit::kOutsidePicturePixels,
+            picture_, url, ShownPicture::wish({kWidth, kHeight}),
             [this, asker, url, click = e.at("click-url")](const kit::ImagePtr& picture) {
                 auto screen = asker.lock();
                 if (!screen || this->screen() != screen) return;

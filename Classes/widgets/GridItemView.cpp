@@ -1,5 +1,6 @@
 #include "Classes/widgets/GridItemView.h"
 
+#include "Classes/base/ShownPicture.h"
 #include "kit/foundation/Digest.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
@@ -7,6 +8,8 @@
 #include "kit/graphics/OutsidePicture.h"
 
 using namespace kit;
+
+PictureWish GridItemView::pictureWish() { return ShownPicture::wish({kPictureSide, kPictureSide}, kOutsideIconPixels); }
 
 GridItemView::GridItemView(const Rect& frame) : View(frame) {
     double w = frame.width(), h = frame.height();
@@ -71,10 +74,8 @@ void GridItemView::downloadItemImageWithSrc(const std::string& src) {
     // The spinner stays as it always has on a stored picture.
     // Another picture asked for later replaces this ask.
     dropDecoding();
-    PictureWish wish;
-    wish.maxPixels = kOutsideIconPixels;
     picture_.ask(
-        PictureSource::fromFile(local), wish,
+        PictureSource::fromFile(local), pictureWish(),
         [this, src](const ImagePtr& image) {
             if (image) showImageButton_->setBackgroundImage(image, ControlStates::Normal);
             else startDownload(src);
@@ -117,10 +118,8 @@ void GridItemView::requestDidFinish(HttpRequest& request) {
     }
     // The side file decodes within its budget off the main thread, then is kept or removed.
     decodingPath_ = pending;
-    PictureWish wish;
-    wish.maxPixels = kOutsideIconPixels;
     picture_.ask(
-        PictureSource::fromFile(pending), wish,
+        PictureSource::fromFile(pending), pictureWish(),
         [this, pending, local, url = request.url()](const ImagePtr& image) {
             decodingPath_.clear();
             activityView_->stopAnimating();
@@ -153,7 +152,7 @@ void GridItemView::touchesEnded(const Touches& touches, const Event& event) {
 void GridItemView::layoutSubviews() {
     double w = bounds().width();
     bkgImage_->setFrame(Rect(0, 0, w, w + 5));
-    showImageButton_->setFrame(Rect((w - 83) / 2, 5, 83, 83));
+    showImageButton_->setFrame(Rect((w - kPictureSide) / 2, 5, kPictureSide, kPictureSide));
     btnTitle_->setFrame(Rect(0, 98, w, 22));
     setNeedsDisplay();
 }

@@ -25,6 +25,8 @@ public:
 class GridItemView : public kit::View {
 public:
     static constexpr double kTimeOutSeconds = 120;
+    // The picture button's side in points, whatever the cell's width.
+    static constexpr double kPictureSide = 83;
 
     explicit GridItemView(const kit::Rect& frame = {});
     ~GridItemView() override;
@@ -59,6 +61,8 @@ public:
     void setViewDelegate(std::weak_ptr<GridItemViewDelegate> d) { viewDelegate_ = std::move(d); }
 
 private:
+    // The picture as the button shows it.
+    static kit::PictureWish pictureWish();
     void startDownload(const std::string& src);
     std::string pendingPathFor(const std::string& localPath) const;
     // Drops the picture on its way, and its downloaded side file.

@@ -667,6 +667,59 @@ TEST_F(OutsidePicturesTest, WhatAWaitingDecodeHoldsCountsInTheBudgetOrIsLetGo) {
     EXPECT_EQ(door::counts().bytesInFlight, 0u);
 }
 
+// Shown in fewer pixels than it has, a picture comes with no more than cover them (a JPEG
+// standing on its side covers them upright), reduced as it decodes, and measures in points what
+// it measures without them. Asks at one shown size share a decode; another size is another.
+TEST_F(OutsidePicturesTest, APictureShownSmallComesWithThePixelsThatCoverItAndItsSizeInPoints) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        kit::Size shown;   // upright, as the screen shows it
+        kit::Size points;  // upright, as without a shown size
+        kit::Size pixels;  // upright
+    };
+    const Case cases[] = {
+        {"png", png(800, 600), {200, 100}, {800, 600}, {200, 150}},
+        {"jpeg on its side", jpeg(800, 600, 6), {150, 200}, {600, 800}, {150, 200}},
+        {"jpeg averaged down", jpeg(800, 600), {240, 180}, {800, 600}, {240, 180}},
+        {"shown larger than it is", png(80, 60), {200, 100}, {80, 60}, {80, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::DiskCache::shared().storeData("shown", c.bytes);
+        door::resetCounts();
+        kit::PictureAsks asks;
+        kit::PictureWish wish, twice;
+        wish.shownPixels = c.shown;
+        twice.shownPixels = kit::Size(c.shown.width * 2, c.shown.height * 2);
+        // Each ask's answer in its place: the two decodes may end in either order.
+        std::vector<kit::ImagePtr> heard(3);
+        int answers = 0;
+        for (size_t i = 0; i < heard.size(); ++i)
+            asks.ask(kit::PictureSource::fromCache("shown"), i < 2 ? wish : twice,
+                     [&heard, &answers, i](const kit::ImagePtr& image) {
+                         heard[i] = image;
+                         ++answers;
+                     });
+        ASSERT_TRUE(settled());
+        ASSERT_EQ(answers, 3);
+        ASSERT_TRUE(heard[0] && heard[2]);
+        EXPECT_EQ(heard[0], heard[1]);
+        EXPECT_EQ(door::counts().started, 2u);
+        EXPECT_EQ(door::counts().shared, 1u);
+        const kit::ImagePtr& got = heard[0];
+        EXPECT_EQ(got->size(), c.points);
+        EXPECT_EQ(heard[2]->size(), c.points);
+        EXPECT_EQ(kit::Size(got->size().width * got->scale(), got->size().height * got->scale()), c.pixels);
+        if (c.pixels != c.points) {
+            const auto reduced = kit::outsidePictureWorkingBytes(c.bytes, kit::kOutsidePicturePixels, 1.0, c.shown);
+            const auto whole = kit::outsidePictureWorkingBytes(c.bytes, kit::kOutsidePicturePixels);
+            ASSERT_TRUE(reduced && whole);
+            EXPECT_LT(*reduced, *whole);
+        }
+    }
+}
+
 TEST(OutsidePictureThreads, ADecodeOnTheMainThreadIsRefused) {
     razoz::test::TempHome home;
     static int calls = 0;

@@ -219,3 +219,28 @@ TEST_F(ImageCacheTest, AReplyIsStoredForItsLifetimeOnlyWhenItsBodyIsAPicture) {
     EXPECT_EQ(heard, 0);
     EXPECT_FALSE(ImageCache::hasCacheImage(url));
 }
+
+// A reply's picture decodes as wished (no more pixels than it shows in, its size in points
+// kept), while the disk cache keeps the body whole for whoever shows it larger.
+TEST_F(ImageCacheTest, AReplysPictureDecodesAsWishedAndItsWholeBodyIsStored) {
+    razoz::test::FixtureServer server;
+    razoz::test::ScreenDriver driver;
+    server.route("GET", "/big.png", razoz::test::CannedReply::text(png(600, 400)).withContentType("image/png"));
+    auto reply = HttpRequest::create(server.url("/big.png"));
+    ASSERT_TRUE(reply->startSynchronous());
+    const std::string url = server.url("/big.png");
+    PictureAsks asks;
+    PictureWish wish;
+    wish.shownPixels = Size(100, 100);
+    ImagePtr got;
+    ASSERT_TRUE(ImageCache::cacheReplyPicture(asks, *reply, url, wish, std::nullopt,
+                                              [&](const ImagePtr& image) { got = image; }));
+    ASSERT_TRUE(driver.pumpUntil([&] { return got != nullptr; }));
+    EXPECT_EQ(got->size(), Size(600, 400));
+    EXPECT_EQ(got->pixelWidth(), 150);  // covering 100 x 100, the shape kept
+    EXPECT_EQ(got->pixelHeight(), 100);
+    auto whole = stored(url);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->pixelWidth(), 600);
+    EXPECT_EQ(whole->pixelHeight(), 400);
+}

@@ -5,7 +5,6 @@
 
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
-#include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/HttpRequest.h"
 #include "kit/net/OutsidePictures.h"
@@ -31,10 +30,8 @@ bool mayBePicture(kit::HttpRequest& request) {
     return false;
 }
 
-void ask(kit::PictureAsks& asks, const std::string& path, const std::string& cacheKey, std::optional<double> timeOut,
-         std::function<void(const kit::ImagePtr&)> done, const std::string& slot) {
-    kit::PictureWish wish;
-    wish.maxPixels = kit::kOutsidePicturePixels;
+void ask(kit::PictureAsks& asks, const std::string& path, const kit::PictureWish& wish, const std::string& cacheKey,
+         std::optional<double> timeOut, std::function<void(const kit::ImagePtr&)> done, const std::string& slot) {
     asks.ask(
         kit::PictureSource::fromFile(path), wish,
         [path, cacheKey, timeOut, done = std::move(done)](const kit::ImagePtr& image) {

@@ -223,10 +223,12 @@ ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double 
     if (const auto plan = planShown(data, maxPixels, shown)) {
         ImagePtr image = decodeOutsidePicture(data, plan->pixels, scale);
         if (!image || codecs::decodeStopRequested()) return nullptr;
+        // The reduction keeps the stored axes; the label that turns them upright goes with it.
+        const ImageOrientation orientation = image->orientation();
         if (uint32_t(image->pixelWidth()) > plan->width || uint32_t(image->pixelHeight()) > plan->height)
             if (ImagePtr reduced = reducedExactly(image, plan->width, plan->height)) image = std::move(reduced);
         // Fewer pixels, the same size in points: what is measured from it stays as it was.
-        return image->withScaleAndOrientation(scale * image->pixelWidth() / plan->fullWidth, image->orientation());
+        return image->withScaleAndOrientation(scale * image->pixelWidth() / plan->fullWidth, orientation);
     }
     const auto cost = outsideCost(data, maxPixels);
     if (!cost || refusedAsTooLarge(cost->total())) return nullptr;

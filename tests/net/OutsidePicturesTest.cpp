@@ -682,6 +682,7 @@ TEST_F(OutsidePicturesTest, APictureShownSmallComesWithThePixelsThatCoverItAndIt
         {"png", png(800, 600), {200, 100}, {800, 600}, {200, 150}},
         {"jpeg on its side", jpeg(800, 600, 6), {150, 200}, {600, 800}, {150, 200}},
         {"jpeg averaged down", jpeg(800, 600), {240, 180}, {800, 600}, {240, 180}},
+        {"jpeg on its side, averaged down", jpeg(800, 600, 6), {180, 240}, {600, 800}, {180, 240}},
         {"shown larger than it is", png(80, 60), {200, 100}, {80, 60}, {80, 60}},
     };
     for (const auto& c : cases) {

@@ -81,6 +81,29 @@ bool ensurePrivateFile(const std::string& path) {
     return ok;
 }
 
+std::optional<std::string> readStart(const std::string& path, uint64_t most) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        std::string data(size_t(std::min<uint64_t>(most, uint64_t(st.st_size))), '\0');
+        size_t got = 0;
+        bool failed = false;
+        while (got < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        data.resize(got);
+        if (!failed) out = std::move(data);
+    }
+    ::close(fd);
+    return out;
+}
+
 std::optional<std::string> read(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return std::nullopt;

@@ -26,6 +26,9 @@ bool makeDirectories(const std::string& path, unsigned mode = 0700);
 // regular file or cannot be opened.
 bool ensurePrivateFile(const std::string& path);
 std::optional<std::string> read(const std::string& path);
+// At most `most` bytes from the start of a regular file (nothing for anything else); opening
+// never waits on a pipe. For readers that need only a file's head, such as a picture's header.
+std::optional<std::string> readStart(const std::string& path, uint64_t most);
 // Writes to a temporary name beside the target, then renames it over the target. Readers
 // never see a torn file either way; `durable` also flushes the data to disk before the rename
 // (skip it only for hot, expendable files such as the event log rewritten per event).

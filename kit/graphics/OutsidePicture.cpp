@@ -127,6 +127,17 @@ std::optional<PictureHeader> readPictureHeader(std::string_view data) {
     return std::nullopt;
 }
 
+std::optional<Size> headerShownSize(std::string_view data) {
+    const auto header = readPictureHeader(data);
+    if (!header || header->width == 0 || header->height == 0) return std::nullopt;
+    Size size(header->width, header->height);
+    if (header->format == PictureFormat::Jpeg) {
+        const auto exif = exif::read(data);
+        if (exif && exif->orientation >= 5 && exif->orientation <= 8) std::swap(size.width, size.height);
+    }
+    return size;
+}
+
 bool isOutsidePicture(std::string_view data) {
     const auto h = readPictureHeader(data);
     if (!h || !codecs::sizeAllowed(h->width, h->height)) return false;

@@ -63,6 +63,11 @@ struct PictureHeader {
 // JPEG).
 std::optional<PictureHeader> readPictureHeader(std::string_view data);
 
+// The size a picture shows at from its header alone, a JPEG's EXIF turn applied (5 to 8 stand
+// it on its side). The bytes may be only the file's first part: nothing when the header is not
+// within them, or the picture has no area.
+std::optional<Size> headerShownSize(std::string_view data);
+
 // True when the data is a picture that decodeOutsidePicture would take from its header at the
 // icon budget: the check that a reply is a picture, without decoding it.
 bool isOutsidePicture(std::string_view data);

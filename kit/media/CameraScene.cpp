@@ -83,43 +83,11 @@ FileCheck checkFile(const std::string& path, uint64_t& bytes) {
     return bytes > CameraScene::kMaxPictureFileBytes ? FileCheck::TooLarge : FileCheck::Fine;
 }
 
-// At most `most` bytes from the start of a regular file; opening never waits on a pipe.
-std::optional<std::string> readStart(const std::string& path, uint64_t most) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> out;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        std::string data(size_t(std::min<uint64_t>(most, uint64_t(st.st_size))), '\0');
-        size_t got = 0;
-        bool failed = false;
-        while (got < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) failed = true;
-            if (n <= 0) break;
-            got += size_t(n);
-        }
-        data.resize(got);
-        if (!failed) out = std::move(data);
-    }
-    ::close(fd);
-    return out;
-}
-
-// The upright size a picture's bytes tell from its header. A JPEG's header is read up to its
-// scan, so the EXIF block, which comes before the scan, is within the bytes whenever the size
-// is; orientations 5 to 8 stand the stored picture on its side.
+// The upright size a picture's bytes tell from its header; the camera shows no GIF.
 std::optional<Size> shownSize(std::string_view bytes) {
     const auto header = readPictureHeader(bytes);
-    if (!header || header->format == PictureFormat::Gif || header->width == 0 || header->height == 0)
-        return std::nullopt;
-    Size size{double(header->width), double(header->height)};
-    if (header->format == PictureFormat::Jpeg) {
-        const auto props = exif::read(bytes);
-        if (props && props->orientation >= 5) std::swap(size.width, size.height);
-    }
-    return size;
+    if (!header || header->format == PictureFormat::Gif) return std::nullopt;
+    return headerShownSize(bytes);
 }
 
 // Under gMutex: what is known of the folder's pictures starts afresh with another folder.
@@ -159,7 +127,7 @@ ImagePtr load(const std::string& folder, const std::string& name) {
         hook = gReadHook;
     }
     if (hook) hook(*path);
-    auto data = readStart(*path, CameraScene::kMaxPictureFileBytes + 1);
+    auto data = files::readStart(*path, CameraScene::kMaxPictureFileBytes + 1);
     ImagePtr picture;
     if (data && data->size() <= CameraScene::kMaxPictureFileBytes) picture = uprightPixels(Image::decode(*data));
     if (!picture) {
@@ -225,7 +193,7 @@ void learnSize(const std::string& folder, const std::string& path, uint64_t byte
         if (!gLearning.insert(path).second) return;
     }
     const bool posted = WorkerPool::shared().post([folder, path, bytes] {
-        auto data = readStart(path, CameraScene::kMaxPictureFileBytes);
+        auto data = files::readStart(path, CameraScene::kMaxPictureFileBytes);
         const bool same = data && data->size() == bytes;  // else rewritten meanwhile: asked again
         {
             std::lock_guard<std::mutex> lock(gMutex);
@@ -259,7 +227,7 @@ Sized sizeOf(const std::string& folder, const std::string& name, Size& size) {
             return Sized::Known;
         }
     }
-    const auto head = readStart(*path, CameraScene::kHeaderBytes);
+    const auto head = files::readStart(*path, CameraScene::kHeaderBytes);
     if (!head) return Sized::NoPicture;
     if (auto shown = shownSize(*head)) {
         remember(folder, *path, bytes, shown);

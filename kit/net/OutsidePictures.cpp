@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -17,7 +16,6 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Codecs.h"
-#include "kit/graphics/Exif.h"
 #include "kit/net/DiskCache.h"
 
 namespace kit {
@@ -801,15 +799,7 @@ size_t PictureAsks::pendingCount() const { return state_->asks.size(); }
 
 std::optional<Size> pictureShownSize(std::string_view bytes) {
     if (!isOutsidePicture(bytes)) return std::nullopt;
-    const auto header = readPictureHeader(bytes);
-    if (!header) return std::nullopt;
-    Size size(header->width, header->height);
-    if (header->format == PictureFormat::Jpeg) {
-        // EXIF 5 to 8 turn the picture a quarter: it shows with its sides swapped.
-        const auto exif = exif::read(bytes);
-        if (exif && exif->orientation >= 5 && exif->orientation <= 8) std::swap(size.width, size.height);
-    }
-    return size;
+    return headerShownSize(bytes);
 }
 
 std::optional<Size> cachedPictureShownSize(const std::string& key) {
@@ -817,11 +807,8 @@ std::optional<Size> cachedPictureShownSize(const std::string& key) {
     // whose header lies past it has no size until its decode answers.
     const auto path = DiskCache::shared().filePath(key);
     if (!path) return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    std::string head(kShownSizeHeadBytes, '\0');
-    in.read(head.data(), std::streamsize(head.size()));
-    head.resize(size_t(in.gcount()));
-    return pictureShownSize(head);
+    const auto head = files::readStart(*path, kShownSizeHeadBytes);
+    return head ? pictureShownSize(*head) : std::nullopt;
 }
 
 namespace outside_pictures {

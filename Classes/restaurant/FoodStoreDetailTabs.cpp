@@ -625,7 +625,9 @@ void FoodStoreDetailController::tableViewDidSelectRowAtIndexPath(TableView* tv, 
         return;
     }
     if (clmbarSelect_ == 1) {
-        if (ip.row == int(commArr_.size()) + 2 && !isLoadingMore_ && total_ > 10 && blogNum_ == kPostsPage) {
+        // A page still being laid out is a page still loading.
+        if (ip.row == int(commArr_.size()) + 2 && !isLoadingMore_ && postsPages_.empty() && total_ > 10 &&
+            blogNum_ == kPostsPage) {
             isLoadingMore_ = true;
             reloadTable();
             requestFoodstoreComment(shopID, int(commArr_.size()), kPostsPage);
@@ -661,7 +663,7 @@ void FoodStoreDetailController::scrollViewDidEndDragging(ScrollView* sv, bool) {
     if (!(y > sv->contentSize().height - sv->bounds().height()) || reloading_) return;
     const int n = clmbarSelect_ == 1 ? int(commArr_.size()) : int(foodImgArr_.size());
     if (clmbarSelect_ == 1) {
-        if (!isLoadingMore_ && total_ >= 11 && blogNum_ == kPostsPage && n < total_) {
+        if (!isLoadingMore_ && postsPages_.empty() && total_ >= 11 && blogNum_ == kPostsPage && n < total_) {
             isLoadingMore_ = true;
             reloadTable();
             requestFoodstoreComment(textOf(model_->shopID), n, kPostsPage);

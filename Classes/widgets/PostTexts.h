@@ -5,9 +5,9 @@
 // this was done on the main thread: the same markup, read and laid out the same way (the text
 // layer bounds what a layout is given either way).
 //
-// A page no larger than kMadeHereBytes is made where it came, as pages always were: an
-// ordinary page costs little, and shows in the same turn as before. Only a larger one waits
-// for workers.
+// The texts of a page no larger than kMadeHereBytes are made here (makeHere), as they always
+// were: an ordinary page costs little, and shows in the same turn as before. Only a larger
+// page's wait for workers.
 //
 // One per screen, used on the main thread. Texts are held by key until clear(); an answer
 // that comes after clear(), or once this is gone, is dropped.

@@ -16,6 +16,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
 #include "tests/community/FeedFixture.h"
+#include "tests/support/Background.h"
 #include "tests/support/LayoutWatch.h"
 
 using namespace feed_test;
@@ -300,23 +301,64 @@ TEST_F(FeedTest, RowHeightHoldsTheCellLayout) {
     EXPECT_TRUE(cell.trashBtn->isHidden());  // never without its footer
 }
 
-// A post far longer than any real one, all one word: its row is measured and drawn with layouts
-// of a bounded length whose runs have chances to break, and it is no taller than that text.
-TEST_F(FeedTest, AnOverlongPostIsMeasuredAndShownBounded) {
+// A post far longer than any real one, all one word: its page is read and its text laid out on
+// a worker, nothing of it on the main thread, then or when its row shows again; the row measures
+// and shows as the main thread laid it out before, bounded, no taller than that text.
+TEST_F(FeedTest, AnOverlongPostIsLaidOutOnAWorkerBoundedAndItsRowMeasuresAsBefore) {
     std::string word;
     for (int i = 0; i < 10000; ++i) word += "&lt;a";
-    server.route("GET", kSearch, CannedReply::xml(posts(1, 2, 2, word)));
-    razoz::test::LayoutWatch watch;
+    const std::string body = posts(1, 2, 2, word);
+    ASSERT_GT(body.size(), PostTexts::kMadeHereBytes);
+    server.route("GET", kSearch, CannedReply::xml(body));
+    razoz::test::LayoutWatch watch;  // the main thread's layouts
     auto feed = push(std::make_shared<TopicBlogListViewController>());
     feed->setUpTopicListWithKeyword("面");
     settle(*feed);
     ASSERT_EQ(feed->blogArray().size(), 2u);
-    EXPECT_GE(watch.layouts, 2u);
-    EXPECT_LE(watch.mostCharacters, 8192u + 8192u / 256u);
-    EXPECT_LE(watch.longestUnbroken, 520u);
+    feed->myTableView()->reloadData();
+    driver.pump();
+    // Names and times only.
+    EXPECT_LT(watch.mostCharacters, 100u);
+
     const double row = feed->tableViewHeightForRowAtIndexPath(feed->myTableView().get(), kit::IndexPath::forRow(0, 0));
+    const double before = feed->contentHeightByText(feed->contentArray()[0]);
+    EXPECT_EQ(row, BlogCell::rowHeight(before, 0, false));
     EXPECT_GT(row, 1000);
     EXPECT_LT(row, 10000);  // some 220 lines of the laid-out part
+    auto cell = std::dynamic_pointer_cast<BlogCell>(feed->myTableView()->cellForRowAtIndexPath(kit::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->contentLabel->frame().height(), before);
+    // The pieces the main thread would lay out from the same markup, within the layout bound.
+    StyledContentLabel here(kit::Rect(10, 0, 300, 0));
+    here.setFont(kit::Font::systemFont(14));
+    here.setText(PostTexts::styled(feed->contentArray()[0]));
+    const auto& shown = cell->contentLabel->frames();
+    ASSERT_EQ(shown.size(), here.frames().size());
+    size_t characters = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].rect, here.frames()[i].rect) << i;
+        EXPECT_EQ(shown[i].text, here.frames()[i].text) << i;
+        for (const char c : shown[i].text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    EXPECT_LE(characters, 8192u);
+}
+
+// The feed goes while a worker reads its page: the worker does not keep it, and its page is
+// never shown.
+TEST_F(FeedTest, AFeedThatGoesWhileItsPageIsReadIsNeitherKeptNorTold) {
+    std::string word;
+    for (int i = 0; i < 20000; ++i) word += "&lt;a";
+    server.route("GET", kSearch, CannedReply::xml(posts(1, 10, 10, word)));
+    auto feed = push(std::make_shared<TopicBlogListViewController>());
+    feed->setUpTopicListWithKeyword("面");
+    ASSERT_TRUE(driver.pumpUntil([&] { return feed->pagesReading() == 1; }));
+    std::weak_ptr<TopicBlogListViewController> gone = feed;
+    nav->popViewController(false);
+    feed.reset();
+    driver.pump();
+    EXPECT_TRUE(gone.expired());
+    ASSERT_TRUE(driver.pumpUntil([] { return razoz::test::backgroundIdle(); }));
+    driver.pump();
 }
 
 TEST_F(FeedTest, TopicListPagesAndShowsEachTopicOnce) {

@@ -74,7 +74,7 @@ BlogCell::BlogCell(std::string reuseIdentifier) : TableViewCell(Rect(0, 0, 320, 
 
 double BlogCell::pictureHeight(double width, double height) {
     if (width <= 0 || height <= 0) return 0;
-    return width >= 310 ? height * 310 / width : height;
+    return width >= kPictureWidth ? height * kPictureWidth / width : height;
 }
 
 double BlogCell::rowHeight(double textHeight, double pictureHeight, bool withFooter) {

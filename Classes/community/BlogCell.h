@@ -15,6 +15,8 @@ class BlogCell : public kit::TableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "cell";
     static constexpr double kFooterHeight = 60;
+    // A post's picture is shown at most this wide.
+    static constexpr double kPictureWidth = 310;
 
     explicit BlogCell(std::string reuseIdentifier = kReuseIdentifier);
 

@@ -9,6 +9,7 @@
 #include "Classes/base/NetworkUtils.h"
 #include "Classes/base/ScreenOpener.h"
 #include "Classes/base/ShellXml.h"
+#include "Classes/base/ShownPicture.h"
 #include "Classes/base/StringDateStr.h"
 #include "Classes/base/StringHelper.h"
 #include "Classes/base/VexaUtils.h"
@@ -540,11 +541,12 @@ void BlogListViewController::showCachedPicture(size_t i) {
         return;
     }
     if (!waitForCopy(key, i)) return;
-    diskDecodes_.askCached(key, kOutsidePicturePixels, [this, key](const ImagePtr& picture) {
-        auto node = cachedAskers_.extract(key);
-        if (!node.empty())
-            for (size_t row : node.mapped()) cachedPictureDecoded(key, row, picture);
-    });
+    diskDecodes_.ask(kit::PictureSource::fromCache(key), ShownPicture::wishForWidth(BlogCell::kPictureWidth),
+                     [this, key](const ImagePtr& picture) {
+                         auto node = cachedAskers_.extract(key);
+                         if (!node.empty())
+                             for (size_t row : node.mapped()) cachedPictureDecoded(key, row, picture);
+                     });
 }
 
 void BlogListViewController::cachedIconDecoded(const std::string& key, size_t i, const ImagePtr& icon) {
@@ -695,12 +697,12 @@ void BlogListViewController::pictureFinished(HttpRequest& r, bool icon) {
         auto it = info.find("imageUrl");
         if (it != info.end()) url = it->second;
     }
-    // Decoded off the main thread; the row shows it when it comes. Icons show at 40 points,
-    // pictures at most a row wide: the budgets hold several times that.
+    // Decoded off the main thread; the row shows it when it comes. Icons show at 40 points
+    // (their budget holds several times that), pictures with the pixels of a row's width.
     auto body = std::make_shared<const std::string>(r.responseData());
-    kit::PictureWish wish;
-    wish.maxPixels = icon ? kOutsideIconPixels : kOutsidePicturePixels;
+    kit::PictureWish wish = icon ? kit::PictureWish{} : ShownPicture::wishForWidth(BlogCell::kPictureWidth);
     if (icon) {
+        wish.maxPixels = kOutsideIconPixels;
         wish.shape = [](const ImagePtr& image) { return ImageScale::cropCenterOfImage(image); };
         wish.shapeName = "icon";
     }

@@ -293,6 +293,7 @@ std::optional<std::string> Image::pngData() const {
 
 Size Image::size() const {
     double w = width_ / scale_, h = height_ / scale_;
+    if (storedPoints_.width > 0) w = storedPoints_.width, h = storedPoints_.height;
     switch (orientation_) {
         case ImageOrientation::Left:
         case ImageOrientation::Right:
@@ -313,8 +314,17 @@ ImagePtr Image::withScaleAndOrientation(double scale, ImageOrientation orientati
     }
     // The pixels are immutable, so the new label shares them.
     auto copy = std::make_shared<Image>(*this);
+    copy->storedPoints_.width *= scale_ / scale;
+    copy->storedPoints_.height *= scale_ / scale;
     copy->scale_ = scale;
     copy->orientation_ = orientation;
+    return copy;
+}
+
+ImagePtr Image::withStoredPoints(double width, double height) const {
+    if (!(width > 0 && height > 0) || !std::isfinite(width) || !std::isfinite(height)) return nullptr;
+    auto copy = std::make_shared<Image>(*this);
+    copy->storedPoints_ = {width, height};
     return copy;
 }
 

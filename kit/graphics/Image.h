@@ -101,6 +101,11 @@ public:
 
     // Same pixels, other scale or orientation label.
     ImagePtr withScaleAndOrientation(double scale, ImageOrientation orientation) const;
+    // Same pixels shown at exactly width x height points along the stored axes: a picture
+    // averaged down to fewer pixels keeps the size in points it had, though no one scale gives
+    // both sides exactly. A later relabel scales it with the scale. Nullptr for a size that is
+    // not positive and finite.
+    ImagePtr withStoredPoints(double width, double height) const;
     // RGBA premultiplied-last copy of the pixels (as stored, orientation not applied).
     std::vector<uint8_t> rgbaPremultipliedBytes() const;
 
@@ -121,6 +126,7 @@ private:
     size_t byteCount_;
     double scale_;
     ImageOrientation orientation_;
+    Size storedPoints_;  // empty: the pixels over the scale
 };
 
 // Maps the stored bitmap's pixel space (origin top-left, y down, w x h pixels) onto the

@@ -11,6 +11,7 @@
 #include "kit/graphics/AreaResample.h"
 #include "kit/graphics/Codecs.h"
 #include "kit/graphics/Exif.h"
+#include "kit/graphics/PixelConvert.h"
 
 namespace kit {
 
@@ -54,11 +55,11 @@ std::optional<codecs::DecodeCost> outsideCost(std::string_view data, uint64_t ma
 
 // How a picture shown in `shown` screen pixels is decoded: within `pixels` (the least budget
 // whose decode still covers the shown size), then reduced exactly to width x height; `fullWidth`
-// is the width the budget alone gives, which its size in points keeps.
+// x `fullHeight` is what the budget alone gives, which its size in points keeps.
 struct ShownPlan {
     uint64_t pixels = 0;
     uint32_t width = 0, height = 0;
-    uint32_t fullWidth = 0;
+    uint32_t fullWidth = 0, fullHeight = 0;
 };
 
 std::optional<ShownPlan> planShown(std::string_view data, uint64_t maxPixels, Size shown) {
@@ -91,6 +92,7 @@ std::optional<ShownPlan> planShown(std::string_view data, uint64_t maxPixels, Si
     plan.width = std::max<uint32_t>(1, uint32_t(std::ceil(full->first * k)));
     plan.height = std::max<uint32_t>(1, uint32_t(std::ceil(full->second * k)));
     plan.fullWidth = full->first;
+    plan.fullHeight = full->second;
     uint64_t lo = uint64_t(plan.width) * plan.height, hi = maxPixels;
     while (lo < hi) {
         const uint64_t mid = lo + (hi - lo) / 2;
@@ -104,7 +106,12 @@ std::optional<ShownPlan> planShown(std::string_view data, uint64_t maxPixels, Si
 
 // The stored pixels averaged down to exactly width x height; nullptr where that path does not
 // apply (the caller keeps the picture as decoded).
-ImagePtr reducedExactly(const ImagePtr& image, uint32_t width, uint32_t height) {
+ImagePtr reducedExactly(ImagePtr image, uint32_t width, uint32_t height) {
+    // Averaging weighs colour by its alpha: straight alpha (every PNG) is premultiplied first.
+    if (const auto layout = pixels::layoutOf(image->format()); layout && layout->hasAlpha && !layout->premultiplied) {
+        image = Image::createRGBA(image->pixelWidth(), image->pixelHeight(), image->rgbaPremultipliedBytes());
+        if (!image) return nullptr;
+    }
     PixelFormat out;
     out.alpha = AlphaInfo::PremultipliedFirst;
     out.order = ByteOrder::Little32;
@@ -202,12 +209,15 @@ std::optional<uint64_t> outsidePictureWorkingBytes(std::string_view data, uint64
     if (!format) return std::nullopt;
     maxPixels = std::clamp<uint64_t>(maxPixels, 1, Image::kMaxPixels);
     uint64_t reduced = 0;  // the exact reduction's picture, beside the decoded one
-    if (const auto plan = planShown(data, maxPixels, shown)) {
+    const auto plan = planShown(data, maxPixels, shown);
+    if (plan) {
         maxPixels = plan->pixels;
         reduced = uint64_t(plan->width) * plan->height * 4;
     }
     const auto cost = outsideCost(data, maxPixels);
     if (!cost || refusedAsTooLarge(cost->total())) return std::nullopt;
+    // A PNG's straight alpha is premultiplied into a copy before it is averaged down.
+    if (plan && *format == PictureFormat::Png) reduced += uint64_t(cost->width) * cost->height * 4;
     return cost->total() + reduced;
 }
 
@@ -239,7 +249,8 @@ ImagePtr decodeOutsidePicture(std::string_view data, uint64_t maxPixels, double 
         if (uint32_t(image->pixelWidth()) > plan->width || uint32_t(image->pixelHeight()) > plan->height)
             if (ImagePtr reduced = reducedExactly(image, plan->width, plan->height)) image = std::move(reduced);
         // Fewer pixels, the same size in points: what is measured from it stays as it was.
-        return image->withScaleAndOrientation(scale * image->pixelWidth() / plan->fullWidth, orientation);
+        image = image->withScaleAndOrientation(scale * image->pixelWidth() / plan->fullWidth, orientation);
+        return image ? image->withStoredPoints(plan->fullWidth / scale, plan->fullHeight / scale) : nullptr;
     }
     const auto cost = outsideCost(data, maxPixels);
     if (!cost || refusedAsTooLarge(cost->total())) return nullptr;

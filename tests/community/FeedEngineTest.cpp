@@ -1,15 +1,17 @@
 // The feed engine's likes, picture caches, bulk fetches and position links.
 #include <gtest/gtest.h>
 
-
+#include <cmath>
 
 #include "Classes/base/StringHelper.h"
+#include "Classes/community/BlogCell.h"
 #include "Classes/community/TopicBlogListViewController.h"
 #include "Classes/restaurant/GoogleMapViewController.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
+#include "kit/ui/Screen.h"
 #include "tests/community/FeedFixture.h"
 #include "tests/support/Background.h"
 #include "tests/support/FlatPng.h"
@@ -172,7 +174,12 @@ TEST_F(FeedEngineTest, HugePicturesAndIconsAreKeptAtWhatARowShows) {
     const kit::ImagePtr picture = feed->getBlogImage(StringHelper::md5(url));
     ASSERT_TRUE(icon && picture);
     EXPECT_LE(uint64_t(icon->pixelWidth()) * uint64_t(icon->pixelHeight()), kit::kOutsideIconPixels);
-    EXPECT_LE(uint64_t(picture->pixelWidth()) * uint64_t(picture->pixelHeight()), kit::kOutsidePicturePixels);
+    // The picture with the pixels of a row's width at the screen's scale, measuring as the budget
+    // alone makes it: the row keeps its height.
+    const double rowPixels = std::ceil(BlogCell::kPictureWidth * kit::Screen::mainScreen().scale());
+    EXPECT_EQ(picture->pixelWidth(), rowPixels);
+    EXPECT_EQ(picture->size(), kit::Size(2000, 2000));
+    EXPECT_EQ(feed->imageHeight(0), BlogCell::kPictureWidth);
     EXPECT_EQ(icon->pixelWidth(), icon->pixelHeight());
     // Nothing drawn from them is of the declared size either: the icon's crop is no larger.
     EXPECT_LE(icon->size().width * icon->size().height, double(kit::kOutsideIconPixels));
@@ -184,14 +191,16 @@ TEST_F(FeedEngineTest, HugePicturesAndIconsAreKeptAtWhatARowShows) {
     ASSERT_TRUE(driver.pumpUntil([&] { return feed->memoryPictureCount() == 1; }));
     const kit::ImagePtr fromDisk = feed->getBlogImage(StringHelper::md5(url));
     ASSERT_TRUE(fromDisk);
-    EXPECT_LE(uint64_t(fromDisk->pixelWidth()) * uint64_t(fromDisk->pixelHeight()), kit::kOutsidePicturePixels);
+    EXPECT_EQ(fromDisk->pixelWidth(), rowPixels);
+    EXPECT_EQ(fromDisk->size(), kit::Size(2000, 2000));
 }
 
 // The picture cache keeps to its bytes whatever its count: a picture that would pass them empties
 // it first (the disk keeps them all), one that fits joins what is there.
 TEST_F(FeedEngineTest, APictureThatWouldPassTheCachesBytesEmptiesItFirst) {
-    // Pictures as large as the decoding budget lets through, and small ones.
-    server.route("GET", "/big.png", CannedReply::text(razoz::test::flatPng(2896, 1448)).withContentType("image/png"));
+    // Pictures nearly as large as the decoding budget lets through, no wider than a row shows (so
+    // they come whole), and small ones.
+    server.route("GET", "/big.png", CannedReply::text(razoz::test::flatPng(600, 6000)).withContentType("image/png"));
     server.route("GET", "/small.png", CannedReply::text(png(40, 30)).withContentType("image/png"));
     const std::vector<std::string> urls = {server.url("/big.png?1"), server.url("/small.png?2"),
                                            server.url("/big.png?3"), server.url("/small.png?4")};

@@ -684,6 +684,8 @@ TEST_F(OutsidePicturesTest, APictureShownSmallComesWithThePixelsThatCoverItAndIt
         {"jpeg averaged down", jpeg(800, 600), {240, 180}, {800, 600}, {240, 180}},
         {"jpeg on its side, averaged down", jpeg(800, 600, 6), {180, 240}, {600, 800}, {180, 240}},
         {"shown larger than it is", png(80, 60), {200, 100}, {80, 60}, {80, 60}},
+        // Reduced by 3 as it decodes, its straight alpha averaged down; no one scale gives both sides.
+        {"png averaged down, an odd shape", png(1000, 777), {300, 1}, {1000, 777}, {300, 234}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -711,13 +713,53 @@ TEST_F(OutsidePicturesTest, APictureShownSmallComesWithThePixelsThatCoverItAndIt
         const kit::ImagePtr& got = heard[0];
         EXPECT_EQ(got->size(), c.points);
         EXPECT_EQ(heard[2]->size(), c.points);
-        EXPECT_EQ(kit::Size(got->size().width * got->scale(), got->size().height * got->scale()), c.pixels);
+        const auto o = got->orientation();
+        const bool turned = o == kit::ImageOrientation::Left || o == kit::ImageOrientation::Right ||
+                            o == kit::ImageOrientation::LeftMirrored || o == kit::ImageOrientation::RightMirrored;
+        EXPECT_EQ(turned ? kit::Size(got->pixelHeight(), got->pixelWidth()) : kit::Size(got->pixelWidth(), got->pixelHeight()),
+                  c.pixels);
         if (c.pixels != c.points) {
             const auto reduced = kit::outsidePictureWorkingBytes(c.bytes, kit::kOutsidePicturePixels, 1.0, c.shown);
             const auto whole = kit::outsidePictureWorkingBytes(c.bytes, kit::kOutsidePicturePixels);
             ASSERT_TRUE(reduced && whole);
             EXPECT_LT(*reduced, *whole);
         }
+    }
+}
+
+// Averaged down, a translucent picture weighs each colour by its alpha: the colour under a clear
+// pixel, which a PNG keeps as it was drawn, adds nothing.
+TEST_F(OutsidePicturesTest, ATranslucentPngAveragedDownWeighsColourByAlpha) {
+    // Columns of clear white and opaque red.
+    std::vector<uint8_t> rgba(size_t(400) * 300 * 4);
+    for (size_t p = 0; p < rgba.size() / 4; ++p) {
+        const bool red = (p % 400) % 2 == 1;
+        const uint8_t px[4] = {255, uint8_t(red ? 0 : 255), uint8_t(red ? 0 : 255), uint8_t(red ? 255 : 0)};
+        std::copy(px, px + 4, rgba.begin() + std::ptrdiff_t(p * 4));
+    }
+    kit::PixelFormat straight;
+    straight.alpha = kit::AlphaInfo::Last;
+    straight.bytesPerRow = 400 * 4;
+    const auto picture = kit::Image::create(400, 300, straight, rgba);
+    ASSERT_TRUE(picture);
+    const std::string bytes = picture->pngData().value_or("");
+    kit::DiskCache::shared().storeData("translucent", bytes);
+    kit::PictureAsks asks;
+    kit::PictureWish wish;
+    wish.shownPixels = {90, 1};  // reduced by 4 as it decodes, then averaged down
+    kit::ImagePtr got;
+    asks.ask(kit::PictureSource::fromCache("translucent"), wish, [&got](const kit::ImagePtr& image) { got = image; });
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->pixelWidth(), 90);
+    EXPECT_EQ(got->pixelHeight(), 68);
+    EXPECT_EQ(got->size(), kit::Size(400, 300));
+    const std::vector<uint8_t> out = got->rgbaPremultipliedBytes();
+    for (const size_t p : {size_t(0), size_t(3001), out.size() / 4 - 1}) {
+        SCOPED_TRACE(p);
+        EXPECT_NEAR(out[p * 4], 128, 1);      // red, premultiplied
+        EXPECT_LE(out[p * 4 + 1], 1);         // no white from under the clear pixels
+        EXPECT_NEAR(out[p * 4 + 3], 128, 1);  // half covered
     }
 }
 

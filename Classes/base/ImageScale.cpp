@@ -1,12 +1,16 @@
 #include "Classes/base/ImageScale.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "Classes/base/ImageResample.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Log.h"
 #include "kit/graphics/BitmapContext.h"
 #include "kit/graphics/ImageContext.h"
+#include "kit/graphics/PixelConvert.h"
 
 using namespace kit;
 
@@ -144,6 +148,22 @@ ImagePtr ImageScale::cropCenterOfImage(const ImagePtr& image) {
     const Size s = image->size();
     if (s.width > s.height) return cropImageToRect(image, Rect((s.width - s.height) / 2, 0, s.height, s.height));
     return cropImageToRect(image, Rect(0, (s.height - s.width) / 2, s.width, s.width));
+}
+
+ImagePtr ImageScale::cropCenterSquarePixels(const ImagePtr& image) {
+    if (!image) return nullptr;
+    const auto layout = pixels::layoutOf(image->format());
+    if (!layout) return cropCenterOfImage(image);
+    const int w = image->pixelWidth(), h = image->pixelHeight(), side = std::min(w, h);
+    if (side == w && side == h) return image;
+    const size_t bpp = size_t(layout->bytesPerPixel), row = size_t(side) * bpp;
+    const size_t x0 = size_t(w - side) / 2, y0 = size_t(h - side) / 2;
+    PixelFormat format = image->format();
+    format.bytesPerRow = row;
+    std::vector<uint8_t> bytes(row * size_t(side));
+    for (size_t y = 0; y < size_t(side); ++y)
+        std::memcpy(bytes.data() + y * row, image->bytes() + (y0 + y) * image->bytesPerRow() + x0 * bpp, row);
+    return Image::create(side, side, format, std::move(bytes), image->scale(), image->orientation());
 }
 
 ImagePtr ImageScale::createRoundedRectImage(const ImagePtr& image, Size size) {

@@ -35,6 +35,9 @@ public:
 
     // The largest centred square.
     static kit::ImagePtr cropCenterOfImage(const kit::ImagePtr& image);
+    // The same square cut from the stored pixels as they are, at the picture's scale and
+    // orientation: nothing is drawn, so a picture reduced to a few pixels keeps them.
+    static kit::ImagePtr cropCenterSquarePixels(const kit::ImagePtr& image);
     // The avatar with 5-pixel rounded corners, size cut to whole pixels.
     static kit::ImagePtr createRoundedRectImage(const kit::ImagePtr& image, kit::Size size);
 

@@ -28,7 +28,7 @@ BlogCell::BlogCell(std::string reuseIdentifier) : TableViewCell(Rect(0, 0, 320, 
     mainImageView = layerView(*this, View::make<ImageView>(Rect(0, 44, 0, 0)));
     headerBgImageView = layerView(*this, View::make<ImageView>(Rect(5, 0, 310, 50)));
     headerBgImageView->setImage(Image::named("bloglist_top_bg.png"));
-    headerIcon = layerView(*this, View::make<ImageView>(Rect(11, 6, 33, 33)));
+    headerIcon = layerView(*this, View::make<ImageView>(Rect(11, 6, kIconSide, kIconSide)));
     headerIconCircle = layerView(*this, View::make<ImageView>(Rect(10, 5, 35, 35)));
     headerIconCircle->setImage(Image::named("bloglist_icon_mask.png"));
     headerNicknameLabel = layerView(*this, View::make<Label>(Rect(50, 15, 100, 30)));

@@ -15,7 +15,8 @@ class BlogCell : public kit::TableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "cell";
     static constexpr double kFooterHeight = 60;
-    // A post's picture is shown at most this wide.
+    // The author's icon is shown in a square this wide; a post's picture at most kPictureWidth.
+    static constexpr double kIconSide = 33;
     static constexpr double kPictureWidth = 310;
 
     explicit BlogCell(std::string reuseIdentifier = kReuseIdentifier);

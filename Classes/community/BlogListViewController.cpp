@@ -59,6 +59,14 @@ std::string mediaType(const HttpRequest& r) {
     return type;
 }
 
+// An author's icon: a square cut from the middle of its picture, with the pixels its box shows.
+kit::PictureWish iconWish() {
+    kit::PictureWish wish = ShownPicture::wish({BlogCell::kIconSide, BlogCell::kIconSide}, kOutsideIconPixels);
+    wish.shape = [](const ImagePtr& image) { return ImageScale::cropCenterSquarePixels(image); };
+    wish.shapeName = "icon";
+    return wish;
+}
+
 double scaledHeight(const ImagePtr& image) {
     return image ? BlogCell::pictureHeight(image->size().width, image->size().height) : 0;
 }
@@ -524,14 +532,11 @@ void BlogListViewController::showCachedIcon(size_t i) {
     }
     // One ask per copy: every row showing it hears the one answer.
     if (!waitForCopy("icon:" + key, i)) return;
-    diskDecodes_.askCached(
-        key, kOutsideIconPixels,
-        [this, key](const ImagePtr& icon) {
-            auto node = cachedAskers_.extract("icon:" + key);
-            if (!node.empty())
-                for (size_t row : node.mapped()) cachedIconDecoded(key, row, icon);
-        },
-        [](const ImagePtr& image) { return ImageScale::cropCenterOfImage(image); }, "icon");
+    diskDecodes_.ask(kit::PictureSource::fromCache(key), iconWish(), [this, key](const ImagePtr& icon) {
+        auto node = cachedAskers_.extract("icon:" + key);
+        if (!node.empty())
+            for (size_t row : node.mapped()) cachedIconDecoded(key, row, icon);
+    });
 }
 
 void BlogListViewController::showCachedPicture(size_t i) {
@@ -697,15 +702,9 @@ void BlogListViewController::pictureFinished(HttpRequest& r, bool icon) {
         auto it = info.find("imageUrl");
         if (it != info.end()) url = it->second;
     }
-    // Decoded off the main thread; the row shows it when it comes. Icons show at 40 points
-    // (their budget holds several times that), pictures with the pixels of a row's width.
+    // Decoded off the main thread at the size the row shows it; the row shows it when it comes.
     auto body = std::make_shared<const std::string>(r.responseData());
-    kit::PictureWish wish = icon ? kit::PictureWish{} : ShownPicture::wishForWidth(BlogCell::kPictureWidth);
-    if (icon) {
-        wish.maxPixels = kOutsideIconPixels;
-        wish.shape = [](const ImagePtr& image) { return ImageScale::cropCenterOfImage(image); };
-        wish.shapeName = "icon";
-    }
+    const kit::PictureWish wish = icon ? iconWish() : ShownPicture::wishForWidth(BlogCell::kPictureWidth);
     // One ask per row and kind: rows sharing an address share the decode.
     diskDecodes_.ask(
         kit::PictureSource::fromBytes(body, url), wish,

@@ -89,9 +89,6 @@ bool sameBytes(const PictureSource& a, const PictureSource& b) {
     return a.bytes == b.bytes || (a.bytes && b.bytes && *a.bytes == *b.bytes);
 }
 
-// The shown size a decode is reduced to: none for a shaped picture, which sizes itself.
-Size shownOf(const PictureWish& wish) { return wish.shape ? Size() : wish.shownPixels; }
-
 // Runs one stage of a job; a throw (out of memory included) is that stage giving nothing.
 template <class F>
 bool guarded(const char* stage, F&& f) {
@@ -335,7 +332,7 @@ private:
         key += '\n';
         key += std::to_string(wish.maxPixels) + " " + std::to_string(wish.scale) + " " + (frames ? "frames " : "") +
                wish.shapeName;
-        if (const Size shown = shownOf(wish); shown.width > 0)
+        if (const Size shown = wish.shownPixels; shown.width > 0)
             key += " shown " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
         return key;
     }
@@ -613,7 +610,7 @@ private:
 
     static std::optional<uint64_t> estimate(const Job& job, const std::string& data) {
         return job.frames ? outsideGifWorkingBytes(data, job.wish.maxPixels)
-                          : outsidePictureWorkingBytes(data, job.wish.maxPixels, job.wish.scale, shownOf(job.wish));
+                          : outsidePictureWorkingBytes(data, job.wish.maxPixels, job.wish.scale, job.wish.shownPixels);
     }
 
     static Result decodeJob(const Job& job) {
@@ -623,7 +620,7 @@ private:
             r.frames = std::make_shared<const std::vector<GifFrame>>(decodeOutsideGif(*job.data, job.wish.maxPixels));
             return r;
         }
-        r.image = decodeOutsidePicture(*job.data, job.wish.maxPixels, job.wish.scale, shownOf(job.wish));
+        r.image = decodeOutsidePicture(*job.data, job.wish.maxPixels, job.wish.scale, job.wish.shownPixels);
         if (r.image && job.wish.shape && !job.stop) r.image = job.wish.shape(r.image);
         return r;
     }

@@ -55,8 +55,8 @@ struct PictureWish {
     double scale = 1.0;
     // The screen pixels the picture is shown in (its view's size at the screen's scale): the
     // picture comes with no more pixels than cover them, its size in points unchanged
-    // (decodeOutsidePicture). Empty: the budget alone bounds it. Not used with a shape, which
-    // makes the picture's size itself.
+    // (decodeOutsidePicture). Empty: the budget alone bounds it. A shape gets the reduced
+    // picture: give both only with a shape that keeps to its pixels (a crop of them).
     Size shownPixels;
     // Runs on a decoder thread with the decoded picture (a crop, a scale); must touch nothing of
     // a screen. Asks share a decode only when their shapes have the same non-empty name.

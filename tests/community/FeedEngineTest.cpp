@@ -180,6 +180,7 @@ TEST_F(FeedEngineTest, HugePicturesAndIconsAreKeptAtWhatARowShows) {
     EXPECT_EQ(picture->pixelWidth(), rowPixels);
     EXPECT_EQ(picture->size(), kit::Size(2000, 2000));
     EXPECT_EQ(feed->imageHeight(0), BlogCell::kPictureWidth);
+    EXPECT_EQ(icon->pixelWidth(), std::ceil(BlogCell::kIconSide * kit::Screen::mainScreen().scale()));
     EXPECT_EQ(icon->pixelWidth(), icon->pixelHeight());
     // Nothing drawn from them is of the declared size either: the icon's crop is no larger.
     EXPECT_LE(icon->size().width * icon->size().height, double(kit::kOutsideIconPixels));

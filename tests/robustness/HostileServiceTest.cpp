@@ -1,7 +1,7 @@
 // The built app, run headless as a child process through a short tour (home, a topic feed,
-// restaurant lists with pictures), against the demo service behind a fixture server that swaps
-// one kind of content for a hostile one. Whatever the service sends, the app must stay within
-// its memory, keep its main thread answering and go on with the tour.
+// restaurant lists with pictures, the city's reviews), against the demo service behind a
+// fixture server that swaps one kind of content for a hostile one. Whatever the service sends,
+// the app must stay within its memory, keep its main thread answering and go on with the tour.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "kit/foundation/Files.h"
+#include "kit/graphics/Image.h"
+#include "kit/net/OutsidePictures.h"
 #include "tests/support/ChildEnvironment.h"
 #include "tests/support/FlatGif.h"
 #include "tests/support/FlatPng.h"
@@ -124,6 +126,19 @@ expect 餐厅信息
 tap 餐厅信息
 idle
 shot topic-restaurants
+# Back to the restaurant home, and its fourth module: the city's reviews, each with its picture.
+tap 30 22
+idle
+tap 30 22
+idle
+expect 特色餐厅
+tap 30 22
+idle
+expect 发微博
+tap 233 300
+idle
+expect 发微博
+shot reviews
 )";
 
 // ---- hostile content
@@ -234,6 +249,8 @@ enum class Swap {
     InterlacedPngPictures,
     LongGifPictures,
     ManyScanJpegPictures,
+    LateHeaderJpegPictures,
+    LargePngPictures,
 };
 
 struct Scenario {
@@ -257,12 +274,26 @@ struct Hostile {
     std::string gif = bigFramesGif(8000, 8000, 3);
     // Any decoder of it holds every coefficient of its 8192 x 8192 pixels, whatever size it gives.
     std::string progressiveJpeg = kit::files::read(RAZOZ_PROGRESSIVE_JPEG).value_or("");
+    // Within the size a PNG from outside may declare: it decodes reduced to 2048 x 2048.
+    std::string largePng = razoz::test::flatPng(4096, 4096, 0);
     // Within the size a PNG from outside may declare, but its rows come in seven passes.
     std::string interlacedPng = razoz::test::flatPng(4000, 4000, 0, true);
     // 200 frames of 480 x 480: each frame is small, the animation is not.
     std::string longGif = flatGif(480, 480, wholeScreenFrames(480, 200));
     // A 4000 x 3000 progressive photo whose last scan comes 40000 times.
     std::string manyScanJpeg = kit::files::read(RAZOZ_MANY_SCANS_JPEG).value_or("");
+    // A plain 1600 x 1200 photo whose frame header comes after 4 MiB of application segments:
+    // whatever measures it from its head must not read it all.
+    std::string lateHeaderJpeg = [] {
+        const auto photo = kit::Image::createRGBA(1600, 1200, std::vector<uint8_t>(size_t(1600) * 1200 * 4, 150));
+        const std::string jpeg = photo ? photo->jpegData(0.8).value_or("") : "";
+        if (jpeg.size() < 2) return std::string();
+        std::string segment = "\xFF\xEF\xFF\xFF";  // APP15 of the largest length
+        segment.resize(2 + 0xFFFF, '\0');
+        std::string out = jpeg.substr(0, 2);
+        for (int i = 0; i < 64; ++i) out += segment;
+        return out + jpeg.substr(2);
+    }();
     // 200 KB of "<a", as the feed's XML carries it.
     std::string postText = [] {
         std::string s;
@@ -326,6 +357,10 @@ std::optional<Picture> hostilePicture(Swap swap, const std::string& path) {
         case Swap::ManyScanJpegPictures:
             if (path.rfind("/demo/promo/", 0) == 0) return std::nullopt;  // every picture but the promotion
             return Picture{&h.manyScanJpeg, "image/jpeg"};
+        case Swap::LateHeaderJpegPictures: return Picture{&h.lateHeaderJpeg, "image/jpeg"};
+        case Swap::LargePngPictures:
+            if (path.rfind("/demo/promo/", 0) == 0) return std::nullopt;  // every picture but the promotion
+            return Picture{&h.largePng, "image/png"};
         case Swap::None:
         case Swap::PostTexts: return std::nullopt;
     }
@@ -562,6 +597,12 @@ TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
     if (scenario.swap == Swap::LongGifPictures) {
         ASSERT_LT(hostile().longGif.size(), 512u * 1024);
     }
+    if (scenario.swap == Swap::LateHeaderJpegPictures) {
+        // A picture as a whole read shows it, its frame header far past any head read of it.
+        ASSERT_GT(hostile().lateHeaderJpeg.size(), 4u << 20);
+        ASSERT_LT(hostile().lateHeaderJpeg.size(), 16u << 20);
+        EXPECT_EQ(kit::pictureShownSize(hostile().lateHeaderJpeg), kit::Size(1600, 1200));
+    }
     if (scenario.swap == Swap::ManyScanJpegPictures) {
         ASSERT_FALSE(hostile().manyScanJpeg.empty()) << "no picture at " << RAZOZ_MANY_SCANS_JPEG;
         ASSERT_LT(hostile().manyScanJpeg.size(), 2u * 1024 * 1024);
@@ -613,7 +654,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"HugePngPromotionAndMaterials", Swap::PngPromotionAndMaterials, 5},
                     Scenario{"InterlacedPngPictures", Swap::InterlacedPngPictures, 10},
                     Scenario{"LongGifPictures", Swap::LongGifPictures, 10},
-                    Scenario{"ManyScanJpegPictures", Swap::ManyScanJpegPictures, 10}),
+                    Scenario{"ManyScanJpegPictures", Swap::ManyScanJpegPictures, 10},
+                    Scenario{"LateHeaderJpegPictures", Swap::LateHeaderJpegPictures, 10},
+                    Scenario{"LargePngPictures", Swap::LargePngPictures, 10}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "Classes/base/ImageScale.h"
 #include "kit/foundation/Files.h"
@@ -98,6 +101,25 @@ TEST(ImageScale, CropsKeepTheRightRegionUpright) {
     // Centre square of 300 x 200 starts at x = 50.
     EXPECT_EQ(pixel(ImageScale::cropCenterOfImage(ramp(300, 200)), 0, 0), (Px{0, 50, 0, 255}));
     EXPECT_EQ(pixel(ImageScale::cropCenterOfImage(ramp(20, 50)), 0, 0), (Px{15, 0, 0, 255}));
+}
+
+// The square cut from the stored pixels is the one the drawn crop gives, for a picture of any
+// scale or turn: the same pixels, scale and orientation, so the same size in points.
+TEST(ImageScale, TheCentreSquareOfThePixelsIsTheDrawnOnesPixels) {
+    for (const auto& [w, h] : {std::pair(300, 200), std::pair(20, 50), std::pair(7, 7)}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const ImagePtr drawn = ImageScale::cropCenterOfImage(ramp(w, h));
+        const ImagePtr cut = ImageScale::cropCenterSquarePixels(ramp(w, h));
+        ASSERT_TRUE(drawn && cut);
+        EXPECT_EQ(cut->rgbaPremultipliedBytes(), drawn->rgbaPremultipliedBytes());
+        // A reduced picture labelled with a small scale and a turn keeps both.
+        const ImagePtr small = ramp(w, h)->withScaleAndOrientation(0.25, ImageOrientation::Right);
+        const ImagePtr square = ImageScale::cropCenterSquarePixels(small);
+        const double side = std::min(w, h);
+        EXPECT_EQ(square->size(), Size(side * 4, side * 4));
+        EXPECT_EQ(square->orientation(), ImageOrientation::Right);
+        EXPECT_EQ(square->rgbaPremultipliedBytes(), cut->rgbaPremultipliedBytes());
+    }
 }
 
 TEST(ImageScale, CropCenterAndScaleCutsTheOverflowEvenly) {

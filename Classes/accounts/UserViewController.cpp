@@ -45,6 +45,17 @@ constexpr double kIconBox = 60;
 // The icon comes no larger than covers its box.
 PictureWish iconWish() { return ShownPicture::wish({kIconBox, kIconBox}, kOutsideIconPixels); }
 
+// A text-only post's tile shows two short lines: the text's head holds them whatever the
+// post's length, so a long post is not made into markup whole for them.
+constexpr size_t kTileTextBytes = 2048;
+
+std::string_view tileText(std::string_view text) {
+    if (text.size() <= kTileTextBytes) return text;
+    size_t n = kTileTextBytes;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;  // a whole character
+    return text.substr(0, n);
+}
+
 bool isPictureReply(const HttpRequest& r) {
     auto type = r.responseHeader("Content-Type");
     return type && (*type == "image/jpeg" || *type == "image/png");
@@ -565,7 +576,7 @@ TableViewCellPtr UserViewController::tableViewCellForRowAtIndexPath(TableView* t
             text->setNumberOfLines(2);
             text->setBackgroundColor(Color::clear());
             text->setText(StringStyleContent::removeAllHtmlTag(StringStyleContent::createContentWithKwdFlag(
-                true, MiniBlog::textOf(post->content), true, MiniBlog::textOf(post->locationName),
+                true, tileText(MiniBlog::textOf(post->content)), true, MiniBlog::textOf(post->locationName),
                 MiniBlog::textOf(post->gps))));
             text->setUserInteractionEnabled(false);
             b->addSubview(text);

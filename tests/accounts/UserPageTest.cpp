@@ -8,6 +8,7 @@
 #include "tests/support/AskedPicture.h"
 #include "Classes/base/ImageScale.h"
 #include "Classes/community/OnlyOneBlogViewController.h"
+#include "Classes/community/model/StringStyleContent.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -243,6 +244,36 @@ TEST_F(UserPageTest, ThumbnailsAreKeptOnlyFromPictureRepliesAndSquared) {
         if (c.type) {
             EXPECT_EQ(server.requestCount(c.path), c.kept ? 1u : 2u) << c.path;
         }
+}
+
+// A text-only post shows two short lines on its tile: a post of 200 KB shows the same lines
+// as its head alone would, without its whole text being made into markup for them.
+TEST_F(UserPageTest, ALongTextOnlyPostsTileShowsItsFirstLinesFromItsHead) {
+    serveProfile("0");
+    std::string text = "第1条 #早餐# ", read = text;  // as the reply carries it, and as read
+    for (int i = 0; i < 40000; ++i) {
+        text += "&lt;a 面";
+        read += "<a 面";
+    }
+    ASSERT_GT(text.size(), 200u * 1024);
+    server.route("GET", kListPath,
+                 CannedReply::xml("<xml><result>0000</result><total>1</total><state><id>1</id><date>2013-03-01 "
+                                  "10:00:00</date><content>" +
+                                  text + "</content><user-id>20002</user-id></state></xml>"));
+    auto page = open("20002", "10086");
+    ASSERT_TRUE(driver.pumpUntil([&] { return page->currentTotal() == 1; }));
+    auto* table = page->blogTableview();
+    auto cell = std::dynamic_pointer_cast<UserTableViewBlogCell>(
+        page->tableViewCellForRowAtIndexPath(table, kit::IndexPath::forRow(1, 0)));
+    ASSERT_TRUE(cell);
+    auto* label = dynamic_cast<kit::Label*>(cell->btn(0)->viewWithTag(3333));
+    ASSERT_TRUE(label);
+    const std::string whole = StringStyleContent::removeAllHtmlTag(
+        StringStyleContent::createContentWithKwdFlag(true, read, true, "", ""));
+    const std::string& shown = label->text();
+    EXPECT_LT(shown.size(), 8u * 1024);
+    ASSERT_GT(shown.size(), 600u);
+    EXPECT_EQ(shown.substr(0, 600), whole.substr(0, 600));
 }
 
 TEST_F(UserPageTest, BrokenPagesLeaveTheRowsAndTheMoreRowAsksAgain) {

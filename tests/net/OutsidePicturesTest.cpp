@@ -765,7 +765,8 @@ TEST_F(OutsidePicturesTest, ATranslucentPngAveragedDownWeighsColourByAlpha) {
 
 TEST(OutsidePictureThreads, ADecodeOnTheMainThreadIsRefused) {
     razoz::test::TempHome home;
-    static int calls = 0;
+    static int calls;
+    calls = 0;  // a static: the handler is a plain function; each repeat counts afresh
     kit::codecs::setMainThreadDecodeHandler([] { ++calls; });
     EXPECT_FALSE(kit::decodeOutsidePicture(png(8, 8), kit::kOutsidePicturePixels));
     EXPECT_TRUE(kit::decodeOutsideGif(razoz::test::flatGif(8, 8, {{0, 0, 8, 8}}), kit::kOutsidePicturePixels).empty());

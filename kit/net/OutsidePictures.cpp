@@ -59,6 +59,7 @@ struct Job {
     PictureSource source;
     PictureWish wish;
     bool frames = false;
+    bool onCaller = false;  // decodeHere's: never waits for room, so nothing passes it
     uint64_t seq = 0;
     std::atomic<bool> stop{false};
     // While it reads or decodes, the data is its thread's; otherwise under the door's mutex,
@@ -253,6 +254,7 @@ public:
             ++counts_.onCaller;
             ++counts_.queued;
             job->seq = nextSeq_++;
+            job->onCaller = true;
             job->phase = Job::Phase::Reading;
             live_.push_back(job);
             readHook = readHook_;
@@ -425,24 +427,34 @@ private:
 
     // Whether the job may take its room now. Starting ahead of older waiting jobs counts
     // against each of them, and none may be passed more than kMaxPassOvers times.
+    // Every older job not started yet: those waiting for room, and those still being read (a
+    // job that starts while an older one is read passes it as surely as one waiting).
+    template <class F>
+    void forEachOlderUnstartedLocked(const JobPtr& job, F&& f) {
+        for (const JobPtr& w : waitingRoom_)
+            if (w != job && w->seq < job->seq) f(*w);
+        for (const JobPtr& w : live_)
+            if (w != job && w->seq < job->seq && w->phase == Job::Phase::Reading && !w->onCaller) f(*w);
+    }
+
     bool mayStartLocked(const JobPtr& job) {
-        bool olderWaits = false;
-        for (const JobPtr& w : waitingRoom_) {
-            if (w == job || w->seq > job->seq) continue;
+        bool olderWaits = false, passedEnough = false;
+        forEachOlderUnstartedLocked(job, [&](const Job& w) {
             olderWaits = true;
-            if (w->passedOver >= kMaxPassOvers) return false;
-        }
+            passedEnough = passedEnough || w.passedOver >= kMaxPassOvers;
+        });
+        // Refused here, it waits for room; whatever the older one does next wakes the threads.
+        if (passedEnough) return false;
         if (counts_.bytesInFlight - job->held + job->need > limit_) {
             // Only bytes held by later waiting jobs stand in its way: they must not keep it,
             // and so themselves, waiting for ever.
             if (!running_.empty() || olderWaits) return false;
         }
-        for (const JobPtr& w : waitingRoom_) {
-            if (w == job || w->seq > job->seq) continue;
-            ++w->passedOver;
+        forEachOlderUnstartedLocked(job, [&](Job& w) {
+            ++w.passedOver;
             ++counts_.passedOver;
-            counts_.mostPassedOver = std::max(counts_.mostPassedOver, w->passedOver);
-        }
+            counts_.mostPassedOver = std::max(counts_.mostPassedOver, w.passedOver);
+        });
         return true;
     }
 

@@ -364,7 +364,9 @@ TEST_F(OutsidePicturesTest, SmallPicturesPassALargeOneThatDoesNotFitYetButOnlyAF
     ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return order.size() == 4; },
                                               razoz::test::scaled(std::chrono::seconds(10))));
     waitFor([](const door::Counts& c) { return c.queued == 5 && c.running == 1; });
-    EXPECT_EQ(door::counts().passedOver, 4u);
+    // The waiting one was passed four times (a small one still being read may have been passed
+    // by another small one too, never more often).
+    EXPECT_EQ(door::counts().mostPassedOver, 4u);
     // Decoded side by side: which four passed depends on the threads, but only four did.
     for (const std::string& name : order) EXPECT_EQ(name.rfind("small ", 0), 0u) << name;
     // No pool task waits for picture room: the shared pool still runs work.
@@ -598,6 +600,82 @@ TEST_F(OutsidePicturesTest, EveryWaitingDecodeIsPassedOnlyAFewTimesWhereverItSta
     ASSERT_TRUE(settled());
     EXPECT_EQ(answered, 11);
     EXPECT_EQ(startedNow().size(), 11u);
+    EXPECT_EQ(door::counts().mostPassedOver, 4u);
+}
+
+// A decode that starts while an older one is still being read passes it too: one held in its
+// read is passed only a few times, and then waits ahead of the later ones.
+TEST_F(OutsidePicturesTest, ADecodeStillBeingReadIsPassedOnlyAFewTimes) {
+    const std::string first = razoz::test::flatPng(1400, 1400), read = razoz::test::flatPng(1400, 1401);
+    const auto needFirst = kit::outsidePictureWorkingBytes(first, kit::kOutsidePicturePixels);
+    const auto needRead = kit::outsidePictureWorkingBytes(read, kit::kOutsidePicturePixels);
+    ASSERT_TRUE(needFirst && needRead);
+    const uint64_t before = door::setBudget(*needFirst + *needRead - 1);
+    door::resetCounts();
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> started;
+    std::set<std::string> open;
+    const auto holdUntilOpen = [&](const std::string& name, const std::atomic<bool>& stop) {
+        std::unique_lock lock(mutex);
+        while (!stop && !changed.wait_for(lock, razoz::test::scaled(std::chrono::seconds(20)),
+                                          [&] { return open.count(name) > 0; })) {
+        }
+    };
+    door::setReadHook([&](const kit::PictureSource& source, const std::atomic<bool>& stop) {
+        if (source.name == "read") holdUntilOpen("read", stop);
+    });
+    door::setDecodeHook([&](const kit::PictureSource& source, const std::atomic<bool>& stop) {
+        {
+            std::lock_guard lock(mutex);
+            started.push_back(source.name);
+            changed.notify_all();
+        }
+        if (source.name == "first") holdUntilOpen("first", stop);
+    });
+    const auto letGo = [&](const std::string& name) {
+        std::lock_guard lock(mutex);
+        open.insert(name);
+        changed.notify_all();
+    };
+    const auto startedNow = [&] {
+        std::lock_guard lock(mutex);
+        return started;
+    };
+    struct Restore {
+        std::function<void()> fn;
+        ~Restore() { fn(); }
+    } restore{[&] {
+        letGo("first");
+        letGo("read");
+        settled();
+        door::setReadHook({});
+        door::setDecodeHook({});
+        door::setBudget(before);
+    }};
+    kit::PictureAsks asks;
+    int answered = 0;
+    const auto ask = [&](std::string bytes, std::string name) {
+        asks.ask(kit::PictureSource::fromBytes(std::move(bytes), name), kit::PictureWish{},
+                 [&answered](const kit::ImagePtr& image) { answered += image ? 1 : 100; });
+    };
+    ask(first, "first");
+    ASSERT_TRUE(reached([](const door::Counts& c) { return c.running == 1; }));
+    ask(read, "read");  // held in its read
+    for (int i = 0; i < 8; ++i) ask(png(16, 16 + i), "small");
+    // Four pass the one being read; the rest wait behind it (its thread reads: the door is not quiet).
+    ASSERT_TRUE(reached([](const door::Counts& c) { return c.started == 5 && c.waitedForRoom == 4; }))
+        << ::testing::PrintToString(startedNow());
+    // Read, it waits for room ahead of them: none starts beside "first", though each would fit.
+    letGo("read");
+    ASSERT_TRUE(reached([](const door::Counts& c) { return c.quiet && c.waitedForRoom == 5; }));
+    EXPECT_EQ(door::counts().started, 5u);
+    EXPECT_EQ(startedNow(), (std::vector<std::string>{"first", "small", "small", "small", "small"}));
+    // Once "first" ends, it starts and so do they.
+    letGo("first");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(answered, 10);
+    EXPECT_EQ(startedNow().size(), 10u);
     EXPECT_EQ(door::counts().mostPassedOver, 4u);
 }
 

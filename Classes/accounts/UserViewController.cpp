@@ -1,5 +1,7 @@
 #include "Classes/accounts/UserViewController.h"
 
+#include <mutex>
+
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/accounts/ModifyPersonalInfoViewController.h"
 #include "Classes/accounts/RegViewController.h"
@@ -21,6 +23,7 @@
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/VexaUtil.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -49,11 +52,31 @@ PictureWish iconWish() { return ShownPicture::wish({kIconBox, kIconBox}, kOutsid
 // post's length, so a long post is not made into markup whole for them.
 constexpr size_t kTileTextBytes = 2048;
 
-std::string_view tileText(std::string_view text) {
+std::string_view tileHead(std::string_view text) {
     if (text.size() <= kTileTextBytes) return text;
     size_t n = kTileTextBytes;
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;  // a whole character
     return text.substr(0, n);
+}
+
+// What a text-only post's tile shows. Made where its page is read; it touches no shared state.
+std::string tileText(const MiniBlog& post) {
+    return StringStyleContent::removeAllHtmlTag(
+        StringStyleContent::createContentWithKwdFlag(true, tileHead(MiniBlog::textOf(post.content)), true,
+                                                     MiniBlog::textOf(post.locationName), MiniBlog::textOf(post.gps)));
+}
+
+// Set by tests before pages are read; workers read it.
+std::mutex watcherMutex;  // guards pageReadWatcher
+std::function<void()> pageReadWatcher;
+
+void pageReadStarts() {
+    std::function<void()> watcher;
+    {
+        std::lock_guard<std::mutex> lock(watcherMutex);
+        watcher = pageReadWatcher;
+    }
+    if (watcher) watcher();
 }
 
 bool isPictureReply(const HttpRequest& r) {
@@ -414,20 +437,79 @@ void UserViewController::requestPage(int offset, bool withCacheKey) {
     request->startAsynchronous();
 }
 
+void UserViewController::setPageReadWatcher(std::function<void()> watcher) {
+    std::lock_guard<std::mutex> lock(watcherMutex);
+    pageReadWatcher = std::move(watcher);
+}
+
 void UserViewController::pageArrived(HttpRequest& r) {
+    PageToRead page;
+    if (!r.error() && r.responseStatusCode() == 200) {
+        page.body = std::make_shared<const std::string>(r.responseData());
+        if (auto key = r.userInfo().find("cacheKey"); key != r.userInfo().end()) page.cacheKey = key->second;
+    }
+    readPage(std::move(page));
+}
+
+void UserViewController::readPage(PageToRead page) {
+    pagesToRead_.push_back(std::move(page));
+    readNextPage();
+}
+
+void UserViewController::readNextPage() {
+    while (!readingPage_ && !pagesToRead_.empty()) {
+        auto page = std::make_shared<const PageToRead>(std::move(pagesToRead_.front()));
+        pagesToRead_.pop_front();
+        // A reply without a page shows in its turn.
+        if (!page->body) {
+            pageRead(readPageNow(*page));
+            continue;
+        }
+        readingPage_ = true;
+        const bool posted = WorkerPool::shared().postTaskAndReply(
+            sharedAs<UserViewController>(), [page] { return readPageNow(*page); },
+            [](UserViewController& self, PageRead read) {
+                self.readingPage_ = false;
+                self.pageRead(std::move(read));
+                self.readNextPage();
+            });
+        if (!posted) {  // the pool stopped: the app is quitting
+            readingPage_ = false;
+            pageRead(readPageNow(*page));
+        }
+    }
+}
+
+UserViewController::PageRead UserViewController::readPageNow(const PageToRead& page) {
+    PageRead read;
+    if (!page.body) return read;
+    pageReadStarts();
+    try {
+        read.read = BlogListReader::parseBlogList(*page.body, read.posts, read.total) == 0;
+        if (read.read)
+            for (const MiniBlogPtr& post : read.posts)
+                read.tiles.push_back(MiniBlog::textOf(post->thumbUrl).empty() ? tileText(*post) : std::string());
+    } catch (const std::exception& e) {
+        Log::warning(std::string("a member's page was not read: ") + e.what());
+        read = PageRead();
+    }
+    if (read.read && !page.cacheKey.empty()) DiskCache::shared().storeText(page.cacheKey, *page.body);
+    return read;
+}
+
+void UserViewController::pageRead(PageRead page) {
     _blogRequestFinish = true;
     _isLoadingMore = false;
-    std::vector<MiniBlogPtr> posts;
-    int total = _total;
-    if (r.error() || r.responseStatusCode() != 200 || BlogListReader::parseBlogList(r.responseData(), posts, total) != 0) {
+    if (!page.read) {
         Log::info("数据解析错误\n");
         if (_blogTableview) _blogTableview->reloadData();
         return;
     }
-    if (auto key = r.userInfo().find("cacheKey"); key != r.userInfo().end())
-        DiskCache::shared().storeText(key->second, r.responseData());
-    _total = total;
-    for (const auto& post : posts) {
+    if (page.total >= 0) _total = page.total;
+    for (size_t i = 0; i < page.posts.size(); ++i) {
+        const MiniBlogPtr& post = page.posts[i];
+        if (i < page.tiles.size() && MiniBlog::textOf(post->thumbUrl).empty())
+            tiles_[post.get()] = std::move(page.tiles[i]);
         placePost(rows_, post);
         ++_currentTotal;
     }
@@ -447,10 +529,13 @@ ImagePtr UserViewController::thumbnail(const std::string& url, int index) {
     const std::string key = StringHelper::md5(url);
     if (auto it = _imageDic.find(key); it != _imageDic.end()) return it->second;
     // A cached copy decodes and is cut square off the main thread, once; the row shows it then.
-    if (ImageCache::hasCacheImage(url) && thumbsAsked_.insert(key).second)
+    // Asked already: the disk is not looked at again for it.
+    if (!thumbsAsked_.count(key) && ImageCache::hasCacheImage(url)) {
+        thumbsAsked_.insert(key);
         ImageCache::getImageByCache(
             pictures_, url, squareWish(), [this, key](const ImagePtr& square) { showThumbnail(key, square); },
             "thumb:" + key);
+    }
     return index == 0 ? Image::named("hotImageLoading.png") : ImageScale::imageAdapterOfName("hotImage", "png");
 }
 
@@ -575,9 +660,9 @@ TableViewCellPtr UserViewController::tableViewCellForRowAtIndexPath(TableView* t
             text->setTextColor(Color::fromWords(158, 155, 136));
             text->setNumberOfLines(2);
             text->setBackgroundColor(Color::clear());
-            text->setText(StringStyleContent::removeAllHtmlTag(StringStyleContent::createContentWithKwdFlag(
-                true, tileText(MiniBlog::textOf(post->content)), true, MiniBlog::textOf(post->locationName),
-                MiniBlog::textOf(post->gps))));
+            // Made where its page was read.
+            auto tile = tiles_.find(post.get());
+            text->setText(tile != tiles_.end() ? tile->second : tileText(*post));
             text->setUserInteractionEnabled(false);
             b->addSubview(text);
         } else {

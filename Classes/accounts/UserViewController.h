@@ -2,10 +2,17 @@
 // One member's page: a header with picture, name, number, region, sex and three counts, and the
 // member's posts as thumbnails three to a row under date rows, ten a page. From it the viewer
 // opens follows, fans, works and a post, edits the own profile, follows and writes a message.
+//
+// A page of posts is read on a worker: the reply parsed, kept in the disk cache when it reads,
+// and the tiles of its text-only posts made. Pages show whole, in the order they came, and
+// nothing reaches a page that has gone.
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -43,6 +50,8 @@ public:
 
     // Appends a post under its day: to the last row while it is of that day and not full.
     static void placePost(std::vector<Row>& rows, const MiniBlogPtr& post);
+    // Tests: told on the thread that reads a page of posts, before it reads it.
+    static void setPageReadWatcher(std::function<void()> watcher);
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
@@ -82,6 +91,8 @@ public:
     int total() const { return _total; }
     int currentTotal() const { return _currentTotal; }
     bool isLoadingMore() const { return _isLoadingMore; }
+    // A reply of posts was shown, or found to bring none.
+    bool blogRequestFinish() const { return _blogRequestFinish; }
     bool doneloadUserinfo() const { return doneloadUserinfo_; }
     kit::Button* BtnFocus() const { return BtnFocus_.get(); }
     kit::Button* BtnSms() const { return BtnSms_.get(); }
@@ -94,6 +105,8 @@ public:
     UserDataBtn* blogBtn() const { return blogBtn_.get(); }
     kit::ImageView* iconV() const { return iconV_.get(); }
     size_t thumbnailCount() const { return _imageDic.size(); }
+    // Pages of posts come and not yet shown: the one a worker reads and those after it.
+    size_t pagesReading() const { return pagesToRead_.size() + (readingPage_ ? 1 : 0); }
 
 private:
     UserViewController() = default;
@@ -111,9 +124,31 @@ private:
     static kit::PictureWish squareWish();
     void showThumbnail(const std::string& key, const kit::ImagePtr& square);
 
+    // A reply's page of posts, kept in the disk cache under cacheKey once it reads; no body
+    // when the reply brought none.
+    struct PageToRead {
+        std::shared_ptr<const std::string> body;
+        std::string cacheKey;
+    };
+    struct PageRead {
+        bool read = false;
+        std::vector<MiniBlogPtr> posts;
+        std::vector<std::string> tiles;  // per post: a text-only one's tile text, else empty
+        int total = -1;                  // negative: the total stays
+    };
+    void readPage(PageToRead page);
+    void readNextPage();
+    // On a worker (here when the pool refuses work): the page parsed, its tiles made, the
+    // reply cached when it reads.
+    static PageRead readPageNow(const PageToRead& page);
+    void pageRead(PageRead page);
+
     std::string uid_, vid_;
     bool isFirst = true, doneloadZoraz = false, doneloadUserinfo_ = false, isMe_ = false, isPre = false;
     std::vector<Row> rows_;
+    std::unordered_map<const MiniBlog*, std::string> tiles_;  // of the text-only posts in rows_
+    std::deque<PageToRead> pagesToRead_;  // after the one a worker reads, in the order they came
+    bool readingPage_ = false;             // on a worker
     std::map<std::string, kit::ImagePtr> _imageDic;  // square thumbnails by the MD5 of their URL
     std::set<std::string> thumbsAsked_;              // those whose cached copy was sent to decode
     std::shared_ptr<User> user_;

@@ -7,15 +7,19 @@
 #include "Classes/base/ImageCache.h"
 #include "tests/support/AskedPicture.h"
 #include "Classes/base/ImageScale.h"
+#include "Classes/base/StringHelper.h"
 #include "Classes/community/OnlyOneBlogViewController.h"
 #include "Classes/community/model/StringStyleContent.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
+#include "kit/net/DiskCache.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "tests/accounts/AccountsFixture.h"
+#include "tests/restaurant/PageReads.h"
 #include "tests/restaurant/ScreenSnapshot.h"
+#include "tests/support/Background.h"
 
 using namespace accounts_test;
 using razoz::test::CannedReply;
@@ -300,6 +304,112 @@ TEST_F(UserPageTest, BrokenPagesLeaveTheRowsAndTheMoreRowAsksAgain) {
     page->tableViewDidSelectRowAtIndexPath(page->blogTableview(), kit::IndexPath::forRow(int(rows), 0));
     ASSERT_TRUE(driver.pumpUntil([&] { return page->currentTotal() == 13; }));
     EXPECT_EQ(server.requestsTo(kListPath).back().param("s"), "10");
+}
+
+// The numbers of the posts the rows show, in their order.
+std::vector<std::string> shownPosts(const std::vector<UserViewController::Row>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows)
+        if (auto* posts = std::get_if<std::vector<MiniBlogPtr>>(&r))
+            for (const auto& p : *posts) out.push_back(p->blogId.value_or(""));
+    return out;
+}
+
+std::vector<std::string> numbers(int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(std::to_string(i));
+    return out;
+}
+
+// A page of posts is read on a worker, never on the main thread; the first page is kept in the
+// disk cache when it reads, and only then.
+TEST_F(UserPageTest, APageOfPostsIsReadOffTheMainThreadAndKeptOnlyWhenItReads) {
+    serveProfile("0");
+    struct Case {
+        const char* what;
+        CannedReply reply;
+        size_t reads;  // on workers
+        int shown;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a page", CannedReply::xml(listReply(3, 0, 3)), 1, 3, true},
+        {"not XML", CannedReply::text("<xml><state>"), 1, 0, false},
+        {"another result", CannedReply::xml("<xml><result>1001</result><total>9</total></xml>"), 1, 0, false},
+        {"an error page", CannedReply::xml(listReply(3, 0, 3), 500), 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::DiskCache::shared().clear();
+        server.clearRequests();
+        server.route("GET", kListPath, c.reply);
+        razoz::test::PageReads reads(&UserViewController::setPageReadWatcher);
+        auto page = open("20002", "10086");
+        ASSERT_TRUE(driver.pumpUntil([&] { return page->blogRequestFinish() && page->pagesReading() == 0; }));
+        EXPECT_EQ(reads.onMain(), 0u);
+        EXPECT_EQ(reads.offMain(), c.reads);
+        EXPECT_EQ(page->currentTotal(), c.shown);
+        EXPECT_EQ(shownPosts(page->rows()), numbers(c.shown));
+        const auto asked = server.requestsTo(kListPath);
+        ASSERT_EQ(asked.size(), 1u);
+        const auto kept = kit::DiskCache::shared().text(StringHelper::md5(server.url(asked[0].target)));
+        EXPECT_EQ(kept.has_value(), c.kept);
+        if (kept) {
+            EXPECT_EQ(*kept, c.reply.body);
+        }
+    }
+}
+
+// The page goes while a worker reads its posts: the worker does not keep it alive, and nothing
+// reaches it afterwards.
+TEST_F(UserPageTest, AMemberPageThatGoesWhileItsPostsAreReadIsNeitherKeptNorTold) {
+    serveProfile("0");
+    server.route("GET", kListPath, CannedReply::xml(listReply(13, 0, 10)));
+    razoz::test::PageReads reads(&UserViewController::setPageReadWatcher, 1);
+    auto page = open("20002", "10086");
+    ASSERT_TRUE(driver.pumpUntil([&] { return reads.held() == 1; }));
+    std::weak_ptr<UserViewController> gone = page;
+    nav->popViewController(false);
+    page.reset();
+    driver.pump();
+    EXPECT_TRUE(gone.expired());
+    reads.open();
+    ASSERT_TRUE(driver.pumpUntil([] { return razoz::test::backgroundIdle(); }));
+    driver.pump();
+    EXPECT_EQ(reads.onMain(), 0u);
+}
+
+// A reply that comes while an earlier page is still being read waits its turn: pages show in
+// the order they came, whatever each costs to read, and a reply that brings no page adds none.
+TEST_F(UserPageTest, APageThatComesWhileAnEarlierOneIsReadShowsAfterIt) {
+    serveProfile("0");
+    struct Case {
+        const char* what;
+        CannedReply second;
+        int shown;
+    };
+    const Case cases[] = {
+        {"a further page", CannedReply::xml(listReply(13, 10, 3)), 13},
+        {"an error page", CannedReply::xml(listReply(13, 10, 3), 500), 10},
+        {"not XML", CannedReply::text("<xml><state>"), 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.route("GET", kListPath, std::vector<CannedReply>{CannedReply::xml(listReply(13, 0, 10)), c.second});
+        razoz::test::PageReads reads(&UserViewController::setPageReadWatcher, 1);
+        auto page = open("20002", "10086");
+        ASSERT_TRUE(driver.pumpUntil([&] { return reads.held() == 1; }));
+        page->requestPage(10, false);
+        ASSERT_TRUE(driver.pumpUntil([&] { return page->pagesReading() == 2; }));
+        driver.pump();
+        EXPECT_TRUE(page->rows().empty());
+        reads.open();
+        ASSERT_TRUE(driver.pumpUntil([&] { return page->pagesReading() == 0; }));
+        EXPECT_EQ(page->currentTotal(), c.shown);
+        EXPECT_EQ(page->total(), 13);
+        EXPECT_EQ(shownPosts(page->rows()), numbers(c.shown));
+        EXPECT_EQ(reads.onMain(), 0u);
+    }
 }
 
 TEST_F(UserPageTest, MessageGoesFromTheViewerToTheMemberByName) {

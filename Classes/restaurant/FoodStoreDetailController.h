@@ -5,7 +5,13 @@
 // a toolbar to post, collect and share. Opened with the whole record, or with only the id
 // (the record then comes from the cache or the service). Cached replies are shown instead of
 // asking the service again, until a refresh or a further page.
+//
+// A page of the posts or photos tab, a reply or the disk cache's copy, is read on a worker (the
+// copy looked up, the reply parsed and kept) and shown when it comes back: only the page of the
+// tab's latest load shows, so a page read for a load the user has since replaced never does.
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -114,13 +120,17 @@ public:
     // --- tabs
     void valueChange(DRNButtonBar* bar) override;
     void requestFoodstoreComment(const std::string& shopID, int from, int count);
-    // A page of posts that reads is shown once its posts' texts are laid out (a large page's
-    // on workers), after the pages read before it; the blog count and total change with it.
+    // Reads a page of posts here. One that reads is shown once its posts' texts are laid out (a
+    // large page's on workers), after the pages read before it; the blog count and total change
+    // with it.
     bool parseBlogXml(const std::string& data);
     // Pages read whose texts are still being laid out (tests).
     size_t postsPagesWaiting() const { return postsPages_.size(); }
     void requestFoodImage(const std::string& shopID, int from, int count);
+    // Reads a page of dish photos here and adds them.
     bool parseFoodImageXml(const std::string& data);
+    // Tests: told on the thread that reads a tab's page (or looks up its cached copy), before.
+    static void setPageReadWatcher(std::function<void()> watcher);
     void moreFoodImage();
     int getImgRow() const;
     void imgDownLoad(const std::string& url, const std::string& stage, int index);
@@ -205,7 +215,9 @@ public:
     bool isLoadingMore() const { return isLoadingMore_; }
     bool isMore() const { return isMore_; }
     bool reloading() const { return reloading_; }
-    bool isRequestingPosts() const { return bool(blogRequest_); }
+    // The posts' request or its page (or cached copy) being read.
+    bool isRequestingPosts() const { return bool(blogRequest_) || postsReads_.reading; }
+    bool isRequestingPhotos() const { return bool(imgRequest_) || photosReads_.reading; }
     const std::map<std::string, kit::ImagePtr>& stateImages() const { return stateImages_; }
     // The image addresses queued and not yet ended, in order.
     const std::vector<std::string>& queuedImages() const { return queuedImages_; }
@@ -229,14 +241,69 @@ private:
     static void cancelRequest(kit::HttpRequestPtr& request);
     // The reply cached under either network's address (the WIFI one first).
     static std::optional<std::string> cachedReply(const std::string& path, CachedEmpty empty);
-    // The posts and photos tabs load alike. Offline while reloading or loading more (`more`)
-    // ends the load; else a cached reply (`showCached`, true when it had one) is shown,
-    // offline says so, and the spinner turns. True when the request is to go.
-    bool tabLoadGoes(bool& more, const std::function<bool()>& showCached);
-    // A further page is read as it comes; a first page empties the list (`clear`) and its
-    // cache when reloading, and is kept when it read and the service answered 200.
-    void tabReplied(kit::HttpRequest& r, bool& more, const std::function<void()>& clear,
-                    const std::function<bool(const std::string&)>& parse);
+
+    // The posts and photos tabs load alike. A load is a request, or first the disk cache's copy
+    // of the first page: shown when there is one, else offline says so or the request goes.
+    enum class Tab { Posts, Photos };
+    enum class TabLoad { Stop, Request, CachedCopyFirst };
+    // A page of posts read.
+    struct PostsRead {
+        int status = -2;                  // parseBlogList's
+        std::string result;               // the reply's result text
+        std::vector<MiniBlogPtr> posts;   // their names' entities decoded
+        int total = 0;
+        size_t bytes = 0;                 // the page's size
+    };
+    // A page of dish photos read.
+    struct PhotosRead {
+        bool parsed = false;              // one XML document
+        bool refused = false;             // its result was 404
+        int total = 0;
+        int count = 0;                    // its photos, whatever the result
+        std::vector<ZuoPingPtr> photos;   // kept unless refused
+    };
+    // A tab's page to read on a worker, and what it read to.
+    struct TabPage {
+        Tab tab = Tab::Posts;
+        uint64_t load = 0;                         // the tab's load it belongs to
+        bool cachedCopy = false;                   // the disk cache's copy, else a reply
+        std::string url;                           // the load's address
+        std::string path;                          // a cached copy of posts: their path
+        std::shared_ptr<const std::string> body;   // a reply's
+        bool more = false;                         // a reply to a further page
+        bool reload = false;                       // a reply to a reload: its cache entry goes first
+        bool keep = false;                         // a reply kept in the cache when it reads
+        bool found = false;                        // read: there was a page
+        PostsRead posts;
+        PhotosRead photos;
+        // Nothing of it outlasts a later load.
+        bool onlyShows() const { return cachedCopy || !(reload || keep); }
+    };
+    struct TabReads {
+        uint64_t load = 0;     // the tab's latest load
+        bool reading = false;  // a page of it is on its way
+    };
+    TabReads& readsOf(Tab tab) { return tab == Tab::Posts ? postsReads_ : photosReads_; }
+    // A new load of the tab: pages read for earlier ones no longer show.
+    void newLoad(Tab tab);
+    // Offline while reloading or loading more (`more`) ends the load; else it goes.
+    TabLoad tabLoad(bool& more);
+    void startTabRequest(Tab tab, const std::string& url);
+    void readCachedCopy(Tab tab, const std::string& url, const std::string& path);
+    void tabReplied(kit::HttpRequest& r, Tab tab, bool more);
+    void readTabPage(TabPage page);
+    void readNextTabPage();
+    static TabPage readTabPageNow(TabPage page);
+    static PostsRead readPosts(std::string_view data);
+    static PhotosRead readPhotos(std::string_view data);
+    void tabPageRead(TabPage page);
+    // No cached copy: offline says so, else the spinner turns and the request goes.
+    void cachedCopyMissing(const TabPage& page);
+    // A further page is added as it comes; a first page empties the list when reloading.
+    void replyRead(TabPage& page);
+    bool showTabPage(const TabPage& page);
+    bool showPosts(const PostsRead& read);
+    bool showPhotos(const PhotosRead& read);
     // Says what failed; true when it was a further page.
     bool tabFailed(bool& more);
     void recordDone(kit::HttpRequest& r);
@@ -300,6 +367,9 @@ private:
         std::vector<MiniBlogPtr> posts;
     };
     std::deque<PostsPage> postsPages_;  // read, waiting for their texts, in order
+    TabReads postsReads_, photosReads_;
+    std::deque<TabPage> tabPages_;       // after the one a worker reads, in the order they came
+    bool readingTabPage_ = false;        // on a worker
     int clmbarSelect_ = 0;
     bool isLoadingMore_ = false;
     bool isMore_ = false;

@@ -1,6 +1,7 @@
 // The three tabs of the restaurant detail page: the fact rows, the posts and the dish photos,
 // their paged requests and cache use, the image queue and pull-to-refresh.
 #include <algorithm>
+#include <mutex>
 
 #include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/base/HtmlEntities.h"
@@ -21,6 +22,7 @@
 #include "Classes/restaurant/ZuoPingDetailController.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "kit/foundation/Log.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -56,6 +58,19 @@ PictureWish postIconWish() {
 }
 PictureWish dishPhotoWish() { return ShownPicture::wish(FoodImgTableViewCell::kPhotoSize, kOutsideIconPixels); }
 
+// Set by tests before pages are read; workers read it.
+std::mutex watcherMutex;  // guards pageReadWatcher
+std::function<void()> pageReadWatcher;
+
+void pageReadStarts() {
+    std::function<void()> watcher;
+    {
+        std::lock_guard<std::mutex> lock(watcherMutex);
+        watcher = pageReadWatcher;
+    }
+    if (watcher) watcher();
+}
+
 }  // namespace
 
 // --- tab choice
@@ -84,27 +99,21 @@ std::string FoodStoreDetailController::postsUrl(const std::string& shopID, int f
 
 void FoodStoreDetailController::requestFoodstoreComment(const std::string& shopID, int from, int count) {
     cancelRequest(blogRequest_);
+    newLoad(Tab::Posts);
     const std::string path = postsUrl(shopID, from, count);
     const std::string url = NetworkUtils::creatRequestUrl(path);
     Log::debug("餐厅微博:" + url + " _reloading = " + std::to_string(reloading_) +
                " isLoadingMore = " + std::to_string(isLoadingMore_));
-    const bool goes = tabLoadGoes(isLoadingMore_, [this, &path] {
-        auto cached = cachedReply(path, CachedEmpty::IsMissing);
-        if (cached) parseBlogXml(*cached);
-        return cached.has_value();
-    });
-    if (!goes) return;
-    blogRequest_ = startRequest(url, &FoodStoreDetailController::postsDone, &FoodStoreDetailController::postsFailed);
+    switch (tabLoad(isLoadingMore_)) {
+        case TabLoad::Stop: return;
+        case TabLoad::CachedCopyFirst: readCachedCopy(Tab::Posts, url, path); return;
+        case TabLoad::Request: startTabRequest(Tab::Posts, url); return;
+    }
 }
 
 void FoodStoreDetailController::postsDone(HttpRequest& r) {
     blogRequest_.reset();
-    tabReplied(r, isLoadingMore_,
-               [this] {
-                   clearPosts();
-                   postTexts_.clear();  // the fresh page's texts are made again
-               },
-               [this](const std::string& data) { return parseBlogXml(data); });
+    tabReplied(r, Tab::Posts, isLoadingMore_);
 }
 
 void FoodStoreDetailController::postsFailed() {
@@ -114,41 +123,162 @@ void FoodStoreDetailController::postsFailed() {
 
 // --- a tab's list
 
-bool FoodStoreDetailController::tabLoadGoes(bool& more, const std::function<bool()>& showCached) {
-    const bool offline = NetworkUnit::sharedInstance()->isNetworkDisable();
-    if (reloading_ || more) {
-        if (!offline) return true;
-        alertTitled(kNoNetworkTitle);
-        more = false;
-        after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
-        return false;
-    }
-    if (showCached()) return false;
-    if (offline) {
-        alertTitled(kNoNetworkTitle);
-        return false;
-    }
-    if (loadingAni_) loadingAni_->startAnimating();
-    return true;
+void FoodStoreDetailController::newLoad(Tab tab) {
+    TabReads& reads = readsOf(tab);
+    ++reads.load;
+    reads.reading = false;
 }
 
-void FoodStoreDetailController::tabReplied(HttpRequest& r, bool& more, const std::function<void()>& clear,
-                                           const std::function<bool(const std::string&)>& parse) {
-    if (loadingAni_) loadingAni_->stopAnimating();
-    if (more) {
-        // Cleared first: the rows the page adds end in "显示更多" again.
-        more = false;
-        parse(r.responseString());
+FoodStoreDetailController::TabLoad FoodStoreDetailController::tabLoad(bool& more) {
+    if (!reloading_ && !more) return TabLoad::CachedCopyFirst;
+    if (!NetworkUnit::sharedInstance()->isNetworkDisable()) return TabLoad::Request;
+    alertTitled(kNoNetworkTitle);
+    more = false;
+    after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
+    return TabLoad::Stop;
+}
+
+void FoodStoreDetailController::startTabRequest(Tab tab, const std::string& url) {
+    if (tab == Tab::Posts)
+        blogRequest_ = startRequest(url, &FoodStoreDetailController::postsDone, &FoodStoreDetailController::postsFailed);
+    else
+        imgRequest_ = startRequest(url, &FoodStoreDetailController::photosDone, &FoodStoreDetailController::photosFailed);
+}
+
+void FoodStoreDetailController::readCachedCopy(Tab tab, const std::string& url, const std::string& path) {
+    TabPage page;
+    page.tab = tab;
+    page.cachedCopy = true;
+    page.url = url;
+    page.path = path;
+    readTabPage(std::move(page));
+}
+
+void FoodStoreDetailController::cachedCopyMissing(const TabPage& page) {
+    if (NetworkUnit::sharedInstance()->isNetworkDisable()) {
+        alertTitled(kNoNetworkTitle);
         return;
     }
-    const std::string reqUrl = infoOf(r, "reqUrl");
-    if (reloading_) {
-        after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
-        clear();
-        DiskCache::shared().remove(ImageCache::keyFor(reqUrl));
+    if (loadingAni_) loadingAni_->startAnimating();
+    startTabRequest(page.tab, page.url);
+}
+
+void FoodStoreDetailController::tabReplied(HttpRequest& r, Tab tab, bool more) {
+    TabPage page;
+    page.tab = tab;
+    page.url = infoOf(r, "reqUrl");
+    page.body = std::make_shared<const std::string>(r.responseString());
+    page.more = more;
+    // A first page's cache entry goes on a reload; it is kept when it reads and was a 200.
+    page.reload = !more && reloading_;
+    page.keep = !more && r.responseStatusCode() == 200;
+    readTabPage(std::move(page));
+}
+
+void FoodStoreDetailController::readTabPage(TabPage page) {
+    TabReads& reads = readsOf(page.tab);
+    page.load = reads.load;
+    reads.reading = true;
+    tabPages_.push_back(std::move(page));
+    readNextTabPage();
+}
+
+void FoodStoreDetailController::readNextTabPage() {
+    while (!readingTabPage_ && !tabPages_.empty()) {
+        TabPage page = std::move(tabPages_.front());
+        tabPages_.pop_front();
+        // A page for a load since replaced, whose reading would only show it, is not read.
+        if (page.load != readsOf(page.tab).load && page.onlyShows()) continue;
+        readingTabPage_ = true;
+        const bool posted = WorkerPool::shared().postTaskAndReply(
+            sharedAs<FoodStoreDetailController>(), [page] { return readTabPageNow(page); },
+            [](FoodStoreDetailController& self, TabPage read) {
+                self.readingTabPage_ = false;
+                self.tabPageRead(std::move(read));
+                self.readNextTabPage();
+            });
+        if (!posted) {  // the pool stopped: the app is quitting
+            readingTabPage_ = false;
+            tabPageRead(readTabPageNow(std::move(page)));
+        }
     }
-    if (parse(r.responseString()) && r.responseStatusCode() == 200)
-        DiskCache::shared().storeData(ImageCache::keyFor(reqUrl), r.responseData());
+}
+
+void FoodStoreDetailController::setPageReadWatcher(std::function<void()> watcher) {
+    std::lock_guard<std::mutex> lock(watcherMutex);
+    pageReadWatcher = std::move(watcher);
+}
+
+FoodStoreDetailController::TabPage FoodStoreDetailController::readTabPageNow(TabPage page) {
+    pageReadStarts();
+    try {
+        std::optional<std::string> cached;
+        if (page.cachedCopy) {
+            cached = page.tab == Tab::Posts ? cachedReply(page.path, CachedEmpty::IsMissing)
+                                            : DiskCache::shared().data(ImageCache::keyFor(page.url));
+            if (!cached || cached->empty()) return page;
+        } else if (page.reload) {
+            DiskCache::shared().remove(ImageCache::keyFor(page.url));
+        }
+        page.found = true;
+        const std::string_view data = cached ? std::string_view(*cached) : std::string_view(*page.body);
+        bool reads = false;
+        if (page.tab == Tab::Posts) {
+            page.posts = readPosts(data);
+            reads = page.posts.status != -2 && page.posts.result != "404";
+        } else {
+            page.photos = readPhotos(data);
+            reads = page.photos.parsed && !page.photos.refused;
+        }
+        if (reads && page.keep) DiskCache::shared().storeData(ImageCache::keyFor(page.url), data);
+    } catch (const std::exception& e) {  // no memory for it: a copy not there, a reply that does not parse
+        Log::warning(std::string("a tab's page was not read: ") + e.what());
+        page.found = !page.cachedCopy;
+        page.posts = PostsRead();
+        page.photos = PhotosRead();
+    }
+    page.body.reset();
+    return page;
+}
+
+void FoodStoreDetailController::tabPageRead(TabPage page) {
+    TabReads& reads = readsOf(page.tab);
+    if (page.load != reads.load) return;  // a later load replaced it
+    reads.reading = false;
+    if (page.cachedCopy) {
+        if (!page.found) {
+            cachedCopyMissing(page);
+            return;
+        }
+        showTabPage(page);
+    } else {
+        replyRead(page);
+    }
+    if (page.tab == Tab::Photos) reloadTable();
+}
+
+void FoodStoreDetailController::replyRead(TabPage& page) {
+    if (loadingAni_) loadingAni_->stopAnimating();
+    if (page.more) {
+        // Cleared first: the rows the page adds end in "显示更多" again.
+        (page.tab == Tab::Posts ? isLoadingMore_ : isMore_) = false;
+        showTabPage(page);
+        return;
+    }
+    if (page.reload) {
+        after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
+        if (page.tab == Tab::Posts) {
+            clearPosts();
+            postTexts_.clear();  // the fresh page's texts are made again
+        } else {
+            foodImgArr_.clear();
+        }
+    }
+    showTabPage(page);
+}
+
+bool FoodStoreDetailController::showTabPage(const TabPage& page) {
+    return page.tab == Tab::Posts ? showPosts(page.posts) : showPhotos(page.photos);
 }
 
 bool FoodStoreDetailController::tabFailed(bool& more) {
@@ -166,30 +296,37 @@ bool FoodStoreDetailController::tabFailed(bool& more) {
     return false;
 }
 
-bool FoodStoreDetailController::parseBlogXml(const std::string& data) {
+bool FoodStoreDetailController::parseBlogXml(const std::string& data) { return showPosts(readPosts(data)); }
+
+FoodStoreDetailController::PostsRead FoodStoreDetailController::readPosts(std::string_view data) {
     // Read once: the posts when the result is "0000", the result whatever it is.
-    std::vector<MiniBlogPtr> posts;
-    int total = 0;
-    std::string result;
-    if (BlogListReader::parseBlogList(data, posts, total, result) == -2) {
+    PostsRead read;
+    read.bytes = data.size();
+    read.status = BlogListReader::parseBlogList(data, read.posts, read.total, read.result);
+    for (auto& post : read.posts)
+        if (post->userName) post->userName = HtmlEntities::decode(*post->userName);
+    return read;
+}
+
+bool FoodStoreDetailController::showPosts(const PostsRead& read) {
+    if (read.status == -2) {
         blogNum_ = 0;
         alertTitled(kBusyText);
         reloadTable();
         return false;
     }
-    if (result == "404") {
+    if (read.result == "404") {
         blogNum_ = 0;
         AlertView::create("", kBusyText, {}, std::string("确定"))->show();
         reloadTable();
         return false;
     }
-    if (result == "0000") {
+    if (read.result == "0000") {
         // An ordinary page's texts are made here; a larger page's on workers.
-        const bool here = data.size() <= PostTexts::kMadeHereBytes;
+        const bool here = read.bytes <= PostTexts::kMadeHereBytes;
         PostsPage page;
-        page.total = total;
-        for (auto& post : posts) {
-            if (post->userName) post->userName = HtmlEntities::decode(*post->userName);
+        page.total = read.total;
+        for (const auto& post : read.posts) {
             if (here) postTexts_.makeHere(textOf(post->blogId), textOf(post->content));
             else postTexts_.ask(textOf(post->blogId), textOf(post->content));
             page.posts.push_back(post);
@@ -239,25 +376,20 @@ void FoodStoreDetailController::postsShown() {
 
 void FoodStoreDetailController::requestFoodImage(const std::string& shopID, int from, int count) {
     cancelRequest(imgRequest_);
+    newLoad(Tab::Photos);
     const std::string url = NetworkUtils::creatRequestUrl(std::string(kPhotosPath) + "?resid=" + url::escapeValue(shopID) +
                                                           "&s=" + std::to_string(from) + "&l=" + std::to_string(count));
     Log::debug("餐厅美图:" + url);
-    const bool goes = tabLoadGoes(isMore_, [this, &url] {
-        auto cached = DiskCache::shared().data(ImageCache::keyFor(url));
-        if (!cached || cached->empty()) return false;
-        parseFoodImageXml(*cached);
-        reloadTable();
-        return true;
-    });
-    if (!goes) return;
-    imgRequest_ = startRequest(url, &FoodStoreDetailController::photosDone, &FoodStoreDetailController::photosFailed);
+    switch (tabLoad(isMore_)) {
+        case TabLoad::Stop: return;
+        case TabLoad::CachedCopyFirst: readCachedCopy(Tab::Photos, url, {}); return;
+        case TabLoad::Request: startTabRequest(Tab::Photos, url); return;
+    }
 }
 
 void FoodStoreDetailController::photosDone(HttpRequest& r) {
     imgRequest_.reset();
-    tabReplied(r, isMore_, [this] { foodImgArr_.clear(); },
-               [this](const std::string& data) { return parseFoodImageXml(data); });
-    reloadTable();
+    tabReplied(r, Tab::Photos, isMore_);
 }
 
 void FoodStoreDetailController::photosFailed() {
@@ -266,21 +398,35 @@ void FoodStoreDetailController::photosFailed() {
     reloadTable();
 }
 
-bool FoodStoreDetailController::parseFoodImageXml(const std::string& data) {
+bool FoodStoreDetailController::parseFoodImageXml(const std::string& data) { return showPhotos(readPhotos(data)); }
+
+FoodStoreDetailController::PhotosRead FoodStoreDetailController::readPhotos(std::string_view data) {
+    PhotosRead read;
     auto doc = ShellXml::parse(data);
-    if (doc) {
-        imgTotal_ = int(std::max(0LL, number(doc->root().childText("total"))));
-        auto blogs = doc->selectNodes("/xml/blog");
-        imgNum_ = int(blogs.size());
-        if (number(doc->root().childText("result")) != 404) {
-            for (const auto& b : blogs) {
-                auto z = std::make_shared<ZuoPing>();
-                z->userid = b.childText("userid").value_or("");
-                z->title = b.childText("title").value_or("");
-                z->blogid = b.childText("blogid").value_or("");
-                z->image = b.childText("image").value_or("");
-                foodImgArr_.push_back(std::move(z));
-            }
+    if (!doc) return read;
+    read.parsed = true;
+    read.total = int(std::max(0LL, number(doc->root().childText("total"))));
+    auto blogs = doc->selectNodes("/xml/blog");
+    read.count = int(blogs.size());
+    read.refused = number(doc->root().childText("result")) == 404;
+    if (read.refused) return read;
+    for (const auto& b : blogs) {
+        auto z = std::make_shared<ZuoPing>();
+        z->userid = b.childText("userid").value_or("");
+        z->title = b.childText("title").value_or("");
+        z->blogid = b.childText("blogid").value_or("");
+        z->image = b.childText("image").value_or("");
+        read.photos.push_back(std::move(z));
+    }
+    return read;
+}
+
+bool FoodStoreDetailController::showPhotos(const PhotosRead& read) {
+    if (read.parsed) {
+        imgTotal_ = read.total;
+        imgNum_ = read.count;
+        if (!read.refused) {
+            foodImgArr_.insert(foodImgArr_.end(), read.photos.begin(), read.photos.end());
             return true;
         }
     }

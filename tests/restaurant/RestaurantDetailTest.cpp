@@ -212,6 +212,8 @@ TEST_F(DetailTest, ATabSwitchShowsTheCachedFirstPageAgainAndAFurtherPageAppends)
     ASSERT_TRUE(driver.pumpUntil([&] { return d->commArr().size() == 10; }));
     selectTab(*d, 0);
     selectTab(*d, 1);
+    // The cached copy is read on a worker.
+    ASSERT_TRUE(driver.pumpUntil([&] { return !d->isRequestingPosts(); }));
     EXPECT_EQ(d->commArr().size(), 10u);
     EXPECT_EQ(server.requestCount(kPosts), 1u);
     // The "more" row asks from the post count.

@@ -458,12 +458,13 @@ AppRun runApp(const std::string& home, const std::string& script, const std::str
 
 // The app's own summary: how long its main thread worked at most in a row, and where (the
 // step under way, as "<script> line N (<command>)", and the screen), then its longest
-// stretches one a line. The script is named `kTour` in both, so a line of kTour is found by
-// its number.
+// stretches one a line, then the main thread's processor time in all. The script is named
+// `kTour` in both, so a line of kTour is found by its number.
 struct LongestWork {
     double seconds = -1;
     std::string where;                // the longest's
     std::vector<std::string> listed;  // "1. 0.310 s  a posted function at kTour line 40 (idle), on ..."
+    double mainCpuSeconds = -1;       // -1: not reported
 };
 
 void nameTheTour(std::string& text, const std::string& scriptPath) {
@@ -495,6 +496,13 @@ std::optional<LongestWork> longestWork(const std::string& output, const std::str
             break;
         out.listed.push_back(l.substr(item.size()));
         nameTheTour(out.listed.back(), scriptPath);
+    }
+    const std::string cpuTag = "razoz: main-thread CPU ";
+    if (const size_t cpu = output.find(cpuTag, end); cpu != std::string::npos) {
+        const char* from = output.c_str() + cpu + cpuTag.size();
+        char* stop = nullptr;
+        const double seconds = std::strtod(from, &stop);
+        if (stop != from) out.mainCpuSeconds = seconds;
     }
     return out;
 }
@@ -620,11 +628,11 @@ TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
                               kit::files::join(home_.path(), "app.log"));
     const std::optional<LongestWork> longest = longestWork(run.output, script);
     // For the record: what this run cost, and where its main thread worked longest.
-    std::printf("[ %s ] peak %.0f MB, longest main-thread work %.2f s (%s), whole-app CPU %.1f s, quit in %.2f s, "
-                "%.0f s in all, %zu replies swapped\n",
+    std::printf("[ %s ] peak %.0f MB, longest main-thread work %.2f s (%s), main-thread CPU %.1f s, whole-app CPU "
+                "%.1f s, quit in %.2f s, %.0f s in all, %zu replies swapped\n",
                 scenario.name, run.peakMb, longest ? longest->seconds : -1.0,
-                longest ? longest->where.c_str() : "not reported", run.cpuSeconds, run.quitSeconds, run.seconds,
-                swapped_.load());
+                longest ? longest->where.c_str() : "not reported", longest ? longest->mainCpuSeconds : -1.0,
+                run.cpuSeconds, run.quitSeconds, run.seconds, swapped_.load());
     if (longest)
         for (const std::string& l : longest->listed) std::printf("[ %s ]   %s\n", scenario.name, l.c_str());
 

@@ -27,6 +27,9 @@
 #include <thread>
 #include <vector>
 
+// After <cstdio>: it names FILE without including it.
+#include <jpeglib.h>
+
 #include "kit/foundation/Files.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/OutsidePictures.h"
@@ -235,6 +238,77 @@ std::string bigFramesGif(unsigned width, unsigned height, int frames) {
     return out;
 }
 
+// libjpeg's output, 64 KiB at a time, into a string reserved beforehand: no copy of the whole
+// file on the way, which would count in the child's peak (it starts from this process's).
+struct StringDestination {
+    jpeg_destination_mgr manager{};
+    std::string* out = nullptr;
+    JOCTET buffer[1 << 16];
+
+    static StringDestination& of(j_compress_ptr c) { return *reinterpret_cast<StringDestination*>(c->dest); }
+    static void start(j_compress_ptr c) {
+        auto& d = of(c);
+        d.manager.next_output_byte = d.buffer;
+        d.manager.free_in_buffer = sizeof d.buffer;
+    }
+    static boolean full(j_compress_ptr c) {
+        auto& d = of(c);
+        d.out->append(reinterpret_cast<const char*>(d.buffer), sizeof d.buffer);
+        start(c);
+        return TRUE;
+    }
+    static void finish(j_compress_ptr c) {
+        auto& d = of(c);
+        d.out->append(reinterpret_cast<const char*>(d.buffer), sizeof d.buffer - d.manager.free_in_buffer);
+    }
+};
+
+// A baseline photo of width x height whose every pixel is a soft gradient plus strong noise,
+// the same bytes on every run. At quality 98 the noise leaves little to compress: about 1.25
+// bytes a pixel, as a camera's high-quality photo of a busy scene. Made a row at a time, so
+// this process never holds the pixels whole.
+std::string noisyJpeg(unsigned width, unsigned height) {
+    constexpr int kQuality = 98, kNoise = 76;
+    std::string out;
+    out.reserve(24u << 20);
+    StringDestination dest;
+    dest.out = &out;
+    dest.manager.init_destination = &StringDestination::start;
+    dest.manager.empty_output_buffer = &StringDestination::full;
+    dest.manager.term_destination = &StringDestination::finish;
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);  // fixed, valid parameters: libjpeg has nothing to refuse
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &dest.manager;
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, kQuality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    uint32_t noise = 0x9e3779b9u;  // xorshift32
+    while (cinfo.next_scanline < height) {
+        const unsigned y = cinfo.next_scanline;
+        for (unsigned x = 0; x < width; ++x)
+            for (unsigned c = 0; c < 3; ++c) {
+                noise ^= noise << 13;
+                noise ^= noise >> 17;
+                noise ^= noise << 5;
+                const int base = c == 0 ? int(x * 255 / width) : c == 1 ? int(y * 255 / height) : 128;
+                const int v = base + int(noise % (2 * kNoise + 1)) - kNoise;
+                row[x * 3 + c] = JSAMPLE(std::clamp(v, 0, 255));
+            }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return out;
+}
+
 // ---- the scenarios
 
 enum class Swap {
@@ -251,6 +325,7 @@ enum class Swap {
     ManyScanJpegPictures,
     LateHeaderJpegPictures,
     LargePngPictures,
+    HugeJpegPictures,
 };
 
 struct Scenario {
@@ -294,6 +369,13 @@ struct Hostile {
         for (int i = 0; i < 64; ++i) out += segment;
         return out + jpeg.substr(2);
     }();
+    // A real 4000 x 3000 photo of about 15 MB, every byte of which a decoder must read, whatever
+    // size it gives. Made on first use only: the other cases' processes (and their children's
+    // peaks) never hold it.
+    const std::string& hugeJpeg() const {
+        static const std::string photo = noisyJpeg(4000, 3000);
+        return photo;
+    }
     // 200 KB of "<a", as the feed's XML carries it.
     std::string postText = [] {
         std::string s;
@@ -361,6 +443,7 @@ std::optional<Picture> hostilePicture(Swap swap, const std::string& path) {
         case Swap::LargePngPictures:
             if (path.rfind("/demo/promo/", 0) == 0) return std::nullopt;  // every picture but the promotion
             return Picture{&h.largePng, "image/png"};
+        case Swap::HugeJpegPictures: return Picture{&h.hugeJpeg(), "image/jpeg"};
         case Swap::None:
         case Swap::PostTexts: return std::nullopt;
     }
@@ -615,6 +698,11 @@ TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
         ASSERT_FALSE(hostile().manyScanJpeg.empty()) << "no picture at " << RAZOZ_MANY_SCANS_JPEG;
         ASSERT_LT(hostile().manyScanJpeg.size(), 2u * 1024 * 1024);
     }
+    if (scenario.swap == Swap::HugeJpegPictures) {
+        ASSERT_GT(hostile().hugeJpeg().size(), 12u << 20);
+        ASSERT_LT(hostile().hugeJpeg().size(), 18u << 20);
+        EXPECT_EQ(kit::pictureShownSize(hostile().hugeJpeg()), kit::Size(4000, 3000));
+    }
 
     const std::string appHome = kit::files::join(home_.path(), "app");
     const std::string pictures = kit::files::join(appHome, "CameraPictures");
@@ -664,7 +752,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"LongGifPictures", Swap::LongGifPictures, 10},
                     Scenario{"ManyScanJpegPictures", Swap::ManyScanJpegPictures, 10},
                     Scenario{"LateHeaderJpegPictures", Swap::LateHeaderJpegPictures, 10},
-                    Scenario{"LargePngPictures", Swap::LargePngPictures, 10}),
+                    Scenario{"LargePngPictures", Swap::LargePngPictures, 10},
+                    Scenario{"HugeJpegPictures", Swap::HugeJpegPictures, 10}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The built app, run headless as a child process through a short tour (home, a topic feed,
-// restaurant lists with pictures, the city's reviews), against the demo service behind a
-// fixture server that swaps one kind of content for a hostile one. Whatever the service sends,
-// the app must stay within its memory, keep its main thread answering and go on with the tour.
+// restaurant lists with pictures, the city's reviews; for some cases a member's page after
+// them), against the demo service behind a fixture server that swaps one kind of content for a
+// hostile one. Whatever the service sends, the app must stay within its memory, keep its main
+// thread answering and go on with the tour.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -39,6 +40,7 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
 #include "tools/devserver/DevServer.h"
+#include "tools/devserver/FeedService.h"
 #include "tools/devserver/MaterialService.h"
 
 namespace razoz::test {
@@ -142,6 +144,18 @@ tap 233 300
 idle
 expect 发微博
 shot reviews
+)";
+
+// Played after kTour by the cases that visit a member's page, so that kTour's lines keep their
+// numbers: the first review's author, whose page lists their posts as tiles.
+constexpr const char* kMemberPage = R"(# A member's page from the first review's avatar, its list scrolled once.
+tap 28 66
+idle
+expect 3000002
+shot member-page
+drag 160 500 160 150
+idle
+shot member-page-scrolled
 )";
 
 // ---- hostile content
@@ -332,6 +346,8 @@ struct Scenario {
     const char* name;
     Swap swap;
     size_t leastSwapped;  // how many replies must carry the hostile content (the tour shows ten pictures)
+    const char* moreTour = "";      // steps played after kTour
+    size_t leastOnMemberPages = 0;  // of leastSwapped, how many a member's posts list must carry
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -632,7 +648,9 @@ protected:
         const int demoPort = demo_->port();
         server_.fallback([this, swap, demoPort](const RecordedRequest& request) {
             CannedReply reply = forward(request, demoPort);
-            swapped_ += swapContent(swap, request, reply);
+            const size_t swapped = swapContent(swap, request, reply);
+            swapped_ += swapped;
+            if (request.path == devserver::FeedService::kMemberPosts) swappedOnMemberPages_ += swapped;
             return reply;
         });
     }
@@ -664,6 +682,7 @@ protected:
     TempHome home_;
     std::unique_ptr<devserver::DevServer> demo_;
     std::atomic<size_t> swapped_{0};  // before the server: its handler counts here
+    std::atomic<size_t> swappedOnMemberPages_{0};
     FixtureServer server_;
 };
 
@@ -710,7 +729,7 @@ TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
     ASSERT_TRUE(kit::files::writeAtomic(kit::files::join(appHome, "settings.json"),
                                         settingsFor(server_.hostAndPort(), pictures), 0644, false));
     const std::string script = kit::files::join(home_.path(), "tour.txt");
-    ASSERT_TRUE(kit::files::writeAtomic(script, kTour, 0644, false));
+    ASSERT_TRUE(kit::files::writeAtomic(script, std::string(kTour) + scenario.moreTour, 0644, false));
 
     const AppRun run = runApp(appHome, script, kit::files::join(home_.path(), "shots"),
                               kit::files::join(home_.path(), "app.log"));
@@ -729,6 +748,7 @@ TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
                               << tail(run.output, 20);
     EXPECT_EQ(run.exitStatus, 0) << "signal " << run.signal << "; the end of its output:\n" << tail(run.output, 20);
     EXPECT_GE(swapped_.load(), scenario.leastSwapped) << "the hostile content was not served";
+    EXPECT_GE(swappedOnMemberPages_.load(), scenario.leastOnMemberPages) << "no member's page was asked";
     ASSERT_TRUE(longest) << tail(run.output, 20);
     if (kBoundsApply) {
         EXPECT_LT(run.peakMb, kPeakLimitMb);
@@ -753,7 +773,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"ManyScanJpegPictures", Swap::ManyScanJpegPictures, 10},
                     Scenario{"LateHeaderJpegPictures", Swap::LateHeaderJpegPictures, 10},
                     Scenario{"LargePngPictures", Swap::LargePngPictures, 10},
-                    Scenario{"HugeJpegPictures", Swap::HugeJpegPictures, 10}),
+                    Scenario{"HugeJpegPictures", Swap::HugeJpegPictures, 10},
+                    // A member's page asks ten posts at once: a page of ten long ones.
+                    Scenario{"LongPostsOnAMemberPage", Swap::PostTexts, 20, kMemberPage, 10}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace

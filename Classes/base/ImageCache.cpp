@@ -29,6 +29,10 @@ bool ImageCache::cacheImageImageData(const std::string& urlOrPath, std::string_v
     return DiskCache::shared().storeData(keyFor(urlOrPath), data, DiskCache::kPictureTimeOut);
 }
 
+void ImageCache::cacheImageDataInBackground(const std::string& urlOrPath, std::shared_ptr<const std::string> data) {
+    DiskCache::shared().storeDataInBackground(keyFor(urlOrPath), std::move(data), DiskCache::kPictureTimeOut);
+}
+
 bool ImageCache::cacheImageSourcePath(const std::string& url, const std::string& sourcePath) {
     auto bytes = files::read(sourcePath);
     if (!bytes || !isOutsidePicture(*bytes)) {
@@ -46,10 +50,11 @@ void ImageCache::clearCacheImage(const std::string& urlOrPath) { DiskCache::shar
 bool ImageCache::cacheReplyPicture(PictureAsks& asks, const HttpRequest& reply, const std::string& url,
                                    const PictureWish& wish, std::optional<double> timeOut, PictureAsks::Done done) {
     if (reply.responseStatusCode() != 200) return false;
-    auto body = std::make_shared<const std::string>(reply.responseData());
+    auto body = reply.sharedResponseData();
     asks.ask(PictureSource::fromBytes(body, url), wish,
              [url, body, timeOut, done = std::move(done)](const ImagePtr& picture) {
-                 if (picture) DiskCache::shared().storeData(keyFor(url), *body, timeOut);
+                 // Written and synced on a worker: readers get these bytes until the entry is there.
+                 if (picture) DiskCache::shared().storeDataInBackground(keyFor(url), body, timeOut);
                  if (done) done(picture);
              });
     return true;

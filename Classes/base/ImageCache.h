@@ -3,6 +3,7 @@
 // with the cache's picture lifetime. What is stored came from outside: it decodes within a
 // budget, through the picture door.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ public:
     // Whether something live is stored under the text; nothing is decoded.
     static bool hasCacheImage(const std::string& urlOrPath);
     static bool cacheImageImageData(const std::string& urlOrPath, std::string_view data);
+    // The same, written on a worker (from the main thread): asks meanwhile get these bytes.
+    static void cacheImageDataInBackground(const std::string& urlOrPath, std::shared_ptr<const std::string> data);
     // Stores the picture file under the URL, then deletes the file. A file whose header is not
     // a picture's stores nothing and stays.
     static bool cacheImageSourcePath(const std::string& url, const std::string& sourcePath);

@@ -324,7 +324,7 @@ void BlogListViewController::blogRequestFinished(HttpRequest& r) {
     PageToRead page;
     page.kind = PageToRead::Kind::Reply;
     if (r.responseStatusCode() == 200 && !r.error()) {
-        page.body = std::make_shared<const std::string>(r.responseData());
+        page.body = r.sharedResponseData();
         auto key = r.userInfo().find("blogUrl");
         if (key != r.userInfo().end()) page.cacheKey = key->second;
     } else {
@@ -653,7 +653,7 @@ void BlogListViewController::downloadThrumb() {
             if (!self || key == r.userInfo().end() || !isPictureReply(r)) return;
             // Only pictures enter the cache, as their headers tell: a thumbnail is decoded when
             // a row shows it, not here.
-            if (isOutsidePicture(r.responseData())) DiskCache::shared().storeData(key->second, r.responseData());
+            if (isOutsidePicture(r.responseData())) DiskCache::shared().storeDataInBackground(key->second, r.sharedResponseData());
         },
         nullptr);
     thumbDLQueue_->setShouldCancelAllRequestsOnFailure(false);
@@ -703,20 +703,20 @@ void BlogListViewController::pictureFinished(HttpRequest& r, bool icon) {
         if (it != info.end()) url = it->second;
     }
     // Decoded off the main thread at the size the row shows it; the row shows it when it comes.
-    auto body = std::make_shared<const std::string>(r.responseData());
+    auto body = r.sharedResponseData();
     const kit::PictureWish wish = icon ? iconWish() : ShownPicture::wishForWidth(BlogCell::kPictureWidth);
     // One ask per row and kind: rows sharing an address share the decode.
     diskDecodes_.ask(
         kit::PictureSource::fromBytes(body, url), wish,
-        [this, body, url, i, icon](const ImagePtr& image) { pictureDecoded(url, *body, i, icon, image); },
+        [this, body, url, i, icon](const ImagePtr& image) { pictureDecoded(url, body, i, icon, image); },
         (icon ? "reply-icon:" : "reply:") + std::to_string(i));
 }
 
-void BlogListViewController::pictureDecoded(const std::string& url, const std::string& body, size_t i, bool icon,
+void BlogListViewController::pictureDecoded(const std::string& url, const std::shared_ptr<const std::string>& body, size_t i, bool icon,
                                             const ImagePtr& image) {
     if (!image) return;
     const std::string key = StringHelper::md5(url);
-    DiskCache::shared().storeData(key, body);
+    DiskCache::shared().storeDataInBackground(key, body);
     putInMemoryCache(icon ? userIconDic_ : statusImageDic_, key, image);
     if (i >= blogArray_.size()) return;
     const MiniBlog& post = *blogArray_[i];

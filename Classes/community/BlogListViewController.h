@@ -196,7 +196,7 @@ private:
     bool waitForCopy(const std::string& name, size_t index);
     void cachedIconDecoded(const std::string& key, size_t index, const kit::ImagePtr& icon);
     void cachedPictureDecoded(const std::string& key, size_t index, const kit::ImagePtr& picture);
-    void pictureDecoded(const std::string& url, const std::string& body, size_t index, bool icon,
+    void pictureDecoded(const std::string& url, const std::shared_ptr<const std::string>& body, size_t index, bool icon,
                         const kit::ImagePtr& image);
     QueuePtr pictureQueue();
     void putInMemoryCache(PictureCache& cache, const std::string& key, kit::ImagePtr image);

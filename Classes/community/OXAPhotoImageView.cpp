@@ -30,14 +30,11 @@ kit::Size screenSizeForOrientation() {
 kit::Rect fittedFrame(kit::Size image) {
     const kit::Size screen = screenSizeForOrientation();
     const double w = image.width, h = image.height;
-    double width = 0, height = 0;
-    if (w - screen.width > h - screen.height) {
-        width = std::min(w, screen.width);
-        height = w != 0 ? width * h / w : 0;
-    } else {
-        height = std::min(h, screen.height);
-        width = h != 0 ? height * w / h : 0;
-    }
+    // Larger than the screen on either side: shrunk until both sides fit, aspect kept.
+    double scale = 1;
+    if (w > screen.width) scale = screen.width / w;
+    if (h > screen.height) scale = std::min(scale, screen.height / h);
+    const double width = w * scale, height = h * scale;
     return {(screen.width - width) / 2, (screen.height - height) / 2, width, height};
 }
 

@@ -126,7 +126,7 @@ void ThemeActivityViewController::topicRequestFinished(HttpRequest& r, int offse
             placePage(offset, std::move(page));
             total = newTotal;
             auto key = r.userInfo().find("blogUrl");
-            if (key != r.userInfo().end() && !key->second.empty()) DiskCache::shared().storeData(key->second, r.responseData());
+            if (key != r.userInfo().end() && !key->second.empty()) DiskCache::shared().storeDataInBackground(key->second, r.sharedResponseData());
         }
     }
     isLoadingNew = isLoadingMore = false;

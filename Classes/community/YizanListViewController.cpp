@@ -49,20 +49,20 @@ void IconDownloader::startDownload() {
 }
 
 void IconDownloader::finished(kit::HttpRequest& r) {
-    auto bytes = std::make_shared<const std::string>(r.responseData());
+    auto bytes = r.sharedResponseData();
     const int status = r.responseStatusCode();
     imageConnection_.reset();
     // Decoded off the main thread at the avatar's size; the delegate hears when it is done,
     // while this downloader lives.
     decodes_.ask(
         kit::PictureSource::fromBytes(bytes, url), ShownPicture::wish(kAvatarPoints, kit::kOutsideIconPixels),
-        [this, bytes, status](const kit::ImagePtr& image) { decoded(*bytes, status, image); }, "icon");
+        [this, bytes, status](const kit::ImagePtr& image) { decoded(bytes, status, image); }, "icon");
 }
 
-void IconDownloader::decoded(const std::string& bytes, int status, kit::ImagePtr image) {
+void IconDownloader::decoded(const std::shared_ptr<const std::string>& bytes, int status, kit::ImagePtr image) {
     icon = std::move(image);
     // Only a picture the server really sent is kept: no error pages under an avatar's name.
-    if (needCache && status == 200 && icon && !url.empty() && !bytes.empty()) ImageCache::cacheImageImageData(url, bytes);
+    if (needCache && status == 200 && icon && !url.empty() && !bytes->empty()) ImageCache::cacheImageDataInBackground(url, bytes);
     if (auto d = delegate.lock()) d->iconImageDidLoad(indexPathInTableView, url);
 }
 

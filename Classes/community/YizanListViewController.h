@@ -48,7 +48,7 @@ public:
 
 private:
     void finished(kit::HttpRequest& r);
-    void decoded(const std::string& bytes, int status, kit::ImagePtr image);
+    void decoded(const std::shared_ptr<const std::string>& bytes, int status, kit::ImagePtr image);
     kit::HttpRequestPtr imageConnection_;
     kit::PictureAsks decodes_;
 };

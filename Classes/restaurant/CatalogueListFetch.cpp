@@ -103,7 +103,7 @@ void CatalogueListFetch::finished(HttpRequest& r) {
         if (read == kRead) {
             auto it = r.userInfo().find("url");
             const std::string url = it != r.userInfo().end() ? it->second : r.url();
-            DiskCache::shared().storeData(RestaurantAbstractXMLParser::cacheKey(url), r.responseData());
+            DiskCache::shared().storeDataInBackground(RestaurantAbstractXMLParser::cacheKey(url), r.sharedResponseData());
         } else if (behaviour_.alertOnBadReply) {
             alert(read == kNotXml ? ::kNotXml : kRequestFailed);
         }

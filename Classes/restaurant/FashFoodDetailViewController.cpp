@@ -247,7 +247,7 @@ void FashFoodDetailViewController::pageEnded(HttpRequest& r) {
     if (loading_) loading_->stopAnimating();
     // An error page is not a topic page: never stored.
     if (r.responseStatusCode() == 200 && parseFashionDetailXml(r.responseString())) {
-        DiskCache::shared().storeData(ImageCache::keyFor(reqUrl), r.responseData(), DiskCache::kReplyTimeOut);
+        DiskCache::shared().storeDataInBackground(ImageCache::keyFor(reqUrl), r.sharedResponseData(), DiskCache::kReplyTimeOut);
         table_->reloadData();
     } else {
         if (r.responseStatusCode() != 200) alert("网络堵车，请稍后再试!");
@@ -363,7 +363,7 @@ void FashFoodDetailViewController::imgDownLoad(const std::string& url) {
             s->downloading_.erase(std::remove(s->downloading_.begin(), s->downloading_.end(), u), s->downloading_.end());
             // Only a picture enters the cache, as its header tells; its row decodes it.
             if (ok && isOutsidePicture(r.responseData())) {
-                DiskCache::shared().storeData(ImageCache::keyFor(u), r.responseData());
+                DiskCache::shared().storeDataInBackground(ImageCache::keyFor(u), r.sharedResponseData());
                 if (s->table_) s->table_->reloadData();
             }
         };

@@ -315,7 +315,7 @@ void FashionFoodViewController::imgDownLoad(const std::string& url, int index) {
                                       s->downloading_.end());
                 // Only a picture enters the cache, as its header tells; a row decodes it.
                 if (isOutsidePicture(r.responseData())) {
-                    DiskCache::shared().storeData(ImageCache::keyFor(u), r.responseData());
+                    DiskCache::shared().storeDataInBackground(ImageCache::keyFor(u), r.sharedResponseData());
                     if (s->table_) s->table_->reloadData();
                 }
             },

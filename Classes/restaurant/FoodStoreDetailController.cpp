@@ -313,7 +313,7 @@ void FoodStoreDetailController::recordDone(HttpRequest& r) {
     const std::string reqUrl = r.userInfo().count("reqUrl") ? r.userInfo().at("reqUrl") : std::string();
     // An error page is no record of the service: never kept.
     if (parseFoodStoreDetailXml(r.responseString()) && r.responseStatusCode() == 200)
-        DiskCache::shared().storeData(ImageCache::keyFor(reqUrl), r.responseData());
+        DiskCache::shared().storeDataInBackground(ImageCache::keyFor(reqUrl), r.sharedResponseData());
     buildAfterRecord();
 }
 
@@ -553,7 +553,7 @@ void FoodStoreDetailController::couponDone(HttpRequest& r) {
     discountReq_.reset();
     const std::string reqUrl = r.userInfo().count("reqUrl") ? r.userInfo().at("reqUrl") : std::string();
     if (parseXmlDiscount(r.responseString()) && r.responseStatusCode() == 200)
-        DiskCache::shared().storeData(ImageCache::keyFor(reqUrl), r.responseData());
+        DiskCache::shared().storeDataInBackground(ImageCache::keyFor(reqUrl), r.sharedResponseData());
     reloadTable();
 }
 

@@ -171,7 +171,7 @@ void SearchViewController::requestDidFinish(kit::HttpRequest& request) {
     if (!parseSearchShopXml(request.responseData())) return;
     auto it = request.userInfo().find("reqUrl");
     if (it == request.userInfo().end()) return;
-    kit::DiskCache::shared().storeData(kit::Digest::md5Hex(it->second), request.responseData(), kHotInfoLifetime);
+    kit::DiskCache::shared().storeDataInBackground(kit::Digest::md5Hex(it->second), request.sharedResponseData(), kHotInfoLifetime);
 }
 
 void SearchViewController::requestDidFail(kit::HttpRequest&) {

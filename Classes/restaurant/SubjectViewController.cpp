@@ -288,7 +288,7 @@ void SubjectViewController::requestSubjectFinished(HttpRequest& r) {
             }
             const auto& info = r.userInfo();
             if (info.count("cache") && info.at("cache") == "1" && info.count("url"))
-                DiskCache::shared().storeData(VexaUtil::md5(info.at("url")), body);
+                DiskCache::shared().storeDataInBackground(VexaUtil::md5(info.at("url")), r.sharedResponseData());
         }
     }
     if (tableView_) tableView_->reloadData();

@@ -202,8 +202,8 @@ void ZuoPingDetailController::workDone(HttpRequest& r) {
     zpRequest_.reset();
     loading_->stopAnimating();
     if (parseZuopinlXml(r.responseString()) && r.responseStatusCode() == 200)
-        DiskCache::shared().storeData(ImageCache::keyFor(r.userInfo().at("reqUrl")), r.responseData(),
-                                      DiskCache::kReplyTimeOut);
+        DiskCache::shared().storeDataInBackground(ImageCache::keyFor(r.userInfo().at("reqUrl")), r.sharedResponseData(),
+                                                  DiskCache::kReplyTimeOut);
     setDetialValue();
     custContentView();
     scrollview_->reloadScrollView();
@@ -359,7 +359,7 @@ void ZuoPingDetailController::imageDone(HttpRequest& r) {
     queued_.erase(std::remove(queued_.begin(), queued_.end(), url), queued_.end());
     // Only a picture enters the cache, as its header tells; the strip decodes it.
     if (r.responseStatusCode() != 200 || !isOutsidePicture(r.responseData())) return;
-    DiskCache::shared().storeData(ImageCache::keyFor(url), r.responseData(), DiskCache::kPictureTimeOut);
+    DiskCache::shared().storeDataInBackground(ImageCache::keyFor(url), r.sharedResponseData(), DiskCache::kPictureTimeOut);
     std::weak_ptr<ZuoPingDetailController> weak = sharedAs<ZuoPingDetailController>();
     timers_.push_back(Timer::scheduled(kit::seconds(0.3), false, [weak](Timer&) {
         if (auto s = weak.lock()) s->scrollview_->reloadScrollView();

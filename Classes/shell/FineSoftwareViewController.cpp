@@ -219,7 +219,8 @@ void FineSoftwareViewController::requestDone(HttpRequest& r) {
         return;
     }
     if (parseFineXml(r.responseData()))
-        kit::DiskCache::shared().storeData(cacheKey(r.userInfo().at("reqUrl")), r.responseData(), kCacheSeconds);
+        kit::DiskCache::shared().storeDataInBackground(cacheKey(r.userInfo().at("reqUrl")), r.sharedResponseData(),
+                                                       kCacheSeconds);
 }
 
 void FineSoftwareViewController::requestError() {
@@ -279,7 +280,7 @@ void FineSoftwareViewController::requestDoneFinish(HttpRequest& r) {
     pendingIcons_.erase(url);
     // Only a picture is cached: an error page would stand in for the icon for five minutes.
     if (r.responseStatusCode() != 200 || !kit::isOutsidePicture(r.responseData())) return;
-    kit::DiskCache::shared().storeData(ImageCache::keyFor(url), r.responseData(), kCacheSeconds);
+    kit::DiskCache::shared().storeDataInBackground(ImageCache::keyFor(url), r.sharedResponseData(), kCacheSeconds);
     icons_.erase(url);
     if (_tableView) _tableView->reloadData();
 }

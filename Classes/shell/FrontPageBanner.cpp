@@ -184,7 +184,7 @@ void FrontPageBanner::requestFinished(HttpRequest& r) {
     }
     if (!entries->empty()) {
         adopt(*entries);
-        kit::DiskCache::shared().storeText(key(listUrl()), r.responseData(), kListLifetime);
+        kit::DiskCache::shared().storeDataInBackground(key(listUrl()), r.sharedResponseData(), kListLifetime);
         adLoadTime_ = kit::Clock::now();
     }
     if (isAdXmlReady_) downloadAdImg();
@@ -239,7 +239,7 @@ void FrontPageBanner::imageDidFinish(HttpRequest& r) {
     // The header tells a picture: the icon decodes when it shows, off the main thread.
     if (!r.error() && r.responseStatusCode() == 200 && !r.responseData().empty() && picture &&
         kit::isOutsidePicture(r.responseData()))
-        kit::DiskCache::shared().storeData(key(url), r.responseData(), kPictureLifetime);
+        kit::DiskCache::shared().storeDataInBackground(key(url), r.sharedResponseData(), kPictureLifetime);
 }
 
 void FrontPageBanner::queueDidFinish() {

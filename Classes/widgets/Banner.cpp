@@ -151,8 +151,9 @@ void Banner::fetchPicture(const std::string& url) {
     pictureReq_->setTimeOutSeconds(60);
     pictureReq_->setCompletionCallback([this, url](HttpRequest& r) {
         // Only a picture is kept: an error page never lands in the cache. Its header tells.
-        if (r.responseStatusCode() == 200 && kit::isOutsidePicture(r.responseData()) &&
-            kit::DiskCache::shared().storeData(key(url), r.responseData())) {
+        if (r.responseStatusCode() == 200 && kit::isOutsidePicture(r.responseData())) {
+            // Written on a worker; the picture is read from its bytes until then.
+            kit::DiskCache::shared().storeDataInBackground(key(url), r.sharedResponseData());
             show();
             return;
         }

@@ -206,19 +206,22 @@ std::optional<ExifProperties> exif::read(std::string_view jpeg) {
     // Only the segment that holds the EXIF is read; the data may end after it.
     auto segments = headerSegments(jpeg, scan, true);
     if (!segments) return std::nullopt;
+    // A file may carry several EXIF blocks (an empty one an editor left, then the camera's):
+    // each property comes from the first block that holds it. The decoder turns its pixels by
+    // this same reading, so a header's size and the decoded picture always agree.
     ExifProperties props;
     for (const auto& s : *segments) {
         if (s.marker != 0xE1 || !isExifApp1(jpeg, s.pos, s.size)) continue;
         Tiff t{jpeg.substr(s.pos + 10, s.size - 10)};
-        if (!t.has(0, 8)) break;
+        if (!t.has(0, 8)) continue;
         if (t.d.substr(0, 2) == "MM") t.little = false;
-        else if (t.d.substr(0, 2) != "II") break;
-        if (t.u16(2) != 42) break;
+        else if (t.d.substr(0, 2) != "II") continue;
+        if (t.u16(2) != 42) continue;
         for (const auto& e : t.ifd(t.u32(4))) {
             if (e.tag == kTagOrientation && e.type == kTypeShort) {
                 const int o = t.u16(e.valueOffset);
-                if (o >= 1 && o <= 8) props.orientation = o;
-            } else if (e.tag == kTagGpsIfd && e.type == kTypeLong) {
+                if (o >= 1 && o <= 8 && props.orientation == 0) props.orientation = o;
+            } else if (e.tag == kTagGpsIfd && e.type == kTypeLong && !props.gps) {
                 ExifGps g;
                 bool lat = false, lon = false;
                 for (const auto& ge : t.ifd(t.u32(e.valueOffset))) {
@@ -243,7 +246,7 @@ std::optional<ExifProperties> exif::read(std::string_view jpeg) {
                 if (lat && lon) props.gps = g;
             }
         }
-        break;
+        if (props.orientation != 0 && props.gps) break;
     }
     return props;
 }

@@ -14,6 +14,7 @@
 
 #include "kit/foundation/Log.h"
 #include "kit/graphics/Codecs.h"
+#include "kit/graphics/Exif.h"
 
 namespace kit::codecs {
 
@@ -71,41 +72,6 @@ void onJpegProgress(j_common_ptr common) {
     if (!why) return;
     std::snprintf(err->message, sizeof err->message, "%s", why);
     longjmp(err->jump, 1);
-}
-
-unsigned readU16(const unsigned char* p, bool little) {
-    return little ? unsigned(p[0] | (p[1] << 8)) : unsigned((p[0] << 8) | p[1]);
-}
-unsigned long readU32(const unsigned char* p, bool little) {
-    return little ? (unsigned long)p[0] | ((unsigned long)p[1] << 8) | ((unsigned long)p[2] << 16) |
-                        ((unsigned long)p[3] << 24)
-                  : ((unsigned long)p[0] << 24) | ((unsigned long)p[1] << 16) | ((unsigned long)p[2] << 8) |
-                        (unsigned long)p[3];
-}
-
-// The orientation tag of IFD0 in an APP1 "Exif" block; 0 when absent or malformed.
-int exifOrientation(const unsigned char* data, unsigned len) {
-    if (len < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) return 0;
-    const unsigned char* tiff = data + 6;
-    const unsigned long n = len - 6;
-    bool little;
-    if (tiff[0] == 'I' && tiff[1] == 'I') little = true;
-    else if (tiff[0] == 'M' && tiff[1] == 'M') little = false;
-    else return 0;
-    if (readU16(tiff + 2, little) != 42) return 0;
-    const unsigned long ifd = readU32(tiff + 4, little);
-    if (ifd > n || n - ifd < 2) return 0;
-    const unsigned count = readU16(tiff + ifd, little);
-    for (unsigned i = 0; i < count; ++i) {
-        const unsigned long at = ifd + 2 + 12ul * i;
-        if (at > n || n - at < 12) return 0;
-        const unsigned char* e = tiff + at;
-        if (readU16(e, little) == 0x0112 && readU16(e + 2, little) == 3) {
-            const unsigned v = readU16(e + 8, little);
-            return v >= 1 && v <= 8 ? int(v) : 0;
-        }
-    }
-    return 0;
 }
 
 // Decoder state kept between the two steps; plain data, so a longjmp skips no destructor.
@@ -218,14 +184,7 @@ bool readJpegHeader(const unsigned char* data, unsigned long len, JpegDecoder* d
         destroyDecoder(d);
         return false;
     }
-    jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d->cinfo, TRUE);
-    for (jpeg_saved_marker_ptr m = d->cinfo.marker_list; m; m = m->next) {
-        if (m->marker == JPEG_APP0 + 1) {
-            d->exifOrientation = exifOrientation(m->data, m->data_length);
-            if (d->exifOrientation) break;
-        }
-    }
     d->cmyk = d->cinfo.jpeg_color_space == JCS_CMYK || d->cinfo.jpeg_color_space == JCS_YCCK;
     d->cinfo.out_color_space = d->cmyk ? JCS_CMYK : JCS_EXT_RGBX;
     d->sourceWidth = d->cinfo.image_width;
@@ -371,6 +330,10 @@ bool openJpeg(std::string_view data, uint64_t maxPixels, JpegDecoder* d, std::st
         why = d->message;
         return false;
     }
+    // The turn as the header reader sees it, so that a row measured from the header and the
+    // decoded picture agree whatever EXIF blocks the file carries.
+    const auto exif = exif::read(data);
+    d->exifOrientation = exif ? exif->orientation : 0;
     if (!sizeAllowed(d->sourceWidth, d->sourceHeight)) {
         destroyDecoder(d);
         why = std::to_string(d->sourceWidth) + "x" + std::to_string(d->sourceHeight) + " pixels exceeds the limit";

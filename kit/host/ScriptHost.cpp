@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <typeinfo>
 
@@ -227,10 +228,13 @@ void printLongestWork(size_t count) {
     constexpr double kFelt = 0.1;
     while (count < stretches.size() && stretches[count].seconds > kFelt) ++count;
     count = std::min(count, stretches.size());
-    if (count == 0) return;
-    std::printf("razoz: the %zu longest stretches of main-thread work:\n", count);
+    if (count > 0) std::printf("razoz: the %zu longest stretches of main-thread work:\n", count);
     for (size_t i = 0; i < count; ++i)
         std::printf("razoz:   %zu. %.3f s  %s\n", i + 1, stretches[i].seconds, described(stretches[i]).c_str());
+    // The sum beside the peaks: many short pieces can cost the main thread more than one long one.
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::printf("razoz: main-thread CPU %.3f s in all\n", double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9);
 }
 
 bool ScriptRunner::waitFor(const std::function<bool()>& ready) const {

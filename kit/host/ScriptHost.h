@@ -95,8 +95,9 @@ std::string busyWith();
 std::string screenName();
 
 // The run summary's lines on the main thread's longest stretches of work, each with the step
-// and the screen it happened on: the `count` longest, and any other kept one over 100 ms. The
-// first line's form is read by the robustness tests.
+// and the screen it happened on: the `count` longest, and any other kept one over 100 ms; then
+// the main thread's processor time since the start (call on the main thread). The first and the
+// last line's forms are read by the robustness tests.
 void printLongestWork(size_t count = 5);
 
 struct HeadlessOptions {

@@ -1,8 +1,13 @@
 #include "kit/net/DiskCache.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <cerrno>
+#include <iterator>
 #include <random>
 #include <set>
 
@@ -10,6 +15,7 @@
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Log.h"
 #include "kit/foundation/Paths.h"
+#include "kit/foundation/WorkerPool.h"
 #include "kit/net/UrlEncoding.h"
 
 namespace kit {
@@ -104,12 +110,12 @@ std::optional<Entry> readEntry(const std::string& dir, std::string_view key) {
     return std::nullopt;
 }
 
-bool commit(const std::string& dir, std::string_view key, const std::string& dataName, size_t size, double timeOut) {
+bool commit(const std::string& dir, std::string_view key, const std::string& dataName, size_t size, double expires) {
     const std::string hash = hashName(key);
     auto previous = parseMeta(dir, hash);
     nlohmann::json meta = {
         {"key", hexOf(key)},
-        {"expires", Clock::nowSeconds() + timeOut},
+        {"expires", expires},
         {"file", dataName},
         {"size", static_cast<uint64_t>(size)},
     };
@@ -117,6 +123,26 @@ bool commit(const std::string& dir, std::string_view key, const std::string& dat
     if (!files::writeAtomic(files::join(dir, hash + ".meta"), text, 0600)) return false;
     if (previous && previous->dataName != dataName) files::remove(files::join(dir, previous->dataName));
     return true;
+}
+
+// The whole of an open file, read from its descriptor (closed here): nothing unless it holds
+// exactly `size` bytes.
+std::optional<std::string> readOpened(int fd, uint64_t size) {
+    std::optional<std::string> out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) == size) {
+        std::string bytes(size_t(size), '\0');
+        size_t off = 0;
+        while (off < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + off, bytes.size() - off);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            off += size_t(n);
+        }
+        if (off == bytes.size()) out = std::move(bytes);
+    }
+    ::close(fd);
+    return out;
 }
 
 }  // namespace
@@ -150,18 +176,99 @@ double DiskCache::defaultTimeOut() const {
     return defaultTimeOut_;
 }
 
-bool DiskCache::storeData(std::string_view key, std::string_view bytes, std::optional<double> timeOut) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const std::string dir = folderLocked();
-    if (!files::makeDirectories(dir, 0700)) return false;
+DiskCache::~DiskCache() { waitForBackgroundStores(); }
+
+bool DiskCache::write(const std::string& dir, const std::string& key, uint64_t seq, std::string_view bytes,
+                      double expires) {
     const std::string dataName = freshDataName(hashName(key));
     const std::string dataPath = files::join(dir, dataName);
-    if (!files::writeAtomic(dataPath, bytes, 0600)) return false;
-    if (!commit(dir, key, dataName, bytes.size(), timeOut.value_or(defaultTimeOut_))) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writing_.insert(dataName);
+    }
+    const bool written = files::makeDirectories(dir, 0700) && files::writeAtomic(dataPath, bytes, 0600);
+    std::lock_guard<std::mutex> lock(mutex_);
+    writing_.erase(dataName);
+    auto it = inFlight_.find(key);
+    const bool newest = it != inFlight_.end() && it->second.seq == seq;
+    if (newest) inFlight_.erase(it);
+    if (!written) return false;
+    // A later store or remove came meanwhile: it stands, this one is over as if overwritten.
+    if (!newest) {
+        files::remove(dataPath);
+        return true;
+    }
+    if (!commit(dir, key, dataName, bytes.size(), expires)) {
         files::remove(dataPath);
         return false;
     }
     return true;
+}
+
+bool DiskCache::storeData(std::string_view key, std::string_view bytes, std::optional<double> timeOut) {
+    std::string dir;
+    uint64_t seq = 0;
+    double expires = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dir = folderLocked();
+        seq = nextSeq_++;
+        expires = Clock::nowSeconds() + timeOut.value_or(defaultTimeOut_);
+        inFlight_[std::string(key)] = InFlight{seq, nullptr, expires};
+    }
+    return write(dir, std::string(key), seq, bytes, expires);
+}
+
+void DiskCache::storeDataInBackground(std::string_view key, std::shared_ptr<const std::string> bytes,
+                                      std::optional<double> timeOut) {
+    if (!bytes) return;
+    std::string dir;
+    uint64_t seq = 0;
+    double expires = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dir = folderLocked();  // the home it was stored under, whatever changes meanwhile
+        seq = nextSeq_++;
+        // Its lifetime runs from now, however long the write waits for a worker.
+        expires = Clock::nowSeconds() + timeOut.value_or(defaultTimeOut_);
+        inFlight_[std::string(key)] = InFlight{seq, bytes, expires};
+        ++backgroundStores_;
+    }
+    auto task = [this, dir, key = std::string(key), seq, bytes, expires] {
+        try {
+            if (!write(dir, key, seq, *bytes, expires)) Log::warning("DiskCache: an entry could not be written");
+        } catch (const std::exception& e) {
+            Log::warning(std::string("DiskCache: an entry could not be written: ") + e.what());
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Unwritten, its bytes no longer stand in for the entry.
+        if (auto it = inFlight_.find(key); it != inFlight_.end() && it->second.seq == seq) inFlight_.erase(it);
+        --backgroundStores_;
+        backgroundDone_.notify_all();
+    };
+    // At quit the pool refuses work: the entry is written here then.
+    if (!WorkerPool::shared().post(task)) task();
+}
+
+std::shared_ptr<const std::string> DiskCache::pendingLocked(std::string_view key) const {
+    auto it = inFlight_.find(key);
+    if (it == inFlight_.end() || !(Clock::nowSeconds() < it->second.expires)) return nullptr;
+    return it->second.bytes;
+}
+
+std::shared_ptr<const std::string> DiskCache::pendingData(std::string_view key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pendingLocked(key);
+}
+
+void DiskCache::setReadHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    readHook_ = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+}
+
+void DiskCache::waitForBackgroundStores() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    backgroundDone_.wait(lock, [&] { return backgroundStores_ == 0; });
 }
 
 bool DiskCache::storeFile(std::string_view key, const std::string& path, std::optional<double> timeOut) {
@@ -172,21 +279,34 @@ bool DiskCache::storeFile(std::string_view key, const std::string& path, std::op
     const std::string dataName = freshDataName(hashName(key));
     const std::string dataPath = files::join(dir, dataName);
     if (!files::move(path, dataPath)) return false;
-    if (!commit(dir, key, dataName, *size, timeOut.value_or(defaultTimeOut_))) {
+    if (!commit(dir, key, dataName, *size, Clock::nowSeconds() + timeOut.value_or(defaultTimeOut_))) {
         files::move(dataPath, path);
         return false;
     }
+    // Whatever was on its way for the key is older than this.
+    if (auto it = inFlight_.find(key); it != inFlight_.end()) inFlight_.erase(it);
     return true;
 }
 
 std::optional<std::string> DiskCache::data(std::string_view key) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const std::string dir = folderLocked();
-    auto e = readEntry(dir, key);
-    if (!e) return std::nullopt;
-    auto bytes = files::read(files::join(dir, e->dataName));
-    if (!bytes || bytes->size() != e->size) return std::nullopt;
-    return bytes;
+    int fd = -1;
+    uint64_t size = 0;
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (auto pending = pendingLocked(key)) return *pending;
+        const std::string dir = folderLocked();
+        auto e = readEntry(dir, key);
+        if (!e) return std::nullopt;
+        // Opened under the lock, read outside it: a data file is never rewritten, and one a
+        // later store replaces meanwhile stays readable through the open descriptor.
+        fd = ::open(files::join(dir, e->dataName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return std::nullopt;
+        size = e->size;
+        hook = readHook_;
+    }
+    if (hook) (*hook)();
+    return readOpened(fd, size);
 }
 
 std::optional<std::string> DiskCache::text(std::string_view key) const {
@@ -197,11 +317,14 @@ std::optional<std::string> DiskCache::text(std::string_view key) const {
 
 bool DiskCache::contains(std::string_view key) const {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (pendingLocked(key)) return true;
     return readEntry(folderLocked(), key).has_value();
 }
 
 std::optional<std::string> DiskCache::filePath(std::string_view key) const {
     std::lock_guard<std::mutex> lock(mutex_);
+    // Newer bytes are on their way to a file: the one there now is out of date.
+    if (auto it = inFlight_.find(key); it != inFlight_.end() && it->second.bytes) return std::nullopt;
     const std::string dir = folderLocked();
     auto e = readEntry(dir, key);
     if (!e) return std::nullopt;
@@ -211,6 +334,8 @@ std::optional<std::string> DiskCache::filePath(std::string_view key) const {
 bool DiskCache::remove(std::string_view key) {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string dir = folderLocked();
+    // A store on its way is older than this: it must not bring the entry back.
+    if (auto it = inFlight_.find(key); it != inFlight_.end()) inFlight_.erase(it);
     const std::string hash = hashName(key);
     auto e = parseMeta(dir, hash);
     if (e && e->keyHex != hexOf(key)) return true;  // not this key's entry
@@ -221,6 +346,7 @@ bool DiskCache::remove(std::string_view key) {
 
 bool DiskCache::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
+    inFlight_.clear();
     return files::removeAll(folderLocked());
 }
 
@@ -244,8 +370,13 @@ size_t DiskCache::removeExpired() {
         ++removed;
     }
     // Data files no live entry names: left by an entry just removed or by an interrupted store.
+    // Not those being written now, nor their temporary siblings.
+    const auto beingWritten = [&](const std::string& name) {
+        auto it = writing_.upper_bound(name);
+        return it != writing_.begin() && name.rfind(*std::prev(it), 0) == 0;
+    };
     for (const auto& name : names)
-        if (!keep.count(name) && !endsWith(name, ".meta")) files::remove(files::join(dir, name));
+        if (!keep.count(name) && !endsWith(name, ".meta") && !beingWritten(name)) files::remove(files::join(dir, name));
     return removed;
 }
 

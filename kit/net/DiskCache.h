@@ -1,10 +1,17 @@
 #pragma once
 // A disk cache of bytes keyed by any text. Each entry carries a lifetime measured by
 // kit::Clock; an expired or damaged entry reads as missing. Writes are atomic and every
-// operation is safe from any thread.
+// operation is safe from any thread. Files are read and written outside the cache's lock: a
+// large entry on its way never holds up a caller that only looks an entry up.
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -21,6 +28,8 @@ public:
 
     // A cache over its own folder (created on first store).
     explicit DiskCache(std::string folder, double defaultTimeOut = kDefaultTimeOut);
+    // Waits for its stores still being written.
+    ~DiskCache();
     DiskCache(const DiskCache&) = delete;
     DiskCache& operator=(const DiskCache&) = delete;
 
@@ -35,6 +44,19 @@ public:
     }
     // Moves the file in as the entry's bytes; on failure the file stays where it was.
     bool storeFile(std::string_view key, const std::string& path, std::optional<double> timeOut = std::nullopt);
+    // Stores on a worker and returns at once (for the main thread: a large body is written and
+    // synced without it). Until the entry is written, data(), text() and contains() answer with
+    // these bytes and filePath() with nothing, so no reader sees an older entry or half a file.
+    // A later store or remove of the key wins over it, whichever finishes first. Its lifetime
+    // counts from the call.
+    void storeDataInBackground(std::string_view key, std::shared_ptr<const std::string> bytes,
+                               std::optional<double> timeOut = std::nullopt);
+    // The bytes a background store of the key has not written yet, or nullptr.
+    std::shared_ptr<const std::string> pendingData(std::string_view key) const;
+    // Blocks until every background store asked before the call has been written or dropped.
+    void waitForBackgroundStores();
+    // For tests: runs in data() once the entry's file is open, just before it is read.
+    void setReadHook(std::function<void()> hook);
 
     std::optional<std::string> data(std::string_view key) const;
     // As data(), and also missing when the bytes are not valid UTF-8.
@@ -51,10 +73,27 @@ public:
 private:
     DiskCache();  // the shared one: follows the current app home
     std::string folderLocked() const;
+    // Writes the bytes to a fresh data file outside the lock, then makes it the entry if no
+    // later store or remove of the key came meanwhile.
+    bool write(const std::string& dir, const std::string& key, uint64_t seq, std::string_view bytes, double expires);
+    std::shared_ptr<const std::string> pendingLocked(std::string_view key) const;
 
-    mutable std::mutex mutex_;  // guards defaultTimeOut_ and every file operation of this cache
-    std::string folder_;         // empty: the shared cache's folder under the current home
+    // A store of a key under way: the newest one alone may become the entry.
+    struct InFlight {
+        uint64_t seq = 0;
+        std::shared_ptr<const std::string> bytes;  // a background store's, readable meanwhile
+        double expires = 0;
+    };
+
+    mutable std::mutex mutex_;  // guards everything below and every change to the cache's meta files
+    std::condition_variable backgroundDone_;
+    std::string folder_;  // empty: the shared cache's folder under the current home
     double defaultTimeOut_;
+    uint64_t nextSeq_ = 1;
+    std::map<std::string, InFlight, std::less<>> inFlight_;
+    std::set<std::string> writing_;  // data files being written: a sweep leaves them alone
+    size_t backgroundStores_ = 0;
+    std::shared_ptr<const std::function<void()>> readHook_;
 };
 
 }  // namespace kit

@@ -791,7 +791,7 @@ void HttpRequest::finish(const HttpError& result, Reply reply) {
         bytesRead_ = reply.bytesRead;
         effectiveUrl_ = std::move(reply.effectiveUrl);
         error_ = result;
-        body_.swap(reply.body);
+        body_ = std::make_shared<const std::string>(std::move(reply.body));
         // Queued under the lock: whoever sees finished_ knows the end is on its way.
         if (!synchronous_) {
             if (auto loop = origin_.lock()) {

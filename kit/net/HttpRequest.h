@@ -183,8 +183,10 @@ public:
     std::string responseStatusMessage() const;
     Headers responseHeaders() const;  // of the last reply, in order
     std::optional<std::string> responseHeader(std::string_view name) const;  // case-insensitive
-    const std::string& responseData() const { return body_; }
-    const std::string& responseString() const { return body_; }
+    const std::string& responseData() const { return *body_; }
+    const std::string& responseString() const { return *body_; }
+    // The same bytes, shared without a copy: a large body handed to a worker costs nothing.
+    std::shared_ptr<const std::string> sharedResponseData() const { return body_; }
     uint64_t totalBytesRead() const;
     std::string effectiveUrl() const;  // after redirects
     HttpError error() const;
@@ -272,7 +274,8 @@ private:
     uint64_t bytesRead_ = 0;
     std::string effectiveUrl_;
     HttpError error_;
-    std::string body_;  // published by the worker before the end is delivered
+    // Published by the worker before the end is delivered; never null.
+    std::shared_ptr<const std::string> body_ = std::make_shared<const std::string>();
 };
 
 // The plain URL loader: a GET with its own 60-second time-out.

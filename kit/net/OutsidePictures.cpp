@@ -36,6 +36,10 @@ struct Waiter {
     const PictureAsks::State* askerId;
     uint64_t ask;
     std::weak_ptr<RunLoop> loop;
+    // The loop while its answer is posted, kept until the door's lock is gone: the asking
+    // thread may end meanwhile, and a loop's end drops its unrun answers, whose shares call
+    // back into the door.
+    std::shared_ptr<RunLoop> postedTo;
 };
 
 struct Job;
@@ -75,7 +79,18 @@ struct Job {
     std::weak_ptr<Delivering> delivering;
 };
 
-void deliver(const std::vector<Waiter>& waiters, const Result& result, const std::shared_ptr<Delivering>& held);
+using HookPtr = std::shared_ptr<const outside_pictures::StageHook>;
+using AnswerHookPtr = std::shared_ptr<const std::function<void()>>;
+void deliver(std::vector<Waiter>& waiters, const Result& result, const std::shared_ptr<Delivering>& held,
+             const AnswerHookPtr& hook = nullptr) noexcept;
+
+// Logs without letting a lack of memory end the thread that logs.
+void warn(const char* what) noexcept {
+    try {
+        Log::warning(what);
+    } catch (...) {
+    }
+}
 
 // What a file is now: a change of its bytes changes this (a rename over it, a rewrite).
 std::optional<std::string> fileStamp(const std::string& path) {
@@ -83,6 +98,18 @@ std::optional<std::string> fileStamp(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     return std::to_string(uint64_t(st.st_size)) + " " + std::to_string(uint64_t(st.st_ino)) + " " +
            std::to_string(int64_t(st.st_mtim.tv_sec)) + "." + std::to_string(int64_t(st.st_mtim.tv_nsec));
+}
+
+// A body's hash from a bounded part of it, so that asking costs the asking (main) thread the
+// same for any size: a match is confirmed by comparing the bytes (sameBytes).
+size_t sampledHash(std::string_view bytes) {
+    constexpr size_t kWhole = 256 * 1024, kPieces = 32, kPiece = 4096;
+    if (bytes.size() <= kWhole) return std::hash<std::string_view>{}(bytes);
+    size_t h = bytes.size();
+    const size_t step = (bytes.size() - kPiece) / (kPieces - 1);
+    for (size_t i = 0; i < kPieces; ++i)
+        h = h * 1000003u ^ std::hash<std::string_view>{}(bytes.substr(i * step, kPiece));
+    return h;
 }
 
 bool sameBytes(const PictureSource& a, const PictureSource& b) {
@@ -97,57 +124,81 @@ bool guarded(const char* stage, F&& f) {
         f();
         return true;
     } catch (const std::exception& e) {
-        Log::warning(std::string("Image: picture not decoded: ") + stage + " failed: " + e.what());
+        try {
+            Log::warning(std::string("Image: picture not decoded: ") + stage + " failed: " + e.what());
+        } catch (...) {
+            warn("Image: picture not decoded");
+        }
     } catch (...) {
-        Log::warning(std::string("Image: picture not decoded: ") + stage + " failed");
+        warn("Image: picture not decoded");
     }
     return false;
 }
 
 class Door {
 public:
+    // Whatever it allocates, it allocates before it changes anything: a lack of memory reaches
+    // the asker with the door as it was. Every later step of a job allocates nothing (the
+    // lists it moves through have room for every live job), so no decoder thread ever meets one.
     JobPtr submit(const PictureSource& source, const PictureWish& wish, bool frames, Waiter waiter) {
         const std::string key = identity(source, wish, frames);  // hashes bytes, looks at files: outside the lock
+        std::vector<Waiter> asking;
+        asking.push_back(std::move(waiter));
+        auto job = std::make_shared<Job>();
+        job->key = key;
+        job->source = source;
+        job->wish = wish;
+        job->frames = frames;
+        job->waiters.reserve(1);
+        std::shared_ptr<Delivering> held;  // outlives the lock, like asking's loop
         std::unique_lock lock(mutex_);
         ++counts_.asked;
         if (stopping_) {
             signalLocked();
             lock.unlock();
-            return answeredWithNothing(std::move(waiter));
+            return answeredWithNothing(std::move(asking));
         }
         startThreadsLocked();
         if (!key.empty()) {
             if (auto it = byKey_.find(key); it != byKey_.end() && sameBytes(it->second->source, source)) {
                 JobPtr found = it->second;
                 if (found->phase != Job::Phase::Done) {
-                    found->waiters.push_back(std::move(waiter));
+                    found->waiters.push_back(std::move(asking.front()));
                     ++counts_.shared;
                     signalLocked();
                     return found;
                 }
                 // Finished, and some of its answers not run yet: this ask hears the same picture,
                 // after them (posted under the lock, as they were).
-                if (auto held = found->delivering.lock(); held && held->unrun > 0) {
+                if ((held = found->delivering.lock()) && held->unrun > 0) {
                     ++counts_.shared;
                     signalLocked();
-                    deliver({std::move(waiter)}, found->result, held);
+                    deliver(asking, found->result, held, answerHook_);
                     lock.unlock();
-                    return found;  // held goes here, outside the lock
+                    asking.clear();
+                    held.reset();
+                    return found;
                 }
             }
         }
-        auto job = std::make_shared<Job>();
-        job->key = key;
-        job->source = source;
-        job->wish = wish;
-        job->frames = frames;
-        job->seq = nextSeq_++;
-        job->waiters.push_back(std::move(waiter));
-        if (!key.empty()) byKey_[key] = job;  // a finished one of the same key is let go
-        live_.push_back(job);
+        // Room for one more live job in every list it may stand in.
+        live_.reserve(live_.size() + 1);
+        waitingRoom_.reserve(live_.capacity());
+        running_.reserve(live_.capacity());
         fresh_.push_back(job);
+        try {
+            if (!key.empty()) byKey_.insert_or_assign(key, job);  // a finished one of the same key is let go
+        } catch (...) {
+            fresh_.pop_back();
+            throw;
+        }
+        job->seq = nextSeq_++;
+        job->waiters.push_back(std::move(asking.front()));  // within the room reserved for one
+        live_.push_back(job);
         ++counts_.queued;
         signalLocked();
+        lock.unlock();
+        held.reset();
         return job;
     }
 
@@ -191,23 +242,28 @@ public:
     }
     void setReadHook(outside_pictures::StageHook hook) {
         std::lock_guard lock(mutex_);
-        readHook_ = std::move(hook);
+        readHook_ = hook ? std::make_shared<const outside_pictures::StageHook>(std::move(hook)) : nullptr;
     }
     void setDecodeHook(outside_pictures::StageHook hook) {
         std::lock_guard lock(mutex_);
-        decodeHook_ = std::move(hook);
+        decodeHook_ = hook ? std::make_shared<const outside_pictures::StageHook>(std::move(hook)) : nullptr;
+    }
+    void setAnswerHook(std::function<void()> hook) {
+        std::lock_guard lock(mutex_);
+        answerHook_ = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
     }
 
     void shutdown() {
         std::vector<std::thread> threads;
         std::vector<Waiter> unanswered;
         std::vector<std::string> filesToRemove;
+        std::vector<JobPtr> queued;  // let go once the lock is
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
             // Reading and running ones stop at their next check and answer nothing.
             for (const JobPtr& job : live_) job->stop = true;
-            std::vector<JobPtr> queued(fresh_.begin(), fresh_.end());
+            queued.assign(fresh_.begin(), fresh_.end());
             queued.insert(queued.end(), waitingRoom_.begin(), waitingRoom_.end());
             for (const JobPtr& job : queued) {
                 for (Waiter& w : job->waiters) unanswered.push_back(std::move(w));
@@ -233,8 +289,9 @@ public:
 
     // Every answer of a finished decode has run or was dropped: an ask now decodes anew.
     void delivered(const JobPtr& job) {
+        Result result;  // let go outside the lock
         std::lock_guard lock(mutex_);
-        job->result = {};
+        std::swap(result, job->result);
         forgetLocked(job);
     }
 
@@ -243,7 +300,7 @@ public:
         auto job = std::make_shared<Job>();
         job->source = source;
         job->wish = wish;
-        outside_pictures::StageHook readHook, decodeHook;
+        HookPtr readHook, decodeHook;
         {
             std::lock_guard lock(mutex_);
             ++counts_.asked;
@@ -251,6 +308,9 @@ public:
                 signalLocked();
                 return nullptr;
             }
+            live_.reserve(live_.size() + 1);
+            waitingRoom_.reserve(live_.capacity());
+            running_.reserve(live_.capacity());
             ++counts_.onCaller;
             ++counts_.queued;
             job->seq = nextSeq_++;
@@ -262,7 +322,7 @@ public:
         }
         std::optional<uint64_t> need;
         guarded("reading", [&] {
-            if (readHook) readHook(job->source, job->stop);
+            if (readHook) (*readHook)(job->source, job->stop);
             if (!job->stop) job->data = read(*job);
             if (job->data && !job->stop) need = estimate(*job, *job->data);
         });
@@ -270,8 +330,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (!need || job->stop || stopping_ || *need > limit_) {
-                if (need && *need > limit_)
-                    Log::warning("Image: picture refused: it could never fit beside the other decodes");
+                if (need && *need > limit_) warn("Image: picture refused: it could never fit beside the other decodes");
                 --counts_.queued;
                 endLocked(job);
                 return nullptr;
@@ -284,7 +343,7 @@ public:
         }
         Result result;
         guarded("decoding", [&] {
-            if (decodeHook) decodeHook(job->source, job->stop);
+            if (decodeHook) (*decodeHook)(job->source, job->stop);
             if (!job->stop) result = decodeJob(*job);
         });
         std::lock_guard lock(mutex_);
@@ -314,8 +373,7 @@ private:
             case PictureSource::Kind::Bytes:
                 // By content: other bytes under the same address are another picture.
                 if (!source.bytes) return {};
-                key = "b:" + std::to_string(std::hash<std::string_view>{}(*source.bytes)) + ":" +
-                      std::to_string(source.bytes->size());
+                key = "b:" + std::to_string(sampledHash(*source.bytes)) + ":" + std::to_string(source.bytes->size());
                 break;
             case PictureSource::Kind::CacheEntry: {
                 const auto path = DiskCache::shared().filePath(source.name);
@@ -339,11 +397,11 @@ private:
         return key;
     }
 
-    // A job made done at once: its one waiter hears nothing.
-    static JobPtr answeredWithNothing(Waiter waiter) {
+    // A job made done at once: its waiter hears nothing. Outside the lock.
+    static JobPtr answeredWithNothing(std::vector<Waiter> asking) {
         auto job = std::make_shared<Job>();
         job->phase = Job::Phase::Done;
-        deliver({std::move(waiter)}, {}, nullptr);
+        deliver(asking, {}, nullptr);
         return job;
     }
 
@@ -524,11 +582,11 @@ private:
             }
             if (!fromRoom) {
                 job->phase = Job::Phase::Reading;
-                const auto hook = readHook_;
+                const HookPtr hook = readHook_;
                 lock.unlock();
                 std::optional<uint64_t> need;
                 guarded("reading", [&] {
-                    if (hook) hook(job->source, job->stop);
+                    if (hook) (*hook)(job->source, job->stop);
                     if (!job->stop) job->data = read(*job);
                     if (job->data && !job->stop) need = estimate(*job, *job->data);
                 });
@@ -539,7 +597,7 @@ private:
                 }
                 job->need = *need;
                 if (job->need > limit_) {
-                    Log::warning("Image: picture refused: it could never fit beside the other decodes");
+                    warn("Image: picture refused: it could never fit beside the other decodes");
                     finishLocked(job, {}, lock);
                     continue;
                 }
@@ -550,7 +608,7 @@ private:
             }
             startLocked(job);
             ++decodingThreads_;
-            const auto hook = decodeHook_;
+            const HookPtr hook = decodeHook_;
             lock.unlock();
             Result result;
             guarded("decoding", [&] {
@@ -561,7 +619,7 @@ private:
                     const auto need = data && !job->stop ? estimate(*job, *data) : std::nullopt;
                     if (need && *need <= job->need) job->data = std::move(data);
                 }
-                if (hook) hook(job->source, job->stop);
+                if (hook) (*hook)(job->source, job->stop);
                 if (job->data && !job->stop) result = decodeJob(*job);
             });
             lock.lock();
@@ -585,19 +643,28 @@ private:
             result = {};
             forgetLocked(job);
         } else if (!job->key.empty()) {
-            held = std::make_shared<Delivering>();
-            held->job = job;
-            job->result = result;
-            job->delivering = held;
+            try {
+                held = std::make_shared<Delivering>();
+                held->job = job;
+                job->result = result;
+                job->delivering = held;
+            } catch (...) {  // no memory for the share: the answers go unshared
+                held.reset();
+                forgetLocked(job);
+            }
         }
         // A file read once is gone before anyone hears of it.
         if (file) files::remove(*file);
         // Posted before the lock goes: once the door is seen idle every answer is on its loop,
         // and an ask of the same picture meanwhile is answered after these.
-        deliver(waiters, result, held);
+        deliver(waiters, result, held, answerHook_);
         signalLocked();
         lock.unlock();
-        held.reset();  // outside the lock: the last holder makes the door forget the decode
+        // Outside the lock: the last holder of a share makes the door forget the decode, and
+        // the end of a loop its asking thread left drops the answers it held.
+        waiters.clear();
+        held.reset();
+        result = {};
         lock.lock();
     }
 
@@ -640,6 +707,8 @@ private:
     std::mutex mutex_;  // guards everything below and every job's fields marked so
     std::condition_variable changed_;  // decoder threads wait on it
     std::condition_variable watched_;  // waitForCounts waits on it
+    // Each list a job moves through after its ask has room for every live job (reserved at the
+    // ask, which alone allocates), so that no later step can fail for lack of memory.
     std::deque<JobPtr> fresh_;
     std::vector<JobPtr> waitingRoom_;  // in the order asked
     std::vector<JobPtr> running_;
@@ -654,7 +723,8 @@ private:
     uint64_t limit_ = kOutsideDecodingBytes;
     uint64_t nextSeq_ = 0;
     outside_pictures::Counts counts_;
-    outside_pictures::StageHook readHook_, decodeHook_;
+    HookPtr readHook_, decodeHook_;  // shared, so that taking one never allocates
+    AnswerHookPtr answerHook_;
 };
 
 // Never destroyed: the exit handler joins its threads, and asks may come during teardown.
@@ -700,19 +770,27 @@ Delivering::~Delivering() {
     if (job) door().delivered(job);
 }
 
-void deliver(const std::vector<Waiter>& waiters, const Result& result, const std::shared_ptr<Delivering>& held) {
+void deliver(std::vector<Waiter>& waiters, const Result& result, const std::shared_ptr<Delivering>& held,
+             const AnswerHookPtr& hook) noexcept {
     // Each answer holds the share until it runs. The caller keeps its own hold past the posts,
-    // and lets it go outside the door's lock.
-    for (const Waiter& w : waiters) {
-        auto loop = w.loop.lock();
-        if (!loop) continue;
+    // and each waiter its loop, and lets them go outside the door's lock.
+    for (Waiter& w : waiters) {
+        w.postedTo = w.loop.lock();
+        if (!w.postedTo) continue;
         if (held) ++held->unrun;
-        loop->post([asker = w.asker, id = w.ask, result, held = std::shared_ptr<Delivering>(held)]() mutable {
-            const Result r = std::move(result);
+        try {
+            if (hook) (*hook)();
+            w.postedTo->post([asker = w.asker, id = w.ask, result, held = std::shared_ptr<Delivering>(held)]() mutable {
+                const Result r = std::move(result);
+                if (held) --held->unrun;
+                held.reset();
+                if (auto a = asker.lock()) a->answer(id, r);
+            });
+        } catch (...) {
+            // No memory to post it: this answer is lost, the rest go on.
             if (held) --held->unrun;
-            held.reset();
-            if (auto a = asker.lock()) a->answer(id, r);
-        });
+            warn("Image: an answer could not be posted");
+        }
     }
 }
 
@@ -814,6 +892,8 @@ std::optional<Size> pictureShownSize(std::string_view bytes) {
 std::optional<Size> cachedPictureShownSize(const std::string& key) {
     // Rows are measured on the main thread: only a first part of the copy is read. A picture
     // whose header lies past it has no size until its decode answers.
+    if (const auto pending = DiskCache::shared().pendingData(key))
+        return pictureShownSize(std::string_view(*pending).substr(0, kShownSizeHeadBytes));
     const auto path = DiskCache::shared().filePath(key);
     if (!path) return std::nullopt;
     const auto head = files::readStart(*path, kShownSizeHeadBytes);
@@ -828,6 +908,7 @@ void waitForCounts(const std::function<bool(const Counts&)>& until) { door().wai
 uint64_t setBudget(uint64_t bytes) { return door().setBudget(bytes); }
 void setReadHook(StageHook hook) { door().setReadHook(std::move(hook)); }
 void setDecodeHook(StageHook hook) { door().setDecodeHook(std::move(hook)); }
+void setAnswerHook(std::function<void()> hook) { door().setAnswerHook(std::move(hook)); }
 void shutdown() { door().shutdown(); }
 void restart() { door().restart(); }
 size_t threadCount() { return door().threadCount(); }

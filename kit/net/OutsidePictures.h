@@ -143,6 +143,10 @@ uint64_t setBudget(uint64_t bytes);
 using StageHook = std::function<void(const PictureSource&, const std::atomic<bool>& stop)>;
 void setReadHook(StageHook hook);
 void setDecodeHook(StageHook hook);
+// Runs for each answer about to be posted, on the thread that posts it, under the door's lock
+// with the asker's run loop held. It may throw: that answer is then lost, as when there is no
+// memory to post it, and the door goes on.
+void setAnswerHook(std::function<void()> hook);
 // Stops every decode, reading, waiting or running, answers the waiting ones with nothing and
 // joins the decoder threads; asks after it are answered with nothing. Runs at exit too. Tests may start the door again with restart().
 void shutdown();

@@ -81,6 +81,22 @@ TEST(PhotoFitTest, PicturesFitTheScreenKeepingAspect) {
     for (const auto& c : cases) {
         EXPECT_EQ(oxa::fittedFrame(c.image), c.fitted) << c.image.width << "x" << c.image.height;
     }
+    // A phone's 3:4 portrait photo on a 320 x 568 screen: over on both sides, by more in height
+    // than in width, yet it is its width that must shrink most; it lies whole within the screen.
+    kit::Screen::setOverrideSize(kit::Size{320, 568});
+    const kit::Rect screen{0, 0, 320, 568};
+    for (const kit::Size portrait : {kit::Size{1500, 2000}, kit::Size{900, 1200}, kit::Size{3000, 4000},
+                                     kit::Size{2000, 1500}, kit::Size{330, 1000}}) {
+        const kit::Rect f = oxa::fittedFrame(portrait);
+        SCOPED_TRACE(std::to_string(portrait.width) + "x" + std::to_string(portrait.height));
+        EXPECT_GE(f.origin.x, 0);
+        EXPECT_GE(f.origin.y, 0);
+        EXPECT_LE(f.origin.x + f.size.width, screen.size.width + 1e-9);
+        EXPECT_LE(f.origin.y + f.size.height, screen.size.height + 1e-9);
+        EXPECT_NEAR(f.size.width / f.size.height, portrait.width / portrait.height, 1e-9);
+        // As large as it can be: one side touches the screen's edge.
+        EXPECT_TRUE(std::abs(f.size.width - 320) < 1e-9 || std::abs(f.size.height - 568) < 1e-9);
+    }
     kit::Screen::setOverrideSize(std::nullopt);
 }
 

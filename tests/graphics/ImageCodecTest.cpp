@@ -10,6 +10,7 @@
 #include "kit/foundation/Log.h"
 #include "kit/graphics/Codecs.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/OutsidePicture.h"
 #include "tests/graphics/PictureChecks.h"
 #include "tests/graphics/PictureMakers.h"
 #include "tests/support/FlatGif.h"
@@ -37,12 +38,17 @@ ImagePtr stripes(int w, int h, uint8_t alpha = 255) {
     return Image::create(w, h, f, std::move(px));
 }
 
-// An APP1 Exif block (big-endian TIFF) carrying only the orientation tag.
+// An APP1 Exif block (big-endian TIFF) carrying only the orientation tag, or no tag at all
+// for a negative orientation, put first in the JPEG.
 std::string withExifOrientation(const std::string& jpeg, int orientation) {
     std::string tiff = std::string("MM\0\x2a\0\0\0\x08", 8);
-    tiff += std::string("\0\x01", 2);                                     // one entry
-    tiff += std::string("\x01\x12\0\x03\0\0\0\x01", 8);                   // orientation, SHORT, 1
-    tiff += std::string(1, '\0') + char(orientation) + std::string(2, '\0');
+    if (orientation < 0) {
+        tiff += std::string("\0\0", 2);                                   // no entries
+    } else {
+        tiff += std::string("\0\x01", 2);                                 // one entry
+        tiff += std::string("\x01\x12\0\x03\0\0\0\x01", 8);               // orientation, SHORT, 1
+        tiff += std::string(1, '\0') + char(orientation) + std::string(2, '\0');
+    }
     tiff += std::string(4, '\0');                                         // no next IFD
     std::string body = std::string("Exif\0\0", 6) + tiff;
     const size_t len = body.size() + 2;
@@ -330,6 +336,35 @@ TEST_F(ImageCodec, JpegExifOrientationIsRead) {
         EXPECT_EQ(img->pixelWidth(), 8);
     }
     EXPECT_EQ(Image::decode(withExifOrientation(jpeg, 6))->size(), (Size{4, 8}));
+}
+
+TEST_F(ImageCodec, HeaderAndDecoderReadTheSameTurnFromSeveralExifBlocks) {
+    const std::string jpeg = *stripes(8, 4)->jpegData(0.8);
+    constexpr int kEmpty = -1, kBadTurn = 0;
+    struct Case {
+        std::vector<int> blocks;  // in file order
+        Size upright;
+    } cases[] = {
+        {{}, {8, 4}},
+        {{kEmpty, 6}, {4, 8}},    // an editor's empty block before the camera's
+        {{6, kEmpty}, {4, 8}},
+        {{kBadTurn, 8}, {4, 8}},  // a turn out of range carries none
+        {{1, 6}, {8, 4}},         // the first turn stands
+        {{kEmpty, kEmpty}, {8, 4}},
+    };
+    for (const auto& c : cases) {
+        std::string data = jpeg;
+        for (auto it = c.blocks.rbegin(); it != c.blocks.rend(); ++it) data = withExifOrientation(data, *it);
+        SCOPED_TRACE(::testing::PrintToString(c.blocks));
+        EXPECT_EQ(headerShownSize(data), std::optional<Size>(c.upright));
+        const auto decoded = Image::decode(data);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->size(), c.upright);
+        // Asked at a shown size, the decode plans its reduction by the same turn.
+        const auto shown = decodeOutsidePicture(data, kOutsidePicturePixels, 1, Size{c.upright.width / 2, c.upright.height / 2});
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->size(), c.upright);
+    }
 }
 
 TEST_F(ImageCodec, GifFramesAreComposedWithTheirDelays) {

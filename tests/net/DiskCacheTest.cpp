@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Files.h"
 #include "kit/foundation/Paths.h"
+#include "tests/support/PoolHold.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
 
@@ -158,6 +166,98 @@ TEST_F(DiskCacheTest, ReadersAndWritersOnManyThreadsSeeWholeValues) {
     auto last = cache.data("shared");
     ASSERT_TRUE(last);
     EXPECT_TRUE(*last == a || *last == b);
+}
+
+// A store in the background returns at once; until it is written its bytes stand in for the
+// entry (never an older file), and whatever comes after it for the key wins.
+TEST_F(DiskCacheTest, ABackgroundStoreIsReadableAtOnceAndWhatComesAfterItWins) {
+    struct Case {
+        const char* what;
+        std::function<void(DiskCache&)> meanwhile;
+        std::optional<std::string> after;  // the entry once everything is written
+    } cases[] = {
+        {"nothing", [](DiskCache&) {}, "fresh"},
+        {"a store", [](DiskCache& c) { ASSERT_TRUE(c.storeData("k", "newer")); }, "newer"},
+        {"a remove", [](DiskCache& c) { c.remove("k"); }, std::nullopt},
+        {"a clear", [](DiskCache& c) { c.clear(); }, std::nullopt},
+        {"another background store",
+         [](DiskCache& c) { c.storeDataInBackground("k", std::make_shared<const std::string>("newest")); }, "newest"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(cache.clear());
+        ASSERT_TRUE(cache.storeData("k", "old"));
+        {
+            razoz::test::PoolHold hold;  // the write waits for a worker
+            cache.storeDataInBackground("k", std::make_shared<const std::string>("fresh"), 10);
+            EXPECT_EQ(cache.data("k").value_or(""), "fresh");
+            EXPECT_TRUE(cache.contains("k"));
+            ASSERT_TRUE(cache.pendingData("k"));
+            EXPECT_FALSE(cache.filePath("k"));  // "old" is out of date, "fresh" not in a file yet
+            c.meanwhile(cache);
+        }
+        cache.waitForBackgroundStores();
+        EXPECT_FALSE(cache.pendingData("k"));
+        EXPECT_EQ(cache.data("k"), c.after);
+        if (c.after) {
+            const auto path = cache.filePath("k");
+            ASSERT_TRUE(path);
+            EXPECT_EQ(kit::files::read(*path), c.after);
+        }
+        // One data file for the entry, none left by what lost.
+        EXPECT_EQ(filesEnding(dir, ".data").size(), c.after ? 1u : 0u);
+    }
+}
+
+TEST_F(DiskCacheTest, ABackgroundStoresLifetimeCountsFromTheStore) {
+    {
+        razoz::test::PoolHold hold;
+        cache.storeDataInBackground("k", std::make_shared<const std::string>("bytes"), 10);
+        clock.advance(kit::seconds(6));
+        EXPECT_TRUE(cache.contains("k"));
+        clock.advance(kit::seconds(5));
+        EXPECT_FALSE(cache.contains("k"));  // over before it was even written
+        EXPECT_FALSE(cache.data("k"));
+    }
+    cache.waitForBackgroundStores();
+    EXPECT_FALSE(cache.data("k"));
+}
+
+// A worker's read of a large entry holds up nobody: the lock guards finding the file, not
+// reading it. A reader of an entry replaced meanwhile still gets a whole value.
+TEST_F(DiskCacheTest, AnEntryIsReadOutsideTheLock) {
+    const std::string big(4 << 20, 'b');
+    ASSERT_TRUE(cache.storeData("big", big));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reading = false, open = false;
+    cache.setReadHook([&] {
+        std::unique_lock lock(mutex);
+        reading = true;
+        changed.notify_all();
+        changed.wait_for(lock, razoz::test::scaled(std::chrono::seconds(20)), [&] { return open; });
+    });
+    auto read = std::async(std::launch::async, [&] { return cache.data("big"); });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, razoz::test::scaled(std::chrono::seconds(20)), [&] { return reading; }));
+    }
+    cache.setReadHook({});
+    // Meanwhile, from another thread, each of these must end while the read is held.
+    auto others = std::async(std::launch::async, [&] {
+        return cache.filePath("big").has_value() && cache.storeData("big", "replaced") && cache.contains("small") == false &&
+               cache.data("big") == std::optional<std::string>("replaced");
+    });
+    const bool done = others.wait_for(razoz::test::scaled(std::chrono::seconds(20))) == std::future_status::ready;
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    EXPECT_TRUE(done) << "a look-up waited for another thread's read";
+    EXPECT_TRUE(others.get());
+    EXPECT_EQ(read.get(), std::optional<std::string>(big));
+    EXPECT_EQ(filesEnding(dir, ".data").size(), 1u);
 }
 
 TEST(DiskCacheShared, LivesInTheCurrentHomesCaches) {

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -560,6 +563,12 @@ TEST_F(OutsidePicturesTest, EveryWaitingDecodeIsPassedOnlyAFewTimesWhereverItSta
         std::lock_guard lock(mutex);
         return started;
     };
+    // A decode is counted as started before its hook records it: what the hooks saw is read
+    // once they have all seen it.
+    const auto recorded = [&](size_t n) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, razoz::test::scaled(std::chrono::seconds(20)), [&] { return started.size() >= n; });
+    };
     // However the test ends, the held ones go and the door is as it was.
     struct Restore {
         std::function<void()> fn;
@@ -594,6 +603,7 @@ TEST_F(OutsidePicturesTest, EveryWaitingDecodeIsPassedOnlyAFewTimesWhereverItSta
     letGo("first");
     ASSERT_TRUE(reached([](const door::Counts& c) { return c.quiet && c.started >= 6 && c.running == 1; }))
         << ::testing::PrintToString(startedNow());
+    ASSERT_TRUE(recorded(6));
     EXPECT_EQ(startedNow(), (std::vector<std::string>{"first", "small", "small", "small", "small", "A"}));
     EXPECT_EQ(door::counts().mostPassedOver, 4u);
     letGo("A");
@@ -642,6 +652,11 @@ TEST_F(OutsidePicturesTest, ADecodeStillBeingReadIsPassedOnlyAFewTimes) {
         std::lock_guard lock(mutex);
         return started;
     };
+    // A decode is counted as started before its hook records it.
+    const auto recorded = [&](size_t n) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, razoz::test::scaled(std::chrono::seconds(20)), [&] { return started.size() >= n; });
+    };
     struct Restore {
         std::function<void()> fn;
         ~Restore() { fn(); }
@@ -660,7 +675,8 @@ TEST_F(OutsidePicturesTest, ADecodeStillBeingReadIsPassedOnlyAFewTimes) {
                  [&answered](const kit::ImagePtr& image) { answered += image ? 1 : 100; });
     };
     ask(first, "first");
-    ASSERT_TRUE(reached([](const door::Counts& c) { return c.running == 1; }));
+    // Its hook has it now, not only its count: later decodes' hooks record after it.
+    ASSERT_TRUE(recorded(1));
     ask(read, "read");  // held in its read
     for (int i = 0; i < 8; ++i) ask(png(16, 16 + i), "small");
     // Four pass the one being read; the rest wait behind it (its thread reads: the door is not quiet).
@@ -670,6 +686,7 @@ TEST_F(OutsidePicturesTest, ADecodeStillBeingReadIsPassedOnlyAFewTimes) {
     letGo("read");
     ASSERT_TRUE(reached([](const door::Counts& c) { return c.quiet && c.waitedForRoom == 5; }));
     EXPECT_EQ(door::counts().started, 5u);
+    ASSERT_TRUE(recorded(5));
     EXPECT_EQ(startedNow(), (std::vector<std::string>{"first", "small", "small", "small", "small"}));
     // Once "first" ends, it starts and so do they.
     letGo("first");
@@ -839,6 +856,120 @@ TEST_F(OutsidePicturesTest, ATranslucentPngAveragedDownWeighsColourByAlpha) {
         EXPECT_LE(out[p * 4 + 1], 1);         // no white from under the clear pixels
         EXPECT_NEAR(out[p * 4 + 3], 128, 1);  // half covered
     }
+}
+
+// The asking thread ends while the door posts its answer: the door holds its run loop then, with
+// an earlier decode's answer unrun on it, whose share calls back into the door when the loop
+// goes. The loop must go once the door's lock has, or the decoder thread waits on itself.
+TEST_F(OutsidePicturesTest, AnAskingThreadThatEndsWhileItsAnswerIsPostedLeavesTheDoorWorking) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool go = false, leave = false, armed = false;
+    std::atomic<bool> joinedThere{false};
+    std::unique_ptr<kit::PictureAsks> asks;
+    std::thread asker;
+    door::setAnswerHook([&] {
+        std::unique_lock lock(mutex);
+        if (!armed) return;
+        armed = false;
+        leave = true;
+        changed.notify_all();
+        lock.unlock();
+        asker.join();  // its thread, and its own hold on its loop, are gone
+        joinedThere = true;
+    });
+    struct Restore {
+        ~Restore() { door::setAnswerHook({}); }
+    } restore;
+    asker = std::thread([&] {
+        {
+            std::unique_lock lock(mutex);  // until the hook can see this thread
+            changed.wait(lock, [&] { return go; });
+        }
+        asks = std::make_unique<kit::PictureAsks>();
+        const kit::PictureWish wish;
+        // Its answer is posted and left unrun: this thread never runs its loop.
+        asks->ask(kit::PictureSource::fromBytes(png(10, 10), "A"), wish, [](const kit::ImagePtr&) {});
+        door::waitForCounts([](const door::Counts& c) { return c.queued == 0 && c.running == 0; });
+        {
+            std::lock_guard lock(mutex);
+            armed = true;
+        }
+        asks->ask(kit::PictureSource::fromBytes(png(11, 11), "B"), wish, [](const kit::ImagePtr&) {});
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return leave; });
+    });
+    {
+        std::lock_guard lock(mutex);
+        go = true;
+        changed.notify_all();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + razoz::test::scaled(std::chrono::seconds(20));
+    while (!joinedThere && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!joinedThere) {
+        ADD_FAILURE() << "the answer was never posted";
+        bool hookJoins = false;
+        {
+            std::lock_guard lock(mutex);
+            hookJoins = leave;
+            armed = false;
+            leave = true;
+            changed.notify_all();
+        }
+        if (hookJoins) {
+            while (!joinedThere) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
+            asker.join();
+        }
+        asks.reset();
+        return;
+    }
+    // Looked at from a thread of its own: a door that locked itself never answers.
+    std::atomic<bool> idle{false};
+    std::thread watcher([&] {
+        door::waitForCounts([](const door::Counts& c) { return c.queued == 0 && c.running == 0 && c.quiet; });
+        idle = true;
+    });
+    while (!idle && std::chrono::steady_clock::now() < deadline + razoz::test::scaled(std::chrono::seconds(20)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!idle) {
+        std::fprintf(stderr, "the picture door locked itself: no test can go on\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    watcher.join();
+    asks.reset();
+    // Both decodes are forgotten: the door answers anew.
+    EXPECT_TRUE(decodedNow(kit::PictureSource::fromBytes(png(10, 10), "A"), kit::kOutsidePicturePixels));
+    EXPECT_EQ(door::busyCount(), 0u);
+}
+
+// No memory to post one answer: that answer is lost, the others come, and the door goes on.
+TEST_F(OutsidePicturesTest, AnAnswerThatCannotBePostedIsLostAndTheDoorGoesOn) {
+    std::atomic<int> posted{0};
+    door::setAnswerHook([&] {
+        if (posted++ == 1) throw std::bad_alloc();
+    });
+    struct Restore {
+        ~Restore() { door::setAnswerHook({}); }
+    } restore;
+    door::resetCounts();
+    kit::PictureAsks asks;
+    int heard = 0;
+    const std::string bytes = png(12, 12);
+    for (int i = 0; i < 3; ++i)
+        asks.ask(kit::PictureSource::fromBytes(bytes, "shared"), kit::PictureWish{},
+                 [&heard](const kit::ImagePtr& image) { heard += image ? 1 : 100; });
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(door::counts().started, 1u);
+    EXPECT_EQ(asks.pendingCount(), 1u);  // the lost one never hears
+    door::setAnswerHook({});
+    // Its answers have run or are lost: the picture decodes anew, and every thread goes on.
+    for (size_t i = 0; i < door::threadCount() + 1; ++i)
+        EXPECT_TRUE(decodedNow(kit::PictureSource::fromBytes(bytes, "shared"), kit::kOutsidePicturePixels));
+    EXPECT_EQ(door::counts().started, 1u + door::threadCount() + 1);
 }
 
 TEST(OutsidePictureThreads, ADecodeOnTheMainThreadIsRefused) {

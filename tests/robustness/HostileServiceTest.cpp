@@ -1,7 +1,8 @@
 // The built app, run headless as a child process through a short tour (home, a topic feed,
-// restaurant lists with pictures, the city's reviews), against the demo service behind a
-// fixture server that swaps one kind of content for a hostile one. Whatever the service sends,
-// the app must stay within its memory, keep its main thread answering and go on with the tour.
+// restaurant lists with pictures, the city's reviews; for some cases a member's page after
+// them), against the demo service behind a fixture server that swaps one kind of content for a
+// hostile one. Whatever the service sends, the app must stay within its memory, keep its main
+// thread answering and go on with the tour.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,6 +28,9 @@
 #include <thread>
 #include <vector>
 
+// After <cstdio>: it names FILE without including it.
+#include <jpeglib.h>
+
 #include "kit/foundation/Files.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/OutsidePictures.h"
@@ -36,6 +40,7 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
 #include "tools/devserver/DevServer.h"
+#include "tools/devserver/FeedService.h"
 #include "tools/devserver/MaterialService.h"
 
 namespace razoz::test {
@@ -141,6 +146,18 @@ expect 发微博
 shot reviews
 )";
 
+// Played after kTour by the cases that visit a member's page, so that kTour's lines keep their
+// numbers: the first review's author, whose page lists their posts as tiles.
+constexpr const char* kMemberPage = R"(# A member's page from the first review's avatar, its list scrolled once.
+tap 28 66
+idle
+expect 3000002
+shot member-page
+drag 160 500 160 150
+idle
+shot member-page-scrolled
+)";
+
 // ---- hostile content
 
 // LZW codes, least significant bit first, in sub-blocks of up to 255 bytes.
@@ -235,6 +252,77 @@ std::string bigFramesGif(unsigned width, unsigned height, int frames) {
     return out;
 }
 
+// libjpeg's output, 64 KiB at a time, into a string reserved beforehand: no copy of the whole
+// file on the way, which would count in the child's peak (it starts from this process's).
+struct StringDestination {
+    jpeg_destination_mgr manager{};
+    std::string* out = nullptr;
+    JOCTET buffer[1 << 16];
+
+    static StringDestination& of(j_compress_ptr c) { return *reinterpret_cast<StringDestination*>(c->dest); }
+    static void start(j_compress_ptr c) {
+        auto& d = of(c);
+        d.manager.next_output_byte = d.buffer;
+        d.manager.free_in_buffer = sizeof d.buffer;
+    }
+    static boolean full(j_compress_ptr c) {
+        auto& d = of(c);
+        d.out->append(reinterpret_cast<const char*>(d.buffer), sizeof d.buffer);
+        start(c);
+        return TRUE;
+    }
+    static void finish(j_compress_ptr c) {
+        auto& d = of(c);
+        d.out->append(reinterpret_cast<const char*>(d.buffer), sizeof d.buffer - d.manager.free_in_buffer);
+    }
+};
+
+// A baseline photo of width x height whose every pixel is a soft gradient plus strong noise,
+// the same bytes on every run. At quality 98 the noise leaves little to compress: about 1.25
+// bytes a pixel, as a camera's high-quality photo of a busy scene. Made a row at a time, so
+// this process never holds the pixels whole.
+std::string noisyJpeg(unsigned width, unsigned height) {
+    constexpr int kQuality = 98, kNoise = 76;
+    std::string out;
+    out.reserve(24u << 20);
+    StringDestination dest;
+    dest.out = &out;
+    dest.manager.init_destination = &StringDestination::start;
+    dest.manager.empty_output_buffer = &StringDestination::full;
+    dest.manager.term_destination = &StringDestination::finish;
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);  // fixed, valid parameters: libjpeg has nothing to refuse
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &dest.manager;
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, kQuality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    uint32_t noise = 0x9e3779b9u;  // xorshift32
+    while (cinfo.next_scanline < height) {
+        const unsigned y = cinfo.next_scanline;
+        for (unsigned x = 0; x < width; ++x)
+            for (unsigned c = 0; c < 3; ++c) {
+                noise ^= noise << 13;
+                noise ^= noise >> 17;
+                noise ^= noise << 5;
+                const int base = c == 0 ? int(x * 255 / width) : c == 1 ? int(y * 255 / height) : 128;
+                const int v = base + int(noise % (2 * kNoise + 1)) - kNoise;
+                row[x * 3 + c] = JSAMPLE(std::clamp(v, 0, 255));
+            }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return out;
+}
+
 // ---- the scenarios
 
 enum class Swap {
@@ -251,12 +339,15 @@ enum class Swap {
     ManyScanJpegPictures,
     LateHeaderJpegPictures,
     LargePngPictures,
+    HugeJpegPictures,
 };
 
 struct Scenario {
     const char* name;
     Swap swap;
     size_t leastSwapped;  // how many replies must carry the hostile content (the tour shows ten pictures)
+    const char* moreTour = "";      // steps played after kTour
+    size_t leastOnMemberPages = 0;  // of leastSwapped, how many a member's posts list must carry
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -294,6 +385,13 @@ struct Hostile {
         for (int i = 0; i < 64; ++i) out += segment;
         return out + jpeg.substr(2);
     }();
+    // A real 4000 x 3000 photo of about 15 MB, every byte of which a decoder must read, whatever
+    // size it gives. Made on first use only: the other cases' processes (and their children's
+    // peaks) never hold it.
+    const std::string& hugeJpeg() const {
+        static const std::string photo = noisyJpeg(4000, 3000);
+        return photo;
+    }
     // 200 KB of "<a", as the feed's XML carries it.
     std::string postText = [] {
         std::string s;
@@ -361,6 +459,7 @@ std::optional<Picture> hostilePicture(Swap swap, const std::string& path) {
         case Swap::LargePngPictures:
             if (path.rfind("/demo/promo/", 0) == 0) return std::nullopt;  // every picture but the promotion
             return Picture{&h.largePng, "image/png"};
+        case Swap::HugeJpegPictures: return Picture{&h.hugeJpeg(), "image/jpeg"};
         case Swap::None:
         case Swap::PostTexts: return std::nullopt;
     }
@@ -458,12 +557,13 @@ AppRun runApp(const std::string& home, const std::string& script, const std::str
 
 // The app's own summary: how long its main thread worked at most in a row, and where (the
 // step under way, as "<script> line N (<command>)", and the screen), then its longest
-// stretches one a line. The script is named `kTour` in both, so a line of kTour is found by
-// its number.
+// stretches one a line, then the main thread's processor time in all. The script is named
+// `kTour` in both, so a line of kTour is found by its number.
 struct LongestWork {
     double seconds = -1;
     std::string where;                // the longest's
     std::vector<std::string> listed;  // "1. 0.310 s  a posted function at kTour line 40 (idle), on ..."
+    double mainCpuSeconds = -1;       // -1: not reported
 };
 
 void nameTheTour(std::string& text, const std::string& scriptPath) {
@@ -495,6 +595,13 @@ std::optional<LongestWork> longestWork(const std::string& output, const std::str
             break;
         out.listed.push_back(l.substr(item.size()));
         nameTheTour(out.listed.back(), scriptPath);
+    }
+    const std::string cpuTag = "razoz: main-thread CPU ";
+    if (const size_t cpu = output.find(cpuTag, end); cpu != std::string::npos) {
+        const char* from = output.c_str() + cpu + cpuTag.size();
+        char* stop = nullptr;
+        const double seconds = std::strtod(from, &stop);
+        if (stop != from) out.mainCpuSeconds = seconds;
     }
     return out;
 }
@@ -541,7 +648,9 @@ protected:
         const int demoPort = demo_->port();
         server_.fallback([this, swap, demoPort](const RecordedRequest& request) {
             CannedReply reply = forward(request, demoPort);
-            swapped_ += swapContent(swap, request, reply);
+            const size_t swapped = swapContent(swap, request, reply);
+            swapped_ += swapped;
+            if (request.path == devserver::FeedService::kMemberPosts) swappedOnMemberPages_ += swapped;
             return reply;
         });
     }
@@ -573,6 +682,7 @@ protected:
     TempHome home_;
     std::unique_ptr<devserver::DevServer> demo_;
     std::atomic<size_t> swapped_{0};  // before the server: its handler counts here
+    std::atomic<size_t> swappedOnMemberPages_{0};
     FixtureServer server_;
 };
 
@@ -607,6 +717,11 @@ TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
         ASSERT_FALSE(hostile().manyScanJpeg.empty()) << "no picture at " << RAZOZ_MANY_SCANS_JPEG;
         ASSERT_LT(hostile().manyScanJpeg.size(), 2u * 1024 * 1024);
     }
+    if (scenario.swap == Swap::HugeJpegPictures) {
+        ASSERT_GT(hostile().hugeJpeg().size(), 12u << 20);
+        ASSERT_LT(hostile().hugeJpeg().size(), 18u << 20);
+        EXPECT_EQ(kit::pictureShownSize(hostile().hugeJpeg()), kit::Size(4000, 3000));
+    }
 
     const std::string appHome = kit::files::join(home_.path(), "app");
     const std::string pictures = kit::files::join(appHome, "CameraPictures");
@@ -614,17 +729,17 @@ TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
     ASSERT_TRUE(kit::files::writeAtomic(kit::files::join(appHome, "settings.json"),
                                         settingsFor(server_.hostAndPort(), pictures), 0644, false));
     const std::string script = kit::files::join(home_.path(), "tour.txt");
-    ASSERT_TRUE(kit::files::writeAtomic(script, kTour, 0644, false));
+    ASSERT_TRUE(kit::files::writeAtomic(script, std::string(kTour) + scenario.moreTour, 0644, false));
 
     const AppRun run = runApp(appHome, script, kit::files::join(home_.path(), "shots"),
                               kit::files::join(home_.path(), "app.log"));
     const std::optional<LongestWork> longest = longestWork(run.output, script);
     // For the record: what this run cost, and where its main thread worked longest.
-    std::printf("[ %s ] peak %.0f MB, longest main-thread work %.2f s (%s), whole-app CPU %.1f s, quit in %.2f s, "
-                "%.0f s in all, %zu replies swapped\n",
+    std::printf("[ %s ] peak %.0f MB, longest main-thread work %.2f s (%s), main-thread CPU %.1f s, whole-app CPU "
+                "%.1f s, quit in %.2f s, %.0f s in all, %zu replies swapped\n",
                 scenario.name, run.peakMb, longest ? longest->seconds : -1.0,
-                longest ? longest->where.c_str() : "not reported", run.cpuSeconds, run.quitSeconds, run.seconds,
-                swapped_.load());
+                longest ? longest->where.c_str() : "not reported", longest ? longest->mainCpuSeconds : -1.0,
+                run.cpuSeconds, run.quitSeconds, run.seconds, swapped_.load());
     if (longest)
         for (const std::string& l : longest->listed) std::printf("[ %s ]   %s\n", scenario.name, l.c_str());
 
@@ -633,6 +748,7 @@ TEST_P(HostileService, AppStaysBoundedAndTheTourGoesOn) {
                               << tail(run.output, 20);
     EXPECT_EQ(run.exitStatus, 0) << "signal " << run.signal << "; the end of its output:\n" << tail(run.output, 20);
     EXPECT_GE(swapped_.load(), scenario.leastSwapped) << "the hostile content was not served";
+    EXPECT_GE(swappedOnMemberPages_.load(), scenario.leastOnMemberPages) << "no member's page was asked";
     ASSERT_TRUE(longest) << tail(run.output, 20);
     if (kBoundsApply) {
         EXPECT_LT(run.peakMb, kPeakLimitMb);
@@ -656,7 +772,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"LongGifPictures", Swap::LongGifPictures, 10},
                     Scenario{"ManyScanJpegPictures", Swap::ManyScanJpegPictures, 10},
                     Scenario{"LateHeaderJpegPictures", Swap::LateHeaderJpegPictures, 10},
-                    Scenario{"LargePngPictures", Swap::LargePngPictures, 10}),
+                    Scenario{"LargePngPictures", Swap::LargePngPictures, 10},
+                    Scenario{"HugeJpegPictures", Swap::HugeJpegPictures, 10},
+                    // A member's page asks ten posts at once: a page of ten long ones.
+                    Scenario{"LongPostsOnAMemberPage", Swap::PostTexts, 20, kMemberPage, 10}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/FlatPng.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PoolHold.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ui/ScreenDriver.h"
 #include "tests/widgets/WidgetFixtures.h"
@@ -218,6 +219,36 @@ TEST_F(ImageCacheTest, AReplyIsStoredForItsLifetimeOnlyWhenItsBodyIsAPicture) {
     driver.pump();
     EXPECT_EQ(heard, 0);
     EXPECT_FALSE(ImageCache::hasCacheImage(url));
+}
+
+// A reply's body goes to the disk on a worker, never on the main thread; until it is written,
+// asks for the entry and rows measuring it get the reply's own bytes, never part of a file.
+TEST_F(ImageCacheTest, AReplysBodyIsWrittenOffTheMainThreadAndReadableMeanwhile) {
+    razoz::test::FixtureServer server;
+    razoz::test::ScreenDriver driver;
+    server.route("GET", "/pic.png", razoz::test::CannedReply::text(png(60, 40)).withContentType("image/png"));
+    auto reply = HttpRequest::create(server.url("/pic.png"));
+    ASSERT_TRUE(reply->startSynchronous());
+    const std::string url = server.url("/pic.png"), key = ImageCache::keyFor(url);
+    PictureAsks asks;
+    ImagePtr got;
+    std::optional<razoz::test::PoolHold> hold(std::in_place);  // no worker writes until let go
+    ASSERT_TRUE(ImageCache::cacheReplyPicture(asks, *reply, url, kOutsidePicturePixels, std::nullopt,
+                                              [&](const ImagePtr& image) { got = image; }));
+    ASSERT_TRUE(driver.pumpUntil([&] { return got != nullptr; }));
+    EXPECT_FALSE(DiskCache::shared().filePath(key));
+    EXPECT_TRUE(DiskCache::shared().pendingData(key));
+    EXPECT_TRUE(ImageCache::hasCacheImage(url));
+    EXPECT_EQ(cachedPictureShownSize(key), std::optional<Size>(Size(60, 40)));
+    const auto meanwhile = stored(url);
+    ASSERT_TRUE(meanwhile);
+    EXPECT_EQ(meanwhile->size(), Size(60, 40));
+    hold.reset();
+    DiskCache::shared().waitForBackgroundStores();
+    const auto path = DiskCache::shared().filePath(key);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(files::read(*path), std::optional<std::string>(reply->responseData()));
+    EXPECT_FALSE(DiskCache::shared().pendingData(key));
 }
 
 // A reply's picture decodes as wished (no more pixels than it shows in, its size in points

@@ -173,7 +173,9 @@ bool UserViewController::readProfile(const std::string& body, const std::string&
         alertOk("网络堵车，请稍后再试!");
     } else {
         *user_ = read;
-        if (fromNetwork && !cacheKey.empty()) DiskCache::shared().storeText(StringHelper::md5(cacheKey), body);
+        // Written on a worker; meanwhile the cache answers with these bytes.
+        if (fromNetwork && !cacheKey.empty())
+            DiskCache::shared().storeDataInBackground(StringHelper::md5(cacheKey), std::make_shared<const std::string>(body));
         showIcon();
         setBtnFocusSate();
         reloadData();
@@ -220,14 +222,14 @@ void UserViewController::fetchIcon(const std::string& icon) {
         [weak, icon](HttpRequest& r) {
             auto s = weak.lock();
             if (!s || r.responseStatusCode() != 200) return;
-            // Decoded off the main thread; cached when it is a picture, and shown.
-            auto body = std::make_shared<const std::string>(r.responseData());
+            // Decoded and written to the cache off the main thread when it is a picture, and shown.
+            auto body = r.sharedResponseData();
             UserViewController* page = s.get();
             s->pictures_.ask(
                 PictureSource::fromBytes(body, r.url()), iconWish(),
                 [page, icon, body](const ImagePtr& image) {
                     if (!image) return;
-                    ImageCache::cacheImageImageData(icon, *body);
+                    ImageCache::cacheImageDataInBackground(icon, body);
                     if (page->user_ && page->user_->icon == icon) page->fitIcon(image);
                 },
                 "icon");
@@ -445,7 +447,7 @@ void UserViewController::setPageReadWatcher(std::function<void()> watcher) {
 void UserViewController::pageArrived(HttpRequest& r) {
     PageToRead page;
     if (!r.error() && r.responseStatusCode() == 200) {
-        page.body = std::make_shared<const std::string>(r.responseData());
+        page.body = r.sharedResponseData();
         if (auto key = r.userInfo().find("cacheKey"); key != r.userInfo().end()) page.cacheKey = key->second;
     }
     readPage(std::move(page));
@@ -561,14 +563,14 @@ void UserViewController::fetchThumbnails() {
             auto s = weak.lock();
             const std::string url = r.userInfo().count("url") ? r.userInfo().at("url") : std::string();
             if (!s || !isPictureReply(r) || url.empty()) return;
-            // Decoded and cut off the main thread; cached when it is a picture.
-            auto body = std::make_shared<const std::string>(r.responseData());
+            // Decoded and cut, and written to the cache when it is a picture, off the main thread.
+            auto body = r.sharedResponseData();
             const std::string key = StringHelper::md5(url);
             UserViewController* page = s.get();
             s->pictures_.ask(
                 PictureSource::fromBytes(body, url), squareWish(),
                 [page, url, key, body](const ImagePtr& square) {
-                    if (square) ImageCache::cacheImageImageData(url, *body);
+                    if (square) ImageCache::cacheImageDataInBackground(url, body);
                     page->showThumbnail(key, square);
                 },
                 "reply:" + key);

@@ -167,7 +167,7 @@ void FoodStoreDetailController::tabReplied(HttpRequest& r, Tab tab, bool more) {
     TabPage page;
     page.tab = tab;
     page.url = infoOf(r, "reqUrl");
-    page.body = std::make_shared<const std::string>(r.responseString());
+    page.body = r.sharedResponseData();
     page.more = more;
     // A first page's cache entry goes on a reload; it is kept when it reads and was a 200.
     page.reload = !more && reloading_;

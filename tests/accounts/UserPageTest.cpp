@@ -20,6 +20,7 @@
 #include "tests/restaurant/PageReads.h"
 #include "tests/restaurant/ScreenSnapshot.h"
 #include "tests/support/Background.h"
+#include "tests/support/PoolHold.h"
 
 using namespace accounts_test;
 using razoz::test::CannedReply;
@@ -248,6 +249,43 @@ TEST_F(UserPageTest, ThumbnailsAreKeptOnlyFromPictureRepliesAndSquared) {
         if (c.type) {
             EXPECT_EQ(server.requestCount(c.path), c.kept ? 1u : 2u) << c.path;
         }
+}
+
+// A thumbnail reply that is a picture goes to the disk on a worker, never on the main thread;
+// until it is written the cache answers with the reply's bytes.
+TEST_F(UserPageTest, ThumbnailsAreWrittenToTheDiskOffTheMainThread) {
+    serveProfile("0");
+    const std::string paths[] = {"/t/a.png", "/t/b.png"};
+    std::string list = "<xml><result>0000</result><total>2</total>";
+    for (size_t i = 0; i < std::size(paths); ++i) {
+        list += "<state><id>" + std::to_string(i) + "</id><date>2013-03-01 10:00:00</date><thumb-url>" +
+                server.url(paths[i]) + "</thumb-url><user-id>20002</user-id></state>";
+        server.route("GET", paths[i], CannedReply::text(picture()).withContentType("image/png"));
+    }
+    server.route("GET", kListPath, CannedReply::xml(list + "</xml>"));
+    auto page = open("20002", "10086");
+    // The thumbnails' requests are on their way once the posts show; no worker writes after.
+    ASSERT_TRUE(driver.pumpUntil([&] { return page->currentTotal() == 2; }));
+    std::optional<razoz::test::PoolHold> hold(std::in_place);
+    ASSERT_TRUE(driver.pumpUntil([&] { return page->thumbnailCount() == 2; }));
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const std::string url = server.url(path), key = ImageCache::keyFor(url);
+        EXPECT_FALSE(kit::DiskCache::shared().filePath(key));
+        const auto pending = kit::DiskCache::shared().pendingData(key);
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(*pending, picture());
+        EXPECT_TRUE(ImageCache::hasCacheImage(url));
+    }
+    hold.reset();
+    kit::DiskCache::shared().waitForBackgroundStores();
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const std::string key = ImageCache::keyFor(server.url(path));
+        EXPECT_TRUE(kit::DiskCache::shared().filePath(key));
+        EXPECT_FALSE(kit::DiskCache::shared().pendingData(key));
+        EXPECT_EQ(kit::DiskCache::shared().data(key), picture());
+    }
 }
 
 // A text-only post shows two short lines on its tile: a post of 200 KB shows the same lines

@@ -291,8 +291,12 @@ private:
     void startTabRequest(Tab tab, const std::string& url);
     void readCachedCopy(Tab tab, const std::string& url, const std::string& path);
     void tabReplied(kit::HttpRequest& r, Tab tab, bool more);
+    // Pages are read one at a time in the order they came, so a tab's cache entry is written in
+    // that order too.
     void readTabPage(TabPage page);
     void readNextTabPage();
+    // On a worker (here when the pool refuses work): the cached copy looked up and read, or the
+    // reply read, a reload's entry removed first and the reply kept when it reads.
     static TabPage readTabPageNow(TabPage page);
     static PostsRead readPosts(std::string_view data);
     static PhotosRead readPhotos(std::string_view data);

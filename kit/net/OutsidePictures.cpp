@@ -833,7 +833,7 @@ void PictureAsks::submit(const PictureSource& source, const PictureWish& wish, b
     // Kept before the door sees the ask: a finished decode's answer may be posted at once.
     state_->asks[id] = State::Ask{nullptr, slot, std::move(done), std::move(framesDone)};
     if (!slot.empty()) state_->slots[slot] = id;
-    JobPtr job = door().submit(source, wish, frames, Waiter{state_, state_.get(), id, RunLoop::currentShared()});
+    JobPtr job = door().submit(source, wish, frames, Waiter{state_, state_.get(), id, RunLoop::currentShared(), nullptr});
     if (auto it = state_->asks.find(id); it != state_->asks.end()) it->second.job = std::move(job);
 }
 

@@ -1,6 +1,5 @@
 #include "Classes/accounts/UserViewController.h"
 
-#include <mutex>
 
 #include "Classes/accounts/Login2ViewController.h"
 #include "Classes/accounts/ModifyPersonalInfoViewController.h"
@@ -15,6 +14,7 @@
 #include "Classes/base/ShellXml.h"
 #include "Classes/base/ShownPicture.h"
 #include "Classes/base/StringHelper.h"
+#include "Classes/base/TestWatcher.h"
 #include "Classes/base/VexaUtils.h"
 #include "Classes/community/FollowerViewController.h"
 #include "Classes/community/OnlyOneBlogViewController.h"
@@ -66,18 +66,8 @@ std::string tileText(const MiniBlog& post) {
                                                      MiniBlog::textOf(post.locationName), MiniBlog::textOf(post.gps)));
 }
 
-// Set by tests before pages are read; workers read it.
-std::mutex watcherMutex;  // guards pageReadWatcher
-std::function<void()> pageReadWatcher;
-
-void pageReadStarts() {
-    std::function<void()> watcher;
-    {
-        std::lock_guard<std::mutex> lock(watcherMutex);
-        watcher = pageReadWatcher;
-    }
-    if (watcher) watcher();
-}
+// Set by tests before pages are read; workers call it.
+TestWatcher pageReadStarts;
 
 bool isPictureReply(const HttpRequest& r) {
     auto type = r.responseHeader("Content-Type");
@@ -440,8 +430,7 @@ void UserViewController::requestPage(int offset, bool withCacheKey) {
 }
 
 void UserViewController::setPageReadWatcher(std::function<void()> watcher) {
-    std::lock_guard<std::mutex> lock(watcherMutex);
-    pageReadWatcher = std::move(watcher);
+    pageReadStarts.set(std::move(watcher));
 }
 
 void UserViewController::pageArrived(HttpRequest& r) {

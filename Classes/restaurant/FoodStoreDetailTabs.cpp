@@ -1,7 +1,6 @@
 // The three tabs of the restaurant detail page: the fact rows, the posts and the dish photos,
 // their paged requests and cache use, the image queue and pull-to-refresh.
 #include <algorithm>
-#include <mutex>
 
 #include "Classes/ExceptionReportting/Reporting.h"
 #include "Classes/base/HtmlEntities.h"
@@ -12,6 +11,7 @@
 #include "Classes/base/ShellXml.h"
 #include "Classes/base/ShownPicture.h"
 #include "Classes/base/StringDateStr.h"
+#include "Classes/base/TestWatcher.h"
 #include "Classes/community/model/BlogListReader.h"
 #include "Classes/community/model/StringStyleContent.h"
 #include "Classes/restaurant/DetailCells.h"
@@ -58,18 +58,8 @@ PictureWish postIconWish() {
 }
 PictureWish dishPhotoWish() { return ShownPicture::wish(FoodImgTableViewCell::kPhotoSize, kOutsideIconPixels); }
 
-// Set by tests before pages are read; workers read it.
-std::mutex watcherMutex;  // guards pageReadWatcher
-std::function<void()> pageReadWatcher;
-
-void pageReadStarts() {
-    std::function<void()> watcher;
-    {
-        std::lock_guard<std::mutex> lock(watcherMutex);
-        watcher = pageReadWatcher;
-    }
-    if (watcher) watcher();
-}
+// Set by tests before pages are read; workers call it.
+TestWatcher pageReadStarts;
 
 }  // namespace
 
@@ -205,8 +195,7 @@ void FoodStoreDetailController::readNextTabPage() {
 }
 
 void FoodStoreDetailController::setPageReadWatcher(std::function<void()> watcher) {
-    std::lock_guard<std::mutex> lock(watcherMutex);
-    pageReadWatcher = std::move(watcher);
+    pageReadStarts.set(std::move(watcher));
 }
 
 FoodStoreDetailController::TabPage FoodStoreDetailController::readTabPageNow(TabPage page) {

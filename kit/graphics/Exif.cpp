@@ -165,6 +165,9 @@ std::optional<std::vector<Segment>> headerSegments(std::string_view jpeg, size_t
     size_t pos = 2;
     while (pos + 4 <= jpeg.size()) {
         if (b[pos] != 0xFF) return std::nullopt;
+        // Any number of 0xFF fill bytes may stand before a marker; the last 0xFF is its own.
+        while (pos + 1 < jpeg.size() && b[pos + 1] == 0xFF) ++pos;
+        if (pos + 4 > jpeg.size()) break;
         const uint8_t marker = b[pos + 1];
         if (marker == 0xDA || marker == 0xD9) {
             scanStart = pos;

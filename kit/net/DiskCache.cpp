@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <iterator>
 #include <random>
@@ -178,30 +179,73 @@ double DiskCache::defaultTimeOut() const {
 
 DiskCache::~DiskCache() { waitForBackgroundStores(); }
 
+std::string DiskCache::slotOf(const std::string& dir, std::string_view key) {
+    std::string slot = dir;
+    slot += '\0';  // never in a path: folder and key cannot run together
+    slot.append(key);
+    return slot;
+}
+
+const DiskCache::InFlight* DiskCache::shownLocked(const std::string& slot) const {
+    auto it = inFlight_.find(slot);
+    if (it == inFlight_.end()) return nullptr;
+    for (auto r = it->second.rbegin(); r != it->second.rend(); ++r)
+        if (r->bytes) return &*r;
+    return nullptr;
+}
+
+void DiskCache::dropLocked(const std::string& slot, uint64_t seq) {
+    auto it = inFlight_.find(slot);
+    if (it == inFlight_.end()) return;
+    auto& stores = it->second;
+    for (auto s = stores.begin(); s != stores.end(); ++s)
+        if (s->seq == seq) {
+            stores.erase(s);
+            break;
+        }
+    if (stores.empty()) inFlight_.erase(it);
+}
+
 bool DiskCache::write(const std::string& dir, const std::string& key, uint64_t seq, std::string_view bytes,
                       double expires) {
+    const std::string slot = slotOf(dir, key);
     const std::string dataName = freshDataName(hashName(key));
     const std::string dataPath = files::join(dir, dataName);
+    std::shared_ptr<const std::function<bool(std::string_view)>> hook;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         writing_.insert(dataName);
+        hook = writeHook_;
     }
-    const bool written = files::makeDirectories(dir, 0700) && files::writeAtomic(dataPath, bytes, 0600);
+    bool written = files::makeDirectories(dir, 0700) && files::writeAtomic(dataPath, bytes, 0600);
+    if (written && hook && !(*hook)(bytes)) {
+        files::remove(dataPath);
+        written = false;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     writing_.erase(dataName);
-    auto it = inFlight_.find(key);
-    const bool newest = it != inFlight_.end() && it->second.seq == seq;
-    if (newest) inFlight_.erase(it);
-    if (!written) return false;
-    // A later store or remove came meanwhile: it stands, this one is over as if overwritten.
-    if (!newest) {
+    auto it = inFlight_.find(slot);
+    const bool standing = it != inFlight_.end() && std::any_of(it->second.begin(), it->second.end(),
+                                                                [&](const InFlight& s) { return s.seq == seq; });
+    if (!written) {
+        // As if never asked: what stood before it, an older store on its way too, still does.
+        dropLocked(slot, seq);
+        return false;
+    }
+    // A newer store was written or a remove came meanwhile: that stands, this one is over.
+    if (!standing) {
         files::remove(dataPath);
         return true;
     }
     if (!commit(dir, key, dataName, bytes.size(), expires)) {
         files::remove(dataPath);
+        dropLocked(slot, seq);
         return false;
     }
+    // The entry is now this store's value: older ones on their way would take the key back.
+    auto& stores = it->second;
+    stores.erase(stores.begin(), std::find_if(stores.begin(), stores.end(), [&](const InFlight& s) { return s.seq > seq; }));
+    if (stores.empty()) inFlight_.erase(it);
     return true;
 }
 
@@ -214,9 +258,16 @@ bool DiskCache::storeData(std::string_view key, std::string_view bytes, std::opt
         dir = folderLocked();
         seq = nextSeq_++;
         expires = Clock::nowSeconds() + timeOut.value_or(defaultTimeOut_);
-        inFlight_[std::string(key)] = InFlight{seq, nullptr, expires};
+        // Without bytes to show: until it is written, readers keep seeing what stands.
+        inFlight_[slotOf(dir, key)].push_back(InFlight{seq, nullptr, expires});
     }
-    return write(dir, std::string(key), seq, bytes, expires);
+    try {
+        return write(dir, std::string(key), seq, bytes, expires);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dropLocked(slotOf(dir, key), seq);
+        throw;
+    }
 }
 
 void DiskCache::storeDataInBackground(std::string_view key, std::shared_ptr<const std::string> bytes,
@@ -231,7 +282,7 @@ void DiskCache::storeDataInBackground(std::string_view key, std::shared_ptr<cons
         seq = nextSeq_++;
         // Its lifetime runs from now, however long the write waits for a worker.
         expires = Clock::nowSeconds() + timeOut.value_or(defaultTimeOut_);
-        inFlight_[std::string(key)] = InFlight{seq, bytes, expires};
+        inFlight_[slotOf(dir, key)].push_back(InFlight{seq, bytes, expires});
         ++backgroundStores_;
     }
     auto task = [this, dir, key = std::string(key), seq, bytes, expires] {
@@ -242,7 +293,7 @@ void DiskCache::storeDataInBackground(std::string_view key, std::shared_ptr<cons
         }
         std::lock_guard<std::mutex> lock(mutex_);
         // Unwritten, its bytes no longer stand in for the entry.
-        if (auto it = inFlight_.find(key); it != inFlight_.end() && it->second.seq == seq) inFlight_.erase(it);
+        dropLocked(slotOf(dir, key), seq);
         --backgroundStores_;
         backgroundDone_.notify_all();
     };
@@ -250,20 +301,21 @@ void DiskCache::storeDataInBackground(std::string_view key, std::shared_ptr<cons
     if (!WorkerPool::shared().post(task)) task();
 }
 
-std::shared_ptr<const std::string> DiskCache::pendingLocked(std::string_view key) const {
-    auto it = inFlight_.find(key);
-    if (it == inFlight_.end() || !(Clock::nowSeconds() < it->second.expires)) return nullptr;
-    return it->second.bytes;
-}
-
 std::shared_ptr<const std::string> DiskCache::pendingData(std::string_view key) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return pendingLocked(key);
+    const InFlight* shown = shownLocked(slotOf(folderLocked(), key));
+    if (!shown || !(Clock::nowSeconds() < shown->expires)) return nullptr;
+    return shown->bytes;
 }
 
 void DiskCache::setReadHook(std::function<void()> hook) {
     std::lock_guard<std::mutex> lock(mutex_);
     readHook_ = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+}
+
+void DiskCache::setWriteHook(std::function<bool(std::string_view)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writeHook_ = hook ? std::make_shared<const std::function<bool(std::string_view)>>(std::move(hook)) : nullptr;
 }
 
 void DiskCache::waitForBackgroundStores() {
@@ -284,27 +336,34 @@ bool DiskCache::storeFile(std::string_view key, const std::string& path, std::op
         return false;
     }
     // Whatever was on its way for the key is older than this.
-    if (auto it = inFlight_.find(key); it != inFlight_.end()) inFlight_.erase(it);
+    inFlight_.erase(slotOf(dir, key));
     return true;
 }
 
 std::optional<std::string> DiskCache::data(std::string_view key) const {
     int fd = -1;
     uint64_t size = 0;
+    std::shared_ptr<const std::string> pending;
     std::shared_ptr<const std::function<void()>> hook;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (auto pending = pendingLocked(key)) return *pending;
         const std::string dir = folderLocked();
-        auto e = readEntry(dir, key);
-        if (!e) return std::nullopt;
-        // Opened under the lock, read outside it: a data file is never rewritten, and one a
-        // later store replaces meanwhile stays readable through the open descriptor.
-        fd = ::open(files::join(dir, e->dataName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return std::nullopt;
-        size = e->size;
-        hook = readHook_;
+        if (const InFlight* shown = shownLocked(slotOf(dir, key))) {
+            // Newer than the file: the file must not answer, even once these are over.
+            if (!(Clock::nowSeconds() < shown->expires)) return std::nullopt;
+            pending = shown->bytes;
+        } else {
+            auto e = readEntry(dir, key);
+            if (!e) return std::nullopt;
+            // Opened under the lock, read outside it: a data file is never rewritten, and one a
+            // later store replaces meanwhile stays readable through the open descriptor.
+            fd = ::open(files::join(dir, e->dataName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0) return std::nullopt;
+            size = e->size;
+            hook = readHook_;
+        }
     }
+    if (pending) return *pending;  // copied outside the lock: a large body holds up nobody
     if (hook) (*hook)();
     return readOpened(fd, size);
 }
@@ -317,15 +376,16 @@ std::optional<std::string> DiskCache::text(std::string_view key) const {
 
 bool DiskCache::contains(std::string_view key) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (pendingLocked(key)) return true;
-    return readEntry(folderLocked(), key).has_value();
+    const std::string dir = folderLocked();
+    if (const InFlight* shown = shownLocked(slotOf(dir, key))) return Clock::nowSeconds() < shown->expires;
+    return readEntry(dir, key).has_value();
 }
 
 std::optional<std::string> DiskCache::filePath(std::string_view key) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    // Newer bytes are on their way to a file: the one there now is out of date.
-    if (auto it = inFlight_.find(key); it != inFlight_.end() && it->second.bytes) return std::nullopt;
     const std::string dir = folderLocked();
+    // Newer bytes are on their way to a file: the one there now is out of date.
+    if (shownLocked(slotOf(dir, key))) return std::nullopt;
     auto e = readEntry(dir, key);
     if (!e) return std::nullopt;
     return files::join(dir, e->dataName);
@@ -335,7 +395,7 @@ bool DiskCache::remove(std::string_view key) {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string dir = folderLocked();
     // A store on its way is older than this: it must not bring the entry back.
-    if (auto it = inFlight_.find(key); it != inFlight_.end()) inFlight_.erase(it);
+    inFlight_.erase(slotOf(dir, key));
     const std::string hash = hashName(key);
     auto e = parseMeta(dir, hash);
     if (e && e->keyHex != hexOf(key)) return true;  // not this key's entry
@@ -346,8 +406,12 @@ bool DiskCache::remove(std::string_view key) {
 
 bool DiskCache::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
-    inFlight_.clear();
-    return files::removeAll(folderLocked());
+    const std::string dir = folderLocked();
+    // Only this folder's stores on their way: another home's still land there.
+    const std::string prefix = slotOf(dir, "");
+    for (auto it = inFlight_.lower_bound(prefix); it != inFlight_.end() && it->first.rfind(prefix, 0) == 0;)
+        it = inFlight_.erase(it);
+    return files::removeAll(dir);
 }
 
 size_t DiskCache::removeExpired() {

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -49,6 +50,11 @@ public:
     // these bytes and filePath() with nothing, so no reader sees an older entry or half a file.
     // A later store or remove of the key wins over it, whichever finishes first. Its lifetime
     // counts from the call.
+    //
+    // Readers never see a key go back to an older value (short of a remove, a clear or an
+    // expiry): a store's value shows from when it is readable (at once for these, once written
+    // for the others) until a newer one is. A store that fails leaves the key as it was before
+    // it, stores still on their way included.
     void storeDataInBackground(std::string_view key, std::shared_ptr<const std::string> bytes,
                                std::optional<double> timeOut = std::nullopt);
     // The bytes a background store of the key has not written yet, or nullptr.
@@ -57,6 +63,9 @@ public:
     void waitForBackgroundStores();
     // For tests: runs in data() once the entry's file is open, just before it is read.
     void setReadHook(std::function<void()> hook);
+    // For tests: runs in every store once its data file is written, before it becomes the entry,
+    // with the bytes stored; false makes the store fail there.
+    void setWriteHook(std::function<bool(std::string_view bytes)> hook);
 
     std::optional<std::string> data(std::string_view key) const;
     // As data(), and also missing when the bytes are not valid UTF-8.
@@ -73,27 +82,33 @@ public:
 private:
     DiskCache();  // the shared one: follows the current app home
     std::string folderLocked() const;
-    // Writes the bytes to a fresh data file outside the lock, then makes it the entry if no
-    // later store or remove of the key came meanwhile.
+    // A key's stores under way are kept with the folder they were stored under.
+    static std::string slotOf(const std::string& dir, std::string_view key);
+    // Writes the bytes to a fresh data file outside the lock, then makes it the entry unless a
+    // newer store was written or a remove came meanwhile.
     bool write(const std::string& dir, const std::string& key, uint64_t seq, std::string_view bytes, double expires);
-    std::shared_ptr<const std::string> pendingLocked(std::string_view key) const;
+    void dropLocked(const std::string& slot, uint64_t seq);
 
-    // A store of a key under way: the newest one alone may become the entry.
+    // A store of a key under way.
     struct InFlight {
         uint64_t seq = 0;
         std::shared_ptr<const std::string> bytes;  // a background store's, readable meanwhile
         double expires = 0;
     };
+    // The newest store under way whose bytes stand in for the entry, or null.
+    const InFlight* shownLocked(const std::string& slot) const;
 
     mutable std::mutex mutex_;  // guards everything below and every change to the cache's meta files
     std::condition_variable backgroundDone_;
     std::string folder_;  // empty: the shared cache's folder under the current home
     double defaultTimeOut_;
     uint64_t nextSeq_ = 1;
-    std::map<std::string, InFlight, std::less<>> inFlight_;
+    // slotOf(folder, key) -> its stores under way, oldest first; each is newer than the entry.
+    std::map<std::string, std::vector<InFlight>, std::less<>> inFlight_;
     std::set<std::string> writing_;  // data files being written: a sweep leaves them alone
     size_t backgroundStores_ = 0;
     std::shared_ptr<const std::function<void()>> readHook_;
+    std::shared_ptr<const std::function<bool(std::string_view)>> writeHook_;
 };
 
 }  // namespace kit

@@ -181,10 +181,7 @@ public:
                 }
             }
         }
-        // Room for one more live job in every list it may stand in.
-        live_.reserve(live_.size() + 1);
-        waitingRoom_.reserve(live_.capacity());
-        running_.reserve(live_.capacity());
+        roomForOneMoreLocked();
         fresh_.push_back(job);
         try {
             if (!key.empty()) byKey_.insert_or_assign(key, job);  // a finished one of the same key is let go
@@ -205,15 +202,15 @@ public:
     // The asker no longer wants its answer; the decode stops when nobody else does.
     void drop(const JobPtr& job, const PictureAsks::State* asker, uint64_t ask) {
         if (!job) return;
-        std::optional<std::string> file;
+        Abandoned left;  // let go once the lock is
         {
             std::lock_guard lock(mutex_);
             std::erase_if(job->waiters, [&](const Waiter& w) { return w.askerId == asker && w.ask == ask; });
             if (!job->waiters.empty() || job->phase == Job::Phase::Done) return;
-            file = abandonLocked(job);
+            left = abandonLocked(job);
             signalLocked();
         }
-        if (file) files::remove(*file);
+        if (left.removeFile) files::remove(job->source.name);
     }
 
     outside_pictures::Counts counts() {
@@ -240,24 +237,17 @@ public:
         signalLocked();
         return before;
     }
-    void setReadHook(outside_pictures::StageHook hook) {
-        std::lock_guard lock(mutex_);
-        readHook_ = hook ? std::make_shared<const outside_pictures::StageHook>(std::move(hook)) : nullptr;
-    }
-    void setDecodeHook(outside_pictures::StageHook hook) {
-        std::lock_guard lock(mutex_);
-        decodeHook_ = hook ? std::make_shared<const outside_pictures::StageHook>(std::move(hook)) : nullptr;
-    }
-    void setAnswerHook(std::function<void()> hook) {
-        std::lock_guard lock(mutex_);
-        answerHook_ = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
-    }
+    // A hook replaced is let go outside the lock, as is a thread's copy of one: what it holds
+    // may ask the door when it goes.
+    void setReadHook(outside_pictures::StageHook hook) { swapHook(readHook_, std::move(hook)); }
+    void setDecodeHook(outside_pictures::StageHook hook) { swapHook(decodeHook_, std::move(hook)); }
+    void setAnswerHook(std::function<void()> hook) { swapHook(answerHook_, std::move(hook)); }
 
     void shutdown() {
         std::vector<std::thread> threads;
         std::vector<Waiter> unanswered;
-        std::vector<std::string> filesToRemove;
-        std::vector<JobPtr> queued;  // let go once the lock is
+        std::vector<JobPtr> queued;  // these and what they leave are let go once the lock is
+        std::vector<Abandoned> left;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -265,10 +255,11 @@ public:
             for (const JobPtr& job : live_) job->stop = true;
             queued.assign(fresh_.begin(), fresh_.end());
             queued.insert(queued.end(), waitingRoom_.begin(), waitingRoom_.end());
+            left.reserve(queued.size());
             for (const JobPtr& job : queued) {
                 for (Waiter& w : job->waiters) unanswered.push_back(std::move(w));
                 job->waiters.clear();
-                if (auto file = abandonLocked(job, false)) filesToRemove.push_back(std::move(*file));
+                left.push_back(abandonLocked(job, false));
             }
             fresh_.clear();
             waitingRoom_.clear();
@@ -277,7 +268,8 @@ public:
             signalLocked();
         }
         deliver(unanswered, {}, nullptr);
-        for (const auto& file : filesToRemove) files::remove(file);
+        for (size_t i = 0; i < left.size(); ++i)
+            if (left[i].removeFile) files::remove(queued[i]->source.name);
         for (auto& t : threads) t.join();
     }
 
@@ -301,6 +293,7 @@ public:
         job->source = source;
         job->wish = wish;
         HookPtr readHook, decodeHook;
+        std::shared_ptr<const std::string> data;  // the job's bytes, let go once the lock is
         {
             std::lock_guard lock(mutex_);
             ++counts_.asked;
@@ -308,9 +301,7 @@ public:
                 signalLocked();
                 return nullptr;
             }
-            live_.reserve(live_.size() + 1);
-            waitingRoom_.reserve(live_.capacity());
-            running_.reserve(live_.capacity());
+            roomForOneMoreLocked();
             ++counts_.onCaller;
             ++counts_.queued;
             job->seq = nextSeq_++;
@@ -332,7 +323,7 @@ public:
             if (!need || job->stop || stopping_ || *need > limit_) {
                 if (need && *need > limit_) warn("Image: picture refused: it could never fit beside the other decodes");
                 --counts_.queued;
-                endLocked(job);
+                data = endLocked(job);
                 return nullptr;
             }
             job->need = *need;
@@ -348,7 +339,7 @@ public:
         });
         std::lock_guard lock(mutex_);
         endRunLocked(job);
-        endLocked(job);
+        data = endLocked(job);
         return job->stop || stopping_ ? nullptr : result.image;
     }
 
@@ -436,20 +427,35 @@ private:
         if (auto it = byKey_.find(job->key); it != byKey_.end() && it->second == job) byKey_.erase(it);
     }
 
-    // The file to remove now, once, when the job's source is one to remove once read.
-    static std::optional<std::string> settleFileLocked(const JobPtr& job) {
-        if (job->source.kind != PictureSource::Kind::File || !job->source.removeFile || job->fileSettled)
-            return std::nullopt;
+    // Whether the caller removes the job's file now, once, outside the lock (the path is the
+    // source's own: nothing to copy, so nothing to allocate).
+    static bool settleFileLocked(const JobPtr& job) {
+        if (job->source.kind != PictureSource::Kind::File || !job->source.removeFile || job->fileSettled) return false;
         job->fileSettled = true;
-        return job->source.name;
+        return true;
     }
 
-    // The job is over: out of the live ones.
-    void endLocked(const JobPtr& job) {
+    // The job is over: out of the live ones. Returns its bytes, for the caller to let go once
+    // the lock is.
+    [[nodiscard]] std::shared_ptr<const std::string> endLocked(const JobPtr& job) {
         job->phase = Job::Phase::Done;
-        job->data.reset();
         std::erase(live_, job);
         signalLocked();
+        return std::move(job->data);
+    }
+
+    // Room for one more live job in every list it may stand in, grown as vectors grow.
+    void roomForOneMoreLocked() {
+        if (live_.size() == live_.capacity()) live_.reserve(std::max<size_t>(8, live_.capacity() * 2));
+        waitingRoom_.reserve(live_.capacity());
+        running_.reserve(live_.capacity());
+    }
+
+    template <class Hook, class Fn>
+    void swapHook(std::shared_ptr<const Hook>& slot, Fn fn) {
+        std::shared_ptr<const Hook> hook = fn ? std::make_shared<const Hook>(std::move(fn)) : nullptr;
+        std::lock_guard lock(mutex_);
+        slot.swap(hook);
     }
 
     // A decode has run: its room and its place among the running are free.
@@ -465,13 +471,19 @@ private:
         job->held = 0;
     }
 
+    // What an abandoned job leaves to the caller, once the lock is gone.
+    struct Abandoned {
+        bool removeFile = false;  // its source's file, to remove once read
+        std::shared_ptr<const std::string> data;
+    };
+
     // Nobody waits for the job any more: out of the queues, and stopped if it reads or runs
-    // (its thread ends it then). Returns the file to remove, if the job is over and had one.
-    std::optional<std::string> abandonLocked(const JobPtr& job, bool eraseFromQueues = true) {
+    // (its thread ends it then).
+    Abandoned abandonLocked(const JobPtr& job, bool eraseFromQueues = true) {
         job->stop = true;
         forgetLocked(job);
         ++counts_.stopped;
-        if (job->phase != Job::Phase::Fresh && job->phase != Job::Phase::WaitingRoom) return std::nullopt;
+        if (job->phase != Job::Phase::Fresh && job->phase != Job::Phase::WaitingRoom) return {};
         if (eraseFromQueues) {
             std::erase(fresh_, job);
             std::erase(waitingRoom_, job);
@@ -479,8 +491,10 @@ private:
         releaseHeldLocked(job);
         job->waiters.clear();
         --counts_.queued;
-        endLocked(job);
-        return settleFileLocked(job);
+        Abandoned left;
+        left.data = endLocked(job);
+        left.removeFile = settleFileLocked(job);
+        return left;
     }
 
     // Whether the job may take its room now. Starting ahead of older waiting jobs counts
@@ -540,27 +554,59 @@ private:
 
     // Waits into the room list, in the order asked so that the oldest is first. Bytes of its
     // own (a reply's body) count in the budget while it waits; a file or cache entry is let go
-    // and read again when it starts.
-    void waitForRoomLocked(const JobPtr& job) {
+    // (returned, for the caller to let go once the lock is) and read again when it starts.
+    [[nodiscard]] std::shared_ptr<const std::string> waitForRoomLocked(const JobPtr& job) {
         ++counts_.waitedForRoom;
         job->phase = Job::Phase::WaitingRoom;
+        std::shared_ptr<const std::string> letGo;
         if (job->source.kind == PictureSource::Kind::Bytes) {
             job->held = job->data ? job->data->size() : 0;
             counts_.bytesInFlight += job->held;
             counts_.peakBytesInFlight = std::max(counts_.peakBytesInFlight, counts_.bytesInFlight);
         } else {
-            job->data.reset();
+            letGo = std::move(job->data);
         }
         auto at = std::find_if(waitingRoom_.begin(), waitingRoom_.end(), [&](const JobPtr& j) { return j->seq > job->seq; });
         waitingRoom_.insert(at, job);
         signalLocked();
+        return letGo;
     }
+
+    // What a decoder thread's pass through one job lets go. Letting go may run anything (a
+    // shape's or a hook's captures, which may ask the door) and free much (a picture's
+    // pixels), so it happens with the door's lock released, at the end of every pass.
+    struct Pass {
+        std::unique_lock<std::mutex>& lock;
+        JobPtr job;
+        HookPtr readHook, decodeHook;
+        Result result;
+        std::shared_ptr<const std::string> data;
+        std::vector<Waiter> waiters;
+        std::shared_ptr<Delivering> held;
+
+        explicit Pass(std::unique_lock<std::mutex>& l) : lock(l) {}
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+        ~Pass() {
+            lock.unlock();
+            // Answers' loops first: the end of one its asking thread left drops the answers it held.
+            waiters.clear();
+            held.reset();
+            result = {};
+            data.reset();
+            readHook.reset();
+            decodeHook.reset();
+            job.reset();
+            lock.lock();
+        }
+    };
 
     void work() {
         std::unique_lock lock(mutex_);
         uint64_t seen = ~uint64_t(0);
         for (;;) {
-            JobPtr job;
+            Pass pass(lock);
+            JobPtr& job = pass.job;
             bool fromRoom = false;
             for (;;) {
                 if (stopping_) return;
@@ -569,7 +615,7 @@ private:
                     break;
                 }
                 if (!fresh_.empty()) {
-                    job = fresh_.front();
+                    job = std::move(fresh_.front());
                     fresh_.pop_front();
                     break;
                 }
@@ -582,35 +628,34 @@ private:
             }
             if (!fromRoom) {
                 job->phase = Job::Phase::Reading;
-                const HookPtr hook = readHook_;
+                pass.readHook = readHook_;
                 lock.unlock();
                 std::optional<uint64_t> need;
                 guarded("reading", [&] {
-                    if (hook) (*hook)(job->source, job->stop);
+                    if (pass.readHook) (*pass.readHook)(job->source, job->stop);
                     if (!job->stop) job->data = read(*job);
                     if (job->data && !job->stop) need = estimate(*job, *job->data);
                 });
                 lock.lock();
                 if (job->stop || stopping_ || !need) {
-                    finishLocked(job, {}, lock);
+                    finishLocked(pass);
                     continue;
                 }
                 job->need = *need;
                 if (job->need > limit_) {
                     warn("Image: picture refused: it could never fit beside the other decodes");
-                    finishLocked(job, {}, lock);
+                    finishLocked(pass);
                     continue;
                 }
                 if (!mayStartLocked(job)) {
-                    waitForRoomLocked(job);
+                    pass.data = waitForRoomLocked(job);
                     continue;
                 }
             }
             startLocked(job);
             ++decodingThreads_;
-            const HookPtr hook = decodeHook_;
+            pass.decodeHook = decodeHook_;
             lock.unlock();
-            Result result;
             guarded("decoding", [&] {
                 if (!job->data) {
                     // Let go while it waited: read again, and decoded only if it still fits the
@@ -619,53 +664,58 @@ private:
                     const auto need = data && !job->stop ? estimate(*job, *data) : std::nullopt;
                     if (need && *need <= job->need) job->data = std::move(data);
                 }
-                if (hook) (*hook)(job->source, job->stop);
-                if (job->data && !job->stop) result = decodeJob(*job);
+                if (pass.decodeHook) (*pass.decodeHook)(job->source, job->stop);
+                if (job->data && !job->stop) pass.result = decodeJob(*job);
             });
             lock.lock();
             --decodingThreads_;
-            endRunLocked(job);
-            if (job->stop || stopping_) result = {};
-            finishLocked(job, result, lock);
+            finishLocked(pass, true);
         }
     }
 
-    // Ends the job: its waiters answered (with nothing when stopped), and out of the shared map
-    // once the answers have run. Keeps the lock.
-    void finishLocked(const JobPtr& job, Result result, std::unique_lock<std::mutex>& lock) {
-        if (job->phase == Job::Phase::Reading) --counts_.queued;
-        endLocked(job);
-        const auto file = settleFileLocked(job);
-        std::vector<Waiter> waiters = std::move(job->waiters);
-        job->waiters.clear();
-        std::shared_ptr<Delivering> held;
-        if (job->stop || waiters.empty()) {
-            result = {};
-            forgetLocked(job);
-        } else if (!job->key.empty()) {
+    // Ends the pass's job: its waiters answered (with nothing when stopped), and out of the
+    // shared map once the answers have run (ran: it took its room and ran). What it lets go stays
+    // with the pass. Keeps the lock, but for removing a file read once, which allocates and so
+    // is done outside it.
+    void finishLocked(Pass& pass, bool ran = false) {
+        const JobPtr& job = pass.job;
+        if (settleFileLocked(job)) {
+            // A file read once is gone before anyone hears of it; the job still counts as busy
+            // meanwhile, so nobody sees the door idle before its answers are posted.
+            pass.lock.unlock();
             try {
-                held = std::make_shared<Delivering>();
-                held->job = job;
-                job->result = result;
-                job->delivering = held;
-            } catch (...) {  // no memory for the share: the answers go unshared
-                held.reset();
-                forgetLocked(job);
+                files::remove(job->source.name);
+            } catch (...) {
+                warn("Image: a picture's file could not be removed");
+            }
+            pass.lock.lock();
+        }
+        if (ran) endRunLocked(job);
+        if (job->phase == Job::Phase::Reading) --counts_.queued;
+        pass.data = endLocked(job);
+        pass.waiters = std::move(job->waiters);
+        job->waiters.clear();
+        Result answer;  // shares the pass's: nothing of it goes under the lock
+        if (job->stop || pass.waiters.empty()) {
+            forgetLocked(job);
+        } else {
+            if (!stopping_) answer = pass.result;
+            if (!job->key.empty()) {
+                try {
+                    pass.held = std::make_shared<Delivering>();
+                    pass.held->job = job;
+                    job->result = answer;
+                    job->delivering = pass.held;
+                } catch (...) {  // no memory for the share: the answers go unshared
+                    pass.held.reset();
+                    forgetLocked(job);
+                }
             }
         }
-        // A file read once is gone before anyone hears of it.
-        if (file) files::remove(*file);
         // Posted before the lock goes: once the door is seen idle every answer is on its loop,
         // and an ask of the same picture meanwhile is answered after these.
-        deliver(waiters, result, held, answerHook_);
+        deliver(pass.waiters, answer, pass.held, answerHook_);
         signalLocked();
-        lock.unlock();
-        // Outside the lock: the last holder of a share makes the door forget the decode, and
-        // the end of a loop its asking thread left drops the answers it held.
-        waiters.clear();
-        held.reset();
-        result = {};
-        lock.lock();
     }
 
     static std::shared_ptr<const std::string> read(const Job& job) {

@@ -40,7 +40,8 @@ ImagePtr stripes(int w, int h, uint8_t alpha = 255) {
 
 // An APP1 Exif block (big-endian TIFF) carrying only the orientation tag, or no tag at all
 // for a negative orientation, put first in the JPEG.
-std::string withExifOrientation(const std::string& jpeg, int orientation) {
+// fill: how many 0xFF fill bytes stand before the block's marker, as JPEG allows.
+std::string withExifOrientation(const std::string& jpeg, int orientation, int fill = 0) {
     std::string tiff = std::string("MM\0\x2a\0\0\0\x08", 8);
     if (orientation < 0) {
         tiff += std::string("\0\0", 2);                                   // no entries
@@ -53,7 +54,7 @@ std::string withExifOrientation(const std::string& jpeg, int orientation) {
     std::string body = std::string("Exif\0\0", 6) + tiff;
     const size_t len = body.size() + 2;
     std::string app1 = std::string("\xFF\xE1", 2) + char(len >> 8) + char(len & 0xFF) + body;
-    return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+    return jpeg.substr(0, 2) + std::string(size_t(fill), '\xFF') + app1 + jpeg.substr(2);
 }
 
 struct GifWriter {
@@ -344,6 +345,7 @@ TEST_F(ImageCodec, HeaderAndDecoderReadTheSameTurnFromSeveralExifBlocks) {
     struct Case {
         std::vector<int> blocks;  // in file order
         Size upright;
+        int fill = 0;             // fill bytes before each block's marker
     } cases[] = {
         {{}, {8, 4}},
         {{kEmpty, 6}, {4, 8}},    // an editor's empty block before the camera's
@@ -351,11 +353,13 @@ TEST_F(ImageCodec, HeaderAndDecoderReadTheSameTurnFromSeveralExifBlocks) {
         {{kBadTurn, 8}, {4, 8}},  // a turn out of range carries none
         {{1, 6}, {8, 4}},         // the first turn stands
         {{kEmpty, kEmpty}, {8, 4}},
+        {{6}, {4, 8}, 3},         // fill bytes before the marker hide nothing
+        {{kEmpty, 6}, {4, 8}, 1},
     };
     for (const auto& c : cases) {
         std::string data = jpeg;
-        for (auto it = c.blocks.rbegin(); it != c.blocks.rend(); ++it) data = withExifOrientation(data, *it);
-        SCOPED_TRACE(::testing::PrintToString(c.blocks));
+        for (auto it = c.blocks.rbegin(); it != c.blocks.rend(); ++it) data = withExifOrientation(data, *it, c.fill);
+        SCOPED_TRACE(::testing::PrintToString(c.blocks) + " fill " + std::to_string(c.fill));
         EXPECT_EQ(headerShownSize(data), std::optional<Size>(c.upright));
         const auto decoded = Image::decode(data);
         ASSERT_TRUE(decoded);

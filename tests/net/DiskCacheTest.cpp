@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "kit/foundation/Clock.h"
@@ -258,6 +262,207 @@ TEST_F(DiskCacheTest, AnEntryIsReadOutsideTheLock) {
     EXPECT_TRUE(others.get());
     EXPECT_EQ(read.get(), std::optional<std::string>(big));
     EXPECT_EQ(filesEnding(dir, ".data").size(), 1u);
+}
+
+// The shared cache through sequences of stores that overlap: plain ones held in their write,
+// background ones held behind the worker pool, failing ones, removes, clears and a change of
+// home. A value names its order ("1" is older than "2"); one with '!' fails its write. Each
+// sequence runs beside a reader that checks the key never goes back to an older value.
+class DiskCacheOrder : public testing::Test {
+protected:
+    struct Step {
+        enum Kind { Plain, Background, LetGo, HoldPool, ReleasePool, Remove, Clear, OtherHome, BackHome, Expect } kind;
+        std::string value;   // Expect: "" for missing
+        bool held = false;   // Plain: held in its write until LetGo
+    };
+    static Step plain(std::string v) { return {Step::Plain, std::move(v)}; }
+    static Step heldPlain(std::string v) { return {Step::Plain, std::move(v), true}; }
+    static Step background(std::string v) { return {Step::Background, std::move(v)}; }
+    static Step letGo(std::string v) { return {Step::LetGo, std::move(v)}; }
+    static Step expect(std::string v) { return {Step::Expect, std::move(v)}; }
+    static Step step(Step::Kind kind) { return {kind, ""}; }
+
+    static bool fails(std::string_view v) { return v.find('!') != std::string_view::npos; }
+    // The order a value names; none for another home's values ("b...") and failing ones.
+    static std::optional<int> rank(const std::string& v) {
+        if (v.empty() || !std::isdigit(static_cast<unsigned char>(v[0])) || fails(v)) return std::nullopt;
+        return std::stoi(v);
+    }
+
+    razoz::test::TempHome home;
+    DiskCache& cache = DiskCache::shared();
+    const std::string otherHome = join(home.path(), "other");
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<std::string> holding, inHook, letGoes;  // guarded by mutex
+
+    void SetUp() override {
+        cache.setWriteHook([this](std::string_view bytes) {
+            std::unique_lock lock(mutex);
+            const std::string v(bytes);
+            if (holding.count(v)) {
+                inHook.insert(v);
+                changed.notify_all();
+                changed.wait(lock, [&] { return letGoes.count(v) > 0; });
+            }
+            return !fails(v);
+        });
+    }
+    void TearDown() override {
+        cache.setWriteHook({});
+        cache.waitForBackgroundStores();
+    }
+
+    void run(const std::vector<Step>& steps, const std::string& after) {
+        std::atomic<bool> stop{false};
+        std::atomic<int> wentBack{0};
+        std::string wentBackHow;  // the reader's alone until joined
+        std::thread reader([&] {
+            int newest = 0;
+            while (!stop) {
+                const auto v = cache.data("k");
+                const auto r = v ? rank(*v) : std::nullopt;
+                if (r && *r < newest && wentBack++ == 0) wentBackHow = *v + " after " + std::to_string(newest);
+                if (r) newest = std::max(newest, *r);
+            }
+        });
+        std::map<std::string, std::future<bool>> plains;
+        std::optional<razoz::test::PoolHold> pool;
+        // However a sequence ends, nothing stays held and the reader stops.
+        struct Ending {
+            std::function<void()> run;
+            ~Ending() { run(); }
+        } ending{[&] {
+            {
+                std::lock_guard lock(mutex);
+                letGoes = holding;
+                changed.notify_all();
+            }
+            for (auto& [v, done] : plains) done.wait();
+            pool.reset();
+            cache.waitForBackgroundStores();
+            stop = true;
+            if (reader.joinable()) reader.join();
+        }};
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::to_string(int(s.kind)) + " " + s.value);
+            switch (s.kind) {
+                case Step::Plain: {
+                    if (s.held) {
+                        std::lock_guard lock(mutex);
+                        holding.insert(s.value);
+                    }
+                    auto done = std::async(std::launch::async, [this, v = s.value] { return cache.storeData("k", v); });
+                    if (s.held) {
+                        plains[s.value] = std::move(done);
+                        std::unique_lock lock(mutex);
+                        if (!changed.wait_for(lock, razoz::test::scaled(std::chrono::seconds(20)),
+                                              [&] { return inHook.count(s.value) > 0; }))
+                            return ADD_FAILURE() << "the store of " << s.value << " never began its write";
+                    } else {
+                        EXPECT_EQ(done.get(), !fails(s.value));
+                    }
+                    break;
+                }
+                case Step::Background:
+                    cache.storeDataInBackground("k", std::make_shared<const std::string>(s.value));
+                    break;
+                case Step::LetGo: {
+                    {
+                        std::lock_guard lock(mutex);
+                        letGoes.insert(s.value);
+                        changed.notify_all();
+                    }
+                    EXPECT_EQ(plains.at(s.value).get(), !fails(s.value));
+                    plains.erase(s.value);
+                    break;
+                }
+                case Step::HoldPool: pool.emplace(); break;
+                case Step::ReleasePool: pool.reset(); break;
+                case Step::Remove: cache.remove("k"); break;
+                case Step::Clear: EXPECT_TRUE(cache.clear()); break;
+                case Step::OtherHome: kit::Paths::setHome(otherHome); break;
+                case Step::BackHome: kit::Paths::setHome(home.path()); break;
+                case Step::Expect:
+                    EXPECT_EQ(cache.data("k").value_or(""), s.value);
+                    EXPECT_EQ(cache.contains("k"), !s.value.empty());
+                    break;
+            }
+        }
+        ending.run();
+        EXPECT_EQ(wentBack.load(), 0) << "a reader saw " << wentBackHow;
+        EXPECT_TRUE(plains.empty()) << "a held store was never let go";
+        EXPECT_EQ(cache.data("k").value_or(""), after);
+        EXPECT_FALSE(cache.pendingData("k"));
+        // The entry's one data file and no other: none left by what lost or failed.
+        EXPECT_EQ(filesEnding(cache.folder(), ".data").size(), after.empty() ? 0u : 1u);
+        if (!after.empty()) {
+            EXPECT_EQ(kit::files::read(cache.filePath("k").value_or("")), after);
+        }
+    }
+};
+
+TEST_F(DiskCacheOrder, AKeyNeverGoesBackAndAFailedStoreLeavesItAsItWas) {
+    using S = Step;
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        std::string after;
+    } cases[] = {
+        {"a plain store begins after a background one",
+         {plain("1"), step(S::HoldPool), background("2"), heldPlain("3"), expect("2"), letGo("3"), expect("3"),
+          step(S::ReleasePool)},
+         "3"},
+        {"the plain store fails: the background one still lands",
+         {plain("1"), step(S::HoldPool), background("2"), heldPlain("3!"), expect("2"), letGo("3!"), expect("2"),
+          step(S::ReleasePool)},
+         "2"},
+        {"a failing plain store alone",
+         {plain("1"), plain("2!"), expect("1")},
+         "1"},
+        {"a failing background store",
+         {plain("1"), step(S::HoldPool), background("2!"), step(S::ReleasePool)},
+         "1"},
+        {"an older plain store is written after a newer background one shows",
+         {plain("1"), heldPlain("2"), step(S::HoldPool), background("3"), expect("3"), letGo("2"), expect("3"),
+          step(S::ReleasePool)},
+         "3"},
+        {"the background store fails after an older plain one was written",
+         {plain("1"), heldPlain("2"), step(S::HoldPool), background("3!"), letGo("2"), step(S::ReleasePool)},
+         "2"},
+        {"an older plain store is written after a newer plain one",
+         {plain("1"), heldPlain("2"), plain("3"), expect("3"), letGo("2"), expect("3")},
+         "3"},
+        {"a remove while both are on their way",
+         {plain("1"), step(S::HoldPool), background("2"), heldPlain("3"), step(S::Remove), expect(""), letGo("3"),
+          expect(""), step(S::ReleasePool)},
+         ""},
+        {"a clear while both are on their way",
+         {plain("1"), step(S::HoldPool), background("2"), heldPlain("3"), step(S::Clear), expect(""), letGo("3"),
+          expect(""), step(S::ReleasePool)},
+         ""},
+        {"a store after a remove",
+         {plain("1"), step(S::HoldPool), background("2"), step(S::Remove), background("3"), expect("3"),
+          step(S::ReleasePool)},
+         "3"},
+        {"another home meanwhile",
+         {plain("1"), step(S::HoldPool), background("2"), step(S::OtherHome), expect(""), plain("b"), expect("b"),
+          step(S::Clear), step(S::BackHome), expect("2"), step(S::ReleasePool)},
+         "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(cache.clear());
+        {
+            std::lock_guard lock(mutex);
+            holding.clear();
+            inHook.clear();
+            letGoes.clear();
+        }
+        run(c.steps, c.after);
+        kit::Paths::setHome(home.path());
+    }
 }
 
 TEST(DiskCacheShared, LivesInTheCurrentHomesCaches) {

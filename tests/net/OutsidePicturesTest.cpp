@@ -972,6 +972,119 @@ TEST_F(OutsidePicturesTest, AnAnswerThatCannotBePostedIsLostAndTheDoorGoesOn) {
     EXPECT_EQ(door::counts().started, 1u + door::threadCount() + 1);
 }
 
+// Goes with the last copy of what holds it (a shape, a hook) and looks then whether the door
+// answers: from another thread, since waiting on the door's lock where the door holds it would
+// hang. A look that does not come back meanwhile tells that the door let it go under its lock.
+class LockProbe {
+public:
+    struct Seen {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int gone = 0, underLock = 0;
+        std::vector<std::thread> lookers;  // joined by the test
+    };
+    explicit LockProbe(std::shared_ptr<Seen> seen) : seen_(std::move(seen)) {}
+    LockProbe(const LockProbe&) = delete;
+    LockProbe& operator=(const LockProbe&) = delete;
+    ~LockProbe() {
+        auto looked = std::make_shared<bool>(false);
+        std::unique_lock lock(seen_->mutex);
+        seen_->lookers.emplace_back([seen = seen_, looked] {
+            door::busyCount();
+            std::lock_guard l(seen->mutex);
+            *looked = true;
+            seen->changed.notify_all();
+        });
+        if (!seen_->changed.wait_for(lock, razoz::test::scaled(std::chrono::seconds(20)), [&] { return *looked; }))
+            ++seen_->underLock;
+        ++seen_->gone;
+        seen_->changed.notify_all();
+    }
+
+private:
+    std::shared_ptr<Seen> seen_;
+};
+
+// What the door lets go may ask the door when it goes (a shape's captures, a hook's): it is let
+// go outside the door's lock, wherever it goes.
+TEST_F(OutsidePicturesTest, NothingIsLetGoUnderTheDoorsLock) {
+    using Probe = std::shared_ptr<LockProbe>;
+    // A hook that holds its stage until let go, as a test's hook would.
+    struct Stage {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false, open = false;
+        door::StageHook hook(Probe probe) {
+            return [this, probe](const kit::PictureSource&, const std::atomic<bool>& stop) {
+                std::unique_lock lock(mutex);
+                entered = true;
+                changed.notify_all();
+                holdUntilLetGoOrStopped(lock, changed, open, stop);
+            };
+        }
+        bool waitEntered() {
+            std::unique_lock lock(mutex);
+            return changed.wait_for(lock, razoz::test::scaled(std::chrono::seconds(20)), [&] { return entered; });
+        }
+        void letGo() {
+            std::lock_guard lock(mutex);
+            open = true;
+            changed.notify_all();
+        }
+    };
+    const auto replacedWhileItRuns = [](void (*set)(door::StageHook)) {
+        return [set](Probe probe) {
+            Stage stage;
+            set(stage.hook(std::move(probe)));
+            kit::PictureAsks asks;
+            asks.ask(kit::PictureSource::fromBytes(png(9, 9), "held"), kit::PictureWish{}, [](const kit::ImagePtr&) {});
+            EXPECT_TRUE(stage.waitEntered());
+            set({});  // the decoder thread's copy is now the last
+            stage.letGo();
+            EXPECT_TRUE(settled());
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void(Probe)> run;  // gives up its hold on the probe
+    } cases[] = {
+        {"a shape, its asker gone while its decode is held",
+         [](Probe probe) {
+             HeldDecodes held(kit::kOutsideDecodingBytes);
+             auto asks = std::make_unique<kit::PictureAsks>();
+             {
+                 kit::PictureWish wish;
+                 wish.shape = [probe = std::move(probe)](const kit::ImagePtr& image) { return image; };
+                 asks->ask(kit::PictureSource::fromBytes(png(8, 8), "shaped"), wish, [](const kit::ImagePtr&) {});
+             }
+             held.waitStarted(1);
+             asks.reset();  // the decode stops: the decoder thread holds the job's last reference
+         }},
+        {"a read hook replaced while it runs", replacedWhileItRuns(&door::setReadHook)},
+        {"a decode hook replaced while it runs", replacedWhileItRuns(&door::setDecodeHook)},
+        {"a hook replaced while nothing runs",
+         [](Probe probe) {
+             door::setDecodeHook([probe = std::move(probe)](const kit::PictureSource&, const std::atomic<bool>&) {});
+             door::setDecodeHook({});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto seen = std::make_shared<LockProbe::Seen>();
+        c.run(std::make_shared<LockProbe>(seen));
+        ASSERT_TRUE(settled());
+        std::vector<std::thread> lookers;
+        {
+            std::unique_lock lock(seen->mutex);
+            EXPECT_TRUE(seen->changed.wait_for(lock, razoz::test::scaled(std::chrono::seconds(60)),
+                                               [&] { return seen->gone == 1; }));
+            EXPECT_EQ(seen->underLock, 0) << "let go while the door's lock was held";
+            lookers.swap(seen->lookers);
+        }
+        for (auto& t : lookers) t.join();
+    }
+}
+
 TEST(OutsidePictureThreads, ADecodeOnTheMainThreadIsRefused) {
     razoz::test::TempHome home;
     static int calls;

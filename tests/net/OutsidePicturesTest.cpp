@@ -599,6 +599,9 @@ TEST_F(OutsidePicturesTest, EveryWaitingDecodeIsPassedOnlyAFewTimesWhereverItSta
     for (int i = 0; i < 8; ++i) ask(png(16, 16 + i), "small");
     // Four pass both A and B; the rest wait behind them.
     ASSERT_TRUE(reached([](const door::Counts& c) { return c.quiet && c.started == 5 && c.queued == 6; }));
+    // Quiet counts a thread that decodes, and one may not have reached its hook yet: let "first"
+    // go before that and A's hook may record ahead of it.
+    ASSERT_TRUE(recorded(5)) << ::testing::PrintToString(startedNow());
     // "first" ends and A takes the room; small ones would fit beside it, but B was passed enough.
     letGo("first");
     ASSERT_TRUE(reached([](const door::Counts& c) { return c.quiet && c.started >= 6 && c.running == 1; }))

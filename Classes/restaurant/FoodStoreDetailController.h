@@ -27,6 +27,7 @@
 #include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "Classes/widgets/FullImageButton.h"
+#include "Classes/widgets/PageReader.h"
 #include "Classes/widgets/PostTexts.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "Classes/widgets/StyledContentLabel.h"
@@ -284,6 +285,7 @@ private:
         bool reading = false;  // a page of it is on its way
     };
     TabReads& readsOf(Tab tab) { return tab == Tab::Posts ? postsReads_ : photosReads_; }
+    const TabReads& readsOf(Tab tab) const { return tab == Tab::Posts ? postsReads_ : photosReads_; }
     // A new load of the tab: pages read for earlier ones no longer show.
     void newLoad(Tab tab);
     // Offline while reloading or loading more (`more`) ends the load; else it goes.
@@ -294,10 +296,11 @@ private:
     // Pages are read one at a time in the order they came, so a tab's cache entry is written in
     // that order too.
     void readTabPage(TabPage page);
-    void readNextTabPage();
+    // A page for a load since replaced, whose reading would only show it, is not read.
+    static PageReading whereRead(const FoodStoreDetailController& self, const TabPage& page);
     // On a worker (here when the pool refuses work): the cached copy looked up and read, or the
     // reply read, a reload's entry removed first and the reply kept when it reads.
-    static TabPage readTabPageNow(TabPage page);
+    static TabPage readTabPageNow(const TabPage& page);
     static PostsRead readPosts(std::string_view data);
     static PhotosRead readPhotos(std::string_view data);
     void tabPageRead(TabPage page);
@@ -372,8 +375,8 @@ private:
     };
     std::deque<PostsPage> postsPages_;  // read, waiting for their texts, in order
     TabReads postsReads_, photosReads_;
-    std::deque<TabPage> tabPages_;       // after the one a worker reads, in the order they came
-    bool readingTabPage_ = false;        // on a worker
+    PageReader<FoodStoreDetailController, TabPage, TabPage> tabPages_{
+        &readTabPageNow, &FoodStoreDetailController::tabPageRead, &whereRead};
     int clmbarSelect_ = 0;
     bool isLoadingMore_ = false;
     bool isMore_ = false;

@@ -22,7 +22,6 @@
 #include "Classes/restaurant/ZuoPingDetailController.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "kit/foundation/Log.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -169,37 +168,20 @@ void FoodStoreDetailController::readTabPage(TabPage page) {
     TabReads& reads = readsOf(page.tab);
     page.load = reads.load;
     reads.reading = true;
-    tabPages_.push_back(std::move(page));
-    readNextTabPage();
+    tabPages_.add(sharedAs<FoodStoreDetailController>(), std::move(page));
 }
 
-void FoodStoreDetailController::readNextTabPage() {
-    while (!readingTabPage_ && !tabPages_.empty()) {
-        TabPage page = std::move(tabPages_.front());
-        tabPages_.pop_front();
-        // A page for a load since replaced, whose reading would only show it, is not read.
-        if (page.load != readsOf(page.tab).load && page.onlyShows()) continue;
-        readingTabPage_ = true;
-        const bool posted = WorkerPool::shared().postTaskAndReply(
-            sharedAs<FoodStoreDetailController>(), [page] { return readTabPageNow(page); },
-            [](FoodStoreDetailController& self, TabPage read) {
-                self.readingTabPage_ = false;
-                self.tabPageRead(std::move(read));
-                self.readNextTabPage();
-            });
-        if (!posted) {  // the pool stopped: the app is quitting
-            readingTabPage_ = false;
-            tabPageRead(readTabPageNow(std::move(page)));
-        }
-    }
+PageReading FoodStoreDetailController::whereRead(const FoodStoreDetailController& self, const TabPage& page) {
+    return page.load != self.readsOf(page.tab).load && page.onlyShows() ? PageReading::Skip : PageReading::OnWorker;
 }
 
 void FoodStoreDetailController::setPageReadWatcher(std::function<void()> watcher) {
     pageReadStarts.set(std::move(watcher));
 }
 
-FoodStoreDetailController::TabPage FoodStoreDetailController::readTabPageNow(TabPage page) {
+FoodStoreDetailController::TabPage FoodStoreDetailController::readTabPageNow(const TabPage& asked) {
     pageReadStarts();
+    TabPage page = asked;
     try {
         std::optional<std::string> cached;
         if (page.cachedCopy) {

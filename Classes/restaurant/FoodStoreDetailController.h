@@ -223,6 +223,8 @@ public:
     // The image addresses queued and not yet ended, in order.
     const std::vector<std::string>& queuedImages() const { return queuedImages_; }
     const std::shared_ptr<kit::PullToRefreshHeader>& refreshHeader() const { return refreshScrollView_; }
+    // Turns under the tabs while the shown tab waits for a reply.
+    const std::shared_ptr<kit::ActivityIndicatorView>& spinner() const { return loadingAni_; }
     // The last table reload's count (tests see whether a reload happened).
     int reloadCount() const { return reloadCount_; }
 
@@ -283,6 +285,9 @@ private:
     struct TabReads {
         uint64_t load = 0;     // the tab's latest load
         bool reading = false;  // a page of it is on its way
+        // The latest load went to the service for want of a cached copy, and its reply is not
+        // read yet: the spinner's while the tab shows.
+        bool awaitsReply = false;
     };
     TabReads& readsOf(Tab tab) { return tab == Tab::Posts ? postsReads_ : photosReads_; }
     const TabReads& readsOf(Tab tab) const { return tab == Tab::Posts ? postsReads_ : photosReads_; }
@@ -304,7 +309,7 @@ private:
     static PostsRead readPosts(std::string_view data);
     static PhotosRead readPhotos(std::string_view data);
     void tabPageRead(TabPage page);
-    // No cached copy: offline says so, else the spinner turns and the request goes.
+    // No cached copy: offline says so, else the request goes and the tab awaits its reply.
     void cachedCopyMissing(const TabPage& page);
     // A further page is added as it comes; a first page empties the list when reloading.
     void replyRead(TabPage& page);
@@ -312,7 +317,10 @@ private:
     bool showPosts(const PostsRead& read);
     bool showPhotos(const PhotosRead& read);
     // Says what failed; true when it was a further page.
-    bool tabFailed(bool& more);
+    bool tabFailed(Tab tab, bool& more);
+    // The spinner turns while the tab shown awaits a reply: the facts tab its coupon's, the
+    // others one asked for want of a cached copy. Called wherever either changes.
+    void showSpinner();
     void recordDone(kit::HttpRequest& r);
     void recordFailed();
     void buildAfterRecord();

@@ -23,7 +23,6 @@
 #include "Classes/widgets/MoreTableCell.h"
 #include "Classes/widgets/VexaUtil.h"
 #include "kit/foundation/Log.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -442,33 +441,10 @@ void UserViewController::pageArrived(HttpRequest& r) {
     readPage(std::move(page));
 }
 
-void UserViewController::readPage(PageToRead page) {
-    pagesToRead_.push_back(std::move(page));
-    readNextPage();
-}
+void UserViewController::readPage(PageToRead page) { pages_.add(sharedAs<UserViewController>(), std::move(page)); }
 
-void UserViewController::readNextPage() {
-    while (!readingPage_ && !pagesToRead_.empty()) {
-        auto page = std::make_shared<const PageToRead>(std::move(pagesToRead_.front()));
-        pagesToRead_.pop_front();
-        // A reply without a page shows in its turn.
-        if (!page->body) {
-            pageRead(readPageNow(*page));
-            continue;
-        }
-        readingPage_ = true;
-        const bool posted = WorkerPool::shared().postTaskAndReply(
-            sharedAs<UserViewController>(), [page] { return readPageNow(*page); },
-            [](UserViewController& self, PageRead read) {
-                self.readingPage_ = false;
-                self.pageRead(std::move(read));
-                self.readNextPage();
-            });
-        if (!posted) {  // the pool stopped: the app is quitting
-            readingPage_ = false;
-            pageRead(readPageNow(*page));
-        }
-    }
+PageReading UserViewController::whereRead(const UserViewController&, const PageToRead& page) {
+    return page.body ? PageReading::OnWorker : PageReading::Here;
 }
 
 UserViewController::PageRead UserViewController::readPageNow(const PageToRead& page) {

@@ -6,7 +6,6 @@
 // A page of posts is read on a worker: the reply parsed, kept in the disk cache when it reads,
 // and the tiles of its text-only posts made. Pages show whole, in the order they came, and
 // nothing reaches a page that has gone.
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "Classes/community/PersonalBlogListViewController.h"
 #include "Classes/community/model/MiniBlog.h"
 #include "Classes/widgets/MyBarButtonItem.h"
+#include "Classes/widgets/PageReader.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/OutsidePictures.h"
@@ -106,7 +106,7 @@ public:
     kit::ImageView* iconV() const { return iconV_.get(); }
     size_t thumbnailCount() const { return _imageDic.size(); }
     // Pages of posts come and not yet shown: the one a worker reads and those after it.
-    size_t pagesReading() const { return pagesToRead_.size() + (readingPage_ ? 1 : 0); }
+    size_t pagesReading() const { return pages_.count(); }
 
 private:
     UserViewController() = default;
@@ -137,7 +137,8 @@ private:
         int total = -1;                  // negative: the total stays
     };
     void readPage(PageToRead page);
-    void readNextPage();
+    // A reply without a page shows in its turn, here.
+    static PageReading whereRead(const UserViewController&, const PageToRead& page);
     // On a worker (here when the pool refuses work): the page parsed, its tiles made, the
     // reply cached when it reads.
     static PageRead readPageNow(const PageToRead& page);
@@ -147,8 +148,7 @@ private:
     bool isFirst = true, doneloadZoraz = false, doneloadUserinfo_ = false, isMe_ = false, isPre = false;
     std::vector<Row> rows_;
     std::unordered_map<const MiniBlog*, std::string> tiles_;  // of the text-only posts in rows_
-    std::deque<PageToRead> pagesToRead_;  // after the one a worker reads, in the order they came
-    bool readingPage_ = false;             // on a worker
+    PageReader<UserViewController, PageToRead, PageRead> pages_{&readPageNow, &UserViewController::pageRead, &whereRead};
     std::map<std::string, kit::ImagePtr> _imageDic;  // square thumbnails by the MD5 of their URL
     std::set<std::string> thumbsAsked_;              // those whose cached copy was sent to decode
     std::shared_ptr<User> user_;

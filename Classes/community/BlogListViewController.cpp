@@ -29,7 +29,6 @@
 #include "kit/foundation/Log.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -334,32 +333,11 @@ void BlogListViewController::blogRequestFinished(HttpRequest& r) {
 }
 
 void BlogListViewController::readPage(PageToRead page) {
-    pagesToRead_.push_back(std::move(page));
-    readNextPage();
+    pages_.add(sharedAs<BlogListViewController>(), std::move(page));
 }
 
-void BlogListViewController::readNextPage() {
-    while (!readingPage_ && !pagesToRead_.empty()) {
-        auto page = std::make_shared<const PageToRead>(std::move(pagesToRead_.front()));
-        pagesToRead_.pop_front();
-        // An ordinary page (or none) is read here, in its turn; a larger one on a worker.
-        if (!page->body || page->body->size() <= PostTexts::kMadeHereBytes) {
-            pageRead(readPageNow(*page));
-            continue;
-        }
-        readingPage_ = true;
-        const bool posted = WorkerPool::shared().postTaskAndReply(
-            sharedAs<BlogListViewController>(), [page] { return readPageNow(*page); },
-            [](BlogListViewController& self, PageRead read) {
-                self.readingPage_ = false;
-                self.pageRead(std::move(read));
-                self.readNextPage();
-            });
-        if (!posted) {  // the pool stopped: the app is quitting
-            readingPage_ = false;
-            pageRead(readPageNow(*page));
-        }
-    }
+PageReading BlogListViewController::whereRead(const BlogListViewController&, const PageToRead& page) {
+    return !page.body || page.body->size() <= PostTexts::kMadeHereBytes ? PageReading::Here : PageReading::OnWorker;
 }
 
 BlogListViewController::PageRead BlogListViewController::readPageNow(const PageToRead& page) {

@@ -13,7 +13,6 @@
 // the disk cache, and each post's text made into markup, read and laid out at its row's width.
 // The page comes back whole, so a row never shows without its text, and pages show in the
 // order they came whichever way each was read.
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +21,7 @@
 
 #include "Classes/community/model/BlogListReader.h"
 #include "kit/net/OutsidePictures.h"
+#include "Classes/widgets/PageReader.h"
 #include "Classes/widgets/PostTexts.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "Classes/widgets/StyledContentLabel.h"
@@ -77,7 +77,7 @@ public:
     // read), then (with a network) the first page is asked on the address of the current network.
     void startWithCachedFirstPage(const std::string& wifiUrl, const std::string& wwanUrl);
     // Pages being read or waiting to be (tests).
-    size_t pagesReading() const { return pagesToRead_.size() + (readingPage_ ? 1 : 0); }
+    size_t pagesReading() const { return pages_.count(); }
 
     // Appends the posts' rows with their texts as a worker made them (one per post), or made
     // here when none are given.
@@ -222,7 +222,8 @@ private:
         int total = -1;  // negative: the total stays
     };
     void readPage(PageToRead page);
-    void readNextPage();
+    // An ordinary page (or none) is read here, in its turn; a larger one on a worker.
+    static PageReading whereRead(const BlogListViewController&, const PageToRead& page);
     // Here or on a worker: the page parsed and its texts made, the reply cached, a cached copy
     // that does not read removed.
     static PageRead readPageNow(const PageToRead& page);
@@ -230,8 +231,8 @@ private:
     void replyPageRead(PageRead& page);
     void cachedPageRead(PageRead& page);
 
-    std::deque<PageToRead> pagesToRead_;  // after the one a worker reads, in the order they came
-    bool readingPage_ = false;             // on a worker
+    PageReader<BlogListViewController, PageToRead, PageRead> pages_{&readPageNow, &BlogListViewController::pageRead,
+                                                                    &whereRead};
     std::vector<std::shared_ptr<const PostText>> texts_;
     std::vector<std::string> contentArray_;
     std::vector<double> contentHeightArray_;

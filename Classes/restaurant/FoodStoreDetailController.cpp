@@ -532,6 +532,7 @@ ViewPtr FoodStoreDetailController::customTopView(const Restaurant& r) {
 
 void FoodStoreDetailController::requestShopDiscount(const std::string& shopID) {
     cancelRequest(discountReq_);
+    showSpinner();
     const std::string path = std::string(kCouponPath) + "?resid=" + url::escapeValue(shopID) + "&s=0&l=1";
     const std::string url = NetworkUtils::creatRequestUrl(path);
     Log::debug("餐厅优惠信息:" + url);
@@ -545,12 +546,13 @@ void FoodStoreDetailController::requestShopDiscount(const std::string& shopID) {
         after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
         return;
     }
-    if (loadingAni_) loadingAni_->startAnimating();
     discountReq_ = startRequest(url, &FoodStoreDetailController::couponDone, &FoodStoreDetailController::couponFailed);
+    showSpinner();
 }
 
 void FoodStoreDetailController::couponDone(HttpRequest& r) {
     discountReq_.reset();
+    showSpinner();
     const std::string reqUrl = r.userInfo().count("reqUrl") ? r.userInfo().at("reqUrl") : std::string();
     if (parseXmlDiscount(r.responseString()) && r.responseStatusCode() == 200)
         DiskCache::shared().storeDataInBackground(ImageCache::keyFor(reqUrl), r.sharedResponseData());
@@ -559,12 +561,11 @@ void FoodStoreDetailController::couponDone(HttpRequest& r) {
 
 void FoodStoreDetailController::couponFailed() {
     discountReq_.reset();
-    if (loadingAni_) loadingAni_->stopAnimating();
+    showSpinner();
     alertTitled(kRequestFailedTitle);
 }
 
 bool FoodStoreDetailController::parseXmlDiscount(const std::string& data) {
-    if (loadingAni_) loadingAni_->stopAnimating();
     auto doc = ShellXml::parse(data);
     if (!doc || intValueOf(doc->root().childText("result").value_or("")) == 404) {
         alertTitled(kBusyText);

@@ -27,6 +27,7 @@
 #include "Classes/restaurant/model/Restaurant.h"
 #include "Classes/widgets/DRNButtonBar.h"
 #include "Classes/widgets/FullImageButton.h"
+#include "Classes/widgets/PageReader.h"
 #include "Classes/widgets/PostTexts.h"
 #include "Classes/widgets/RequestUIViewController.h"
 #include "Classes/widgets/StyledContentLabel.h"
@@ -222,6 +223,8 @@ public:
     // The image addresses queued and not yet ended, in order.
     const std::vector<std::string>& queuedImages() const { return queuedImages_; }
     const std::shared_ptr<kit::PullToRefreshHeader>& refreshHeader() const { return refreshScrollView_; }
+    // Turns under the tabs while the shown tab waits for a reply.
+    const std::shared_ptr<kit::ActivityIndicatorView>& spinner() const { return loadingAni_; }
     // The last table reload's count (tests see whether a reload happened).
     int reloadCount() const { return reloadCount_; }
 
@@ -282,8 +285,12 @@ private:
     struct TabReads {
         uint64_t load = 0;     // the tab's latest load
         bool reading = false;  // a page of it is on its way
+        // The latest load went to the service for want of a cached copy, and its reply is not
+        // read yet: the spinner's while the tab shows.
+        bool awaitsReply = false;
     };
     TabReads& readsOf(Tab tab) { return tab == Tab::Posts ? postsReads_ : photosReads_; }
+    const TabReads& readsOf(Tab tab) const { return tab == Tab::Posts ? postsReads_ : photosReads_; }
     // A new load of the tab: pages read for earlier ones no longer show.
     void newLoad(Tab tab);
     // Offline while reloading or loading more (`more`) ends the load; else it goes.
@@ -294,14 +301,15 @@ private:
     // Pages are read one at a time in the order they came, so a tab's cache entry is written in
     // that order too.
     void readTabPage(TabPage page);
-    void readNextTabPage();
+    // A page for a load since replaced, whose reading would only show it, is not read.
+    static PageReading whereRead(const FoodStoreDetailController& self, const TabPage& page);
     // On a worker (here when the pool refuses work): the cached copy looked up and read, or the
     // reply read, a reload's entry removed first and the reply kept when it reads.
-    static TabPage readTabPageNow(TabPage page);
+    static TabPage readTabPageNow(const TabPage& page);
     static PostsRead readPosts(std::string_view data);
     static PhotosRead readPhotos(std::string_view data);
     void tabPageRead(TabPage page);
-    // No cached copy: offline says so, else the spinner turns and the request goes.
+    // No cached copy: offline says so, else the request goes and the tab awaits its reply.
     void cachedCopyMissing(const TabPage& page);
     // A further page is added as it comes; a first page empties the list when reloading.
     void replyRead(TabPage& page);
@@ -309,7 +317,10 @@ private:
     bool showPosts(const PostsRead& read);
     bool showPhotos(const PhotosRead& read);
     // Says what failed; true when it was a further page.
-    bool tabFailed(bool& more);
+    bool tabFailed(Tab tab, bool& more);
+    // The spinner turns while the tab shown awaits a reply: the facts tab its coupon's, the
+    // others one asked for want of a cached copy. Called wherever either changes.
+    void showSpinner();
     void recordDone(kit::HttpRequest& r);
     void recordFailed();
     void buildAfterRecord();
@@ -372,8 +383,8 @@ private:
     };
     std::deque<PostsPage> postsPages_;  // read, waiting for their texts, in order
     TabReads postsReads_, photosReads_;
-    std::deque<TabPage> tabPages_;       // after the one a worker reads, in the order they came
-    bool readingTabPage_ = false;        // on a worker
+    PageReader<FoodStoreDetailController, TabPage, TabPage> tabPages_{
+        &readTabPageNow, &FoodStoreDetailController::tabPageRead, &whereRead};
     int clmbarSelect_ = 0;
     bool isLoadingMore_ = false;
     bool isMore_ = false;

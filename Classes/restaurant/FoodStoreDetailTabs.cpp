@@ -22,7 +22,6 @@
 #include "Classes/restaurant/ZuoPingDetailController.h"
 #include "Classes/widgets/MoreTableCell.h"
 #include "kit/foundation/Log.h"
-#include "kit/foundation/WorkerPool.h"
 #include "kit/graphics/OutsidePicture.h"
 #include "kit/net/DiskCache.h"
 #include "kit/net/UrlEncoding.h"
@@ -77,6 +76,7 @@ void FoodStoreDetailController::valueChange(DRNButtonBar* bar) {
         foodImgArr_.clear();
         requestFoodImage(textOf(model_->shopID), 0, kPhotosPage);
     }
+    showSpinner();
     reloadTable();
 }
 
@@ -108,7 +108,7 @@ void FoodStoreDetailController::postsDone(HttpRequest& r) {
 
 void FoodStoreDetailController::postsFailed() {
     blogRequest_.reset();
-    if (tabFailed(isLoadingMore_)) reloadTable();
+    if (tabFailed(Tab::Posts, isLoadingMore_)) reloadTable();
 }
 
 // --- a tab's list
@@ -117,6 +117,8 @@ void FoodStoreDetailController::newLoad(Tab tab) {
     TabReads& reads = readsOf(tab);
     ++reads.load;
     reads.reading = false;
+    reads.awaitsReply = false;
+    showSpinner();
 }
 
 FoodStoreDetailController::TabLoad FoodStoreDetailController::tabLoad(bool& more) {
@@ -149,8 +151,9 @@ void FoodStoreDetailController::cachedCopyMissing(const TabPage& page) {
         alertTitled(kNoNetworkTitle);
         return;
     }
-    if (loadingAni_) loadingAni_->startAnimating();
     startTabRequest(page.tab, page.url);
+    readsOf(page.tab).awaitsReply = true;
+    showSpinner();
 }
 
 void FoodStoreDetailController::tabReplied(HttpRequest& r, Tab tab, bool more) {
@@ -169,37 +172,20 @@ void FoodStoreDetailController::readTabPage(TabPage page) {
     TabReads& reads = readsOf(page.tab);
     page.load = reads.load;
     reads.reading = true;
-    tabPages_.push_back(std::move(page));
-    readNextTabPage();
+    tabPages_.add(sharedAs<FoodStoreDetailController>(), std::move(page));
 }
 
-void FoodStoreDetailController::readNextTabPage() {
-    while (!readingTabPage_ && !tabPages_.empty()) {
-        TabPage page = std::move(tabPages_.front());
-        tabPages_.pop_front();
-        // A page for a load since replaced, whose reading would only show it, is not read.
-        if (page.load != readsOf(page.tab).load && page.onlyShows()) continue;
-        readingTabPage_ = true;
-        const bool posted = WorkerPool::shared().postTaskAndReply(
-            sharedAs<FoodStoreDetailController>(), [page] { return readTabPageNow(page); },
-            [](FoodStoreDetailController& self, TabPage read) {
-                self.readingTabPage_ = false;
-                self.tabPageRead(std::move(read));
-                self.readNextTabPage();
-            });
-        if (!posted) {  // the pool stopped: the app is quitting
-            readingTabPage_ = false;
-            tabPageRead(readTabPageNow(std::move(page)));
-        }
-    }
+PageReading FoodStoreDetailController::whereRead(const FoodStoreDetailController& self, const TabPage& page) {
+    return page.load != self.readsOf(page.tab).load && page.onlyShows() ? PageReading::Skip : PageReading::OnWorker;
 }
 
 void FoodStoreDetailController::setPageReadWatcher(std::function<void()> watcher) {
     pageReadStarts.set(std::move(watcher));
 }
 
-FoodStoreDetailController::TabPage FoodStoreDetailController::readTabPageNow(TabPage page) {
+FoodStoreDetailController::TabPage FoodStoreDetailController::readTabPageNow(const TabPage& asked) {
     pageReadStarts();
+    TabPage page = asked;
     try {
         std::optional<std::string> cached;
         if (page.cachedCopy) {
@@ -247,7 +233,8 @@ void FoodStoreDetailController::tabPageRead(TabPage page) {
 }
 
 void FoodStoreDetailController::replyRead(TabPage& page) {
-    if (loadingAni_) loadingAni_->stopAnimating();
+    readsOf(page.tab).awaitsReply = false;
+    showSpinner();
     if (page.more) {
         // Cleared first: the rows the page adds end in "显示更多" again.
         (page.tab == Tab::Posts ? isLoadingMore_ : isMore_) = false;
@@ -270,7 +257,9 @@ bool FoodStoreDetailController::showTabPage(const TabPage& page) {
     return page.tab == Tab::Posts ? showPosts(page.posts) : showPhotos(page.photos);
 }
 
-bool FoodStoreDetailController::tabFailed(bool& more) {
+bool FoodStoreDetailController::tabFailed(Tab tab, bool& more) {
+    readsOf(tab).awaitsReply = false;
+    showSpinner();
     if (reloading_) {
         after(0.1, [](FoodStoreDetailController& s) { s.doneLoadingTableViewData(); });
         alertTitled("刷新失败!");
@@ -280,9 +269,16 @@ bool FoodStoreDetailController::tabFailed(bool& more) {
         alertTitled("加载更多失败!");
         return true;
     }
-    if (loadingAni_) loadingAni_->stopAnimating();
     alertTitled(kRequestFailedTitle);
     return false;
+}
+
+void FoodStoreDetailController::showSpinner() {
+    if (!loadingAni_) return;
+    const bool awaits = clmbarSelect_ == 0 ? bool(discountReq_)
+                                           : readsOf(clmbarSelect_ == 1 ? Tab::Posts : Tab::Photos).awaitsReply;
+    if (awaits) loadingAni_->startAnimating();
+    else loadingAni_->stopAnimating();
 }
 
 bool FoodStoreDetailController::parseBlogXml(const std::string& data) { return showPosts(readPosts(data)); }
@@ -383,7 +379,7 @@ void FoodStoreDetailController::photosDone(HttpRequest& r) {
 
 void FoodStoreDetailController::photosFailed() {
     imgRequest_.reset();
-    tabFailed(isMore_);
+    tabFailed(Tab::Photos, isMore_);
     reloadTable();
 }
 

@@ -11,6 +11,7 @@
 #include "Classes/widgets/DRNButtonBar.h"
 #include "kit/net/DiskCache.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Controls.h"
 #include "tests/restaurant/DetailFixture.h"
 #include "tests/restaurant/PageReads.h"
 #include "tests/support/Background.h"
@@ -66,6 +67,8 @@ std::vector<std::string> alertTitles() {
         out.push_back(a->title().empty() ? "msg:" + a->message() : a->title());
     return out;
 }
+
+bool spinning(const FoodStoreDetailController& d) { return d.spinner() && d.spinner()->isAnimating(); }
 
 }  // namespace
 
@@ -197,5 +200,96 @@ TEST_F(DetailTest, BadPhotosRepliesAndTheirCaching) {
         EXPECT_EQ(d->foodImgArr().size(), c.photos);
         EXPECT_EQ(d->imgTotal(), c.total);
         server.clearRequests();
+    }
+}
+
+// The posts tab has no cached copy: its first page is asked of the service while the spinner
+// turns. The user goes to the photos and back while the reply is read. The second visit's posts
+// come from the copy the reply left; or, the reply being an error page (never kept), are asked
+// again, and that fails. The spinner turns only while the tab shown waits for a reply.
+TEST_F(DetailTest, TheSpinnerTurnsOnlyWhileTheShownTabWaitsForAReply) {
+    struct Case {
+        const char* what;
+        std::vector<CannedReply> replies;  // to the posts' requests, in turn
+        bool photosCached;
+        std::vector<std::string> posts;    // shown at the end
+        std::vector<std::string> alerts;
+    };
+    const Case cases[] = {
+        {"the reply kept, the photos from their copy", {CannedReply::xml(firstPage(kPostsTab))}, true,
+         firstPageShown(kPostsTab), {}},
+        {"the reply kept, the photos from the service", {CannedReply::xml(firstPage(kPostsTab))}, false,
+         firstPageShown(kPostsTab), {}},
+        {"an error page, then a failure",
+         {CannedReply::xml(firstPage(kPostsTab), 500), CannedReply::xml(firstPage(kPostsTab)).cut(20)}, true, {},
+         {FoodStoreDetailController::kRequestFailedTitle}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::DiskCache::shared().clear();
+        server.clearRequests();
+        server.route("GET", kPosts, c.replies);
+        server.route("GET", kPhotos, CannedReply::xml(firstPage(kPhotosTab)));
+        if (c.photosCached) kit::DiskCache::shared().storeText(cacheKey(kPhotosTab), firstPage(kPhotosTab));
+        const size_t alertsBefore = alertTitles().size();
+        PageReads reads(&FoodStoreDetailController::setPageReadWatcher, 1, 1);  // the reply's read
+        auto d = open(record());
+        selectTab(*d, kPostsTab);
+        ASSERT_TRUE(driver.pumpUntil([&] { return reads.held() == 1; }));
+        EXPECT_TRUE(spinning(*d));
+        selectTab(*d, kPhotosTab);
+        driver.pump();
+        EXPECT_FALSE(spinning(*d));
+        selectTab(*d, kPostsTab);  // its cached copy is looked for first
+        driver.pump();
+        EXPECT_FALSE(spinning(*d));
+        reads.open();
+        ASSERT_TRUE(driver.pumpUntil([&] {
+            return server.requestCount(kPosts) == c.replies.size() && !d->isRequestingPosts() &&
+                   !d->isRequestingPhotos() && razoz::test::backgroundIdle();
+        }));
+        driver.pump();
+        EXPECT_FALSE(spinning(*d));
+        EXPECT_EQ(shown(*d, kPostsTab), c.posts);
+        const auto alerts = alertTitles();
+        EXPECT_EQ(std::vector<std::string>(alerts.begin() + long(alertsBefore), alerts.end()), c.alerts);
+    }
+}
+
+// The coupon is asked, and comes or fails, while the posts tab waits for its reply: the spinner
+// turns on for the posts.
+TEST_F(DetailTest, AnotherRequestThatEndsLeavesTheSpinnerToTheShownTab) {
+    struct Case {
+        const char* what;
+        CannedReply coupon;
+        bool comes;
+    };
+    const Case cases[] = {
+        {"the coupon comes",
+         CannedReply::xml("<xml><result>0000</result><discount><content>满百减二十</content></discount></xml>"), true},
+        {"the coupon fails", CannedReply::xml("<xml><result>0000</result></xml>").cut(5), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::DiskCache::shared().clear();
+        server.route("GET", kCoupon, c.coupon);
+        server.route("GET", kPosts, CannedReply::xml(firstPage(kPostsTab)));
+        PageReads reads(&FoodStoreDetailController::setPageReadWatcher, 1, 1);  // the reply's read
+        auto d = open(record());
+        selectTab(*d, kPostsTab);
+        ASSERT_TRUE(driver.pumpUntil([&] { return reads.held() == 1; }));
+        const size_t alerts = alertTitles().size();
+        d->requestShopDiscount("42");
+        ASSERT_TRUE(driver.pumpUntil(
+            [&] { return c.comes ? d->titleArray()[0] == "美食优惠" : alertTitles().size() > alerts; }));
+        if (!c.comes) {
+            EXPECT_EQ(alertTitles().back(), FoodStoreDetailController::kRequestFailedTitle);
+        }
+        EXPECT_TRUE(spinning(*d));
+        reads.open();
+        ASSERT_TRUE(driver.pumpUntil([&] { return !d->isRequestingPosts() && razoz::test::backgroundIdle(); }));
+        driver.pump();
+        EXPECT_FALSE(spinning(*d));
+        EXPECT_EQ(shown(*d, kPostsTab), firstPageShown(kPostsTab));
     }
 }
